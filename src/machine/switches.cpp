@@ -1,0 +1,148 @@
+#include "machine/switches.h"
+
+#include <cstdio>
+
+#include "machine/bus.h"
+#include "machine/keyboard.h"
+#include "machine/processor_thread.h"
+#include "sound/speaker.h"
+#include "sound/tape.h"
+#include "video/graphic.h"
+
+int64_t JoyCycle = 0;
+int32_t Xaz = 0, Yaz = 0;
+std::atomic<uint8_t> JoyControl{0};
+std::atomic<float> JoyMaximum{256.0f};
+std::atomic<uint8_t> JoyMode{0};
+
+std::atomic<int32_t> mouseX{0}, mouseY{0};
+std::atomic<int32_t> mouseB{0};
+std::atomic<float> JoyX{0}, JoyY{0};
+std::atomic<int32_t> JoyBoutons{0};
+
+std::atomic<uint8_t> OutSpk{1};
+std::atomic<uint8_t> OutTape{0};
+
+const int32_t CosmicNoise[32] = {
+    0x00, 0x00, 0x30, 0x00, 0x20, 0x20, 0x00, 0x20, 0x20, 0x00, 0x33, 0x00, 0x7F, 0x20, 0x00, 0x00,
+    0x00, 0x20, 0x20, 0x7F, 0x20, 0x00, 0x00, 0x35, 0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x00,
+};
+
+namespace {
+int32_t noiseIndex = 0;
+
+void MarkRange(int start, int count) {
+    for (int i = 0; i < count; i++) RefMem[start + i] = 1;
+}
+} // namespace
+
+int32_t Noise() {
+    noiseIndex = (noiseIndex + 1) & 31;
+    return CosmicNoise[noiseIndex];
+}
+
+uint8_t IORdKbdData(uint8_t) { return KeyCode.load(std::memory_order_relaxed); }
+void IOWrKbdData(uint8_t, uint8_t) { std::printf("KBD:Write Data\n"); }
+
+uint8_t IORdKbdStrobe(uint8_t) {
+    ClearKeyStrobe();
+    return 0;
+}
+void IOWrKbdStrobe(uint8_t, uint8_t) { ClearKeyStrobe(); }
+
+uint8_t IORdTape(uint8_t) {
+    if (OutTape.load(std::memory_order_relaxed)) Speak();
+    return 0;
+}
+void IOWrTape(uint8_t, uint8_t) {}
+
+uint8_t IORdSpeaker(uint8_t) {
+    if (OutSpk.load(std::memory_order_relaxed)) Speak();
+    return 0;
+}
+void IOWrSpeaker(uint8_t, uint8_t) {}
+
+uint8_t IORdUtility(uint8_t) { return 0; }
+void IOWrUtility(uint8_t, uint8_t) {}
+
+uint8_t IORdGraphic(uint8_t low) {
+    IOGraphic(low);
+    return 0;
+}
+void IOWrGraphic(uint8_t low, uint8_t) { IOGraphic(low); }
+
+void IOGraphic(uint8_t low) {
+    switch (low & 0x0F) {
+    case 0x0: Graph_Text = 1; break;
+    case 0x1: Graph_Text = 0; break;
+    case 0x2:
+        All_4Lines = 0;
+        if (Graph_Text) { // uncover the hi-res lines of rows 160-191
+            int base = PageSwitch ? 0x4000 : 0x2000;
+            for (int k = 0; k < 8; k++)
+                for (int line : {0x250, 0x2D0, 0x350, 0x3D0}) MarkRange(base + k * 0x400 + line, 40);
+        }
+        return;
+    case 0x3:
+        All_4Lines = 1;
+        if (Graph_Text) { // uncover text rows 20-23
+            int base = PageSwitch ? 0x0800 : 0x0400;
+            for (int line : {0x250, 0x2D0, 0x350, 0x3D0}) MarkRange(base + line, 40);
+        }
+        return;
+    case 0x4: PageSwitch = 0; break;
+    case 0x5: PageSwitch = 1; break;
+    case 0x6: Lo_HiGraph = 0; break;
+    case 0x7: Lo_HiGraph = 1; break;
+    default: break; // annunciators are not modelled
+    }
+    GraphicModeUpdate();
+}
+
+uint8_t IORdTapeGame(uint8_t low) {
+    float x, y;
+    int32_t buttons;
+    if (JoyMode.load(std::memory_order_relaxed) == 0) {
+        x = static_cast<float>(static_cast<double>(mouseX.load(std::memory_order_relaxed)) / 280);
+        y = static_cast<float>(static_cast<double>(mouseY.load(std::memory_order_relaxed)) / 192);
+        buttons = mouseB.load(std::memory_order_relaxed);
+    } else {
+        x = JoyX.load(std::memory_order_relaxed);
+        y = JoyY.load(std::memory_order_relaxed);
+        buttons = JoyBoutons.load(std::memory_order_relaxed);
+    }
+    int n = low & 0x0F;
+    switch (n) {
+    case 0: return static_cast<uint8_t>(ReadTape());
+    case 1:
+    case 2:
+    case 3: {
+        int32_t v = Noise();
+        return static_cast<uint8_t>((buttons >> (n - 1)) & 1 ? v + 0x80 : v);
+    }
+    case 4:
+    case 5: {
+        float t = (n == 4 ? x : y) * JoyMaximum.load(std::memory_order_relaxed);
+        if (JoyControl.load(std::memory_order_relaxed) == 0) {
+            int32_t& count = n == 4 ? Xaz : Yaz;
+            count++;
+            return t >= static_cast<float>(count) ? 0x80 : 0;
+        }
+        int64_t elapsed = CurrentCycles() - JoyCycle;
+        return elapsed <= static_cast<int64_t>(t) ? 0x80 : 0;
+    }
+    default: std::printf("Read TapeGame :%i\n", n); return 0;
+    }
+}
+void IOWrTapeGame(uint8_t, uint8_t) {}
+
+uint8_t IORdGameStrobe(uint8_t) {
+    JoyCycle = CurrentCycles();
+    Xaz = 0;
+    Yaz = 0;
+    return 0;
+}
+void IOWrGameStrobe(uint8_t low, uint8_t) { IORdGameStrobe(low); }
+
+uint8_t IORdTbd(uint8_t) { return 0; }
+void IOWrTbd(uint8_t, uint8_t) {}

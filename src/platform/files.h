@@ -1,0 +1,50 @@
+// Plain files: open, sequential and positioned reads and writes, seek and size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class OpenMode {
+    ReadOnly,
+    WriteOnly,           // existing file, no truncation
+    ReadWrite,           // existing file
+    CreateWriteTruncate, // create or empty the file
+};
+
+class File {
+  public:
+    File() = default;
+    File(const std::string& path, OpenMode mode) { Open(path, mode); }
+    ~File() { Close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool Open(const std::string& path, OpenMode mode);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Each returns the count of bytes moved, or -1 on an error.
+    int64_t Read(void* buffer, size_t count);
+    int64_t Write(const void* buffer, size_t count);
+    int64_t ReadAt(int64_t offset, void* buffer, size_t count);
+    int64_t WriteAt(int64_t offset, const void* buffer, size_t count);
+    int64_t Seek(int64_t offset); // from the start; returns the new position or -1
+    int64_t Size() const;         // -1 when unknown
+
+  private:
+    int fd_ = -1;
+};
+
+// Size of the file at path, or -1 when it cannot be obtained.
+int64_t FileSize(const std::string& path);
+
+// The final component of a path ("disk.dsk" of "/a/b/disk.dsk").
+std::string LeafName(const std::string& path);
+
+// The path joined with a name inside it.
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+} // namespace platform
