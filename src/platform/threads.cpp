@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <fstream>
 #include <map>
@@ -26,7 +27,6 @@ struct ThreadBlock {
     bool finished = false;
     bool wake = false;
     int32_t result = 0;
-    std::thread thread;
 };
 
 std::mutex registry_lock;
@@ -76,9 +76,11 @@ thread_id spawn_thread(thread_func func, const char* name, int32_t, void* arg) {
         id = next_id++;
         registry[id] = block;
     }
-    block->thread = std::thread(thread_body, block);
+    std::thread thread(thread_body, block);
     // Linux allows 15 characters in a thread name.
-    pthread_setname_np(block->thread.native_handle(), block->name.substr(0, 15).c_str());
+    pthread_setname_np(thread.native_handle(), block->name.substr(0, 15).c_str());
+    // Detached, so that a thread left parked at exit does not abort the process.
+    thread.detach();
     return id;
 }
 
@@ -107,8 +109,13 @@ int suspend_thread(thread_id id) {
 int wait_for_thread(thread_id id, int32_t* result) {
     auto block = find(id);
     if (!block) return 1;
-    if (block->thread.joinable()) block->thread.join();
-    if (result) *result = block->result;
+    {
+        std::unique_lock held(block->lock);
+        block->started = true;
+        block->changed.notify_all();
+        block->changed.wait(held, [&] { return block->finished; });
+        if (result) *result = block->result;
+    }
     std::lock_guard guard(registry_lock);
     registry.erase(id);
     return 0;
@@ -179,7 +186,7 @@ system_info get_system_info() {
                                             : line.find_first_not_of(' ', colon + 1));
         if (key == "model name" && info.cpu_name.empty()) info.cpu_name = value;
         if (key == "cpu MHz" && info.cpu_clock_hz == 0)
-            info.cpu_clock_hz = static_cast<int64_t>(std::stod(value) * 1e6);
+            info.cpu_clock_hz = static_cast<int64_t>(std::strtod(value.c_str(), nullptr) * 1e6);
     }
     info.platform = "Linux";
     return info;

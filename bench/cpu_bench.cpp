@@ -1,0 +1,68 @@
+// Processor throughput on the 6502 functional test, unthrottled.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+
+namespace {
+
+std::vector<uint8_t> LoadFunctionalTest() {
+    const char* env = std::getenv("TARVELIN_TEST_DATA");
+    std::filesystem::path dir = env && *env ? std::filesystem::path(env)
+                                            : std::filesystem::path(TARVELIN_SOURCE_DIR) / ".." / "shared";
+    std::ifstream in(dir / "cpu" / "6502_functional_test.bin", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void StartFunctionalTest(const std::vector<uint8_t>& image, uint8_t cmos) {
+    std::memcpy(MEM, image.data(), image.size());
+    CMOS.store(cmos);
+    SetSpeed(1000);
+    SimCycles.store(0);
+    TimCycles.store(0);
+    ResetProcessor();
+    GrPC = 0x0400;
+}
+
+// Instructions the test executes, counted once one at a time.
+int64_t CountInstructions(const std::vector<uint8_t>& image, uint8_t cmos) {
+    StartFunctionalTest(image, cmos);
+    LoopCycles.store(1);
+    int64_t count = 0;
+    while (!IsTrapped()) {
+        CPU();
+        count++;
+    }
+    LoopCycles.store(2000);
+    return count;
+}
+
+void BM_FunctionalTest(benchmark::State& state) {
+    static const std::vector<uint8_t> image = LoadFunctionalTest();
+    if (image.size() != 65536) {
+        state.SkipWithError("6502_functional_test.bin is absent");
+        return;
+    }
+    auto cmos = static_cast<uint8_t>(state.range(0));
+    int64_t instructions = CountInstructions(image, cmos);
+    int64_t cycles = 0;
+    for (auto _ : state) {
+        StartFunctionalTest(image, cmos);
+        while (!IsTrapped()) CPU();
+        cycles += SimCycles.load();
+    }
+    if (GrPC != 0x3469) state.SkipWithError("the test did not reach its success trap");
+    state.counters["emulated_MHz"] =
+        benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MIPS"] = benchmark::Counter(
+        static_cast<double>(instructions * state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FunctionalTest)->Arg(0)->Arg(1)->ArgName("cmos")->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,22 @@
+// How the runner drives the processor thread: runs of emulated time, held at slice ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Spawns the processor thread; it starts at the first run.
+void StartProcessorThread();
+
+// Cycles in one emulated second at the current speed.
+int64_t CyclesPerSecond();
+
+// The limit of every wait, in emulated seconds.
+void SetTimeoutSeconds(double seconds);
+int64_t TimeoutCycles();
+
+// Runs until `cycles` more cycles have passed, or until stop (checked after every slice)
+// holds; true when stop ended the run. Every 20 ms of emulated time the periodic steps run.
+bool RunFor(int64_t cycles, bool (*stop)() = nullptr);
+
+// Registers work done every 20 ms of emulated time while the processor is held.
+void AddPeriodicStep(std::function<void()> step);

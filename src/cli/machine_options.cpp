@@ -1,0 +1,107 @@
+// Options and actions of the processor and memory.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/arguments.h"
+#include "cli/machine_driver.h"
+#include "cli/options.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/files.h"
+#include "platform/places.h"
+
+namespace {
+
+OptionStep Flag(std::function<void()> effect) {
+    return [effect] {
+        effect();
+        return 0;
+    };
+}
+
+OptionStep LoadMemoryImage(const std::string& path) {
+    if (platform::FileSize(path) != 65536)
+        throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "'");
+    return [path] {
+        platform::File file(path, platform::OpenMode::ReadOnly);
+        static uint8_t image[65536];
+        if (file.Read(image, sizeof image) != static_cast<int64_t>(sizeof image)) {
+            std::fprintf(stderr, "--memory-image: cannot read '%s'\n", path.c_str());
+            return 2;
+        }
+        std::memcpy(MEM, image, sizeof image);
+        return 0;
+    };
+}
+
+int UntilTrap() {
+    int64_t start = SimCycles.load();
+    bool trapped = RunFor(TimeoutCycles(), IsTrapped);
+    int64_t cycles = SimCycles.load() - start;
+    if (!trapped) {
+        std::printf("no trap after %" PRId64 " cycles\n", cycles);
+        return 1;
+    }
+    std::printf("trap at $%04X after %" PRId64 " cycles\n", GrPC, cycles);
+    return 0;
+}
+
+int PrintRegisters() {
+    std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", GrPC, GrA, GrX,
+                GrY, GrSP, GrP, SimCycles.load());
+    return 0;
+}
+
+} // namespace
+
+void AddMachineOptions(std::vector<OptionSpec>& options) {
+    options.push_back({"--rom-dir", "DIR", Stage::BeforeBoot,
+                       [](const std::string& dir) {
+                           return Flag([dir] { platform::SetRomDirectory(dir); });
+                       },
+                       "directory of Apple2.rom and character.rom"});
+    options.push_back({"--memory-image", "FILE", Stage::AfterBoot, LoadMemoryImage,
+                       "copy a 64 KiB file into memory after the firmware is loaded"});
+    options.push_back({"--pc", "ADDR", Stage::AfterReset,
+                       [](const std::string& v) {
+                           uint16_t pc = ParseAddress("--pc", v);
+                           return Flag([pc] { GrPC = pc; });
+                       },
+                       "start the processor at ADDR instead of the reset vector"});
+    options.push_back({"--speed", "KHZ", Stage::AfterBoot,
+                       [](const std::string& v) {
+                           auto speed = static_cast<int32_t>(ParseInteger("--speed", v, 1, 8000));
+                           return Flag([speed] { SetSpeed(speed); });
+                       },
+                       "processor clock in kHz (1-8000)"});
+    options.push_back({"--65c02", nullptr, Stage::AfterBoot,
+                       [](const std::string&) { return Flag([] { CMOS.store(1); }); },
+                       "enable the 65C02 instructions"});
+    options.push_back({"--unthrottled", nullptr, Stage::AfterBoot,
+                       [](const std::string&) { return Flag([] { Pacing.store(false); }); },
+                       "run slices back to back, without pacing to real time"});
+    options.push_back({"--timeout", "SECONDS", Stage::BeforeBoot,
+                       [](const std::string& v) {
+                           double seconds = ParseSeconds("--timeout", v);
+                           return Flag([seconds] { SetTimeoutSeconds(seconds); });
+                       },
+                       "limit of every wait, in emulated seconds (default 60)"});
+    options.push_back({"--run", "SECONDS", Stage::Action,
+                       [](const std::string& v) {
+                           double seconds = ParseSeconds("--run", v);
+                           return OptionStep([seconds] {
+                               RunFor(std::llround(seconds * static_cast<double>(CyclesPerSecond())));
+                               return 0;
+                           });
+                       },
+                       "run SECONDS of emulated time"});
+    options.push_back({"--until-trap", nullptr, Stage::Action,
+                       [](const std::string&) { return OptionStep(UntilTrap); },
+                       "run until the processor jumps or branches to itself"});
+    options.push_back({"--regs", nullptr, Stage::Action,
+                       [](const std::string&) { return OptionStep(PrintRegisters); },
+                       "print the registers and the cycle count"});
+}

@@ -1,0 +1,28 @@
+// The runner's command line: options that set the machine up and actions run in order.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class Stage {
+    BeforeBoot, // before the firmware is loaded
+    AfterBoot,  // after the firmware and devices are set up, before the processor reset
+    AfterReset, // after the processor reset, before the processor thread starts
+    Action,     // in the order given, while the machine runs
+};
+
+// An action returns the runner's exit status so far: 0 to go on, else the status to end with.
+using OptionStep = std::function<int()>;
+
+struct OptionSpec {
+    const char* name;
+    const char* value_name; // null for a flag
+    Stage stage;
+    // Checks the value (throwing UsageError) and returns the step to carry out.
+    std::function<OptionStep(const std::string& value)> parse;
+    const char* help;
+};
+
+// Each subsystem adds its options.
+void AddMachineOptions(std::vector<OptionSpec>& options);

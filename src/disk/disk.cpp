@@ -1,0 +1,3 @@
+#include "disk/disk.h"
+
+SDrive Drive1, Drive2;

@@ -1,0 +1,49 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The shared test data directory, or "" when it is absent.
+std::string TestDataDir();
+// Path of a file under the test data directory, or "" when it is missing.
+std::string TestDataFile(const std::string& relative);
+
+// Skips the test, with the reason, when a test data file is missing.
+#define REQUIRE_TEST_DATA(var, relative)                                                           \
+    std::string var = TestDataFile(relative);                                                      \
+    if (var.empty()) GTEST_SKIP() << "test data " << (relative) << " is absent"
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs tarvelin-run with the arguments and collects its output.
+RunResult RunRunner(const std::vector<std::string>& args);
+
+// A temporary directory, removed with its contents at the end of the scope.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Puts the processor and memory in a known state for a unit test: RAM cleared, I/O handlers of
+// power-on, registers at reset values, PC at $0200.
+void ResetMachineForTest();
+// Runs exactly one instruction at GrPC.
+void Step();

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/threads.h"
+#include "test_support.h"
+
+namespace {
+
+// A fake clock that advances only when the pacing sleeps.
+std::atomic<int64_t> fakeNowUsecs{0};
+std::atomic<int> fakeSleeps{0};
+int64_t FakeClock() { return fakeNowUsecs.load(); }
+void FakeSleep(int64_t usecs) {
+    fakeSleeps++;
+    fakeNowUsecs += usecs;
+}
+
+class PacingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest();
+        PacingClockUsecs = FakeClock;
+        PacingSleep = FakeSleep;
+        fakeNowUsecs = 1'000'000'000;
+        fakeSleeps = 0;
+        AnchorStartTime();
+    }
+    void TearDown() override {
+        PacingClockUsecs = platform::real_time_clock_usecs;
+        PacingSleep = platform::snooze;
+    }
+};
+
+TEST_F(PacingTest, SleepsInTwentyMillisecondStepsWhileAhead) {
+    TimCycles = 50'000; // 50 ms ahead at 1 MHz
+    PaceToRealTime();
+    EXPECT_EQ(fakeSleeps.load(), 3); // 20, 40, 60 ms >= 50
+    fakeSleeps = 0;
+    PaceToRealTime();
+    EXPECT_EQ(fakeSleeps.load(), 0) << "behind or level: no sleep";
+}
+
+TEST_F(PacingTest, CatchUpLimitSnapsBackWithoutSleeping) {
+    TimCycles = 600'000LL * 1000; // 600 s ahead
+    PaceToRealTime();
+    EXPECT_EQ(fakeSleeps.load(), 0);
+    EXPECT_EQ(TimCycles.load(), 0);
+}
+
+TEST_F(PacingTest, SpeedChangeReanchorsAndBadSpeedsBecomeOneMegahertz) {
+    SetSpeed(8000);
+    TimCycles = 8000LL * 10'000; // 10 s of emulated time at 8 MHz
+    AnchorStartTime();
+    SetSpeed(1);
+    EXPECT_EQ(LoopCycles.load(), 2);
+    PaceToRealTime();
+    EXPECT_EQ(fakeSleeps.load(), 0) << "re-anchored: no wait after slowing down";
+    for (int bad : {0, -5, 8001}) {
+        SetSpeed(bad);
+        EXPECT_EQ(Speed.load(), 1000);
+        EXPECT_EQ(LoopCycles.load(), 2000);
+    }
+}
+
+// Tests of the real processor thread, spinning on JMP $0200.
+class ProcessorThreadTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ResetMachineForTest();
+        MEM[0x200] = 0x4C;
+        MEM[0x201] = 0x00;
+        MEM[0x202] = 0x02;
+        Pacing = false;
+        InitCPU();
+        GrPC = 0x200;
+        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(ThreadCPU);
+    }
+    static void TearDownTestSuite() { SwitchCPU(false); }
+};
+
+void WaitForProgress(int64_t from) {
+    while (SimCycles.load() == from) platform::snooze(100);
+}
+
+TEST_F(ProcessorThreadTest, PauseStopsBetweenSlicesAndResumeGoesOn) {
+    EXPECT_EQ(SwitchCPU(true), 0) << "already running";
+    ASSERT_EQ(SwitchCPU(false), 0);
+    EXPECT_EQ(Pause.load(), 1);
+    EXPECT_EQ(SwitchCPU(false), 0) << "already paused";
+    int64_t cycles = SimCycles.load();
+    EXPECT_EQ(FasCycles, 0);
+    EXPECT_EQ(GrPC, 0x200);
+    platform::snooze(20000);
+    EXPECT_EQ(SimCycles.load(), cycles) << "a paused processor does not run";
+    // A suspension lifted by another thread keeps the pause.
+    platform::resume_thread(ThreadCPU);
+    platform::snooze(20000);
+    EXPECT_EQ(SimCycles.load(), cycles);
+    ASSERT_EQ(SwitchCPU(true), 0);
+    WaitForProgress(cycles);
+    EXPECT_EQ(Pause.load(), 0);
+}
+
+TEST_F(ProcessorThreadTest, SuspensionFallsAtASliceEnd) {
+    for (int i = 0; i < 20; i++) {
+        platform::suspend_thread(ThreadCPU);
+        int64_t cycles = SimCycles.load();
+        EXPECT_EQ(cycles % 2001, 0) << "whole slices of JMP $0200 only";
+        platform::snooze(1000);
+        EXPECT_EQ(SimCycles.load(), cycles);
+        platform::resume_thread(ThreadCPU);
+    }
+}
+
+TEST_F(ProcessorThreadTest, ResetOfAPausedMachineLeavesItRunning) {
+    SwitchCPU(false);
+    MEM[0xFFFC] = 0x00;
+    MEM[0xFFFD] = 0x02;
+    GrA = 0x55;
+    InterCPU(1);
+    EXPECT_EQ(Pause.load(), 0);
+    SwitchCPU(false);
+    EXPECT_EQ(GrA, 0);
+    EXPECT_EQ(GrPC, 0x200);
+    SwitchCPU(true);
+}
+
+TEST_F(ProcessorThreadTest, HoldStopsAtTheTargetCycleAndSurvivesAPause) {
+    int64_t target = SimCycles.load() + 100'000;
+    HoldAt(target);
+    RunToHold();
+    EXPECT_TRUE(IsHeld());
+    int64_t cycles = SimCycles.load();
+    EXPECT_GE(cycles, target);
+    EXPECT_LT(cycles, target + 2001);
+    SwitchCPU(false);
+    SwitchCPU(true);
+    platform::snooze(5000);
+    EXPECT_EQ(SimCycles.load(), cycles);
+    HoldAt(INT64_MAX);
+    ReleaseHold();
+    WaitForProgress(cycles);
+}
+
+TEST(ProcessorThreadAbsent, SwitchReturnsOneBeforeTheThreadExists) {
+    ThreadCPU = 0;
+    Pause = 0;
+    EXPECT_EQ(SwitchCPU(false), 1);
+    Pause = 1;
+    EXPECT_EQ(SwitchCPU(true), 1);
+    Pause = 0;
+}
+
+} // namespace
