@@ -17,6 +17,8 @@ int64_t TickCycles() { return 20 * static_cast<int64_t>(Speed.load()); }
 
 void StartProcessorThread() {
     ThreadCPU.store(platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr));
+    HoldAt(SimCycles.load());
+    RunToHold();
     nextTick = SimCycles.load() + TickCycles();
 }
 

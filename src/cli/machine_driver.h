@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-// Spawns the processor thread; it starts at the first run.
+// Spawns the processor thread and holds it before its first slice.
 void StartProcessorThread();
 
 // Cycles in one emulated second at the current speed.

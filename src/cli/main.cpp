@@ -55,6 +55,7 @@ int RunStage(Steps& steps, Stage stage) {
 int main(int argc, char** argv) {
     std::vector<OptionSpec> options;
     AddMachineOptions(options);
+    AddScreenOptions(options);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(options);
         return 0;

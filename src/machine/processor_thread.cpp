@@ -102,6 +102,7 @@ void ProcessorStep() {
 }
 
 int32_t CPUTask(void*) {
+    PausePoint(); // a hold set before the start takes effect before the first slice
     for (;;) ProcessorStep();
 }
 

@@ -8,6 +8,7 @@ std::atomic<uint8_t> Graph_Text{0};
 std::atomic<uint8_t> All_4Lines{0};
 std::atomic<uint8_t> PageSwitch{0};
 std::atomic<uint8_t> Lo_HiGraph{0};
+std::atomic<int32_t> DisplayModel{4};
 
 void GraphicModeUpdate() {
     bool page2 = PageSwitch.load(std::memory_order_relaxed);

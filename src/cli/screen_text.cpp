@@ -1,0 +1,25 @@
+#include "cli/screen_text.h"
+
+#include "machine/bus.h"
+#include "video/graphic.h"
+
+namespace {
+char ScreenCodeToAscii(uint8_t code) {
+    int c = code & 0x3F;
+    return static_cast<char>(c < 0x20 ? c + 0x40 : c);
+}
+} // namespace
+
+std::string DisplayedTextLine(int row) {
+    int base = PageSwitch.load(std::memory_order_relaxed) ? 0x0800 : 0x0400;
+    int address = base + (row % 8) * 0x80 + (row / 8) * 0x28;
+    std::string line(40, ' ');
+    for (int i = 0; i < 40; i++) line[i] = ScreenCodeToAscii(MEM[address + i]);
+    return line;
+}
+
+bool DisplayedTextContains(const std::string& text) {
+    for (int row = 0; row < 24; row++)
+        if (DisplayedTextLine(row).find(text) != std::string::npos) return true;
+    return false;
+}
