@@ -14,8 +14,9 @@ namespace {
 
 std::vector<uint8_t> LoadFunctionalTest() {
     const char* env = std::getenv("TARVELIN_TEST_DATA");
-    std::filesystem::path dir = env && *env ? std::filesystem::path(env)
-                                            : std::filesystem::path(TARVELIN_SOURCE_DIR) / ".." / "shared";
+    std::filesystem::path dir = env && *env
+                                    ? std::filesystem::path(env)
+                                    : std::filesystem::path(TARVELIN_SOURCE_DIR) / ".." / "shared";
     std::ifstream in(dir / "cpu" / "6502_functional_test.bin", std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -54,7 +55,8 @@ void BM_FunctionalTest(benchmark::State& state) {
     int64_t cycles = 0;
     for (auto _ : state) {
         StartFunctionalTest(image, cmos);
-        while (!IsTrapped()) CPU();
+        while (!IsTrapped())
+            CPU();
         cycles += SimCycles.load();
     }
     if (GrPC != 0x3469) state.SkipWithError("the test did not reach its success trap");

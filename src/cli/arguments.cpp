@@ -22,7 +22,8 @@ uint16_t ParseAddress(const std::string& option, const std::string& text) {
     return static_cast<uint16_t>(std::strtoul(digits.c_str(), nullptr, 16));
 }
 
-int64_t ParseInteger(const std::string& option, const std::string& text, int64_t low, int64_t high) {
+int64_t ParseInteger(const std::string& option, const std::string& text, int64_t low,
+                     int64_t high) {
     char* end = nullptr;
     errno = 0;
     long long value = std::strtoll(text.c_str(), &end, 10);

@@ -12,7 +12,9 @@ int64_t timeoutMs = 60000;
 int64_t nextTick = 0;
 std::vector<std::function<void()>> periodicSteps;
 
-int64_t TickCycles() { return 20 * static_cast<int64_t>(Speed.load()); }
+int64_t TickCycles() {
+    return 20 * static_cast<int64_t>(Speed.load());
+}
 } // namespace
 
 void StartProcessorThread() {
@@ -22,11 +24,17 @@ void StartProcessorThread() {
     nextTick = SimCycles.load() + TickCycles();
 }
 
-int64_t CyclesPerSecond() { return 1000 * static_cast<int64_t>(Speed.load()); }
+int64_t CyclesPerSecond() {
+    return 1000 * static_cast<int64_t>(Speed.load());
+}
 
-void SetTimeoutSeconds(double seconds) { timeoutMs = static_cast<int64_t>(seconds * 1000); }
+void SetTimeoutSeconds(double seconds) {
+    timeoutMs = static_cast<int64_t>(seconds * 1000);
+}
 
-int64_t TimeoutCycles() { return timeoutMs * Speed.load(); }
+int64_t TimeoutCycles() {
+    return timeoutMs * Speed.load();
+}
 
 bool RunFor(int64_t cycles, bool (*stop)()) {
     int64_t target = SimCycles.load() + cycles;
@@ -37,10 +45,13 @@ bool RunFor(int64_t cycles, bool (*stop)()) {
         HoldAt(std::min(target, nextTick), stop);
         RunToHold();
         while (SimCycles.load() >= nextTick) {
-            for (auto& step : periodicSteps) step();
+            for (auto& step : periodicSteps)
+                step();
             nextTick += TickCycles();
         }
     }
 }
 
-void AddPeriodicStep(std::function<void()> step) { periodicSteps.push_back(std::move(step)); }
+void AddPeriodicStep(std::function<void()> step) {
+    periodicSteps.push_back(std::move(step));
+}

@@ -58,11 +58,10 @@ int PrintRegisters() {
 } // namespace
 
 void AddMachineOptions(std::vector<OptionSpec>& options) {
-    options.push_back({"--rom-dir", "DIR", Stage::BeforeBoot,
-                       [](const std::string& dir) {
-                           return Flag([dir] { platform::SetRomDirectory(dir); });
-                       },
-                       "directory of Apple2.rom and character.rom"});
+    options.push_back(
+        {"--rom-dir", "DIR", Stage::BeforeBoot,
+         [](const std::string& dir) { return Flag([dir] { platform::SetRomDirectory(dir); }); },
+         "directory of Apple2.rom and character.rom"});
     options.push_back({"--memory-image", "FILE", Stage::AfterBoot, LoadMemoryImage,
                        "copy a 64 KiB file into memory after the firmware is loaded"});
     options.push_back({"--pc", "ADDR", Stage::AfterReset,
@@ -93,7 +92,8 @@ void AddMachineOptions(std::vector<OptionSpec>& options) {
                        [](const std::string& v) {
                            double seconds = ParseSeconds("--run", v);
                            return OptionStep([seconds] {
-                               RunFor(std::llround(seconds * static_cast<double>(CyclesPerSecond())));
+                               RunFor(
+                                   std::llround(seconds * static_cast<double>(CyclesPerSecond())));
                                return 0;
                            });
                        },

@@ -30,7 +30,8 @@ std::vector<int> ParseKeys(const std::string& text) {
         case '\\': keys.push_back('\\'); break;
         case 'x': {
             std::string hex = text.substr(i + 1, 2);
-            if (hex.size() != 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            if (hex.size() != 2 ||
+                hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
                 throw UsageError("--type: bad \\x escape in '" + text + "'");
             keys.push_back(static_cast<int>(std::stoul(hex, nullptr, 16)));
             i += 2;
@@ -42,7 +43,9 @@ std::vector<int> ParseKeys(const std::string& text) {
     return keys;
 }
 
-bool StrobeClear() { return (KeyCode.load(std::memory_order_relaxed) & 0x80) == 0; }
+bool StrobeClear() {
+    return (KeyCode.load(std::memory_order_relaxed) & 0x80) == 0;
+}
 
 int TypeKeys(const std::vector<int>& keys) {
     int64_t deadline = SimCycles.load() + TimeoutCycles();
@@ -61,7 +64,9 @@ int TypeKeys(const std::vector<int>& keys) {
 }
 
 std::string wantedText;
-bool WantedTextShown() { return DisplayedTextContains(wantedText); }
+bool WantedTextShown() {
+    return DisplayedTextContains(wantedText);
+}
 
 int WaitText(const std::string& text) {
     wantedText = text;
@@ -97,11 +102,10 @@ void AddScreenOptions(std::vector<OptionSpec>& options) {
                        },
                        "type TEXT, one key after the program read the previous one "
                        "(\\r \\n Return, \\e Escape, \\\\, \\xHH)"});
-    options.push_back({"--wait-text", "TEXT", Stage::Action,
-                       [](const std::string& text) {
-                           return OptionStep([text] { return WaitText(text); });
-                       },
-                       "run until a line of the text screen shows TEXT"});
+    options.push_back(
+        {"--wait-text", "TEXT", Stage::Action,
+         [](const std::string& text) { return OptionStep([text] { return WaitText(text); }); },
+         "run until a line of the text screen shows TEXT"});
     options.push_back({"--screen-text", nullptr, Stage::Action,
                        [](const std::string&) { return OptionStep(PrintScreenText); },
                        "print the 24 lines of the text screen"});

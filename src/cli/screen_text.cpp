@@ -14,7 +14,8 @@ std::string DisplayedTextLine(int row) {
     int base = PageSwitch.load(std::memory_order_relaxed) ? 0x0800 : 0x0400;
     int address = base + (row % 8) * 0x80 + (row / 8) * 0x28;
     std::string line(40, ' ');
-    for (int i = 0; i < 40; i++) line[i] = ScreenCodeToAscii(MEM[address + i]);
+    for (int i = 0; i < 40; i++)
+        line[i] = ScreenCodeToAscii(MEM[address + i]);
     return line;
 }
 

@@ -17,10 +17,10 @@ class SDrive {
     uint8_t Protect = 1;
     uint8_t WriteMode = 0;
     uint8_t Latch = 0xFF;
-    int32_t Position = 0;    // nibble index within the track under the head
-    int32_t ImageKind = 0;   // 0 no image, 1 DSK, 2 NIB
+    int32_t Position = 0;  // nibble index within the track under the head
+    int32_t ImageKind = 0; // 0 no image, 1 DSK, 2 NIB
     int32_t TrackCount = 0;
-    int32_t TrackLength = 0; // 6108 (DSK) or 6656 (NIB)
+    int32_t TrackLength = 0;            // 6108 (DSK) or 6656 (NIB)
     std::unique_ptr<uint8_t[]> Nibbles; // null: no disk in the drive
     int32_t SkewRow = 0;
     int32_t PlaylistSize = 0;
@@ -32,6 +32,6 @@ class SDrive {
 };
 
 extern SDrive Drive1, Drive2;
-extern SDrive* pdDrive;          // the selected drive
-extern uint8_t SelDrive;         // 0 drive 1, 1 drive 2
+extern SDrive* pdDrive;  // the selected drive
+extern uint8_t SelDrive; // 0 drive 1, 1 drive 2
 extern std::atomic<uint8_t> TurboDisk;

@@ -15,15 +15,15 @@ uint8_t RAMLan[16384];
 uint8_t RefMem[65536];
 
 IOReadHandler IOReadBase[16] = {
-    IORdKbdData, IORdKbdStrobe,  IORdTape, IORdSpeaker, IORdUtility, IORdGraphic,
-    IORdTapeGame, IORdGameStrobe, IORdLan, IORdTbd,     IORdTbd,     IORdTbd,
-    IORdTbd,      IORdTbd,        IORdTbd, IORdTbd,
+    IORdKbdData,  IORdKbdStrobe,  IORdTape, IORdSpeaker, IORdUtility, IORdGraphic,
+    IORdTapeGame, IORdGameStrobe, IORdLan,  IORdTbd,     IORdTbd,     IORdTbd,
+    IORdTbd,      IORdTbd,        IORdTbd,  IORdTbd,
 };
 
 IOWriteHandler IOWriteBase[16] = {
-    IOWrKbdData, IOWrKbdStrobe,  IOWrTape, IOWrSpeaker, IOWrUtility, IOWrGraphic,
-    IOWrTapeGame, IOWrGameStrobe, IOWrLan, IOWrTbd,     IOWrTbd,     IOWrTbd,
-    IOWrTbd,      IOWrTbd,        IOWrTbd, IOWrTbd,
+    IOWrKbdData,  IOWrKbdStrobe,  IOWrTape, IOWrSpeaker, IOWrUtility, IOWrGraphic,
+    IOWrTapeGame, IOWrGameStrobe, IOWrLan,  IOWrTbd,     IOWrTbd,     IOWrTbd,
+    IOWrTbd,      IOWrTbd,        IOWrTbd,  IOWrTbd,
 };
 
 void BuswHigh(uint16_t address, uint8_t value) {

@@ -3,15 +3,15 @@
 
 #include <cstdint>
 
-extern uint8_t MEM[65536];   // what the processor reads at every address outside $C000-$C0FF
-extern uint8_t ROM[16384];   // untouched image of $C000-$FFFF
+extern uint8_t MEM[65536];    // what the processor reads at every address outside $C000-$C0FF
+extern uint8_t ROM[16384];    // untouched image of $C000-$FFFF
 extern uint8_t RAMLan[16384]; // language card RAM: bank 0, bank 1, then $E000-$FFFF
 extern uint8_t RefMem[65536]; // write marks for the screen refresh
 
 using IOReadHandler = uint8_t (*)(uint8_t low);
 using IOWriteHandler = void (*)(uint8_t low, uint8_t value);
 
-extern IOReadHandler IOReadBase[16];  // $C000-$C0FF, 16 addresses a line
+extern IOReadHandler IOReadBase[16]; // $C000-$C0FF, 16 addresses a line
 extern IOWriteHandler IOWriteBase[16];
 
 // Language card state (see language_card.cpp).

@@ -39,26 +39,52 @@ constexpr uint8_t FlagN = 0x80, FlagV = 0x40, FlagB = 0x10, FlagD = 0x08, FlagI 
 constexpr struct NZTable {
     uint8_t bits[256];
     constexpr NZTable() : bits() {
-        for (int v = 0; v < 256; v++) bits[v] = (v & FlagN) | (v == 0 ? FlagZ : 0);
+        for (int v = 0; v < 256; v++)
+            bits[v] = (v & FlagN) | (v == 0 ? FlagZ : 0);
     }
 } NZ;
 
 // Length in bytes of each opcode when it is executed as an invalid one.
 constexpr int InvalidLength(int op) {
     switch (op) {
-    case 0x1A: case 0x3A: case 0x5A: case 0x7A: case 0xDA: case 0xFA:
-        return 1;
-    case 0x0C: case 0x0F: case 0x1C: case 0x1F: case 0x2F: case 0x3C: case 0x3F: case 0x4F:
-    case 0x5C: case 0x5F: case 0x6F: case 0x7C: case 0x7F: case 0x8F: case 0x9C: case 0x9E:
-    case 0x9F: case 0xAF: case 0xBF: case 0xCF: case 0xDC: case 0xDF: case 0xEF: case 0xFC:
-    case 0xFF:
-        return 3;
-    default:
-        return 2;
+    case 0x1A:
+    case 0x3A:
+    case 0x5A:
+    case 0x7A:
+    case 0xDA:
+    case 0xFA: return 1;
+    case 0x0C:
+    case 0x0F:
+    case 0x1C:
+    case 0x1F:
+    case 0x2F:
+    case 0x3C:
+    case 0x3F:
+    case 0x4F:
+    case 0x5C:
+    case 0x5F:
+    case 0x6F:
+    case 0x7C:
+    case 0x7F:
+    case 0x8F:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAF:
+    case 0xBF:
+    case 0xCF:
+    case 0xDC:
+    case 0xDF:
+    case 0xEF:
+    case 0xFC:
+    case 0xFF: return 3;
+    default: return 2;
     }
 }
 
-constexpr int Dec(int x) { return (x >> 4) * 10 + (x & 0x0F); }
+constexpr int Dec(int x) {
+    return (x >> 4) * 10 + (x & 0x0F);
+}
 
 inline uint8_t AddWithCarry(uint8_t a, uint8_t m, uint8_t& p) {
     int carry = p & FlagC;
@@ -101,7 +127,9 @@ inline uint8_t SubtractWithBorrow(uint8_t a, uint8_t m, uint8_t& p) {
     return result;
 }
 
-bool IsIOPage(uint16_t address) { return static_cast<uint16_t>(address - 0xC000) < 0x100; }
+bool IsIOPage(uint16_t address) {
+    return static_cast<uint16_t>(address - 0xC000) < 0x100;
+}
 
 } // namespace
 
@@ -114,7 +142,8 @@ void ResetProcessor() {
 
 bool IsTrapped() {
     uint8_t op = MEM[GrPC];
-    uint16_t operand = static_cast<uint16_t>(MEM[(GrPC + 1) & 0xFFFF] | MEM[(GrPC + 2) & 0xFFFF] << 8);
+    uint16_t operand =
+        static_cast<uint16_t>(MEM[(GrPC + 1) & 0xFFFF] | MEM[(GrPC + 2) & 0xFFFF] << 8);
     if (op == 0x4C) return operand == GrPC;
     if (MEM[(GrPC + 1) & 0xFFFF] != 0xFE) return false;
     switch (op) {
@@ -153,7 +182,7 @@ void CPU() {
 // Operand fetches and effective addresses.
 #define FETCH() MEM[PC++]
 #define FETCH16()                                                                                  \
-    (PC += 2, static_cast<uint16_t>(MEM[static_cast<uint16_t>(PC - 2)] |                            \
+    (PC += 2, static_cast<uint16_t>(MEM[static_cast<uint16_t>(PC - 2)] |                           \
                                     MEM[static_cast<uint16_t>(PC - 1)] << 8))
 #define ZP() (ea = FETCH())
 #define ZPX() (ea = static_cast<uint8_t>(FETCH() + X))
@@ -244,6 +273,8 @@ void CPU() {
 
     goto* dispatch[MEM[PC++]];
 
+    // One line an opcode, in opcode order.
+    // clang-format off
     // ---- row 0
     OP(00) {
         PC++;
@@ -585,6 +616,7 @@ void CPU() {
     OP(FD) { ABSX(); A = SubtractWithBorrow(A, READ(ea), P); NEXT(FD); }
     OP(FE) { RMW_ABS(ABSX(), INCV()); NEXT(FE); }
     ILLEGAL(FF)
+    // clang-format on
 
 slice_end:
     GrA = A;

@@ -19,4 +19,6 @@ int KeyPressed(const char* bytes, long count) {
 
 void InitKeyboard() {}
 
-void ClearKeyStrobe() { KeyCode.fetch_and(0x7F, std::memory_order_relaxed); }
+void ClearKeyStrobe() {
+    KeyCode.fetch_and(0x7F, std::memory_order_relaxed);
+}

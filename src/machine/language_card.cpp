@@ -10,7 +10,9 @@ uint8_t IOLanWriteBis = 0;
 int32_t IOLanPage = 0;
 
 namespace {
-uint8_t* Bank(int page) { return RAMLan + (page ? 0x1000 : 0); }
+uint8_t* Bank(int page) {
+    return RAMLan + (page ? 0x1000 : 0);
+}
 } // namespace
 
 void CommuteIn(int page) {
@@ -58,4 +60,6 @@ uint8_t IORdLan(uint8_t low) {
     return 0x80;
 }
 
-void IOWrLan(uint8_t low, uint8_t) { IOLan(low); }
+void IOWrLan(uint8_t low, uint8_t) {
+    IOLan(low);
+}

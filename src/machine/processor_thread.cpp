@@ -26,7 +26,9 @@ std::atomic<int64_t> holdTarget{INT64_MAX};
 std::atomic<bool (*)()> holdCondition{nullptr};
 std::atomic<bool> held{false};
 
-int64_t NowMs() { return PacingClockUsecs() / 1000; }
+int64_t NowMs() {
+    return PacingClockUsecs() / 1000;
+}
 
 int64_t EmulatedMs() {
     return TimCycles.load(std::memory_order_relaxed) / Speed.load(std::memory_order_relaxed);
@@ -41,7 +43,9 @@ bool HoldReached() {
 
 } // namespace
 
-void AnchorStartTime() { StartTime.store(NowMs() - EmulatedMs(), std::memory_order_relaxed); }
+void AnchorStartTime() {
+    StartTime.store(NowMs() - EmulatedMs(), std::memory_order_relaxed);
+}
 
 void SetSpeed(int32_t speed) {
     if (speed < 1 || speed > 8000) speed = 1000;
@@ -103,7 +107,8 @@ void ProcessorStep() {
 
 int32_t CPUTask(void*) {
     PausePoint(); // a hold set before the start takes effect before the first slice
-    for (;;) ProcessorStep();
+    for (;;)
+        ProcessorStep();
 }
 
 int SwitchCPU(bool run) {
@@ -122,7 +127,8 @@ int SwitchCPU(bool run) {
     StopAck.store(0);
     StopReq.store(1);
     platform::wake_thread(thread); // in case it waits at a hold
-    while (!StopAck.load()) platform::snooze(500);
+    while (!StopAck.load())
+        platform::snooze(500);
     platform::suspend_thread(thread);
     Pause.store(1);
     return 0;
@@ -171,4 +177,6 @@ void RunToHold() {
     held.wait(false, std::memory_order_acquire);
 }
 
-bool IsHeld() { return held.load(std::memory_order_acquire); }
+bool IsHeld() {
+    return held.load(std::memory_order_acquire);
+}

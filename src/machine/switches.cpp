@@ -32,7 +32,8 @@ namespace {
 int32_t noiseIndex = 0;
 
 void MarkRange(int start, int count) {
-    for (int i = 0; i < count; i++) RefMem[start + i] = 1;
+    for (int i = 0; i < count; i++)
+        RefMem[start + i] = 1;
 }
 } // namespace
 
@@ -41,14 +42,20 @@ int32_t Noise() {
     return CosmicNoise[noiseIndex];
 }
 
-uint8_t IORdKbdData(uint8_t) { return KeyCode.load(std::memory_order_relaxed); }
-void IOWrKbdData(uint8_t, uint8_t) { std::printf("KBD:Write Data\n"); }
+uint8_t IORdKbdData(uint8_t) {
+    return KeyCode.load(std::memory_order_relaxed);
+}
+void IOWrKbdData(uint8_t, uint8_t) {
+    std::printf("KBD:Write Data\n");
+}
 
 uint8_t IORdKbdStrobe(uint8_t) {
     ClearKeyStrobe();
     return 0;
 }
-void IOWrKbdStrobe(uint8_t, uint8_t) { ClearKeyStrobe(); }
+void IOWrKbdStrobe(uint8_t, uint8_t) {
+    ClearKeyStrobe();
+}
 
 uint8_t IORdTape(uint8_t) {
     if (OutTape.load(std::memory_order_relaxed)) Speak();
@@ -62,14 +69,18 @@ uint8_t IORdSpeaker(uint8_t) {
 }
 void IOWrSpeaker(uint8_t, uint8_t) {}
 
-uint8_t IORdUtility(uint8_t) { return 0; }
+uint8_t IORdUtility(uint8_t) {
+    return 0;
+}
 void IOWrUtility(uint8_t, uint8_t) {}
 
 uint8_t IORdGraphic(uint8_t low) {
     IOGraphic(low);
     return 0;
 }
-void IOWrGraphic(uint8_t low, uint8_t) { IOGraphic(low); }
+void IOWrGraphic(uint8_t low, uint8_t) {
+    IOGraphic(low);
+}
 
 void IOGraphic(uint8_t low) {
     switch (low & 0x0F) {
@@ -80,14 +91,16 @@ void IOGraphic(uint8_t low) {
         if (Graph_Text) { // uncover the hi-res lines of rows 160-191
             int base = PageSwitch ? 0x4000 : 0x2000;
             for (int k = 0; k < 8; k++)
-                for (int line : {0x250, 0x2D0, 0x350, 0x3D0}) MarkRange(base + k * 0x400 + line, 40);
+                for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
+                    MarkRange(base + k * 0x400 + line, 40);
         }
         return;
     case 0x3:
         All_4Lines = 1;
         if (Graph_Text) { // uncover text rows 20-23
             int base = PageSwitch ? 0x0800 : 0x0400;
-            for (int line : {0x250, 0x2D0, 0x350, 0x3D0}) MarkRange(base + line, 40);
+            for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
+                MarkRange(base + line, 40);
         }
         return;
     case 0x4: PageSwitch = 0; break;
@@ -142,7 +155,11 @@ uint8_t IORdGameStrobe(uint8_t) {
     Yaz = 0;
     return 0;
 }
-void IOWrGameStrobe(uint8_t low, uint8_t) { IORdGameStrobe(low); }
+void IOWrGameStrobe(uint8_t low, uint8_t) {
+    IORdGameStrobe(low);
+}
 
-uint8_t IORdTbd(uint8_t) { return 0; }
+uint8_t IORdTbd(uint8_t) {
+    return 0;
+}
 void IOWrTbd(uint8_t, uint8_t) {}

@@ -7,9 +7,9 @@
 // Paddle timing and source.
 extern int64_t JoyCycle;
 extern int32_t Xaz, Yaz;
-extern std::atomic<uint8_t> JoyControl;  // 0 iteration, 1 time measurement
-extern std::atomic<float> JoyMaximum;    // reads or cycles per full scale
-extern std::atomic<uint8_t> JoyMode;     // 0 mouse, 1 joystick
+extern std::atomic<uint8_t> JoyControl; // 0 iteration, 1 time measurement
+extern std::atomic<float> JoyMaximum;   // reads or cycles per full scale
+extern std::atomic<uint8_t> JoyMode;    // 0 mouse, 1 joystick
 
 // Host input written by the emulator view.
 extern std::atomic<int32_t> mouseX, mouseY; // pointer in emulated pixels

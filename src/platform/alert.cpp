@@ -19,6 +19,8 @@ void ShowAlert(const std::string& title, const std::string& text, const std::str
     handler.load()(title, text, button);
 }
 
-void SetAlertHandler(AlertHandler replacement) { handler.store(replacement ? replacement : PrintAlert); }
+void SetAlertHandler(AlertHandler replacement) {
+    handler.store(replacement ? replacement : PrintAlert);
+}
 
 } // namespace platform

@@ -3,8 +3,8 @@
 #include <pthread.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -101,8 +101,7 @@ int suspend_thread(thread_id id) {
     if (block.get() == current) return 1; // a thread cannot wait for itself to park
     block->suspend_requested = true;
     block->changed.notify_all();
-    block->changed.wait(held,
-                        [&] { return block->parked || block->finished || !block->started; });
+    block->changed.wait(held, [&] { return block->parked || block->finished || !block->started; });
     return 0;
 }
 
@@ -146,7 +145,8 @@ void snooze(int64_t microseconds) {
 void block_until(const std::function<bool()>& ready) {
     ThreadBlock* block = current;
     if (!block) {
-        while (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!ready())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return;
     }
     std::unique_lock held(block->lock);

@@ -1,4 +1,6 @@
 #include "sound/tape.h"
 
 // No tape yet: the input stays low.
-int32_t ReadTape() { return 0; }
+int32_t ReadTape() {
+    return 0;
+}

@@ -44,7 +44,8 @@ RunResult RunRunner(const std::vector<std::string>& args) {
     if (pid == 0) {
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(TARVELIN_RUNNER));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
         execv(TARVELIN_RUNNER, argv.data());

@@ -13,7 +13,9 @@ namespace {
 // A fake clock that advances only when the pacing sleeps.
 std::atomic<int64_t> fakeNowUsecs{0};
 std::atomic<int> fakeSleeps{0};
-int64_t FakeClock() { return fakeNowUsecs.load(); }
+int64_t FakeClock() {
+    return fakeNowUsecs.load();
+}
 void FakeSleep(int64_t usecs) {
     fakeSleeps++;
     fakeNowUsecs += usecs;
@@ -84,7 +86,8 @@ class ProcessorThreadTest : public ::testing::Test {
 };
 
 void WaitForProgress(int64_t from) {
-    while (SimCycles.load() == from) platform::snooze(100);
+    while (SimCycles.load() == from)
+        platform::snooze(100);
 }
 
 TEST_F(ProcessorThreadTest, PauseStopsBetweenSlicesAndResumeGoesOn) {

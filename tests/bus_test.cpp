@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "machine/bus.h"
+#include "machine/language_card.h"
+#include "platform/places.h"
+#include "test_support.h"
+
+namespace {
+
+uint8_t lastLow = 0;
+int calls = 0;
+uint8_t RecordRead(uint8_t low) {
+    lastLow = low;
+    calls++;
+    return 0x5A;
+}
+void RecordWrite(uint8_t low, uint8_t) {
+    lastLow = low;
+    calls++;
+}
+
+class BusTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (int i = 0; i < 16384; i++)
+            ROM[i] = static_cast<uint8_t>(i * 7);
+        InitMem();
+        std::memset(RefMem, 0, sizeof RefMem);
+        std::memcpy(savedRead, IOReadBase, sizeof savedRead);
+        std::memcpy(savedWrite, IOWriteBase, sizeof savedWrite);
+        calls = 0;
+    }
+    void TearDown() override {
+        std::memcpy(IOReadBase, savedRead, sizeof savedRead);
+        std::memcpy(IOWriteBase, savedWrite, sizeof savedWrite);
+    }
+    IOReadHandler savedRead[16];
+    IOWriteHandler savedWrite[16];
+};
+
+TEST_F(BusTest, IOPageGoesToTheHandlersAndNothingElseDoes) {
+    SetIOHooks(6, RecordWrite, RecordRead);
+    EXPECT_EQ(IOReadBase[14], RecordRead);
+    EXPECT_EQ(IOWriteBase[14], RecordWrite);
+    EXPECT_EQ(Busr(0xC0E5), 0x5A);
+    EXPECT_EQ(lastLow, 0xE5);
+    Busw(0xC0E0, 1);
+    EXPECT_EQ(lastLow, 0xE0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Busr(0xC100), MEM[0xC100]);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(BusTest, HooksAndPromsOutsideTheirSlotsChangeNothing) {
+    IOReadHandler before[16];
+    std::memcpy(before, IOReadBase, sizeof before);
+    SetIOHooks(8, RecordWrite, RecordRead);
+    SetIOHooks(-1, RecordWrite, RecordRead);
+    EXPECT_EQ(std::memcmp(before, IOReadBase, sizeof before), 0);
+    char prom[256];
+    std::memset(prom, 0x77, sizeof prom);
+    uint8_t mem[65536];
+    std::memcpy(mem, MEM, sizeof mem);
+    SetPROM(0, prom);
+    SetPROM(8, prom);
+    EXPECT_EQ(std::memcmp(mem, MEM, sizeof mem), 0);
+    SetPROM(6, prom);
+    EXPECT_EQ(MEM[0xC600], 0x77);
+    EXPECT_EQ(ROM[0x600], 0x77);
+}
+
+TEST_F(BusTest, WritesAboveTheRamFollowTheLanguageCard) {
+    struct Case {
+        uint8_t write, read;
+        int page;
+        uint16_t address;
+        int ram_index; // -1: the write is dropped
+    } cases[] = {
+        {1, 0, 1, 0xD123, 0x1123}, {1, 0, 0, 0xD123, 0x0123}, {1, 0, 0, 0xE456, 0x2456},
+        {0, 0, 0, 0xF000, -1},     {1, 0, 0, 0xC100, -1},     {1, 0, 0, 0xCFFF, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.address);
+        InitMem();
+        std::memset(RAMLan, 0, sizeof RAMLan);
+        std::memset(RefMem, 0, sizeof RefMem);
+        IOLanWrite = c.write;
+        IOLanRead = c.read;
+        IOLanPage = c.page;
+        uint8_t romByte = MEM[c.address];
+        Busw(c.address, 0xA5);
+        EXPECT_EQ(MEM[c.address], romByte);
+        EXPECT_EQ(RefMem[c.address], 1);
+        if (c.ram_index >= 0)
+            EXPECT_EQ(RAMLan[c.ram_index], 0xA5);
+        else
+            for (uint8_t b : RAMLan)
+                ASSERT_EQ(b, 0);
+    }
+}
+
+TEST(InitBusTest, LoadsTheFirmwareImage) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    auto bytes = ReadFileBytes(rom);
+    ASSERT_EQ(bytes.size(), 20480u);
+    platform::SetRomDirectory(TestDataDir() + "/apple2");
+    ASSERT_TRUE(InitBus());
+    EXPECT_EQ(MEM[0xFFFC], bytes[20476]);
+    EXPECT_EQ(MEM[0xC600], bytes[5632]);
+    EXPECT_EQ(MEM[0xFFFC] | MEM[0xFFFD] << 8, 0xFA62);
+}
+
+TEST(InitBusTest, MissingFirmwareGivesTheAlert) {
+    TempDir empty;
+    platform::SetRomDirectory(empty.path());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(InitBus());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("'Apple2.rom' not found!"),
+              std::string::npos);
+}
+
+} // namespace
