@@ -1,6 +1,7 @@
 #include "video/display_tables.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 uint8_t CoWhite, CoBlack, CoGreen, CoBlue, CoAmber, CoOrange, CoViolet;
 
@@ -50,8 +51,8 @@ void InitColorIndices() {
 }
 
 void InitTextMaps() {
-    std::memset(XText, 0xFF, sizeof XText);
-    std::memset(YText, 0xFF, sizeof YText);
+    std::fill(std::begin(XText), std::end(XText), OffScreen);
+    std::fill(std::begin(YText), std::end(YText), OffScreen);
     for (int row = 0; row < 24; row++) {
         int start = (row % 8) * 128 + (row / 8) * 40;
         for (int column = 0; column < 40; column++) {

@@ -21,6 +21,7 @@ extern const uint8_t CoLookupColor[128];
 extern uint8_t CoLookup[128];
 
 // Text column and row of each offset of a 1 KiB text page; 255 for the screen holes.
+constexpr uint16_t OffScreen = 255;
 extern uint16_t XText[1024];
 extern uint16_t YText[1024];
 

@@ -9,7 +9,7 @@
 void TextUpdate(uint16_t address) {
     uint8_t code = MEM[address];
     int row = YText[address & 1023], column = XText[address & 1023];
-    if (column == 255) return; // a screen hole
+    if (column == OffScreen) return; // a screen hole
     int x = 7 * column, y = 8 * row;
     Xmin = std::min(Xmin, x);
     Xmax = std::max(Xmax, x + 6);
