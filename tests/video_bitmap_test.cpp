@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -7,6 +6,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/png_file.h"
+#include "png_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -104,26 +104,6 @@ TEST(BitmapTest, ColourMapGivesOneIndexPerColourAndTheNearestWhenFull) {
     EXPECT_EQ(colours.ColorForIndex(red), (platform::rgb_color{255, 0, 0, 255}));
 }
 
-struct Decoded {
-    bool ok = false;
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Decoded ReadPng(const std::string& path) {
-    Decoded decoded;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return decoded;
-    image.format = PNG_FORMAT_RGB;
-    decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-    decoded.ok = png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr);
-    decoded.width = image.width;
-    decoded.height = image.height;
-    return decoded;
-}
-
 TEST(BitmapTest, PngHoldsTheAreaThroughTheColourTable) {
     ColorMap colours;
     uint8_t amber = colours.IndexForColor({255, 180, 10, 255});
@@ -134,7 +114,7 @@ TEST(BitmapTest, PngHoldsTheAreaThroughTheColourTable) {
     bitmap.Row(2)[3] = 0;
     TempDir dir;
     ASSERT_EQ(platform::WritePng(bitmap, {0, 0, 3, 2}, dir.File("a.png")), "");
-    Decoded png = ReadPng(dir.File("a.png"));
+    DecodedPng png = ReadPng(dir.File("a.png"));
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 4u);
     EXPECT_EQ(png.height, 3u);

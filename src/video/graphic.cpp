@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "machine/bus.h"
+#include "machine/processor_thread.h"
+#include "platform/threads.h"
 #include "video/character_generator.h"
 #include "video/display_tables.h"
 
@@ -14,6 +16,16 @@ std::atomic<int32_t> DisplayModel{4};
 
 std::unique_ptr<platform::Bitmap> bbEcran;
 std::unique_ptr<platform::Bitmap> bbChar;
+
+namespace {
+std::atomic<bool> wholePagesRequested{false};
+
+void MarkDisplayedPages() {
+    bool page2 = PageSwitch.load(std::memory_order_relaxed);
+    std::memset(RefMem + (page2 ? 0x0800 : 0x0400), 1, 0x400);
+    std::memset(RefMem + (page2 ? 0x4000 : 0x2000), 1, 0x2000);
+}
+} // namespace
 
 bool InitGraphic() {
     Graph_Text = 0;
@@ -45,7 +57,13 @@ void ClearGraphic() {
 }
 
 void GraphicModeUpdate() {
-    bool page2 = PageSwitch.load(std::memory_order_relaxed);
-    std::memset(RefMem + (page2 ? 0x0800 : 0x0400), 1, 0x400);
-    std::memset(RefMem + (page2 ? 0x4000 : 0x2000), 1, 0x2000);
+    platform::thread_id processor = ThreadCPU.load();
+    if (processor == 0 || processor == platform::current_thread())
+        MarkDisplayedPages();
+    else // the marks belong to the running processor thread: the refresh sets them
+        wholePagesRequested.store(true);
+}
+
+void MarkRequestedPages() {
+    if (wholePagesRequested.exchange(false)) MarkDisplayedPages();
 }

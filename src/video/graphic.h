@@ -34,6 +34,8 @@ void InitDisplay();
 void ClearGraphic();
 
 // Marks the whole current text page and the whole current hi-res page for the next refresh.
-// Off the processor thread, call it where no refresh runs (under bbEcran's lock or the lock of
-// the window that shows the screen), so that a refresh cannot clear the new marks half-drawn.
+// Called from another thread while the processor thread exists, it leaves the marking to the
+// next refresh, which runs with the processor thread suspended.
 void GraphicModeUpdate();
+// The refresh's part of that: sets the marks asked for from other threads.
+void MarkRequestedPages();

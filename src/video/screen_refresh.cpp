@@ -54,6 +54,7 @@ void VideoUpdate() {
     // Nothing below races with the emulated program.
     platform::thread_id processor = ThreadCPU.load();
     if (processor) platform::suspend_thread(processor);
+    MarkRequestedPages();
 
     bool page2 = PageSwitch.load(std::memory_order_relaxed);
     int text = page2 ? 0x0800 : 0x0400;
