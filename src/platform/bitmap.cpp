@@ -5,11 +5,6 @@
 
 namespace platform {
 
-Rect Rect::Intersect(const Rect& other) const {
-    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
-            std::min(bottom, other.bottom)};
-}
-
 ColorMap::ColorMap() {
     colors_[0] = {0, 0, 0, 255};
 }
@@ -67,9 +62,15 @@ void Bitmap::CopyRect(const Bitmap& source, Rect from, int32_t x, int32_t y) {
     to.bottom = to.top + clipped.Height() - 1;
     Rect shown = to.Intersect(bounds_);
     if (!clipped.IsValid() || !shown.IsValid()) return;
-    int32_t sx = clipped.left + shown.left - to.left, sy = clipped.top + shown.top - to.top;
-    for (int32_t row = 0; row < shown.Height(); row++)
-        std::memcpy(Row(shown.top + row) + shown.left, source.Row(sy + row) + sx, shown.Width());
+    const uint8_t* in =
+        source.Row(clipped.top + shown.top - to.top) + clipped.left + shown.left - to.left;
+    uint8_t* out = Row(shown.top) + shown.left;
+    const size_t width = shown.Width();
+    for (int32_t row = 0; row < shown.Height(); row++) {
+        std::memcpy(out, in, width);
+        in += source.bytes_per_row_;
+        out += bytes_per_row_;
+    }
 }
 
 void Bitmap::DrawScaled(const Bitmap& source, Rect from, Rect to) {

@@ -1,6 +1,7 @@
 // Offscreen pictures: 8-bit indexed pixels with a colour table, drawn into and copied around.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -20,7 +21,10 @@ struct Rect {
     bool IsValid() const { return left <= right && top <= bottom; }
     int32_t Width() const { return right - left + 1; }
     int32_t Height() const { return bottom - top + 1; }
-    Rect Intersect(const Rect& other) const;
+    Rect Intersect(const Rect& other) const {
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
+    }
     bool operator==(const Rect&) const = default;
 };
 

@@ -17,6 +17,19 @@ struct Span {
     const uint8_t* bytes;
 };
 
+// Writes pixels From..To of one byte of a line, each looked up from the five pixels around it;
+// bytes holds the line's bytes at column + 1.
+template <int From, int To> void DrawByte(uint8_t* row, const uint32_t* bytes, int column) {
+    uint32_t pixels =
+        (bytes[column] & 0x7F) | (bytes[column + 1] & 0x7F) << 7 | (bytes[column + 2] & 0x7F) << 14;
+    const uint8_t* lookup = CoLookup + ((bytes[column + 1] & 0x80) >> 1);
+    uint32_t parity = (column & 1) << 5;
+    uint8_t* out = row + 7 * column;
+#pragma GCC unroll 7
+    for (int bit = From; bit <= To; bit++)
+        out[bit] = lookup[((pixels >> (5 + bit)) & 0x1F) | (parity ^ (bit & 1) << 5)];
+}
+
 // Redraws the span's pixels and two more on each side, whose colours depend on its bytes.
 void DrawSpan(const Span& span) {
     const int first = span.first, last = span.last;
@@ -24,25 +37,15 @@ void DrawSpan(const Span& span) {
     Xmax = std::max(Xmax, 7 * last + 9);
     Ymin = std::min(Ymin, span.line);
     Ymax = std::max(Ymax, span.line);
+    // Bytes beyond the line count as unlit.
+    uint32_t bytes[42] = {};
+    for (int column = std::max(first - 1, 0); column <= std::min(last + 1, 39); column++)
+        bytes[column + 1] = span.bytes[column - first];
     uint8_t* row = bbEcran->Row(span.line);
-    // Bytes left of column 0 and right of column 39 count as unlit.
-    auto byte_at = [&](int column) -> uint32_t {
-        return column < 0 || column > 39 ? 0u : span.bytes[column - first];
-    };
-    // Pixels from..to of column's byte, each from the five pixels around it.
-    auto draw = [&](int column, int from, int to) {
-        uint32_t pixels = (byte_at(column - 1) & 0x7F) | (byte_at(column) & 0x7F) << 7 |
-                          (byte_at(column + 1) & 0x7F) << 14;
-        uint32_t palette = (byte_at(column) & 0x80) >> 1;
-        for (int bit = from; bit <= to; bit++) {
-            int x = 7 * column + bit;
-            row[x] = CoLookup[((pixels >> (5 + bit)) & 0x1F) | (x & 1) << 5 | palette];
-        }
-    };
-    if (first > 0) draw(first - 1, 5, 6);
+    if (first > 0) DrawByte<5, 6>(row, bytes, first - 1);
     for (int column = first; column <= last; column++)
-        draw(column, 0, 6);
-    if (last < 39) draw(last + 1, 0, 1);
+        DrawByte<0, 6>(row, bytes, column);
+    if (last < 39) DrawByte<0, 1>(row, bytes, last + 1);
 }
 
 } // namespace
