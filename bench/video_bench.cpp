@@ -15,7 +15,7 @@ void Quiet(const std::string&, const std::string&, const std::string&) {}
 
 // The video subsystem with blank glyphs (no character file is needed to measure copies) and
 // pseudo-random video memory.
-void SetUpScreen(uint8_t graphics, uint8_t hires) {
+void SetUpScreen(bool graphics, bool hires) {
     platform::SetAlertHandler(Quiet);
     platform::SetRomDirectory("/nonexistent");
     InitGraphic();
@@ -30,33 +30,26 @@ void SetUpScreen(uint8_t graphics, uint8_t hires) {
     std::memset(RefMem, 0, sizeof RefMem);
 }
 
-void BM_RefreshWholeHiresPage(benchmark::State& state) {
-    SetUpScreen(1, 1);
+// Argument 0: the text page in text mode; 1: the hi-res page in hi-res mode.
+void BM_RefreshWholePage(benchmark::State& state) {
+    const bool hires = state.range(0);
+    SetUpScreen(hires, hires);
+    const int base = hires ? 0x2000 : 0x0400, size = hires ? 0x2000 : 0x0400;
     for (auto _ : state) {
-        std::memset(RefMem + 0x2000, 1, 0x2000);
+        std::memset(RefMem + base, 1, size);
         VideoUpdate();
     }
     ClearGraphic();
 }
-BENCHMARK(BM_RefreshWholeHiresPage)->Unit(benchmark::kMicrosecond);
-
-void BM_RefreshWholeTextPage(benchmark::State& state) {
-    SetUpScreen(0, 0);
-    for (auto _ : state) {
-        std::memset(RefMem + 0x0400, 1, 0x0400);
-        VideoUpdate();
-    }
-    ClearGraphic();
-}
-BENCHMARK(BM_RefreshWholeTextPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshWholePage)->ArgName("hires")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RefreshNothingMarked(benchmark::State& state) {
-    SetUpScreen(static_cast<uint8_t>(state.range(0)), static_cast<uint8_t>(state.range(0)));
+    const bool hires = state.range(0);
+    SetUpScreen(hires, hires);
     for (auto _ : state)
         VideoUpdate();
     ClearGraphic();
 }
-// 0: text page, 1: hi-res page.
-BENCHMARK(BM_RefreshNothingMarked)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshNothingMarked)->ArgName("hires")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

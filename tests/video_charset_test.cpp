@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,18 +75,23 @@ void RecordAlert(const std::string& title, const std::string& text, const std::s
     alerts.push_back(title + "|" + text + "|" + button);
 }
 
-TEST_F(CharsetTest, MissingFileAlertsLeavesBlankGlyphsAndStillColoursHires) {
-    platform::SetRomDirectory(rom_dir.path());
-    alerts.clear();
-    platform::SetAlertHandler(RecordAlert);
-    bool loaded = InitGraphic();
-    platform::SetAlertHandler(nullptr);
-    EXPECT_FALSE(loaded);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Characters|'character.rom' not found|Too bad");
-    for (int code : {0x00, 0x41, 0xC1})
-        EXPECT_EQ(GlyphRow(code, 0), "........");
-    EXPECT_EQ(CoLookup[4], CoViolet) << "hi-res pictures do not vanish";
+TEST_F(CharsetTest, MissingOrUnreadableFileAlertsLeavesBlankGlyphsAndStillColoursHires) {
+    for (bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "a directory named character.rom" : "no file");
+        TempDir dir;
+        if (directory) std::filesystem::create_directory(dir.File("character.rom"));
+        platform::SetRomDirectory(dir.path());
+        alerts.clear();
+        platform::SetAlertHandler(RecordAlert);
+        bool loaded = InitGraphic();
+        platform::SetAlertHandler(nullptr);
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0], "Characters|'character.rom' not found|Too bad");
+        for (int code : {0x00, 0x41, 0xC1})
+            EXPECT_EQ(GlyphRow(code, 0), "........");
+        EXPECT_EQ(CoLookup[4], CoViolet) << "hi-res pictures do not vanish";
+    }
 }
 
 TEST_F(CharsetTest, RecolouringKeepsTheFlashPhase) {

@@ -23,14 +23,13 @@ void DecodeCharacterRom(const uint8_t* bytes, size_t count) {
 bool LoadCharacterRom() {
     platform::File file(platform::JoinPath(platform::RomDirectory(), "character.rom"),
                         platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) {
-        DecodeCharacterRom(nullptr, 0);
+    uint8_t bytes[CharacterRomSize];
+    int64_t count = file.IsOpen() ? file.Read(bytes, sizeof bytes) : -1;
+    DecodeCharacterRom(bytes, count > 0 ? static_cast<size_t>(count) : 0);
+    if (count < 0) { // missing, or not a readable file
         platform::ShowAlert("Characters", "'character.rom' not found", "Too bad");
         return false;
     }
-    uint8_t bytes[CharacterRomSize];
-    int64_t count = file.Read(bytes, sizeof bytes);
-    DecodeCharacterRom(bytes, count > 0 ? static_cast<size_t>(count) : 0);
     return true;
 }
 

@@ -15,7 +15,7 @@ constexpr size_t CharacterRomSize = 2048;
 void DecodeCharacterRom(const uint8_t* bytes, size_t count);
 
 // Reads "character.rom" from the firmware directory and decodes it; false (after an alert)
-// when the file cannot be opened, leaving blank glyphs.
+// when the file cannot be read, leaving blank glyphs.
 bool LoadCharacterRom();
 
 // Paints every lit glyph pixel in the foreground colour.
