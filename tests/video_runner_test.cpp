@@ -61,6 +61,16 @@ TEST(VideoRunnerTest, ResetGivesThePromptAndBasicComputes) {
     EXPECT_TRUE(HasLine(sum.out, "144"));
 }
 
+TEST(VideoRunnerTest, TypedEscapesReachTheProgram) {
+    REQUIRE_FIRMWARE(args);
+    RunResult r = RunRunner(
+        Join(args, {"--run", "1", "--reset", "--run", "0.5", "--type",
+                    "PRINT \\x22A\\\\B\\x22;7*6\\n", "--wait-text", "42", "--screen-text"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(HasLine(r.out, "]PRINT \"A\\B\";7*6"));
+    EXPECT_TRUE(HasLine(r.out, "A\\B42"));
+}
+
 TEST(VideoRunnerTest, HiresDiagonalInTheScreenshot) {
     REQUIRE_FIRMWARE(args);
     TempDir dir;
@@ -139,6 +149,7 @@ TEST(VideoRunnerTest, BadValuesAndFailuresAreReported) {
         {{"--display-model", "x"}, 2, "", "--display-model"},
         {{"--type", "A\\q"}, 2, "", "unknown escape"},
         {{"--type", "\\x4"}, 2, "", "bad \\x escape"},
+        {{"--type", "caf\xC3\xA9"}, 2, "", "not an ASCII character"},
         {{"--timeout", "0.2", "--wait-text", "NOWHERE"}, 1, "text not found: NOWHERE", ""},
         {{"--run", "0.1", "--screenshot", "/nonexistent-dir/a.png"}, 1, "", "cannot write"},
     };
