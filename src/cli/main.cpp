@@ -10,6 +10,7 @@
 #include "machine/bus.h"
 #include "machine/keyboard.h"
 #include "machine/processor_thread.h"
+#include "video/graphic.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     std::vector<OptionSpec> options;
     AddMachineOptions(options);
     AddScreenOptions(options);
+    AddVideoOptions(options);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(options);
         return 0;
@@ -77,12 +79,14 @@ int main(int argc, char** argv) {
     }
     if (status == 0) {
         InitCPU();
+        InitGraphic();
         status = RunStage(steps, Stage::AfterReset);
     }
     if (status == 0) {
         StartProcessorThread();
         status = RunStage(steps, Stage::Action);
     }
+    ClearGraphic();
     std::fflush(stdout);
     return status;
 }

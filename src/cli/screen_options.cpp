@@ -19,6 +19,9 @@ std::vector<int> ParseKeys(const std::string& text) {
     for (size_t i = 0; i < text.size(); i++) {
         char c = text[i];
         if (c != '\\') {
+            // The keyboard takes no multi-byte characters: such bytes would arrive as other keys.
+            if (static_cast<unsigned char>(c) >= 0x80)
+                throw UsageError("--type: not an ASCII character in '" + text + "' (use \\xHH)");
             keys.push_back(static_cast<unsigned char>(c));
             continue;
         }

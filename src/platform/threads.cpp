@@ -21,6 +21,7 @@ struct ThreadBlock {
     thread_func func = nullptr;
     void* arg = nullptr;
     std::string name;
+    thread_id id = 0;
     bool started = false;
     bool suspend_requested = false;
     bool parked = false;
@@ -74,6 +75,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32_t, void* arg) {
     {
         std::lock_guard guard(registry_lock);
         id = next_id++;
+        block->id = id;
         registry[id] = block;
     }
     std::thread thread(thread_body, block);
@@ -119,6 +121,8 @@ int wait_for_thread(thread_id id, int32_t* result) {
     registry.erase(id);
     return 0;
 }
+
+thread_id current_thread() { return current ? current->id : 0; }
 
 void safe_point() {
     ThreadBlock* block = current;

@@ -23,6 +23,9 @@ int suspend_thread(thread_id id);
 // Waits for the thread's end and gives its result.
 int wait_for_thread(thread_id id, int32_t* result);
 
+// The id of the calling thread, or 0 when it was not made by spawn_thread.
+thread_id current_thread();
+
 // Called by a spawned thread where it may be suspended without cutting any work in two.
 void safe_point();
 

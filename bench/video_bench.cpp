@@ -1,0 +1,55 @@
+// Cost of one screen refresh: a whole hi-res page, a whole text page, nothing to draw.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "machine/bus.h"
+#include "platform/alert.h"
+#include "platform/places.h"
+#include "video/graphic.h"
+#include "video/screen_refresh.h"
+
+namespace {
+
+void Quiet(const std::string&, const std::string&, const std::string&) {}
+
+// The video subsystem with blank glyphs (no character file is needed to measure copies) and
+// pseudo-random video memory.
+void SetUpScreen(bool graphics, bool hires) {
+    platform::SetAlertHandler(Quiet);
+    platform::SetRomDirectory("/nonexistent");
+    InitGraphic();
+    platform::SetAlertHandler(nullptr);
+    uint32_t seed = 12345;
+    for (int a = 0x0400; a < 0x6000; a++) {
+        seed = seed * 1103515245 + 12345;
+        MEM[a] = static_cast<uint8_t>(seed >> 16);
+    }
+    Graph_Text = graphics;
+    Lo_HiGraph = hires;
+    std::memset(RefMem, 0, sizeof RefMem);
+}
+
+// Argument 0: the text page in text mode; 1: the hi-res page in hi-res mode.
+void BM_RefreshWholePage(benchmark::State& state) {
+    const bool hires = state.range(0);
+    SetUpScreen(hires, hires);
+    const int base = hires ? 0x2000 : 0x0400, size = hires ? 0x2000 : 0x0400;
+    for (auto _ : state) {
+        std::memset(RefMem + base, 1, size);
+        VideoUpdate();
+    }
+    ClearGraphic();
+}
+BENCHMARK(BM_RefreshWholePage)->ArgName("hires")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshNothingMarked(benchmark::State& state) {
+    const bool hires = state.range(0);
+    SetUpScreen(hires, hires);
+    for (auto _ : state)
+        VideoUpdate();
+    ClearGraphic();
+}
+BENCHMARK(BM_RefreshNothingMarked)->ArgName("hires")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

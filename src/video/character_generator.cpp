@@ -1,0 +1,51 @@
+#include "video/character_generator.h"
+
+#include <algorithm>
+
+#include "platform/alert.h"
+#include "platform/files.h"
+#include "platform/places.h"
+#include "video/display_tables.h"
+#include "video/graphic.h"
+
+void DecodeCharacterRom(const uint8_t* bytes, size_t count) {
+    bbChar->FillRect(bbChar->Bounds(), CoBlack);
+    count = std::min(count, CharacterRomSize);
+    for (size_t p = 0; p < count; p++) {
+        bool inverse = p < 512;
+        uint8_t lit = inverse ? CoBlack : CoWhite, unlit = inverse ? CoWhite : CoBlack;
+        uint8_t* pixels = bbChar->Row(static_cast<int32_t>(p % GlyphRows)) + (p / GlyphRows) * 8;
+        for (int k = 0; k < 8; k++)
+            pixels[k] = (bytes[p] >> (k + 1)) & 1 ? lit : unlit;
+    }
+}
+
+bool LoadCharacterRom() {
+    platform::File file(platform::JoinPath(platform::RomDirectory(), "character.rom"),
+                        platform::OpenMode::ReadOnly);
+    uint8_t bytes[CharacterRomSize];
+    int64_t count = file.IsOpen() ? file.Read(bytes, sizeof bytes) : -1;
+    DecodeCharacterRom(bytes, count > 0 ? static_cast<size_t>(count) : 0);
+    if (count < 0) { // missing, or not a readable file
+        platform::ShowAlert("Characters", "'character.rom' not found", "Too bad");
+        return false;
+    }
+    return true;
+}
+
+void RecolourGlyphs(uint8_t foreground) {
+    for (int y = 0; y < GlyphRows; y++) {
+        uint8_t* row = bbChar->Row(y);
+        for (int x = 0; x < GlyphBitmapWidth; x++)
+            if (row[x] != CoBlack) row[x] = foreground;
+    }
+}
+
+void InvertFlashingGlyphs() {
+    uint8_t foreground = bbChar->Row(0)[0];
+    for (int y = 0; y < GlyphRows; y++) {
+        uint8_t* row = bbChar->Row(y);
+        for (int x = 64 * 8; x < 128 * 8; x++)
+            row[x] = row[x] == CoBlack ? foreground : CoBlack;
+    }
+}

@@ -1,0 +1,90 @@
+// Redrawing the marked bytes of a hi-res page, in spans of neighbouring bytes on a scan line.
+#include <algorithm>
+
+#include "machine/bus.h"
+#include "video/display_tables.h"
+#include "video/graphic.h"
+#include "video/page_marks.h"
+#include "video/screen_refresh.h"
+
+namespace {
+
+constexpr int HiresPageSize = 0x2000;
+
+// Columns first..last of one scan line; bytes points at the byte of column first.
+struct Span {
+    int first, last, line;
+    const uint8_t* bytes;
+};
+
+// Writes pixels From..To of one byte of a line, each looked up from the five pixels around it;
+// bytes holds the line's bytes at column + 1.
+template <int From, int To> void DrawByte(uint8_t* row, const uint32_t* bytes, int column) {
+    uint32_t pixels =
+        (bytes[column] & 0x7F) | (bytes[column + 1] & 0x7F) << 7 | (bytes[column + 2] & 0x7F) << 14;
+    const uint8_t* lookup = CoLookup + ((bytes[column + 1] & 0x80) >> 1);
+    uint32_t parity = (column & 1) << 5;
+    uint8_t* out = row + 7 * column;
+#pragma GCC unroll 7
+    for (int bit = From; bit <= To; bit++)
+        out[bit] = lookup[((pixels >> (5 + bit)) & 0x1F) | (parity ^ (bit & 1) << 5)];
+}
+
+// Redraws the span's pixels and two more on each side, whose colours depend on its bytes.
+void DrawSpan(const Span& span) {
+    const int first = span.first, last = span.last;
+    Xmin = std::min(Xmin, 7 * first - 2);
+    Xmax = std::max(Xmax, 7 * last + 9);
+    Ymin = std::min(Ymin, span.line);
+    Ymax = std::max(Ymax, span.line);
+    // Bytes beyond the line count as unlit.
+    uint32_t bytes[42] = {};
+    for (int column = std::max(first - 1, 0); column <= std::min(last + 1, 39); column++)
+        bytes[column + 1] = span.bytes[column - first];
+    uint8_t* row = bbEcran->Row(span.line);
+    if (first > 0) DrawByte<5, 6>(row, bytes, first - 1);
+    for (int column = first; column <= last; column++)
+        DrawByte<0, 6>(row, bytes, column);
+    if (last < 39) DrawByte<0, 1>(row, bytes, last + 1);
+}
+
+} // namespace
+
+void GraphUpdate(const uint8_t* marks, int base) {
+    const bool mixed = All_4Lines.load(std::memory_order_relaxed);
+    Span span{};
+    bool open = false;
+    // The running column follows the offset; past 39 the next marked byte is located anew.
+    int column = 0, line = 0;
+    for (int i = 0;;) {
+        int next = NextMark(marks, i, HiresPageSize);
+        if (next == HiresPageSize) break;
+        column += next - i;
+        i = next;
+        bool located = column > 39;
+        if (located) {
+            int offset = i & 1023;
+            if ((i & 127) >= 120 || (mixed && YText[offset] >= 20)) {
+                // A screen hole, or lines under the mixed-mode text: skip the 128-byte group.
+                int group_end = (i | 127) + 1;
+                column += group_end - i;
+                i = group_end;
+                continue;
+            }
+            line = 8 * YText[offset] + ((i >> 10) & 7);
+            column = XText[offset];
+        }
+        if (open && !located && column <= span.last + 2) {
+            span.last = column; // a gap of one unmarked byte is redrawn with the span
+        } else {
+            if (open) DrawSpan(span);
+            span = {column, column, line, MEM + base + i};
+            open = true;
+        }
+        i++;
+        column++;
+    }
+    if (open) DrawSpan(span);
+    Xmin = std::max(Xmin, 0);
+    Xmax = std::min(Xmax, ScreenWidth - 1);
+}

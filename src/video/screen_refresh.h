@@ -1,0 +1,19 @@
+// The screen refresh: redraws the marked bytes of the displayed page into bbEcran and copies
+// the changed area to the screen view.
+#pragma once
+
+#include <cstdint>
+
+// The area drawn by the current refresh, inclusive; empty while a minimum exceeds its maximum.
+extern int32_t Xmin, Xmax, Ymin, Ymax;
+
+// Refreshes since the flashing glyphs last changed phase; they change every BlinkMax.
+extern int32_t BlinkDelay;
+constexpr int32_t BlinkMax = 16;
+
+// One refresh, with the processor thread suspended throughout.
+void VideoUpdate();
+// Redraws the text or lo-res cell of one text-page address (screen holes are skipped).
+void TextUpdate(uint16_t address);
+// Redraws the marked bytes of the hi-res page at base ($2000 or $4000); marks = RefMem + base.
+void GraphUpdate(const uint8_t* marks, int base);

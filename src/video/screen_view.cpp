@@ -1,0 +1,35 @@
+#include "video/screen_view.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ScreenView*> currentView{nullptr};
+} // namespace
+
+void SetScreenView(ScreenView* view) {
+    currentView.store(view, std::memory_order_release);
+}
+
+ScreenView* CurrentScreenView() {
+    return currentView.load(std::memory_order_acquire);
+}
+
+void DirtyRectRecorder::DrawScreen(const platform::Bitmap&, platform::Rect,
+                                   platform::Rect destination) {
+    std::lock_guard guard(lock_);
+    last_ = destination;
+    copies_++;
+}
+
+platform::Rect DirtyRectRecorder::TakeLastCopy() {
+    std::lock_guard guard(lock_);
+    platform::Rect last = last_;
+    last_ = {0, 0, -1, -1};
+    copies_ = 0;
+    return last;
+}
+
+int DirtyRectRecorder::Copies() const {
+    std::lock_guard guard(lock_);
+    return copies_;
+}

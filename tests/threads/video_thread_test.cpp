@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "../video_fixture.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/threads.h"
+#include "video/video_thread.h"
+
+namespace {
+
+// The processor runs INC $0400 / INC $2000 / JMP $0200 on its thread.
+class VideoThreadTest : public VideoTest {
+  protected:
+    void SetUp() override {
+        VideoTest::SetUp();
+        const uint8_t program[] = {0xEE, 0x00, 0x04, 0xEE, 0x00, 0x20, 0x4C, 0x00, 0x02};
+        std::memcpy(MEM + 0x200, program, sizeof program);
+        Pacing = true;
+        InitCPU();
+        GrPC = 0x200;
+        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(ThreadCPU);
+    }
+    void TearDown() override {
+        StopVideoThread();
+        SwitchCPU(false);
+        ThreadCPU = 0;
+        VideoTest::TearDown();
+    }
+
+    // Waits (up to 5 s) until the view has had `count` copies.
+    void WaitForCopies(int count) {
+        for (int i = 0; i < 500 && view.Copies() < count; i++)
+            platform::snooze(10000);
+    }
+};
+
+TEST_F(VideoThreadTest, RefreshesWhileTheProcessorWritesAndStops) {
+    view.TakeLastCopy();
+    StartVideoThread();
+    WaitForCopies(3);
+    EXPECT_GE(view.Copies(), 3);
+    platform::Rect last = view.TakeLastCopy();
+    EXPECT_EQ(last, (platform::Rect{0, 0, 6, 7})) << "only the changing text cell";
+    StopVideoThread();
+    EXPECT_EQ(ThreadVideo.load(), 0);
+    SwitchCPU(false);
+    int copies = view.Copies();
+    platform::snooze(50000);
+    EXPECT_EQ(view.Copies(), copies) << "no refresh after the stop";
+    VideoUpdate(); // the paused machine, drawn once more
+    EXPECT_TRUE(CellShowsGlyph(0, 0, MEM[0x0400]));
+    SwitchCPU(true);
+}
+
+TEST_F(VideoThreadTest, DisplayChangesFromAnotherThreadDoNotOverlapARefresh) {
+    SetModes(1, 0, 0, 1);
+    StartVideoThread();
+    for (int i = 0; i < 60; i++) {
+        DisplayModel = i % 6;
+        InitDisplay();
+        GraphicModeUpdate();
+        platform::snooze(1000);
+    }
+    WaitForCopies(2);
+    StopVideoThread();
+    SwitchCPU(false);
+    VideoUpdate();
+    GraphicModeUpdate();
+    EXPECT_EQ(RefMem[0x3000], 0) << "while the processor thread exists, the refresh marks";
+    view.TakeLastCopy();
+    VideoUpdate();
+    EXPECT_EQ(view.TakeLastCopy(), (platform::Rect{0, 0, 279, 191}));
+    EXPECT_EQ(CoLookup[4], CoViolet); // model 59 % 6 = 5
+    EXPECT_EQ(CoLookup[27], CoBlack);
+    SwitchCPU(true);
+}
+
+// A window that never lets the video thread in.
+class BusyWindow : public DirtyRectRecorder {
+  public:
+    bool LockWindow(int64_t timeout_us) override {
+        attempts++;
+        platform::snooze(timeout_us);
+        return false;
+    }
+    std::atomic<int> attempts{0};
+};
+
+TEST_F(VideoThreadTest, BusyWindowSkipsRefreshesAndStillLetsTheThreadStop) {
+    BusyWindow busy;
+    SetScreenView(&busy);
+    StartVideoThread();
+    while (busy.attempts.load() < 2)
+        platform::snooze(1000);
+    int64_t start = platform::real_time_clock_usecs();
+    StopVideoThread();
+    EXPECT_LT(platform::real_time_clock_usecs() - start, 1'000'000);
+    EXPECT_EQ(busy.Copies(), 0);
+    SetScreenView(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/alert.h"
+#include "video_fixture.h"
+
+namespace {
+
+// A ROM of zeros with the given bytes placed.
+std::vector<uint8_t> RomWith(std::initializer_list<std::pair<size_t, uint8_t>> bytes,
+                             size_t size = CharacterRomSize) {
+    std::vector<uint8_t> rom(size);
+    for (auto [position, value] : bytes)
+        rom[position] = value;
+    return rom;
+}
+
+// The eight pixels of one glyph row: '#' for CoWhite, '.' for CoBlack.
+std::string GlyphRow(int code, int row) {
+    std::string pixels;
+    for (int x = 0; x < 8; x++) {
+        uint8_t p = bbChar->Row(row)[8 * code + x];
+        pixels += p == CoWhite ? '#' : p == CoBlack ? '.' : '?';
+    }
+    return pixels;
+}
+
+class CharsetTest : public VideoTest {
+  protected:
+    void SetUp() override { ResetMachineForTest(); }
+};
+
+TEST_F(CharsetTest, PolarityOfTheThreeCodeRanges) {
+    struct Case {
+        int code, row;
+        uint8_t byte;
+        const char* pixels;
+    } cases[] = {
+        {0x41, 3, 0x02, "#......."}, // normal: bit 1 is the leftmost pixel
+        {0x01, 3, 0x02, ".#######"}, // inverse, and the unshown eighth pixel lit
+        {0xC1, 3, 0x02, "#......."}, {0x41, 0, 0x03, "#......."}, // bit 0 is ignored
+        {0x7F, 7, 0x80, "......#."}, {0x3F, 7, 0xFE, ".......#"}, {0x40, 0, 0xFE, "#######."},
+        {0xFF, 7, 0xAA, "#.#.#.#."}, {0x00, 0, 0x54, "#.#.#.##"},
+    };
+    std::vector<uint8_t> rom(CharacterRomSize);
+    for (const auto& c : cases)
+        rom[8 * c.code + c.row] = c.byte;
+    StartVideo(rom);
+    for (const auto& c : cases)
+        EXPECT_EQ(GlyphRow(c.code, c.row), c.pixels) << "code " << c.code << " row " << c.row;
+    EXPECT_EQ(GlyphRow(0x41, 2), "........") << "a zero byte of a normal code";
+    EXPECT_EQ(GlyphRow(0x01, 2), "########") << "a zero byte of an inverse code";
+}
+
+TEST_F(CharsetTest, ShortFileLeavesTheRestBlank) {
+    StartVideo(RomWith({{8 * 0x01, 0x02}, {8 * 0x42, 0x02}}, 8 * 0x43));
+    EXPECT_EQ(GlyphRow(0x01, 0), ".#######");
+    EXPECT_EQ(GlyphRow(0x42, 0), "#.......");
+    for (int code : {0x43, 0x80, 0xFF})
+        for (int row = 0; row < 8; row++)
+            EXPECT_EQ(GlyphRow(code, row), "........") << code;
+}
+
+TEST_F(CharsetTest, LongFileReadsOnlyTheFirst2048Bytes) {
+    std::vector<uint8_t> rom(CharacterRomSize + 100, 0xFE);
+    StartVideo(rom);
+    EXPECT_EQ(GlyphRow(0xFF, 7), "#######.");
+}
+
+std::vector<std::string> alerts;
+void RecordAlert(const std::string& title, const std::string& text, const std::string& button) {
+    alerts.push_back(title + "|" + text + "|" + button);
+}
+
+TEST_F(CharsetTest, MissingOrUnreadableFileAlertsLeavesBlankGlyphsAndStillColoursHires) {
+    for (bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "a directory named character.rom" : "no file");
+        TempDir dir;
+        if (directory) std::filesystem::create_directory(dir.File("character.rom"));
+        platform::SetRomDirectory(dir.path());
+        alerts.clear();
+        platform::SetAlertHandler(RecordAlert);
+        bool loaded = InitGraphic();
+        platform::SetAlertHandler(nullptr);
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0], "Characters|'character.rom' not found|Too bad");
+        for (int code : {0x00, 0x41, 0xC1})
+            EXPECT_EQ(GlyphRow(code, 0), "........");
+        EXPECT_EQ(CoLookup[4], CoViolet) << "hi-res pictures do not vanish";
+    }
+}
+
+TEST_F(CharsetTest, RecolouringKeepsTheFlashPhase) {
+    StartVideo(RomWith({{8 * 0x41, 0x02}, {8 * 0x01, 0x02}, {8 * 0xC1, 0x02}}));
+    InvertFlashingGlyphs();
+    EXPECT_EQ(GlyphRow(0x41, 0), ".#######") << "inverse phase";
+    EXPECT_EQ(GlyphRow(0xC1, 0), "#.......") << "codes 128-255 never flash";
+    DisplayModel = 2;
+    InitDisplay();
+    for (int x = 0; x < 8; x++) {
+        EXPECT_EQ(bbChar->Row(0)[8 * 0x41 + x], x == 0 ? CoBlack : CoGreen) << x;
+        EXPECT_EQ(bbChar->Row(0)[8 * 0x01 + x], x == 0 ? CoBlack : CoGreen) << x;
+    }
+    InvertFlashingGlyphs(); // back to normal, in the new colour
+    for (int x = 0; x < 8; x++)
+        EXPECT_EQ(bbChar->Row(0)[8 * 0x41 + x], x == 0 ? CoGreen : CoBlack);
+}
+
+} // namespace

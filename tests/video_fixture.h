@@ -1,0 +1,87 @@
+// A machine with the video subsystem set up from a hand-made character ROM, for video tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "machine/bus.h"
+#include "platform/places.h"
+#include "test_support.h"
+#include "video/character_generator.h"
+#include "video/display_tables.h"
+#include "video/graphic.h"
+#include "video/screen_refresh.h"
+#include "video/screen_view.h"
+
+namespace platform {
+inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
+} // namespace platform
+
+// A character ROM whose glyphs all differ: byte p is (p * 73 + 41) with bit 0 clear.
+inline std::vector<uint8_t> PatternCharacterRom() {
+    std::vector<uint8_t> rom(CharacterRomSize);
+    for (size_t p = 0; p < rom.size(); p++)
+        rom[p] = static_cast<uint8_t>((p * 73 + 41) & 0xFE);
+    return rom;
+}
+
+class VideoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest();
+        StartVideo(PatternCharacterRom());
+    }
+    void TearDown() override {
+        SetScreenView(nullptr);
+        ClearGraphic();
+        platform::SetRomDirectory("");
+        ZoomScale = 1;
+        DisplayModel = 4;
+    }
+
+    // InitGraphic with `rom` as "character.rom", every mark cleared and the view attached.
+    void StartVideo(const std::vector<uint8_t>& rom) {
+        WriteFileBytes(rom_dir.File("character.rom"), rom);
+        platform::SetRomDirectory(rom_dir.path());
+        ASSERT_TRUE(InitGraphic());
+        std::memset(RefMem, 0, sizeof RefMem);
+        BlinkDelay = 0;
+        SetScreenView(&view);
+    }
+
+    static uint8_t Pixel(int x, int y) { return bbEcran->Row(y)[x]; }
+    static uint8_t GlyphPixel(int code, int x, int y) { return bbChar->Row(y)[8 * code + x]; }
+
+    // True when the 7 x 8 cell at text column, row shows glyph `code`.
+    static bool CellShowsGlyph(int column, int row, int code) {
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 7; x++)
+                if (Pixel(7 * column + x, 8 * row + y) != GlyphPixel(code, x, y)) return false;
+        return true;
+    }
+
+    // A refresh, returning the rectangle copied to the view (empty when nothing was).
+    platform::Rect Refresh() {
+        view.TakeLastCopy();
+        VideoUpdate();
+        return view.TakeLastCopy();
+    }
+
+    static void SetModes(uint8_t graphics, uint8_t mixed, uint8_t page2, uint8_t hires) {
+        Graph_Text = graphics;
+        All_4Lines = mixed;
+        PageSwitch = page2;
+        Lo_HiGraph = hires;
+    }
+
+    TempDir rom_dir;
+    DirtyRectRecorder view;
+};
+
+constexpr platform::Rect NoCopy{0, 0, -1, -1};
