@@ -27,3 +27,4 @@ struct OptionSpec {
 // Each subsystem adds its options.
 void AddMachineOptions(std::vector<OptionSpec>& options);
 void AddScreenOptions(std::vector<OptionSpec>& options);
+void AddDiskOptions(std::vector<OptionSpec>& options);
