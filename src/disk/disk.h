@@ -98,6 +98,10 @@ class SDrive {
     int ReadNIBImage(platform::File& file);
     int WriteNIBImage(platform::File& file);
 
+    // With an image in the drive: a head beyond its last track goes to that track, and a
+    // position outside the track to its start. Every load does this.
+    void KeepHeadInImage();
+
     // Size in bytes of the file that holds the image in the drive (0 when empty).
     int64_t ImageFileBytes() const;
 
