@@ -83,8 +83,9 @@ class SDrive {
     int FreePlaylist();
 
     // The image switch of the drive panel and the F5-F8 keys: the image in the drive leaves
-    // it (written back if modified) and list entry `index` is loaded. The processor thread is
-    // stopped meanwhile. Switching to the entry already in the drive does nothing.
+    // it (written back if modified) and list entry `index` is loaded; PlaylistIndex becomes
+    // `index` also when the load fails. The processor thread, when there is one, is suspended
+    // meanwhile. Switching to the entry already in the drive does nothing.
     // 0: entry `index` is in the drive; otherwise SwitchNotLoaded and/or SwitchWriteFailed.
     // With no list or an index outside it the result is SwitchNotLoaded and nothing changes.
     int SwitchImage(int index);

@@ -44,7 +44,7 @@ int64_t SDrive::ImageFileBytes() const {
 
 void SDrive::KeepHeadInImage() {
     if (!Nibbles) return;
-    HalfTrack = std::clamp(HalfTrack.load(), 0, 2 * TrackCount - 2);
+    HalfTrack = std::clamp(HalfTrack.load(), 0, std::max(0, 2 * TrackCount - 2));
     if (Position < 0 || Position >= TrackLength) Position = 0;
 }
 
