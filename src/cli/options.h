@@ -28,3 +28,4 @@ struct OptionSpec {
 void AddMachineOptions(std::vector<OptionSpec>& options);
 void AddScreenOptions(std::vector<OptionSpec>& options);
 void AddVideoOptions(std::vector<OptionSpec>& options);
+void AddDiskOptions(std::vector<OptionSpec>& options);
