@@ -21,11 +21,11 @@ struct Steps {
 
 void PrintUsage(const std::vector<OptionSpec>& options) {
     std::printf("usage: tarvelin-run [options] [actions]\n");
-    for (const auto& spec : options) {
-        std::string left = std::string(spec.name) + (spec.value_name ? " " : "") +
-                           (spec.value_name ? spec.value_name : "");
-        std::printf("  %-22s %s%s\n", left.c_str(), spec.stage == Stage::Action ? "(action) " : "",
-                    spec.help);
+    for (const auto& option : options) {
+        std::string left = std::string(option.name) + (option.value_name ? " " : "") +
+                           (option.value_name ? option.value_name : "");
+        std::printf("  %-22s %s%s\n", left.c_str(),
+                    option.stage == Stage::Action ? "(action) " : "", option.help);
     }
 }
 
@@ -33,8 +33,8 @@ Steps ParseCommandLine(int argc, char** argv, const std::vector<OptionSpec>& opt
     Steps steps;
     for (int i = 1; i < argc; i++) {
         const OptionSpec* found = nullptr;
-        for (const auto& spec : options)
-            if (std::strcmp(argv[i], spec.name) == 0) found = &spec;
+        for (const auto& option : options)
+            if (std::strcmp(argv[i], option.name) == 0) found = &option;
         if (!found) throw UsageError(std::string("unknown argument: '") + argv[i] + "'");
         std::string value;
         if (found->value_name) {
