@@ -203,6 +203,35 @@ TEST_F(DskImageTest, DecoderTracesOddFields) {
               0);
 }
 
+TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) {
+    std::string path = Make(PatternDsk(35, 8));
+    ASSERT_EQ(Load(Drive1, path), 0);
+    std::vector<uint8_t> noise = PatternDsk(60, 2);
+    std::memcpy(Drive1.Nibbles.get() + 6108, noise.data(), 34 * 6108); // tracks 1-34: noise
+    // Track 0 ends with the prologue of a data field whose nibbles continue at its start.
+    uint8_t* track = Drive1.Nibbles.get();
+    uint8_t field[DataFieldNibbles];
+    uint8_t sector[256];
+    std::memset(sector, 0x5C, sizeof sector);
+    EncodeDataField62(sector, field);
+    track[6105] = 0xD5;
+    track[6106] = 0xAA;
+    track[6107] = 0xAD;
+    std::memcpy(track, field, DataFieldNibbles);
+    Drive1.Modified = 1;
+    EXPECT_EQ(Close(Drive1, path), 0);
+    std::vector<uint8_t> written = ReadFileBytes(path);
+    ASSERT_EQ(written.size(), 143360u);
+    // The wrapped field follows the address field of physical sector 15; sector 0 lost its
+    // fields to the overwrite and, on track 0, is written as zeros.
+    auto fileSector = [&](int physical) {
+        return std::vector<uint8_t>(written.begin() + SkewArray[0][physical] * 256,
+                                    written.begin() + SkewArray[0][physical] * 256 + 256);
+    };
+    EXPECT_EQ(fileSector(15), std::vector<uint8_t>(256, 0x5C));
+    EXPECT_EQ(fileSector(0), std::vector<uint8_t>(256, 0x00));
+}
+
 TEST_F(DskImageTest, AFailedReadRefusesTheImageAndKeepsTheDrive) {
     std::string path = Make(PatternDsk(35, 6));
     ASSERT_EQ(Load(Drive1, Make(PatternDsk(35, 7), "old.dsk")), 0);
