@@ -25,6 +25,7 @@ constexpr int64_t CatchUpLimitMs = 500000;
 std::atomic<int64_t> holdTarget{INT64_MAX};
 std::atomic<bool (*)()> holdCondition{nullptr};
 std::atomic<bool> held{false};
+std::atomic<int64_t> heldSinceMs{0};
 
 int64_t NowMs() {
     return PacingClockUsecs() / 1000;
@@ -70,6 +71,7 @@ void ServePauseRequest() {
 void PausePoint() {
     ServePauseRequest();
     if (!HoldReached()) return;
+    heldSinceMs.store(NowMs(), std::memory_order_relaxed);
     held.store(true, std::memory_order_release);
     held.notify_all();
     // A pause requested while held is served here; the hold goes on after it.
@@ -165,8 +167,11 @@ void HoldAt(int64_t cycles, bool (*condition)()) {
 }
 
 void ReleaseHold() {
+    // The time spent held does not count, and a lead the disk accelerator won is kept.
+    if (held.load(std::memory_order_acquire))
+        StartTime.fetch_add(NowMs() - heldSinceMs.load(std::memory_order_relaxed),
+                            std::memory_order_relaxed);
     held.store(false, std::memory_order_release);
-    AnchorStartTime();
     platform::thread_id thread = ThreadCPU.load();
     platform::resume_thread(thread);
     platform::wake_thread(thread);
