@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     std::vector<OptionSpec> options;
     AddMachineOptions(options);
     AddScreenOptions(options);
+    AddSoundOptions(options);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(options);
         return 0;
@@ -77,12 +78,14 @@ int main(int argc, char** argv) {
     }
     if (status == 0) {
         InitCPU();
+        InitRunnerSound();
         status = RunStage(steps, Stage::AfterReset);
     }
     if (status == 0) {
         StartProcessorThread();
         status = RunStage(steps, Stage::Action);
     }
+    if (ClearRunnerSound() != 0 && status == 0) status = 1;
     std::fflush(stdout);
     return status;
 }
