@@ -62,7 +62,7 @@ void AddSoundOptions(std::vector<OptionSpec>& options) {
 }
 
 void InitRunnerSound() {
-    platform::UseVirtualSoundPlayer();
+    platform::SetVirtualSoundPlayer(true);
     InitSon();
     InitTape();
 }

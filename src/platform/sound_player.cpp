@@ -152,8 +152,6 @@ std::unique_ptr<SoundPlayer> CreateSoundPlayer(const RawAudioFormat& format, con
     return std::make_unique<DevicePlayer>(format, name, callback, cookie);
 }
 
-void UseVirtualSoundPlayer() {
-    virtualPlayers.store(true);
-}
+void SetVirtualSoundPlayer(bool on) { virtualPlayers.store(on); }
 
 } // namespace platform

@@ -32,10 +32,10 @@ class SoundPlayer {
 std::unique_ptr<SoundPlayer> CreateSoundPlayer(const RawAudioFormat& format, const char* name,
                                                BufferCallback callback, void* cookie);
 
-// From now on CreateSoundPlayer makes virtual players: no device; the callback runs once for
+// While on, CreateSoundPlayer makes virtual players: no device; the callback runs once for
 // every emitted buffer, on the producer's thread, after the ring has been primed. The headless
 // runner uses it so that what is played follows emulated time exactly.
-void UseVirtualSoundPlayer();
+void SetVirtualSoundPlayer(bool on);
 
 // Buffers a virtual player keeps queued before it plays, as a device's ring would be filled.
 constexpr int VirtualPlayerQueued = 3;
