@@ -38,8 +38,10 @@ uint32_t StoredSampleFormat(int subtype) {
     }
 }
 
-// Subtypes that store plain samples, as against compressed ones.
-bool IsPlainSamples(int subtype) {
+// Files that store plain samples, as against compressed ones.
+bool IsPlainSamples(int format) {
+    int major = format & SF_FORMAT_TYPEMASK, subtype = format & SF_FORMAT_SUBMASK;
+    if (major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG) return false;
     return StoredSampleFormat(subtype) != 0 || subtype == SF_FORMAT_PCM_24 ||
            subtype == SF_FORMAT_DOUBLE;
 }
@@ -118,7 +120,7 @@ MediaFile::MediaFile(const std::string& path) {
     frames_ = info.frames;
     samplerate_ = info.samplerate;
     channels_ = info.channels;
-    subtype_ = info.format & SF_FORMAT_SUBMASK;
+    format_ = info.format;
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) file_bytes_ = st.st_size;
     track_.reset(new MediaTrack(*this));
@@ -177,11 +179,12 @@ int MediaFile::CloseFile() {
 
 int MediaTrack::EncodedFormat(MediaFormat* format) const {
     *format = MediaFormat{};
-    bool plain = IsPlainSamples(file_.subtype_);
+    bool plain = IsPlainSamples(file_.format_);
     format->type = plain ? MediaRawAudio : MediaEncodedAudio;
     format->audio.frame_rate = static_cast<float>(file_.samplerate_);
     format->audio.channel_count = static_cast<uint32_t>(file_.channels_);
-    format->audio.format = plain ? StoredSampleFormat(file_.subtype_) : AudioFloat;
+    format->audio.format =
+        plain ? StoredSampleFormat(file_.format_ & SF_FORMAT_SUBMASK) : AudioFloat;
     bool swapped = plain && sf_command(file_.sound_, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0);
     format->audio.byte_order =
         swapped ? (HostByteOrder == LittleEndian ? BigEndian : LittleEndian) : HostByteOrder;

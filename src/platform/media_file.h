@@ -96,7 +96,7 @@ class MediaFile {
     int64_t frames_ = 0;
     int samplerate_ = 0;
     int channels_ = 0;
-    int subtype_ = 0;
+    int format_ = 0; // of the file read
     int64_t file_bytes_ = 0;
     std::unique_ptr<MediaTrack> track_;
 };
