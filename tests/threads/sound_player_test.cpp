@@ -100,19 +100,28 @@ TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
 // The processor thread clicks the speaker at real-time pace; SDL's thread plays and records.
 TEST_F(SoundDeviceTest, ProcessorThreadFeedsTheDeviceThroughTheRing) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SwitchCPU(false); // a processor thread of an earlier test is reused
     ResetMachineForTest();
     const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD, 0x30, 0xC0, 0x4C, 0x00, 0x02};
     std::memcpy(MEM + 0x200, program, sizeof program);
+    MEM[0xFFFC] = 0x00; // reset vector: $0200
+    MEM[0xFFFD] = 0x02;
     Pacing = true;
     InitSon();
     ASSERT_TRUE(Musica.load());
     std::string path = runtime.File("clicks.wav");
     testing::internal::CaptureStdout();
     ASSERT_EQ(SaveTape(path), 0);
+    if (ThreadCPU.load() == 0) { // a thread of its own, with the handshake as at start
+        Pause = 0;
+        StopReq = 0;
+        StopAck = 0;
+    }
     InitCPU();
-    GrPC = 0x200;
-    ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-    platform::resume_thread(ThreadCPU);
+    if (ThreadCPU.load() == 0) {
+        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(ThreadCPU);
+    }
     platform::snooze(600000);
     SwitchCPU(false);
     ClearSon();
