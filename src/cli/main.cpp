@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     AddScreenOptions(options);
     AddVideoOptions(options);
     AddDiskOptions(options);
+    AddSoundOptions(options);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(options);
         return 0;
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     if (status == 0) {
         InitCPU();
         InitGraphic();
+        InitRunnerSound();
         status = RunStage(steps, Stage::AfterReset);
     }
     if (status == 0) {
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
     ClearGraphic();
     // The images are written back also when an action failed; a lost write fails the run.
     if (ClearDisk() != 0 && status == 0) status = 1;
+    if (ClearRunnerSound() != 0 && status == 0) status = 1;
     std::fflush(stdout);
     return status;
 }

@@ -1,0 +1,114 @@
+// Speaker conversion and playback costs, and underruns of a paced run on SDL's dummy driver.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/threads.h"
+#include "sound/speaker.h"
+
+namespace {
+
+void StartSpeaker() {
+    Ophi.reset();
+    SetSpeed(1000);
+    SpkPer = SpkPerNom;
+    SpkTps = 0;
+    Musica.store(true);
+}
+
+// One buffer emitted from a toggle record with a toggle in every slot.
+void BM_SpeakLoopToggleInEverySlot(benchmark::State& state) {
+    StartSpeaker();
+    auto period = static_cast<int64_t>(SpkPerMax * 1000) + 2; // beyond any adapted period
+    int64_t emitted = 0;
+    for (auto _ : state) {
+        std::memset(SpkTur, 1, sizeof SpkTur);
+        SpkTps = 0;
+        int32_t before = SpkNBC.load();
+        SpeakLoop(period);
+        emitted += SpkNBC.load() != before;
+        benchmark::DoNotOptimize(SpkSon);
+    }
+    if (emitted != state.iterations()) state.SkipWithError("a call emitted no buffer");
+    Musica.store(false);
+}
+BENCHMARK(BM_SpeakLoopToggleInEverySlot)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// One callback of the player with the heavy filter and a ready buffer.
+void BM_BufferProcHeavyFilter(benchmark::State& state) {
+    StartSpeaker();
+    SpkFilter.store(3);
+    platform::RawAudioFormat format;
+    format.format = platform::AudioFloat;
+    std::vector<float> out(SpkSamples);
+    for (int i = 0; i < SpkSamples; i++)
+        SpkSon[0][i].store(static_cast<uint8_t>(i % 9));
+    for (auto _ : state) {
+        Nob.store(0);
+        SpkBuf[0].store(1);
+        BufferProc(nullptr, out.data(), out.size() * sizeof(float), format);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SpkFilter.store(1);
+    Musica.store(false);
+}
+BENCHMARK(BM_BufferProcHeavyFilter)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The processor clicks the speaker at 1 MHz paced to real time while SDL's dummy driver plays;
+// underruns after the first second are counted. TARVELIN_PACED_SECONDS sets the length (2).
+void BM_PacedRunUnderruns(benchmark::State& state) {
+    const char* seconds_text = std::getenv("TARVELIN_PACED_SECONDS");
+    int seconds = seconds_text ? std::atoi(seconds_text) : 2;
+    std::string runtime =
+        (std::filesystem::temp_directory_path() / "tarvelin-bench-XXXXXX").string();
+    if (!mkdtemp(runtime.data())) {
+        state.SkipWithError("no runtime directory");
+        return;
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    uint32_t underruns = 0;
+    for (auto _ : state) {
+        std::memset(MEM, 0, 0xC000);
+        const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD,
+                                   0x30, 0xC0, 0x4C, 0x00, 0x02};
+        std::memcpy(MEM + 0x200, program, sizeof program);
+        MEM[0xFFFC] = 0x00;
+        MEM[0xFFFD] = 0x02;
+        SetSpeed(1000);
+        Pacing = true;
+        InitSon();
+        if (!Musica.load()) {
+            state.SkipWithError("the dummy audio driver did not open");
+            break;
+        }
+        InitCPU();
+        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(ThreadCPU);
+        platform::snooze(1000000);
+        uint32_t before = SpkUnderruns.load();
+        platform::snooze(static_cast<int64_t>(seconds - 1) * 1000000);
+        underruns = SpkUnderruns.load() - before;
+        SwitchCPU(false);
+        ClearSon();
+    }
+    std::filesystem::remove_all(runtime);
+    state.counters["underruns"] = underruns;
+    state.counters["seconds"] = seconds;
+}
+BENCHMARK(BM_PacedRunUnderruns)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,74 @@
+// Options and actions of the speaker and the cassette.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/options.h"
+#include "machine/processor_thread.h"
+#include "machine/switches.h"
+#include "platform/files.h"
+#include "sound/speaker.h"
+#include "sound/tape.h"
+
+namespace {
+
+OptionStep SetFlag(std::atomic<uint8_t>& flag, uint8_t value) {
+    return [&flag, value] {
+        flag.store(value);
+        return 0;
+    };
+}
+
+int InsertTape(const std::string& path) {
+    SwitchCPU(false);
+    int32_t result = OpenTape(path);
+    SwitchCPU(true);
+    if (result == 0) return 0;
+    std::fprintf(stderr, "tarvelin-run: --tape: no audio to play in '%s'\n", path.c_str());
+    return 1;
+}
+
+} // namespace
+
+void AddSoundOptions(std::vector<OptionSpec>& options) {
+    options.push_back({"--record", "FILE.wav", Stage::AfterReset,
+                       [](const std::string& path) {
+                           return OptionStep([path] { return SaveTape(path) ? 1 : 0; });
+                       },
+                       "record the sound into a WAV file until the end"});
+    options.push_back({"--tape-out", nullptr, Stage::AfterBoot,
+                       [](const std::string&) { return SetFlag(OutTape, 1); },
+                       "the cassette output feeds the sound"});
+    options.push_back({"--no-speaker", nullptr, Stage::AfterBoot,
+                       [](const std::string&) { return SetFlag(OutSpk, 0); },
+                       "the speaker does not feed the sound"});
+    options.push_back({"--filter", "N", Stage::AfterBoot,
+                       [](const std::string& text) {
+                           auto level = static_cast<int32_t>(ParseInteger("--filter", text, 0, 3));
+                           return OptionStep([level] {
+                               SpkFilter.store(level);
+                               return 0;
+                           });
+                       },
+                       "sound filter: 0 none, 1 light, 2 medium, 3 heavy"});
+    options.push_back({"--tape", "FILE", Stage::Action,
+                       [](const std::string& path) {
+                           if (platform::FileSize(path) < 0)
+                               throw UsageError("--tape: not a readable file: '" + path + "'");
+                           return OptionStep([path] { return InsertTape(path); });
+                       },
+                       "insert FILE as the cassette"});
+}
+
+void InitRunnerSound() {
+    platform::SetVirtualSoundPlayer(true);
+    InitSon();
+    InitTape();
+}
+
+int ClearRunnerSound() {
+    ClearSon();
+    ClearTape();
+    return StopSaveTape();
+}

@@ -1,0 +1,72 @@
+// Fixtures of the speaker and cassette tests: a quiet speaker state and audio files.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "sound/speaker.h"
+
+// The speaker as at program start, with Musica set and no player.
+inline void ResetSpeakerForTest() {
+    Musica.store(false);
+    Ophi.reset();
+    std::memset(SpkTur, 0, sizeof SpkTur);
+    for (auto& buffer : SpkSon)
+        for (auto& level : buffer)
+            level.store(0);
+    for (auto& flag : SpkBuf)
+        flag.store(0);
+    SpkNBC.store(0);
+    Nob.store(0);
+    SpkTps = 0;
+    SpkPer = SpkPerNom;
+    SpkTog = 0;
+    SpkFilter.store(1);
+    std::memset(Filter, 0, sizeof Filter);
+    SpkUnderruns.store(0);
+    SetSpeed(1000);
+    FasCycles = 0;
+    Musica.store(true);
+}
+
+// Writes an audio file with libsndfile from interleaved samples in the file's own scale
+// (1 is the smallest positive integer sample; 8-bit unsigned files store it as 129).
+inline bool WriteAudioFile(const std::string& path, int format, int rate, int channels,
+                           const std::vector<double>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return false;
+    sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    sf_count_t written =
+        sf_write_double(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return written == static_cast<sf_count_t>(samples.size());
+}
+
+struct AudioData {
+    int rate = 0, channels = 0, format = 0;
+    std::vector<short> samples;
+};
+
+// Reads a whole audio file as 16-bit samples; rate 0 when it cannot be read.
+inline AudioData ReadAudioFile(const std::string& path) {
+    AudioData data;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return data;
+    data.rate = info.samplerate;
+    data.channels = info.channels;
+    data.format = info.format;
+    data.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_read_short(file, data.samples.data(), static_cast<sf_count_t>(data.samples.size()));
+    sf_close(file);
+    return data;
+}

@@ -1,0 +1,145 @@
+// The runner's sound and cassette options, end to end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sound_fixtures.h"
+#include "test_support.h"
+
+namespace {
+
+// The disk accelerator is off: at power-on the firmware spins the empty drive, and the time the
+// accelerator takes off would shorten the sound against emulated time.
+std::vector<std::string> BasicPrompt(const std::string& rom_dir) {
+    return {"--rom-dir", rom_dir,   "--unthrottled", "--no-turbo", "--run",
+            "1",         "--reset", "--run",         "0.5"};
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Stretches of sign changes less than 200 samples apart, of ten half periods at least.
+struct Tone {
+    size_t start = 0, end = 0;
+    int half_periods = 0;
+    double Frequency() const { return half_periods / 2.0 / ((end - start) / 44100.0); }
+};
+std::vector<Tone> FindTones(const std::vector<short>& samples) {
+    std::vector<Tone> tones;
+    for (size_t i = 1; i < samples.size(); i++) {
+        if ((samples[i - 1] > 0) == (samples[i] > 0)) continue;
+        if (tones.empty() || i - tones.back().end > 200)
+            tones.push_back({i, i, 0});
+        else
+            tones.back().half_periods++, tones.back().end = i;
+    }
+    std::erase_if(tones, [](const Tone& tone) { return tone.half_periods < 10; });
+    return tones;
+}
+
+TEST(SoundRunner, BellRecordsAToneOfAboutOneKilohertz) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    std::string dir = rom.substr(0, rom.rfind('/'));
+    TempDir temp;
+    std::string wav = temp.File("bell.wav");
+    RunResult run = RunRunner(Concat(
+        {"--record", wav},
+        Concat(BasicPrompt(dir), {"--run", "0.2", "--type", "PRINT CHR$(7)\\r", "--run", "0.5"})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    AudioData data = ReadAudioFile(wav);
+    ASSERT_EQ(data.rate, 44100);
+    ASSERT_EQ(data.channels, 1);
+    std::vector<Tone> tones = FindTones(data.samples);
+    // The power-on beep, the reset beep and the bell.
+    ASSERT_EQ(tones.size(), 3u);
+    const Tone& bell = tones.back();
+    EXPECT_GT(bell.start, 1.7 * 44100) << "after the command";
+    EXPECT_NEAR(bell.Frequency(), 1000, 100);
+    EXPECT_NEAR((bell.end - bell.start) / 44100.0, 0.1, 0.02) << "a tenth of a second";
+    EXPECT_EQ(data.samples.size() % 1024, 0u);
+    EXPECT_NEAR(data.samples.size() / 44100.0, 2.2, 0.05) << "the recording follows emulated time";
+}
+
+TEST(SoundRunner, RecordingsAreRepeatableAndTheSpeakerCanBeCut) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    std::string dir = rom.substr(0, rom.rfind('/'));
+    TempDir temp;
+    std::vector<std::string> script =
+        Concat(BasicPrompt(dir), {"--type", "PRINT CHR$(7)\\r", "--run", "0.3"});
+    for (const char* filter : {"0", "3"}) {
+        std::string a = temp.File("a.wav"), b = temp.File("b.wav");
+        ASSERT_EQ(RunRunner(Concat({"--filter", filter, "--record", a}, script)).status, 0);
+        ASSERT_EQ(RunRunner(Concat({"--filter", filter, "--record", b}, script)).status, 0);
+        EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b)) << "filter " << filter;
+        EXPECT_EQ(FindTones(ReadAudioFile(a).samples).size(), 3u) << "filter " << filter;
+    }
+    std::string quiet = temp.File("quiet.wav");
+    ASSERT_EQ(RunRunner(Concat({"--no-speaker", "--record", quiet}, script)).status, 0);
+    AudioData data = ReadAudioFile(quiet);
+    ASSERT_FALSE(data.samples.empty());
+    // After the first buffer, which starts from an empty filter history, the level is constant.
+    ASSERT_GT(data.samples.size(), 1024u);
+    for (size_t i = 1024; i < data.samples.size(); i++)
+        ASSERT_EQ(data.samples[i], -8191) << i;
+}
+
+TEST(SoundRunner, BasicProgramSavedToTapeLoadsBack) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    std::string dir = rom.substr(0, rom.rfind('/'));
+    TempDir temp;
+    std::string wav = temp.File("program.wav");
+    RunResult save = RunRunner(
+        Concat({"--tape-out", "--record", wav},
+               Concat(BasicPrompt(dir),
+                      {"--type", "10 PRINT \"TAPE\";42\\r20 GOTO 10\\rSAVE\\r", "--run", "25"})));
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_NE(save.out.find("Trouvé WAV <wav>\n"), std::string::npos);
+
+    RunResult load =
+        RunRunner(Concat(BasicPrompt(dir), {"--tape", wav, "--type", "LOAD\\r", "--run", "25",
+                                            "--type", "LIST\\r", "--run", "0.5", "--screen-text"}));
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_NE(load.out.find("Fe=44100.000000\n"), std::string::npos) << load.out;
+    EXPECT_NE(load.out.find("\n10  PRINT \"TAPE\";42\n20  GOTO 10\n"), std::string::npos)
+        << load.out;
+    EXPECT_EQ(load.out.find("ERR"), std::string::npos) << load.out;
+}
+
+TEST(SoundRunner, BadValuesAndFilesAreRefused) {
+    TempDir temp;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    std::string text = temp.File("notes.txt");
+    WriteFileBytes(text, std::vector<uint8_t>(3000, 'x'));
+    std::string missing_dir = temp.File("none/out.wav");
+    for (const Case& c : std::vector<Case>{
+             {{"--filter", "4"}, 2, "--filter"},
+             {{"--filter", "x"}, 2, "--filter"},
+             {{"--tape", temp.File("absent.wav")}, 2, "--tape"},
+             {{"--tape", text}, 1, "no audio to play"},
+             {{"--record", missing_dir, "--run", "0.1"}, 1, "I can't write the tape file"},
+         }) {
+        RunResult run = RunRunner(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args[0] << "\n" << run.err;
+    }
+}
+
+TEST(SoundRunner, RecordingIsClosedWhenAnActionFails) {
+    TempDir temp;
+    std::string wav = temp.File("partial.wav"), text = temp.File("notes.txt");
+    WriteFileBytes(text, std::vector<uint8_t>(3000, 'x'));
+    RunResult run = RunRunner({"--record", wav, "--run", "0.5", "--tape", text, "--run", "1"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    AudioData data = ReadAudioFile(wav);
+    EXPECT_EQ(data.rate, 44100);
+    EXPECT_NEAR(data.samples.size() / 44100.0, 0.5, 0.03) << "complete up to the failure";
+}
+
+} // namespace

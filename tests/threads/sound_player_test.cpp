@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../sound_fixtures.h"
+#include "machine/bus.h"
+#include "platform/alert.h"
+#include "platform/threads.h"
+#include "sound/speaker.h"
+#include "sound/tape.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> alerts;
+void RecordAlert(const std::string& title, const std::string& text, const std::string& button) {
+    alerts.push_back(title + "|" + text + "|" + button);
+}
+
+// SDL with the given audio driver and a private runtime directory.
+class SoundDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSpeakerForTest();
+        Musica.store(false);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        alerts.clear();
+        platform::SetAlertHandler(RecordAlert);
+    }
+    void TearDown() override {
+        ClearSon();
+        unsetenv("SDL_AUDIODRIVER");
+        platform::SetAlertHandler(nullptr);
+    }
+
+    // Waits (up to ten seconds) until the player has called back `count` more times.
+    static bool WaitForCallbacks(uint32_t count) {
+        uint32_t target = SpkUnderruns.load() + count;
+        for (int i = 0; i < 1000 && SpkUnderruns.load() < target; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return SpkUnderruns.load() >= target;
+    }
+
+    TempDir runtime;
+};
+
+TEST_F(SoundDeviceTest, DummyDeviceCallsBackAndStops) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    InitSon();
+    ASSERT_TRUE(Musica.load());
+    EXPECT_TRUE(alerts.empty());
+    // Nothing is produced: every callback is an underrun and steps the ring by two.
+    EXPECT_TRUE(WaitForCallbacks(3));
+    ClearSon();
+    EXPECT_FALSE(Musica.load());
+    uint32_t after = SpkUnderruns.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(SpkUnderruns.load(), after) << "no callback after the stop";
+    EXPECT_EQ(Nob.load() % 2, 0);
+}
+
+TEST_F(SoundDeviceTest, NoDeviceWarnsOnceAndRunsSilently) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    InitSon();
+    EXPECT_FALSE(Musica.load());
+    EXPECT_EQ(Ophi, nullptr);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Speaker|I can't play sound !|Too bad");
+    FasCycles = 100;
+    Speak();
+    FasCycles = 0;
+    SpeakLoop(100000);
+    for (uint8_t slot : SpkTur)
+        ASSERT_EQ(slot, 0);
+    EXPECT_EQ(SpkBuf[0].load(), 0);
+    ClearSon();
+}
+
+TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    InitSon();
+    ASSERT_TRUE(Musica.load());
+    std::string path = runtime.File("rec.wav");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(SaveTape(path), 0);
+    EXPECT_TRUE(WaitForCallbacks(3));
+    EXPECT_EQ(StopSaveTape(), 0);
+    testing::internal::GetCapturedStdout();
+    AudioData data = ReadAudioFile(path);
+    EXPECT_EQ(data.rate, 44100);
+    EXPECT_GE(data.samples.size(), 3u * SpkSamples);
+    EXPECT_EQ(data.samples.size() % SpkSamples, 0u) << "whole callbacks only";
+}
+
+// The processor thread clicks the speaker at real-time pace; SDL's thread plays and records.
+TEST_F(SoundDeviceTest, ProcessorThreadFeedsTheDeviceThroughTheRing) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SwitchCPU(false); // a processor thread of an earlier test is reused
+    ResetMachineForTest();
+    const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD, 0x30, 0xC0, 0x4C, 0x00, 0x02};
+    std::memcpy(MEM + 0x200, program, sizeof program);
+    MEM[0xFFFC] = 0x00; // reset vector: $0200
+    MEM[0xFFFD] = 0x02;
+    Pacing = true;
+    InitSon();
+    ASSERT_TRUE(Musica.load());
+    std::string path = runtime.File("clicks.wav");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(SaveTape(path), 0);
+    if (ThreadCPU.load() == 0) { // a thread of its own, with the handshake as at start
+        Pause = 0;
+        StopReq = 0;
+        StopAck = 0;
+    }
+    InitCPU();
+    if (ThreadCPU.load() == 0) {
+        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(ThreadCPU);
+    }
+    platform::snooze(600000);
+    SwitchCPU(false);
+    ClearSon();
+    EXPECT_EQ(StopSaveTape(), 0);
+    testing::internal::GetCapturedStdout();
+    Pacing = false;
+    AudioData data = ReadAudioFile(path);
+    int crossings = 0;
+    for (size_t i = 1; i < data.samples.size(); i++)
+        crossings += (data.samples[i - 1] > 0) != (data.samples[i] > 0);
+    EXPECT_GT(crossings, 100) << "a 563 Hz square wave, " << data.samples.size() << " samples";
+}
+
+// WriteTape from one thread while another stops the recording: the file is closed only once no
+// write is under way.
+TEST(TapeRecordingThreads, StopWaitsForTheWriteInProgress) {
+    TempDir dir;
+    for (int round = 0; round < 20; round++) {
+        std::string path = dir.File("rec" + std::to_string(round) + ".wav");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(SaveTape(path), 0);
+        std::atomic<bool> started{false};
+        std::thread writer([&] {
+            std::vector<float> samples(SpkSamples, 0.2f);
+            for (int i = 0; i < 200; i++) {
+                WriteTape(samples.data());
+                started.store(true);
+            }
+        });
+        while (!started.load())
+            std::this_thread::yield();
+        EXPECT_EQ(StopSaveTape(), 0);
+        writer.join();
+        testing::internal::GetCapturedStdout();
+        AudioData data = ReadAudioFile(path);
+        ASSERT_EQ(data.rate, 44100);
+        EXPECT_GE(data.samples.size(), 1u * SpkSamples);
+        EXPECT_EQ(data.samples.size() % SpkSamples, 0u);
+    }
+}
+
+} // namespace
