@@ -70,13 +70,9 @@ int64_t File::WriteAt(int64_t offset, const void* buffer, size_t count) {
     });
 }
 
-int64_t File::Seek(int64_t offset) {
-    return ::lseek(fd_, offset, SEEK_SET);
-}
+int64_t File::Seek(int64_t offset) { return ::lseek(fd_, offset, SEEK_SET); }
 
-int64_t File::Position() const {
-    return ::lseek(fd_, 0, SEEK_CUR);
-}
+int64_t File::Position() const { return ::lseek(fd_, 0, SEEK_CUR); }
 
 int64_t File::Size() const {
     struct stat st;
