@@ -7,6 +7,31 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class File;
+class Message;
+struct EntryRef;
+} // namespace platform
+
+// Image kinds, as DetectImage returns them and ImageKind holds them.
+constexpr int32_t NoImage = 0;
+constexpr int32_t DskImage = 1;
+constexpr int32_t NibImage = 2;
+
+constexpr int32_t DskTrackBytes = 4096; // 16 sectors of 256 bytes
+constexpr int32_t DskMinTracks = 35;
+constexpr int32_t DskTrackLength = 6108; // nibbles of a track built from a DSK image
+constexpr int32_t NibTrackLength = 6656; // nibbles of a NIB track, as stored in the file
+constexpr int32_t NibTracks = 35;
+constexpr int64_t NibImageBytes = int64_t{NibTracks} * NibTrackLength; // 232960
+
+// The most images one request puts in a drive's list.
+constexpr int MaxPlaylistSize = 100;
+
+// Bits of the result of SDrive::SwitchImage.
+constexpr int SwitchNotLoaded = 1;   // the chosen entry is not in the drive
+constexpr int SwitchWriteFailed = 2; // the image that left the drive could not be written back
+
 class SDrive {
   public:
     int32_t Number = 0;
@@ -17,10 +42,10 @@ class SDrive {
     uint8_t Protect = 1;
     uint8_t WriteMode = 0;
     uint8_t Latch = 0xFF;
-    int32_t Position = 0;    // nibble index within the track under the head
-    int32_t ImageKind = 0;   // 0 no image, 1 DSK, 2 NIB
+    int32_t Position = 0;  // nibble index within the track under the head
+    int32_t ImageKind = 0; // 0 no image, 1 DSK, 2 NIB
     int32_t TrackCount = 0;
-    int32_t TrackLength = 0; // 6108 (DSK) or 6656 (NIB)
+    int32_t TrackLength = 0;            // 6108 (DSK) or 6656 (NIB)
     std::unique_ptr<uint8_t[]> Nibbles; // null: no disk in the drive
     int32_t SkewRow = 0;
     int32_t PlaylistSize = 0;
@@ -29,9 +54,85 @@ class SDrive {
     uint8_t Modified = 0;
     std::atomic<uint8_t> MotorChanged{0}; // the panel has to show a new motor state
     std::atomic<uint8_t> HeadMoved{0};    // the panel has to show a new head position
+
+    // The start state of drive `number`: no image, no list, write-protected, head at 0.
+    // SkewRow is left as it is.
+    void Init(int number);
+
+    // Loads the file at path into the drive, as a DSK image or else as a NIB image.
+    // 0: loaded (Modified and Protect cleared, the head kept inside the new image);
+    // 1: not an image, unreadable, or out of memory (the readers may have released a
+    // leftover image; nothing else changes).
+    int ReadImage(const std::string& path);
+
+    // Takes the image out of the drive, writing it back to *path first when it was modified.
+    // The write goes only to a path that is still a disk image of the image's kind and size.
+    // 0: closed (and written back when modified);
+    // 1: nothing to close (path null or the drive empty);
+    // 2: closed, but the write-back was refused or failed: the changes are lost, a trace
+    //    line names the file, and the file is left as it was or partly written.
+    // The image is released in the cases 0 and 2.
+    int CloseImage(const std::string* path);
+
+    // Builds the list from the "refs" of msg (at most the first 100; files that are not
+    // images are left out) and loads its first entry.
+    void LoadPlaylist(const platform::Message& msg);
+
+    // Closes the current image (written back if modified) and deletes the list.
+    // 0, or 2 when the write-back failed (see CloseImage).
+    int FreePlaylist();
+
+    // The image switch of the drive panel and the F5-F8 keys: the image in the drive leaves
+    // it (written back if modified) and list entry `index` is loaded. The processor thread is
+    // stopped meanwhile. Switching to the entry already in the drive does nothing.
+    // 0: entry `index` is in the drive; otherwise SwitchNotLoaded and/or SwitchWriteFailed.
+    // With no list or an index outside it the result is SwitchNotLoaded and nothing changes.
+    int SwitchImage(int index);
+
+    // The converters between files and track images. Readers read the whole file from its
+    // start: 0 when loaded; 1 when the file is not such an image or a read came up short
+    // (drive untouched), or memory ran out (drive empty). Writers write the whole image at the
+    // start of the file and release it: 0 when every byte was written, else 1.
+    int ReadDSKImage(platform::File& file);
+    int WriteDSKImage(platform::File& file);
+    int ReadNIBImage(platform::File& file);
+    int WriteNIBImage(platform::File& file);
+
+    // Size in bytes of the file that holds the image in the drive (0 when empty).
+    int64_t ImageFileBytes() const;
+
+  private:
+    void ReleaseImage();
 };
 
 extern SDrive Drive1, Drive2;
-extern SDrive* pdDrive;          // the selected drive
-extern uint8_t SelDrive;         // 0 drive 1, 1 drive 2
+extern SDrive* pdDrive;  // the selected drive
+extern uint8_t SelDrive; // 0 drive 1, 1 drive 2
 extern std::atomic<uint8_t> TurboDisk;
+extern int32_t SectorSkew; // sector order of DSK images loaded from now on: 0 DOS, 1 ProDOS
+
+// 6-and-2 write-translate table and its inverse (indexed by nibble - $80, $FF = invalid).
+extern const uint8_t Nibble62[64];
+extern uint8_t DeNibble62[128];
+// Row 0 DOS order, row 1 ProDOS order, row 2 NIB images: physical sector -> file sector.
+extern const uint8_t SkewArray[3][16];
+
+// Installs the controller in slot 6 and puts both drives in their start state.
+void InitDisk();
+// Closes both drives' images (modified ones are written back) and deletes their lists.
+// 0, or 2 when a write-back failed.
+int ClearDisk();
+
+// The controller's soft switches $C0E0-$C0EF.
+uint8_t IORdDisk(uint8_t addr);
+void IOWrDisk(uint8_t addr, uint8_t value);
+// The switches 0-11, shared by reads and writes.
+void IODisk(int n);
+// The stepper rule for phase `phase` turned on, on the selected drive.
+void MoveHead(int phase);
+
+// Image kind of a file, from its size alone.
+int DetectImage(const platform::EntryRef& ref);
+// 0 when the file passes the DSK (or NIB) size test, else 1.
+int DetectDSKImage(platform::File& file);
+int DetectNIBImage(platform::File& file);

@@ -1,0 +1,127 @@
+// The Disk II controller in slot 6: stepper, motor, drive select and the nibble latch.
+#include <cstdio>
+
+#include "disk/disk.h"
+#include "machine/processor_thread.h"
+
+namespace {
+
+// With Turbodisk on, disk accesses pull the pacing counter back so that disk-bound code
+// runs faster than real time.
+void SpendTurboCycles(int64_t cycles, bool clampAtZero) {
+    if (!TurboDisk.load(std::memory_order_relaxed)) return;
+    int64_t pacing = TimCycles.load(std::memory_order_relaxed) - cycles;
+    if (clampAtZero && pacing < 0) pacing = 0;
+    TimCycles.store(pacing, std::memory_order_relaxed);
+}
+
+uint8_t& NibbleUnderHead(SDrive& drive) {
+    int64_t track = drive.HalfTrack.load(std::memory_order_relaxed) / 2;
+    return drive.Nibbles[track * drive.TrackLength + drive.Position];
+}
+
+void AdvanceHead(SDrive& drive) {
+    if (++drive.Position >= drive.TrackLength) drive.Position = 0;
+}
+
+// A read of $C0EC: the next nibble in read mode, else the latch goes onto the disk.
+uint8_t ReadLatch() {
+    SpendTurboCycles(50, true);
+    SDrive& drive = *pdDrive;
+    if (!drive.Nibbles) return 0;
+    if (!drive.WriteMode) {
+        uint8_t nibble = NibbleUnderHead(drive);
+        AdvanceHead(drive);
+        return nibble;
+    }
+    if (drive.Protect) return 0;
+    NibbleUnderHead(drive) = drive.Latch;
+    AdvanceHead(drive);
+    drive.Modified = 1;
+    return 0;
+}
+
+// A write of $C0EC.
+void WriteLatch() {
+    std::printf("disk write \n");
+    SDrive& drive = *pdDrive;
+    if (drive.WriteMode && !drive.Protect) {
+        if (!drive.Nibbles) return;
+        std::printf("Ecriture disque %X\n", drive.Latch);
+        NibbleUnderHead(drive) = drive.Latch;
+        AdvanceHead(drive);
+        SpendTurboCycles(50, true);
+    }
+    drive.Modified = 1;
+}
+
+} // namespace
+
+void MoveHead(int phase) {
+    SDrive& drive = *pdDrive;
+    int32_t halfTrack = drive.HalfTrack.load(std::memory_order_relaxed);
+    if (drive.LastPhase == ((phase - 1) & 3) && halfTrack < 2 * drive.TrackCount - 2)
+        drive.HalfTrack.store(halfTrack + 1, std::memory_order_relaxed);
+    else if (drive.LastPhase == ((phase + 1) & 3) && halfTrack > 0)
+        drive.HalfTrack.store(halfTrack - 1, std::memory_order_relaxed);
+    drive.HeadMoved.store(1, std::memory_order_relaxed);
+}
+
+void IODisk(int n) {
+    if (n < 8) {
+        int phase = n / 2;
+        if (n & 1) {
+            MoveHead(phase);
+            pdDrive->LastPhase = phase;
+            pdDrive->Phase[phase] = 1;
+            SpendTurboCycles(15, false);
+        } else {
+            pdDrive->Phase[phase] = 0;
+            SpendTurboCycles(15000, false);
+        }
+        return;
+    }
+    switch (n) {
+    case 8:
+    case 9:
+        pdDrive->MotorOn.store(n == 9, std::memory_order_relaxed);
+        pdDrive->MotorChanged.store(1, std::memory_order_relaxed);
+        SpendTurboCycles(n == 9 ? 100 : 10, false);
+        break;
+    case 10:
+        pdDrive = &Drive1;
+        SelDrive = 0;
+        break;
+    case 11:
+        pdDrive = &Drive2;
+        SelDrive = 1;
+        break;
+    default: break;
+    }
+}
+
+uint8_t IORdDisk(uint8_t addr) {
+    int n = addr & 0x0F;
+    switch (n) {
+    case 12: return ReadLatch();
+    case 13:
+        if (pdDrive->WriteMode) pdDrive->Latch = 0;
+        return 0;
+    case 14: pdDrive->WriteMode = 0; return pdDrive->Protect ? 0x80 : 0x00;
+    case 15: pdDrive->WriteMode = 1; return 0;
+    default: IODisk(n); return 0;
+    }
+}
+
+void IOWrDisk(uint8_t addr, uint8_t value) {
+    int n = addr & 0x0F;
+    switch (n) {
+    case 12: WriteLatch(); break;
+    case 13:
+        if (pdDrive->WriteMode) pdDrive->Latch = value;
+        break;
+    case 14: pdDrive->WriteMode = 0; break;
+    case 15: pdDrive->WriteMode = 1; break;
+    default: IODisk(n); break;
+    }
+}

@@ -1,0 +1,45 @@
+// NIB images, the raw nibbles of 35 tracks, and the detection of image files by size.
+#include <cstdio>
+#include <new>
+
+#include "disk/disk.h"
+#include "disk/image_file.h"
+#include "platform/files.h"
+#include "platform/message.h"
+
+int DetectNIBImage(platform::File& file) {
+    return ImageKindOfSize(file.Size()) == NibImage ? 0 : 1;
+}
+
+int DetectImage(const platform::EntryRef& ref) {
+    // Only regular files are opened: a pipe or a device could block or never end.
+    if (platform::FileSize(ref.path) < 0) return NoImage;
+    platform::File file(ref.path, platform::OpenMode::ReadOnly);
+    if (!file.IsOpen()) return NoImage;
+    return ImageKindOfSize(file.Size());
+}
+
+int SDrive::ReadNIBImage(platform::File& file) {
+    if (DetectNIBImage(file) != 0) return 1;
+    std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow) uint8_t[NibImageBytes]);
+    if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;
+    ReleaseImage();
+    if (!nibbles) {
+        std::printf("Erreur alloc \n");
+        return 1;
+    }
+    TrackCount = NibTracks;
+    TrackLength = NibTrackLength;
+    ImageKind = NibImage;
+    Position = 0;
+    SkewRow = 2;
+    Nibbles = std::move(nibbles);
+    std::printf("Fichier NIB reconnu\n");
+    return 0;
+}
+
+int SDrive::WriteNIBImage(platform::File& file) {
+    int result = WriteImageBytes(file, Nibbles.get(), int64_t{TrackCount} * NibTrackLength);
+    ReleaseImage();
+    return result;
+}
