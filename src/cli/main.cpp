@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     std::vector<OptionSpec> options;
     AddMachineOptions(options);
     AddScreenOptions(options);
+    AddSessionOptions(options);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(options);
         return 0;
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
         StartProcessorThread();
         status = RunStage(steps, Stage::Action);
     }
+    SaveSettingsIfChosen();
     std::fflush(stdout);
     return status;
 }

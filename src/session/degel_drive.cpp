@@ -1,6 +1,7 @@
 // Reading one drive record of a frozen session, checked against the file and the drive's rules.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,16 +49,18 @@ void ReadFixedFields(platform::File* file, DriveFields& f) {
 // The geometry of an image the loaders could have built.
 bool ImageGeometryValid(const DriveFields& f, uint32_t imageSize) {
     bool dsk =
-        f.imageKind == 1 && f.trackLength == kDskTrackLength && f.trackCount >= kDskMinTracks;
-    bool nib = f.imageKind == 2 && f.trackLength == kNibTrackLength && f.trackCount == kNibTracks;
+        f.imageKind == DskImage && f.trackLength == DskTrackLength && f.trackCount >= DskMinTracks;
+    bool nib =
+        f.imageKind == NibImage && f.trackLength == NibTrackLength && f.trackCount == NibTracks;
     return (dsk || nib) && imageSize == uint32_t{f.trackCount} * f.trackLength;
 }
 
 bool FieldsValid(const SDrive& drive, const DriveFields& f) {
     bool lengthKnown =
-        f.trackLength == 0 || f.trackLength == kDskTrackLength || f.trackLength == kNibTrackLength;
-    return f.number == drive.Number && f.lastPhase <= 3 && f.skewRow < kSkewRows &&
-           f.imageKind <= 2 && lengthKnown && (f.position == 0 || f.position < f.trackLength) &&
+        f.trackLength == 0 || f.trackLength == DskTrackLength || f.trackLength == NibTrackLength;
+    return f.number == drive.Number && f.lastPhase <= 3 && f.skewRow < std::size(SkewArray) &&
+           f.imageKind <= NibImage && lengthKnown &&
+           (f.position == 0 || f.position < f.trackLength) &&
            (f.listSize == 0 ? f.listIndex == 0 : f.listIndex < f.listSize);
 }
 
@@ -101,7 +104,7 @@ bool ReadRecord(platform::File* file, int64_t end, DriveRecord& record) {
             file->Seek(file->Position() + imageSize);
         }
     }
-    if (f.listSize > kMaxPlaylist) return false;
+    if (f.listSize > MaxPlaylistSize) return false;
     record.playlist.resize(f.listSize);
     for (std::string& path : record.playlist)
         if (!ReadPath(file, end, path, record.valid)) return false;

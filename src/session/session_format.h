@@ -23,11 +23,7 @@ constexpr int64_t kDriveFixedPart = 26; // the fields before the image and the l
 
 constexpr uint8_t kHasImage = 0xFF;
 constexpr int32_t kMaxStoredTracks = 255; // the record's track count is one byte
-constexpr int32_t kMaxPlaylist = 100;
-constexpr uint32_t kMaxPathBytes = 4096; // with the NUL
-constexpr int32_t kDskTrackLength = 6108, kNibTrackLength = 6656;
-constexpr int32_t kDskMinTracks = 35, kNibTracks = 35;
-constexpr int32_t kSkewRows = 3;
+constexpr uint32_t kMaxPathBytes = 4096;  // with the NUL
 
 // Whether the record of the drive carries its track image.
 inline bool ImageStored(const SDrive& drive) {
