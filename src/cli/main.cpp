@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
+#include "disk/disk.h"
 #include "machine/bus.h"
 #include "machine/keyboard.h"
 #include "machine/processor_thread.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     std::vector<OptionSpec> options;
     AddMachineOptions(options);
     AddScreenOptions(options);
+    AddDiskOptions(options);
     AddSessionOptions(options);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(options);
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
     if (status == 0) {
         InitBus();
         InitKeyboard();
+        InitDisk();
         status = RunStage(steps, Stage::AfterBoot);
     }
     if (status == 0) {
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
         status = RunStage(steps, Stage::Action);
     }
     SaveSettingsIfChosen();
+    // The images are written back also when an action failed; a lost write fails the run.
+    if (ClearDisk() != 0 && status == 0) status = 1;
     std::fflush(stdout);
     return status;
 }

@@ -27,6 +27,7 @@ struct OptionSpec {
 // Each subsystem adds its options.
 void AddMachineOptions(std::vector<OptionSpec>& options);
 void AddScreenOptions(std::vector<OptionSpec>& options);
+void AddDiskOptions(std::vector<OptionSpec>& options);
 void AddSessionOptions(std::vector<OptionSpec>& options);
 
 // The end of the runner, also after a failed action: the settings file when --settings was given.

@@ -32,29 +32,19 @@ class Message {
 
     uint32_t what;
 
-    void AddInt16(const std::string& name, int16_t value) { Add(name, value); }
-    void AddInt32(const std::string& name, int32_t value) { Add(name, value); }
-    void AddString(const std::string& name, const std::string& value) { Add(name, value); }
-    void AddRef(const std::string& name, const EntryRef& value) { Add(name, value); }
-    void AddPointer(const std::string& name, void* value) { Add(name, value); }
+    void AddInt16(const std::string& name, int16_t value);
+    void AddInt32(const std::string& name, int32_t value);
+    void AddString(const std::string& name, const std::string& value);
+    void AddRef(const std::string& name, const EntryRef& value);
+    void AddPointer(const std::string& name, void* value);
 
     // Each gives the value at that index of the named field; false when there is none of
     // that type.
-    bool FindInt16(const std::string& name, int16_t* out, int index = 0) const {
-        return Find(name, index, out);
-    }
-    bool FindInt32(const std::string& name, int32_t* out, int index = 0) const {
-        return Find(name, index, out);
-    }
-    bool FindString(const std::string& name, std::string* out, int index = 0) const {
-        return Find(name, index, out);
-    }
-    bool FindRef(const std::string& name, EntryRef* out, int index = 0) const {
-        return Find(name, index, out);
-    }
-    bool FindPointer(const std::string& name, void** out, int index = 0) const {
-        return Find(name, index, out);
-    }
+    bool FindInt16(const std::string& name, int16_t* out, int index = 0) const;
+    bool FindInt32(const std::string& name, int32_t* out, int index = 0) const;
+    bool FindString(const std::string& name, std::string* out, int index = 0) const;
+    bool FindRef(const std::string& name, EntryRef* out, int index = 0) const;
+    bool FindPointer(const std::string& name, void** out, int index = 0) const;
 
     // Number of values in the named field (0 when absent).
     int CountValues(const std::string& name) const;
@@ -62,19 +52,8 @@ class Message {
   private:
     using Value = std::variant<int16_t, int32_t, std::string, EntryRef, void*>;
 
-    template <typename T> void Add(const std::string& name, T value) {
-        fields_[name].push_back(Value(std::in_place_type<T>, std::move(value)));
-    }
-
-    template <typename T> bool Find(const std::string& name, int index, T* out) const {
-        auto field = fields_.find(name);
-        if (field == fields_.end() || index < 0 || index >= static_cast<int>(field->second.size()))
-            return false;
-        const T* value = std::get_if<T>(&field->second[index]);
-        if (!value) return false;
-        *out = *value;
-        return true;
-    }
+    template <typename T> void Add(const std::string& name, const T& value);
+    template <typename T> bool Find(const std::string& name, int index, T* out) const;
 
     std::map<std::string, std::vector<Value>> fields_;
 };

@@ -1,0 +1,96 @@
+// Options and actions of the two drives.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/options.h"
+#include "disk/disk.h"
+#include "platform/message.h"
+
+namespace {
+
+struct DriveList {
+    SDrive& drive;
+    std::vector<std::string> files;
+    bool loaded = false;
+};
+
+DriveList lists[2] = {{Drive1, {}}, {Drive2, {}}};
+
+// Loads the drive's whole list once, as the file panel's reply does, with every file named
+// by the repeated option.
+int LoadList(DriveList& list) {
+    if (list.loaded) return 0;
+    list.loaded = true;
+    platform::Message refs(platform::MessageCode("vkfd"));
+    for (const auto& file : list.files) {
+        platform::EntryRef ref{file};
+        if (DetectImage(ref) == NoImage)
+            std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",
+                         list.drive.Number, file.c_str());
+        refs.AddRef("refs", ref);
+    }
+    list.drive.FreePlaylist();
+    list.drive.LoadPlaylist(refs);
+    return 0;
+}
+
+int Swap(SDrive& drive, int index) {
+    if (index >= drive.PlaylistSize) {
+        std::fprintf(stderr, "tarvelin-run: --swap%d: drive %d has no list entry %d\n",
+                     drive.Number, drive.Number, index);
+        return 1;
+    }
+    int result = drive.SwitchImage(index);
+    if (result & SwitchWriteFailed)
+        std::fprintf(stderr,
+                     "tarvelin-run: --swap%d: the image leaving drive %d was not "
+                     "written back\n",
+                     drive.Number, drive.Number);
+    if (result & SwitchNotLoaded)
+        std::fprintf(stderr, "tarvelin-run: --swap%d: list entry %d could not be loaded\n",
+                     drive.Number, index);
+    return result ? 1 : 0;
+}
+
+OptionStep Setting(std::function<void()> effect) {
+    return [effect] {
+        effect();
+        return 0;
+    };
+}
+
+void AddDrive(std::vector<OptionSpec>& options, int number) {
+    static const char* diskNames[] = {"--disk1", "--disk2"};
+    static const char* swapNames[] = {"--swap1", "--swap2"};
+    DriveList& list = lists[number - 1];
+    options.push_back({diskNames[number - 1], "FILE", Stage::AfterBoot,
+                       [&list](const std::string& file) {
+                           list.files.push_back(file);
+                           return OptionStep([&list] { return LoadList(list); });
+                       },
+                       number == 1 ? "add FILE to drive 1's image list (repeatable)"
+                                   : "add FILE to drive 2's image list (repeatable)"});
+    options.push_back({swapNames[number - 1], "N", Stage::Action,
+                       [&list, number](const std::string& value) {
+                           int index = static_cast<int>(
+                               ParseInteger(swapNames[number - 1], value, 0, MaxPlaylistSize - 1));
+                           return OptionStep([&list, index] { return Swap(list.drive, index); });
+                       },
+                       number == 1 ? "put entry N (from 0) of drive 1's list into the drive"
+                                   : "put entry N (from 0) of drive 2's list into the drive"});
+}
+
+} // namespace
+
+void AddDiskOptions(std::vector<OptionSpec>& options) {
+    AddDrive(options, 1);
+    AddDrive(options, 2);
+    options.push_back({"--no-turbo", nullptr, Stage::BeforeBoot,
+                       [](const std::string&) { return Setting([] { TurboDisk = 0; }); },
+                       "disk accesses do not speed up the pacing"});
+    options.push_back({"--prodos-order", nullptr, Stage::BeforeBoot,
+                       [](const std::string&) { return Setting([] { SectorSkew = 1; }); },
+                       "DSK images hold their sectors in ProDOS order"});
+}

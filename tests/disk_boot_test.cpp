@@ -1,0 +1,145 @@
+// Real disks through the runner: DOS 3.3 and ProDOS boot, a saved program survives the run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "test_support.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class DiskBootTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        romDir = TestDataFile("apple2/Apple2.rom");
+        if (romDir.empty()) GTEST_SKIP() << "test data apple2/Apple2.rom is absent";
+        romDir.erase(romDir.rfind('/'));
+    }
+    // A copy of a test disk in the temporary directory.
+    std::string Copy(const std::string& relative, const std::string& name) {
+        std::string original = TestDataFile(relative);
+        if (original.empty()) return "";
+        std::string path = dir.File(name);
+        WriteFileBytes(path, ReadFileBytes(original));
+        return path;
+    }
+    RunResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--rom-dir", romDir, "--unthrottled"});
+        return RunRunner(args);
+    }
+    // Boots the disk, lists its catalog and gives the run's output.
+    RunResult Catalog(const std::vector<std::string>& disks) {
+        std::vector<std::string> args = disks;
+        for (const char* step :
+             {"--wait-text", "DOS VERSION 3.3", "--run", "0.3", "--type", "CATALOG\\r",
+              "--wait-text", "DISK VOLUME", "--run", "0.5", "--screen-text"})
+            args.push_back(step);
+        return Run(args);
+    }
+    std::string romDir;
+    TempDir dir;
+};
+
+#define REQUIRE_COPY(var, relative, name)                                                          \
+    std::string var = Copy(relative, name);                                                        \
+    if (var.empty()) GTEST_SKIP() << "test data " << (relative) << " is absent"
+
+TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    std::vector<uint8_t> before = ReadFileBytes(master);
+    RunResult run = Catalog({"--disk1", master});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "Fichier DSK reconnu\n"));
+    EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
+    EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
+}
+
+TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    std::vector<uint8_t> before = ReadFileBytes(blank);
+    RunResult save = Run({"--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
+                          "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "2"});
+    ASSERT_EQ(save.status, 0) << save.out << save.err;
+    EXPECT_TRUE(Contains(save.out, "Track 34\n")) << "written back at the end of the run";
+    EXPECT_NE(ReadFileBytes(blank), before);
+    EXPECT_FALSE(Contains(save.out, "Erreur")) << save.out;
+    EXPECT_FALSE(Contains(save.out, "ERREUR")) << save.out;
+
+    RunResult load =
+        Run({"--disk1", blank, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
+             "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(load.status, 0) << load.out << load.err;
+    EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n20  END\n")) << load.out;
+}
+
+TEST_F(DiskBootTest, ProdosBootsInProdosOrder) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    RunResult run = Run({"--prodos-order", "--disk1", prodos, "--wait-text", "PRODOS", "--run",
+                         "0.3", "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "PRODOS 8 V2.4.3")) << run.out;
+    // Read in DOS order the same file does not boot.
+    RunResult wrong = Run({"--timeout", "3", "--disk1", prodos, "--wait-text", "PRODOS"});
+    EXPECT_NE(wrong.status, 0);
+}
+
+TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    InitDisk();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Drive1.ReadImage(master), 0);
+    testing::internal::GetCapturedStdout();
+    // Each track's nibbles, then sync bytes up to the NIB track length.
+    std::vector<uint8_t> nib(NibImageBytes, 0xFF);
+    for (int t = 0; t < 35; t++)
+        std::memcpy(nib.data() + t * NibTrackLength, Drive1.Nibbles.get() + t * DskTrackLength,
+                    DskTrackLength);
+    Drive1.Init(1);
+    std::string path = dir.File("master.nib");
+    WriteFileBytes(path, nib);
+    RunResult run = Catalog({"--disk1", path});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "Fichier NIB reconnu\n"));
+    EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
+    EXPECT_EQ(ReadFileBytes(path), nib);
+}
+
+TEST_F(DiskBootTest, SwapPutsAnotherListEntryIntoTheDrive) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    RunResult run = Run({"--disk1", master,       "--disk1",       dir.File("absent.dsk"),
+                         "--disk1", blank,        "--wait-text",   "DOS VERSION 3.3",
+                         "--run",   "0.3",        "--swap1",       "1",
+                         "--type",  "CATALOG\\r", "--wait-text",   "DISK VOLUME",
+                         "--run",   "0.5",        "--screen-text", "--swap1",
+                         "2"});
+    EXPECT_EQ(run.status, 1) << "the list has two entries";
+    EXPECT_TRUE(
+        Contains(run.err, "--disk1: not a disk image, left out: '" + dir.File("absent.dsk") + "'"))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "--swap1: drive 1 has no list entry 2")) << run.err;
+    EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "MASTER CREATE")) << "the blank disk is in the drive";
+    EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
+}
+
+TEST_F(DiskBootTest, OptionValues) {
+    for (const char* bad : {"x", "-1", "100"}) {
+        RunResult run = Run({"--swap2", bad});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_TRUE(Contains(run.err, "--swap2")) << run.err;
+    }
+    RunResult empty = Run({"--swap2", "0"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(Contains(empty.err, "--swap2: drive 2 has no list entry 0")) << empty.err;
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "disk/disk.h"
+#include "disk_fixtures.h"
+#include "machine/bus.h"
+#include "machine/processor_thread.h"
+
+namespace {
+
+class DiskControllerTest : public DiskTest {
+  protected:
+    // A loaded drive with small tracks whose nibbles tell track and position apart.
+    void GiveImage(SDrive& drive, int tracks, int length) {
+        drive.TrackCount = tracks;
+        drive.TrackLength = length;
+        drive.ImageKind = NibImage;
+        drive.Nibbles.reset(new uint8_t[tracks * length]);
+        for (int i = 0; i < tracks * length; i++)
+            drive.Nibbles[i] = static_cast<uint8_t>(0x80 | (i / length) << 2 | (i % length));
+        drive.Protect = 0;
+    }
+    uint8_t Read(int n) { return Busr(static_cast<uint16_t>(0xC0E0 + n)); }
+    void Write(int n, uint8_t value) { Busw(static_cast<uint16_t>(0xC0E0 + n), value); }
+    void PhaseOn(int k) { Read(2 * k + 1); }
+};
+
+TEST_F(DiskControllerTest, StepperMovesOneHalfTrackPerAdjacentPhase) {
+    GiveImage(Drive1, 35, 8);
+    PhaseOn(0);
+    for (int k : {1, 2, 3, 0})
+        PhaseOn(k);
+    EXPECT_EQ(Drive1.HalfTrack, 4);
+    for (int k : {3, 2, 1, 0})
+        PhaseOn(k);
+    EXPECT_EQ(Drive1.HalfTrack, 0);
+    PhaseOn(1);
+    PhaseOn(2);
+    EXPECT_EQ(Drive1.HalfTrack, 2);
+    PhaseOn(0); // opposite of phase 2: no move
+    EXPECT_EQ(Drive1.HalfTrack, 2);
+    EXPECT_EQ(Drive1.LastPhase, 0);
+    PhaseOn(0); // the phase already on: no move
+    EXPECT_EQ(Drive1.HalfTrack, 2);
+    EXPECT_EQ(Drive1.Phase[0], 1);
+    Read(0);
+    EXPECT_EQ(Drive1.Phase[0], 0) << "phase off";
+    EXPECT_EQ(Drive1.HalfTrack, 2) << "a phase off never moves the head";
+}
+
+TEST_F(DiskControllerTest, StepperStopsAtBothEndsButFlagsTheMove) {
+    GiveImage(Drive1, 35, 8);
+    PhaseOn(0);
+    Drive1.HeadMoved = 0;
+    PhaseOn(3); // outward at 0
+    EXPECT_EQ(Drive1.HalfTrack, 0);
+    EXPECT_EQ(Drive1.HeadMoved, 1);
+    EXPECT_EQ(Drive1.LastPhase, 3);
+    Drive1.HalfTrack = 68;
+    Drive1.LastPhase = 0;
+    Drive1.HeadMoved = 0;
+    PhaseOn(1); // inward at the last track
+    EXPECT_EQ(Drive1.HalfTrack, 68);
+    EXPECT_EQ(Drive1.HeadMoved, 1);
+    EXPECT_EQ(Drive1.LastPhase, 1);
+    // Without an image the head only moves outward.
+    Drive2.HalfTrack = 3;
+    Read(11);
+    for (int k : {1, 0, 3, 2, 1, 0})
+        PhaseOn(k);
+    EXPECT_EQ(Drive2.HalfTrack, 0);
+    PhaseOn(1);
+    EXPECT_EQ(Drive2.HalfTrack, 0);
+}
+
+TEST_F(DiskControllerTest, MotorAndDriveSelect) {
+    EXPECT_EQ(Read(9), 0);
+    EXPECT_EQ(Drive1.MotorOn, 1);
+    EXPECT_EQ(Drive1.MotorChanged, 1);
+    Drive1.MotorChanged = 0;
+    Write(9, 0); // the same state again still flags a change
+    EXPECT_EQ(Drive1.MotorChanged, 1);
+    Read(11);
+    EXPECT_EQ(pdDrive, &Drive2);
+    EXPECT_EQ(SelDrive, 1);
+    EXPECT_EQ(Drive1.MotorOn, 1) << "the other drive keeps running";
+    Read(8);
+    EXPECT_EQ(Drive2.MotorOn, 0);
+    Write(10, 0);
+    EXPECT_EQ(pdDrive, &Drive1);
+    EXPECT_EQ(SelDrive, 0);
+    Read(8);
+    EXPECT_EQ(Drive1.MotorOn, 0);
+}
+
+TEST_F(DiskControllerTest, EmptyDrive) {
+    EXPECT_EQ(Read(14), 0x80) << "a drive that never held an image is protected";
+    EXPECT_EQ(Read(12), 0);
+    Read(15);
+    Write(13, 0x96);
+    EXPECT_EQ(Read(12), 0);
+    EXPECT_EQ(Drive1.Position, 0);
+}
+
+TEST_F(DiskControllerTest, ReadingAWholeTrackComesBackToTheStart) {
+    GiveImage(Drive1, 35, 8);
+    Drive1.HalfTrack = 5; // half tracks 4 and 5 both read track 2
+    Drive1.Position = 3;
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(Read(12), 0x80 | 2 << 2 | ((3 + i) % 8)) << "nibble " << i;
+    EXPECT_EQ(Drive1.Position, 3);
+    EXPECT_EQ(Read(14), 0x00) << "a loaded image is writable";
+}
+
+TEST_F(DiskControllerTest, WriteModeStoresTheLatch) {
+    GiveImage(Drive1, 35, 8);
+    Read(15);
+    Write(13, 0xD5);
+    Read(12);
+    EXPECT_EQ(Drive1.Nibbles[0], 0xD5);
+    EXPECT_EQ(Drive1.Modified, 1);
+    Read(13); // a read of $C0ED in write mode clears the latch
+    Read(12);
+    EXPECT_EQ(Drive1.Nibbles[1], 0x00);
+    EXPECT_EQ(Drive1.Position, 2);
+    Drive1.Protect = 1;
+    Write(13, 0xAA);
+    Read(12);
+    EXPECT_EQ(Drive1.Nibbles[2], 0x80 | 2);
+    EXPECT_EQ(Drive1.Position, 2) << "a protected drive stores nothing";
+    Read(14);
+    Write(13, 0x12); // in read mode the latch is not loaded
+    EXPECT_EQ(Drive1.Latch, 0xAA);
+}
+
+TEST_F(DiskControllerTest, WriteOfTheDataSwitch) {
+    GiveImage(Drive1, 35, 8);
+    testing::internal::CaptureStdout();
+    Write(12, 0); // read mode: stores nothing but marks the image
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "disk write \n");
+    EXPECT_EQ(Drive1.Modified, 1);
+    EXPECT_EQ(Drive1.Position, 0);
+    Drive1.Modified = 0;
+    Read(15);
+    Write(13, 0xAB);
+    testing::internal::CaptureStdout();
+    Write(12, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "disk write \nEcriture disque AB\n");
+    EXPECT_EQ(Drive1.Nibbles[0], 0xAB);
+    EXPECT_EQ(Drive1.Position, 1);
+    EXPECT_EQ(Drive1.Modified, 1);
+}
+
+struct TurboCase {
+    int n;
+    bool write;
+    int64_t removed;
+};
+
+TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
+    GiveImage(Drive1, 35, 8);
+    const TurboCase cases[] = {
+        {0, false, 15000}, {6, true, 15000}, {1, false, 15}, {7, true, 15},
+        {8, false, 10},    {9, true, 100},   {10, false, 0}, {11, true, 0},
+        {13, false, 0},    {14, false, 0},   {15, true, 0},  {12, false, 50},
+    };
+    for (uint8_t turbo : {1, 0})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "switch " << c.n << " turbo " << int(turbo));
+            TurboDisk = turbo;
+            pdDrive = &Drive1;
+            Drive1.WriteMode = 0;
+            TimCycles = 100000;
+            if (c.write)
+                Write(c.n, 0);
+            else
+                Read(c.n);
+            EXPECT_EQ(TimCycles, 100000 - (turbo ? c.removed : 0));
+        }
+    // A stored nibble costs 50 cycles on a write of $C0EC too.
+    TurboDisk = 1;
+    Read(15);
+    TimCycles = 1000;
+    testing::internal::CaptureStdout();
+    Write(12, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TimCycles, 950);
+}
+
+TEST_F(DiskControllerTest, NibbleAccessesClampAtZeroPhaseOffsDoNot) {
+    TimCycles = 120; // also with no image
+    for (int i = 0; i < 3; i++)
+        Read(12);
+    EXPECT_EQ(TimCycles, 0);
+    Read(2);
+    EXPECT_EQ(TimCycles, -15000);
+    TimCycles = 0;
+}
+
+} // namespace

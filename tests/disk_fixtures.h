@@ -1,0 +1,57 @@
+// Disk images built by the tests, and the drives put back in their start state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "platform/message.h"
+#include "test_support.h"
+
+// A DSK image of `tracks` tracks whose bytes differ from sector to sector and image to image.
+inline std::vector<uint8_t> PatternDsk(int tracks, uint32_t seed) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(tracks) * DskTrackBytes);
+    uint32_t state = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(state >> 16);
+    }
+    return bytes;
+}
+
+// A NIB image whose tracks are filled with a byte pattern of their own.
+inline std::vector<uint8_t> PatternNib(uint32_t seed) {
+    std::vector<uint8_t> bytes(NibImageBytes);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+    return bytes;
+}
+
+// The message of a file panel's reply with these files.
+inline platform::Message RefsMessage(const std::vector<std::string>& files) {
+    platform::Message msg(platform::MessageCode("vkfd"));
+    for (const auto& file : files)
+        msg.AddRef("refs", platform::EntryRef{file});
+    return msg;
+}
+
+// Both drives in their start state, DOS order, Turbodisk on; again at the end, dropping any
+// image without writing it back.
+class DiskTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SectorSkew = 0;
+        TurboDisk = 1;
+        InitDisk();
+    }
+    void TearDown() override {
+        Drive1.Init(1);
+        Drive2.Init(2);
+        SectorSkew = 0;
+        TurboDisk = 1;
+    }
+    TempDir dir;
+};
