@@ -20,7 +20,7 @@ constexpr int kConfigSize = 21;
 // The file's bytes, filled field after field.
 struct ConfigBytes {
     uint8_t bytes[kConfigSize] = {};
-    int length = 0; // bytes present (when loading) or written so far
+    int length = 0; // offset of the next field
 
     void PutBytes(uint32_t value, int size) {
         for (int i = 0; i < size; i++)
@@ -42,6 +42,37 @@ uint32_t SettingOf(int32_t value) {
     return static_cast<uint32_t>(value);
 }
 
+// One setting of the file: its size and how its global is read and set as raw bits.
+struct ConfigField {
+    int size;
+    uint32_t (*get)();
+    void (*set)(uint32_t bits);
+};
+
+// The file's layout, in order.
+const ConfigField kFields[] = {
+    // A speed outside the slider's range would stall the pacing or divide it by zero:
+    // SetSpeed replaces it with 1000, and sets LoopCycles.
+    {4, [] { return SettingOf(Speed.load()); },
+     [](uint32_t bits) { SetSpeed(static_cast<int32_t>(bits)); }},
+    {1, [] { return uint32_t{CMOS.load()}; },
+     [](uint32_t bits) { CMOS.store(static_cast<uint8_t>(bits)); }},
+    {4, [] { return SettingOf(DisplayModel.load()); },
+     [](uint32_t bits) { DisplayModel.store(static_cast<int32_t>(bits)); }},
+    {4, [] { return SettingOf(SpkFilter.load()); },
+     [](uint32_t bits) { SpkFilter.store(static_cast<int32_t>(bits)); }},
+    {1, [] { return uint32_t{TurboDisk.load()}; },
+     [](uint32_t bits) { TurboDisk.store(static_cast<uint8_t>(bits)); }},
+    {1, [] { return uint32_t{JoyControl.load()}; },
+     [](uint32_t bits) { JoyControl.store(static_cast<uint8_t>(bits)); }},
+    {4, [] { return std::bit_cast<uint32_t>(JoyMaximum.load()); },
+     [](uint32_t bits) { JoyMaximum.store(std::bit_cast<float>(bits)); }},
+    {1, [] { return uint32_t{OutSpk.load()}; },
+     [](uint32_t bits) { OutSpk.store(static_cast<uint8_t>(bits)); }},
+    {1, [] { return uint32_t{OutTape.load()}; },
+     [](uint32_t bits) { OutTape.store(static_cast<uint8_t>(bits)); }},
+};
+
 } // namespace
 
 std::string ConfigPath() {
@@ -57,20 +88,8 @@ int32_t LoadConfig() {
     ConfigBytes in;
     int64_t got = file.Read(in.bytes, kConfigSize);
     int available = got > 0 ? static_cast<int>(got) : 0;
-
-    // A speed outside the slider's range would stall or divide the pacing by zero: SetSpeed
-    // replaces it with 1000.
-    SetSpeed(static_cast<int32_t>(in.TakeBytes(SettingOf(Speed.load()), 4, available)));
-    CMOS.store(static_cast<uint8_t>(in.TakeBytes(CMOS.load(), 1, available)));
-    DisplayModel.store(
-        static_cast<int32_t>(in.TakeBytes(SettingOf(DisplayModel.load()), 4, available)));
-    SpkFilter.store(static_cast<int32_t>(in.TakeBytes(SettingOf(SpkFilter.load()), 4, available)));
-    TurboDisk.store(static_cast<uint8_t>(in.TakeBytes(TurboDisk.load(), 1, available)));
-    JoyControl.store(static_cast<uint8_t>(in.TakeBytes(JoyControl.load(), 1, available)));
-    JoyMaximum.store(std::bit_cast<float>(
-        in.TakeBytes(std::bit_cast<uint32_t>(JoyMaximum.load()), 4, available)));
-    OutSpk.store(static_cast<uint8_t>(in.TakeBytes(OutSpk.load(), 1, available)));
-    OutTape.store(static_cast<uint8_t>(in.TakeBytes(OutTape.load(), 1, available)));
+    for (const ConfigField& field : kFields)
+        field.set(in.TakeBytes(field.get(), field.size, available));
     return 0;
 }
 
@@ -82,15 +101,8 @@ int32_t SaveConfig() {
         return 1;
     }
     ConfigBytes out;
-    out.PutBytes(SettingOf(Speed.load()), 4);
-    out.PutBytes(CMOS.load(), 1);
-    out.PutBytes(SettingOf(DisplayModel.load()), 4);
-    out.PutBytes(SettingOf(SpkFilter.load()), 4);
-    out.PutBytes(TurboDisk.load(), 1);
-    out.PutBytes(JoyControl.load(), 1);
-    out.PutBytes(std::bit_cast<uint32_t>(JoyMaximum.load()), 4);
-    out.PutBytes(OutSpk.load(), 1);
-    out.PutBytes(OutTape.load(), 1);
+    for (const ConfigField& field : kFields)
+        out.PutBytes(field.get(), field.size);
     file.Write(out.bytes, kConfigSize);
     std::printf("Speed=%i\n", Speed.load());
     return 0;
