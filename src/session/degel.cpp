@@ -14,9 +14,17 @@ using namespace session_format;
 
 namespace {
 
+// Skips a NUL-terminated text that has to end by `end`; false when it does not.
+bool SkipText(platform::File* file, int64_t end) {
+    uint8_t byte = 0;
+    while (BytesLeft(file, end, 1) && ReadInt8(file, &byte) == 1)
+        if (byte == 0) return true;
+    return false;
+}
+
 // The header: false when it is not one of ours, which ends the restore.
 bool RestoreHeader(platform::File* file, int64_t end) {
-    ReadString(file, nullptr, 0);
+    if (!SkipText(file, end)) return false;
     uint8_t marker = 0;
     if (!BytesLeft(file, end, 1 + 4) || ReadInt8(file, &marker) != 1 || marker != kHeaderMarker)
         return false;
