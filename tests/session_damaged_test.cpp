@@ -86,6 +86,8 @@ const DamageCase kCases[] = {
     // Chunk lengths.
     {"header length beyond the file", [](Bytes& f, const Layout&) { Put32(f, 2, 0xFFFFFFFF); },
      false, Drive::Empty, Drive::Empty},
+    {"header text longer than its chunk", [](Bytes& f, const Layout&) { Put32(f, 2, 5); }, false,
+     Drive::Empty, Drive::Empty},
     {"header text without its NUL", [](Bytes& f, const Layout& l) { f[l.machine - 6] = 'x'; },
      false, Drive::Empty, Drive::Empty},
     {"machine length one short", [](Bytes& f, const Layout& l) { Put32(f, l.machine + 2, 98334); },
