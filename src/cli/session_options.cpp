@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/machine_driver.h"
 #include "cli/options.h"
 #include "config/config.h"
 #include "machine/processor_thread.h"
@@ -25,6 +26,7 @@ int Unfreeze(const std::string& path) {
     SwitchCPU(false);
     std::printf("DeGel >>>%s\n", path.c_str());
     int failed = Degel(path);
+    RestartPeriodicSteps();
     SwitchCPU(true);
     GraphicModeUpdate(); // the restored screen is redrawn whole
     return failed ? 1 : 0;
