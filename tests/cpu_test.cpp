@@ -224,9 +224,7 @@ uint8_t CountRead(uint8_t) {
     readsC030++;
     return 0x40;
 }
-void CountWrite(uint8_t, uint8_t) {
-    writesC030++;
-}
+void CountWrite(uint8_t, uint8_t) { writesC030++; }
 
 TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
     IOReadHandler savedRead = IOReadBase[3];
@@ -258,8 +256,7 @@ TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
         std::memcpy(MEM, bytes.data(), bytes.size());
         CMOS.store(cmos);
         GrPC = 0x0400;
-        for (int slice = 0; slice < 200000 && !IsTrapped(); slice++)
-            CPU();
+        for (int slice = 0; slice < 200000 && !IsTrapped(); slice++) CPU();
         EXPECT_EQ(GrPC, 0x3469) << "CMOS " << int(cmos);
     }
 }

@@ -152,6 +152,21 @@ TEST_F(DiskControllerTest, WriteOfTheDataSwitch) {
     EXPECT_EQ(Drive1.Modified, 1);
 }
 
+TEST_F(DiskControllerTest, SharedPartIgnoresNumbersOutsideItsSwitches) {
+    GiveImage(Drive1, 35, 8);
+    TimCycles = 5000;
+    for (int n : {12, 13, 14, 15, 16, -1, -8})
+        IODisk(n);
+    EXPECT_EQ(TimCycles, 5000);
+    EXPECT_EQ(Drive1.Position, 0);
+    EXPECT_EQ(Drive1.WriteMode, 0);
+    EXPECT_EQ(Drive1.HeadMoved, 0);
+    EXPECT_EQ(Drive1.MotorChanged, 0);
+    EXPECT_EQ(pdDrive, &Drive1);
+    for (uint8_t phase : Drive1.Phase)
+        EXPECT_EQ(phase, 0);
+}
+
 struct TurboCase {
     int n;
     bool write;

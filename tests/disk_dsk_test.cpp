@@ -13,18 +13,12 @@ namespace {
 
 class DskImageTest : public DiskTest {
   protected:
-    std::string Make(const std::vector<uint8_t>& bytes, const std::string& name = "image.dsk") {
-        std::string path = dir.File(name);
-        WriteFileBytes(path, bytes);
-        return path;
-    }
     // Loads a file and writes the drive's image back to it at once, as a close after a change.
     std::string RoundTrip(const std::string& path) {
-        EXPECT_EQ(Drive1.ReadImage(path), 0);
+        EXPECT_EQ(Load(Drive1, path), 0);
         Drive1.Modified = 1;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(Drive1.CloseImage(&path), 0);
-        return testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Close(Drive1, path), 0);
+        return trace;
     }
     const uint8_t* Track(int t) { return Drive1.Nibbles.get() + t * DskTrackLength; }
 };
@@ -82,10 +76,8 @@ TEST_F(DskImageTest, SizesOfDskImages) {
         std::string path = Make(std::vector<uint8_t>(static_cast<size_t>(size)));
         platform::File file(path, platform::OpenMode::ReadOnly);
         EXPECT_EQ(DetectDSKImage(file), refused) << size;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(Drive1.ReadDSKImage(file), refused) << size;
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, refused ? "" : "Fichier DSK reconnu\n");
+        EXPECT_EQ(Traced([&] { return Drive1.ReadDSKImage(file); }), refused) << size;
+        EXPECT_EQ(trace, refused ? "" : "Fichier DSK reconnu\n");
         if (!refused) {
             EXPECT_EQ(Drive1.TrackCount, size / 4096);
             EXPECT_EQ(Drive1.TrackLength, 6108);
@@ -96,9 +88,7 @@ TEST_F(DskImageTest, SizesOfDskImages) {
 
 TEST_F(DskImageTest, TrackLayout) {
     std::vector<uint8_t> bytes = PatternDsk(35, 1);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(Drive1.ReadImage(Make(bytes)), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Load(Drive1, Make(bytes)), 0);
     const uint8_t* track = Track(17);
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(track[i], 0xFF);
@@ -147,35 +137,28 @@ TEST_F(DskImageTest, WriteBackReproducesTheFileInBothOrders) {
 TEST_F(DskImageTest, TheSectorOrderIsTheOneRecordedAtLoad) {
     std::vector<uint8_t> bytes = PatternDsk(35, 9);
     std::string path = Make(bytes);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(Drive1.ReadImage(path), 0);
+    ASSERT_EQ(Load(Drive1, path), 0);
     std::vector<uint8_t> dosOrder(Drive1.Nibbles.get(), Drive1.Nibbles.get() + 35 * 6108);
     SectorSkew = 1;
-    ASSERT_EQ(Drive1.ReadImage(path), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Load(Drive1, path), 0);
     EXPECT_EQ(Drive1.SkewRow, 1);
     EXPECT_NE(std::vector<uint8_t>(Drive1.Nibbles.get(), Drive1.Nibbles.get() + 35 * 6108),
               dosOrder);
     SectorSkew = 0; // a change of the setting after the load does not matter
     Drive1.Modified = 1;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Drive1.CloseImage(&path), 0);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Close(Drive1, path), 0);
     EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
 TEST_F(DskImageTest, DamagedTrackIsReportedAndStillWritten) {
     std::vector<uint8_t> bytes = PatternDsk(35, 4);
     std::string path = Make(bytes);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(Drive1.ReadImage(path), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Load(Drive1, path), 0);
     // Track 3, physical sector 5: one data nibble overwritten.
     Drive1.Nibbles[3 * 6108 + 12 + 381 * 5 + 25 + 100] = 0x00;
     Drive1.Modified = 1;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Drive1.CloseImage(&path), 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Close(Drive1, path), 0);
+    const std::string& out = trace;
     EXPECT_NE(out.find("Track 3\nERREUR DENIBBELISATION\nErreur checksum T=3 S=5\nTrack 4\n"),
               std::string::npos)
         << out;
@@ -194,18 +177,15 @@ TEST_F(DskImageTest, DamagedTrackIsReportedAndStillWritten) {
 TEST_F(DskImageTest, DecoderTracesOddFields) {
     std::vector<uint8_t> bytes = PatternDsk(35, 5);
     std::string path = Make(bytes);
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(Drive1.ReadImage(path), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Load(Drive1, path), 0);
     uint8_t* track = Drive1.Nibbles.get() + 2 * 6108;
     Encode44(9, track + 12 + 5);          // sector 0 claims track 9
     Encode44(0x13, track + 12 + 381 + 7); // sector 1 claims sector 19, stored as 3
     track[12 + 381 * 2 + 374] = 0xDE;     // a stray epilogue in the gap after sector 2
     track[12 + 381 * 2 + 375] = 0xAA;
     Drive1.Modified = 1;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Drive1.CloseImage(&path), 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Close(Drive1, path), 0);
+    const std::string& out = trace;
     EXPECT_NE(out.find("Track 2\nSauvegarde DSK :Erreur numéro piste :9!=2 !!!\n"
                        "Sauvegarde DSK :Erreur numéro de secteur délirant :19\n"
                        "Sauvegarde DSK:Erreur epilogue\nTrack 3\n"),
@@ -223,17 +203,43 @@ TEST_F(DskImageTest, DecoderTracesOddFields) {
               0);
 }
 
+TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) {
+    std::string path = Make(PatternDsk(35, 8));
+    ASSERT_EQ(Load(Drive1, path), 0);
+    std::vector<uint8_t> noise = PatternDsk(60, 2);
+    std::memcpy(Drive1.Nibbles.get() + 6108, noise.data(), 34 * 6108); // tracks 1-34: noise
+    // Track 0 ends with the prologue of a data field whose nibbles continue at its start.
+    uint8_t* track = Drive1.Nibbles.get();
+    uint8_t field[DataFieldNibbles];
+    uint8_t sector[256];
+    std::memset(sector, 0x5C, sizeof sector);
+    EncodeDataField62(sector, field);
+    track[6105] = 0xD5;
+    track[6106] = 0xAA;
+    track[6107] = 0xAD;
+    std::memcpy(track, field, DataFieldNibbles);
+    Drive1.Modified = 1;
+    EXPECT_EQ(Close(Drive1, path), 0);
+    std::vector<uint8_t> written = ReadFileBytes(path);
+    ASSERT_EQ(written.size(), 143360u);
+    // The wrapped field follows the address field of physical sector 15; sector 0 lost its
+    // fields to the overwrite and, on track 0, is written as zeros.
+    auto fileSector = [&](int physical) {
+        return std::vector<uint8_t>(written.begin() + SkewArray[0][physical] * 256,
+                                    written.begin() + SkewArray[0][physical] * 256 + 256);
+    };
+    EXPECT_EQ(fileSector(15), std::vector<uint8_t>(256, 0x5C));
+    EXPECT_EQ(fileSector(0), std::vector<uint8_t>(256, 0x00));
+}
+
 TEST_F(DskImageTest, AFailedReadRefusesTheImageAndKeepsTheDrive) {
     std::string path = Make(PatternDsk(35, 6));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(Drive1.ReadImage(Make(PatternDsk(35, 7), "old.dsk")), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Load(Drive1, Make(PatternDsk(35, 7), "old.dsk")), 0);
     uint8_t first = Drive1.Nibbles[12 + 25];
     // A file opened for writing has the size of an image but gives no bytes.
     platform::File file(path, platform::OpenMode::WriteOnly);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Drive1.ReadDSKImage(file), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Disk image read short: 0 of 143360 bytes\n");
+    EXPECT_EQ(Traced([&] { return Drive1.ReadDSKImage(file); }), 1);
+    EXPECT_EQ(trace, "Disk image read short: 0 of 143360 bytes\n");
     ASSERT_NE(Drive1.Nibbles, nullptr);
     EXPECT_EQ(Drive1.Nibbles[12 + 25], first);
     EXPECT_EQ(Drive1.TrackCount, 35);

@@ -53,5 +53,25 @@ class DiskTest : public ::testing::Test {
         SectorSkew = 0;
         TurboDisk = 1;
     }
+    // A file of these bytes in the temporary directory.
+    std::string Make(const std::vector<uint8_t>& bytes, const std::string& name = "image.dsk") {
+        std::string path = dir.File(name);
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+    // Runs work with standard output captured into `trace`.
+    template <typename F> auto Traced(F work) {
+        testing::internal::CaptureStdout();
+        auto result = work();
+        trace = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    int Load(SDrive& drive, const std::string& path) {
+        return Traced([&] { return drive.ReadImage(path); });
+    }
+    int Close(SDrive& drive, const std::string& path) {
+        return Traced([&] { return drive.CloseImage(&path); });
+    }
     TempDir dir;
+    std::string trace;
 };

@@ -13,27 +13,7 @@
 
 namespace {
 
-class DiskImageTest : public DiskTest {
-  protected:
-    std::string Make(const std::vector<uint8_t>& bytes, const std::string& name) {
-        std::string path = dir.File(name);
-        WriteFileBytes(path, bytes);
-        return path;
-    }
-    int Load(SDrive& drive, const std::string& path) {
-        testing::internal::CaptureStdout();
-        int result = drive.ReadImage(path);
-        loadTrace = testing::internal::GetCapturedStdout();
-        return result;
-    }
-    int Close(SDrive& drive, const std::string& path) {
-        testing::internal::CaptureStdout();
-        int result = drive.CloseImage(&path);
-        closeTrace = testing::internal::GetCapturedStdout();
-        return result;
-    }
-    std::string loadTrace, closeTrace;
-};
+using DiskImageTest = DiskTest;
 
 TEST_F(DiskImageTest, DetectionBySizeAlone) {
     const std::pair<int64_t, int> cases[] = {
@@ -64,7 +44,7 @@ TEST_F(DiskImageTest, NibImageLoadsAsItIsAndCloseUnchangedWritesNothing) {
     std::vector<uint8_t> bytes = PatternNib(3); // no standard track layout at all
     std::string path = Make(bytes, "disk.nib");
     ASSERT_EQ(Load(Drive1, path), 0);
-    EXPECT_EQ(loadTrace, "Fichier NIB reconnu\n");
+    EXPECT_EQ(trace, "Fichier NIB reconnu\n");
     EXPECT_EQ(Drive1.ImageKind, NibImage);
     EXPECT_EQ(Drive1.TrackCount, 35);
     EXPECT_EQ(Drive1.TrackLength, 6656);
@@ -93,7 +73,7 @@ TEST_F(DiskImageTest, NibWriteChangesOnlyTheWrittenTrack) {
     }
     EXPECT_EQ(Drive1.Modified, 1);
     EXPECT_EQ(Close(Drive1, path), 0);
-    EXPECT_EQ(closeTrace, "");
+    EXPECT_EQ(trace, "");
     std::vector<uint8_t> expected = bytes;
     for (int i = 0; i < 10; i++)
         expected[10 * 6656 + (6650 + i) % 6656] = 0xC0 + i;
@@ -123,7 +103,7 @@ TEST_F(DiskImageTest, AFailedLoadChangesNothing) {
     EXPECT_EQ(Load(Drive1, dir.File("missing.dsk")), 1);
     EXPECT_EQ(Drive1.Protect, 1);
     EXPECT_EQ(Drive1.Nibbles, nullptr);
-    EXPECT_EQ(loadTrace, "");
+    EXPECT_EQ(trace, "");
 }
 
 TEST_F(DiskImageTest, CloseOfNothing) {
@@ -161,8 +141,8 @@ TEST_F(DiskImageTest, WriteBackOnlyToTheSameKindAndSize) {
         else
             WriteFileBytes(path, c.replacement);
         EXPECT_EQ(Close(Drive1, path), 2);
-        EXPECT_EQ(closeTrace, "Disk image not written back: " + path +
-                                  " is no longer a disk image of this kind and size\n");
+        EXPECT_EQ(trace, "Disk image not written back: " + path +
+                             " is no longer a disk image of this kind and size\n");
         EXPECT_EQ(Drive1.Nibbles, nullptr) << "the image is released";
         if (c.replacement.empty())
             EXPECT_EQ(platform::FileSize(path), -1) << "not created";
@@ -179,7 +159,7 @@ TEST_F(DiskImageTest, WriteBackToAFileThatCannotBeOpened) {
     Drive1.Modified = 1;
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_EQ(Close(Drive1, path), 2);
-    EXPECT_EQ(closeTrace, "Disk image not written back: cannot open " + path + "\n");
+    EXPECT_EQ(trace, "Disk image not written back: cannot open " + path + "\n");
     EXPECT_EQ(Drive1.Nibbles, nullptr);
     EXPECT_EQ(ReadFileBytes(path), bytes);
 }
@@ -190,17 +170,17 @@ TEST_F(DiskImageTest, WritersReportAWriteThatDidNotComplete) {
         std::string path = Make(nib ? PatternNib(1) : PatternDsk(35, 1), "image");
         ASSERT_EQ(Load(Drive1, path), 0);
         platform::File readOnly(path, platform::OpenMode::ReadOnly);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(nib ? Drive1.WriteNIBImage(readOnly) : Drive1.WriteDSKImage(readOnly), 1);
-        testing::internal::GetCapturedStdout();
+        auto write = [&](platform::File& file) {
+            return Traced(
+                [&] { return nib ? Drive1.WriteNIBImage(file) : Drive1.WriteDSKImage(file); });
+        };
+        EXPECT_EQ(write(readOnly), 1);
         EXPECT_EQ(Drive1.Nibbles, nullptr) << "released all the same";
         EXPECT_EQ(Drive1.ImageKind, NoImage);
         // The same image loaded again writes back in full.
         ASSERT_EQ(Load(Drive1, path), 0);
         platform::File writable(path, platform::OpenMode::WriteOnly);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(nib ? Drive1.WriteNIBImage(writable) : Drive1.WriteDSKImage(writable), 0);
-        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(write(writable), 0);
     }
 }
 

@@ -14,20 +14,8 @@ namespace {
 
 class PlaylistTest : public DiskTest {
   protected:
-    std::string Make(const std::vector<uint8_t>& bytes, const std::string& name) {
-        std::string path = dir.File(name);
-        WriteFileBytes(path, bytes);
-        return path;
-    }
-    // Silences the trace lines of loads and write-backs.
-    template <typename F> auto Quiet(F work) {
-        testing::internal::CaptureStdout();
-        auto result = work();
-        trace = testing::internal::GetCapturedStdout();
-        return result;
-    }
-    void Load(SDrive& drive, const std::vector<std::string>& files) {
-        Quiet([&] {
+    void LoadList(SDrive& drive, const std::vector<std::string>& files) {
+        Traced([&] {
             drive.FreePlaylist();
             drive.LoadPlaylist(RefsMessage(files));
             return 0;
@@ -38,11 +26,10 @@ class PlaylistTest : public DiskTest {
         SDrive scratch;
         scratch.Init(9);
         std::string path = Make(bytes, "scratch.dsk");
-        ASSERT_EQ(Quiet([&] { return scratch.ReadImage(path); }), 0);
+        ASSERT_EQ(Load(scratch, path), 0);
         std::memcpy(drive.Nibbles.get(), scratch.Nibbles.get(), 35 * 6108);
         drive.Modified = 1;
     }
-    std::string trace;
 };
 
 TEST_F(PlaylistTest, NonImagesAreLeftOutAndTheFirstImageIsLoaded) {
@@ -50,7 +37,7 @@ TEST_F(PlaylistTest, NonImagesAreLeftOutAndTheFirstImageIsLoaded) {
     std::string text = Make(std::vector<uint8_t>(300, 'x'), "notes.txt");
     std::string b = Make(PatternNib(2), "b.nib");
     std::string c = Make(PatternDsk(40, 3), "c.dsk");
-    Load(Drive1, {text, a, dir.File("missing.dsk"), b, c});
+    LoadList(Drive1, {text, a, dir.File("missing.dsk"), b, c});
     EXPECT_EQ(Drive1.Playlist, (std::vector<std::string>{a, b, c}));
     EXPECT_EQ(Drive1.PlaylistSize, 3);
     EXPECT_EQ(Drive1.PlaylistIndex, 0);
@@ -61,7 +48,7 @@ TEST_F(PlaylistTest, NonImagesAreLeftOutAndTheFirstImageIsLoaded) {
 }
 
 TEST_F(PlaylistTest, AListOfNonImagesLeavesTheDriveEmpty) {
-    Load(Drive1, {Make(std::vector<uint8_t>(10), "x"), dir.File("none")});
+    LoadList(Drive1, {Make(std::vector<uint8_t>(10), "x"), dir.File("none")});
     EXPECT_EQ(Drive1.PlaylistSize, 0);
     EXPECT_TRUE(Drive1.Playlist.empty());
     EXPECT_EQ(Drive1.Nibbles, nullptr);
@@ -74,10 +61,10 @@ TEST_F(PlaylistTest, AtMostAHundredFilesAreConsidered) {
     files.push_back(Make(std::vector<uint8_t>(5), "x")); // the 100th is no image
     for (int i = 0; i < 20; i++)
         files.push_back(image);
-    Load(Drive1, files);
+    LoadList(Drive1, files);
     EXPECT_EQ(Drive1.PlaylistSize, 99);
     files.erase(files.begin() + 99);
-    Load(Drive1, files);
+    LoadList(Drive1, files);
     EXPECT_EQ(Drive1.PlaylistSize, 100);
 }
 
@@ -88,7 +75,7 @@ TEST_F(PlaylistTest, EntriesAreFullPathsOfTheEntriesThemselves) {
     std::string cwd = platform::JoinPath(dir.path(), "");
     char* previous = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    Load(Drive1, {"link.dsk", "./target.dsk"});
+    LoadList(Drive1, {"link.dsk", "./target.dsk"});
     ASSERT_EQ(chdir(previous), 0);
     free(previous);
     ASSERT_EQ(Drive1.PlaylistSize, 2);
@@ -98,12 +85,12 @@ TEST_F(PlaylistTest, EntriesAreFullPathsOfTheEntriesThemselves) {
 
 TEST_F(PlaylistTest, SwitchingToTheCurrentEntryDoesNothing) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
-    Load(Drive1, {a, Make(PatternDsk(35, 2), "b.dsk")});
+    LoadList(Drive1, {a, Make(PatternDsk(35, 2), "b.dsk")});
     Rewrite(Drive1, PatternDsk(35, 7));
     Drive1.HalfTrack = 30;
     Drive1.Position = 77;
     const uint8_t* nibbles = Drive1.Nibbles.get();
-    EXPECT_EQ(Quiet([&] { return Drive1.SwitchImage(0); }), 0);
+    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(0); }), 0);
     EXPECT_EQ(trace, "");
     EXPECT_EQ(Drive1.Nibbles.get(), nibbles) << "no reload";
     EXPECT_EQ(Drive1.Modified, 1);
@@ -115,9 +102,9 @@ TEST_F(PlaylistTest, SwitchingToTheCurrentEntryDoesNothing) {
 TEST_F(PlaylistTest, SwitchingAwayWritesBackOnlyAModifiedImage) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
-    Load(Drive1, {a, b});
+    LoadList(Drive1, {a, b});
     Rewrite(Drive1, PatternDsk(35, 7));
-    EXPECT_EQ(Quiet([&] { return Drive1.SwitchImage(1); }), 0);
+    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(1); }), 0);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 7));
     EXPECT_LT(trace.find("Track 34\n"), trace.find("Fichier DSK reconnu\n"))
         << "written before the next image is read";
@@ -125,18 +112,18 @@ TEST_F(PlaylistTest, SwitchingAwayWritesBackOnlyAModifiedImage) {
     EXPECT_EQ(Drive1.Modified, 0);
 
     WriteFileBytes(b, PatternDsk(35, 8)); // changed behind the drive's back
-    EXPECT_EQ(Quiet([&] { return Drive1.SwitchImage(0); }), 0);
+    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(0); }), 0);
     EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 8)) << "an unchanged image is not written";
     EXPECT_EQ(trace, "Fichier DSK reconnu\n");
 }
 
 TEST_F(PlaylistTest, HeadMotorAndSelectionSurviveASwitch) {
-    Load(Drive2, {Make(PatternDsk(35, 1), "a.dsk"), Make(PatternDsk(35, 2), "b.dsk")});
+    LoadList(Drive2, {Make(PatternDsk(35, 1), "a.dsk"), Make(PatternDsk(35, 2), "b.dsk")});
     IORdDisk(0xEB); // drive 2
     IORdDisk(0xE9); // motor on
     Drive2.HalfTrack = 33;
     Drive2.Position = 1234;
-    EXPECT_EQ(Quiet([&] { return Drive2.SwitchImage(1); }), 0);
+    EXPECT_EQ(Traced([&] { return Drive2.SwitchImage(1); }), 0);
     EXPECT_EQ(Drive2.HalfTrack, 33);
     EXPECT_EQ(Drive2.MotorOn, 1);
     EXPECT_EQ(pdDrive, &Drive2);
@@ -146,19 +133,19 @@ TEST_F(PlaylistTest, HeadMotorAndSelectionSurviveASwitch) {
 TEST_F(PlaylistTest, SwitchToAnEntryThatCannotBeLoaded) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
-    Load(Drive1, {a, b});
+    LoadList(Drive1, {a, b});
     std::remove(b.c_str());
-    EXPECT_EQ(Quiet([&] { return Drive1.SwitchImage(1); }), SwitchNotLoaded);
+    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(1); }), SwitchNotLoaded);
     EXPECT_EQ(Drive1.PlaylistIndex, 1);
     EXPECT_EQ(Drive1.Nibbles, nullptr);
     EXPECT_EQ(Drive1.PlaylistSize, 2) << "the list stays";
     EXPECT_EQ(Drive1.SwitchImage(1), SwitchNotLoaded) << "still the current entry";
-    EXPECT_EQ(Quiet([&] { return Drive1.SwitchImage(0); }), 0);
+    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(0); }), 0);
     EXPECT_NE(Drive1.Nibbles, nullptr);
 }
 
 TEST_F(PlaylistTest, SwitchOutsideTheListChangesNothing) {
-    Load(Drive1, {Make(PatternDsk(35, 1), "a.dsk")});
+    LoadList(Drive1, {Make(PatternDsk(35, 1), "a.dsk")});
     for (int index : {-1, 1, 100}) {
         EXPECT_EQ(Drive1.SwitchImage(index), SwitchNotLoaded) << index;
         EXPECT_EQ(Drive1.PlaylistIndex, 0);
@@ -169,10 +156,10 @@ TEST_F(PlaylistTest, SwitchOutsideTheListChangesNothing) {
 TEST_F(PlaylistTest, ASwitchReportsALostWriteBack) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
-    Load(Drive1, {a, b});
+    LoadList(Drive1, {a, b});
     Rewrite(Drive1, PatternDsk(35, 7));
     WriteFileBytes(a, std::vector<uint8_t>(10, 'x'));
-    EXPECT_EQ(Quiet([&] { return Drive1.SwitchImage(1); }), SwitchWriteFailed);
+    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(1); }), SwitchWriteFailed);
     EXPECT_NE(trace.find("Disk image not written back: " + a), std::string::npos) << trace;
     EXPECT_EQ(ReadFileBytes(a), std::vector<uint8_t>(10, 'x'));
     EXPECT_EQ(Drive1.PlaylistIndex, 1);
@@ -183,11 +170,11 @@ TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
     std::string c = Make(PatternDsk(35, 3), "c.dsk");
-    Load(Drive1, {a, c});
-    Load(Drive2, {b});
+    LoadList(Drive1, {a, c});
+    LoadList(Drive2, {b});
     Rewrite(Drive1, PatternDsk(35, 11));
     Rewrite(Drive2, PatternDsk(35, 12));
-    EXPECT_EQ(Quiet(ClearDisk), 0);
+    EXPECT_EQ(Traced(ClearDisk), 0);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 11));
     EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 12));
     EXPECT_EQ(ReadFileBytes(c), PatternDsk(35, 3));
@@ -196,12 +183,12 @@ TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
         EXPECT_EQ(drive->PlaylistSize, 0);
         EXPECT_EQ(drive->Nibbles, nullptr);
     }
-    EXPECT_EQ(Quiet(ClearDisk), 0) << "nothing left to close";
+    EXPECT_EQ(Traced(ClearDisk), 0) << "nothing left to close";
 
-    Load(Drive2, {b});
+    LoadList(Drive2, {b});
     Rewrite(Drive2, PatternDsk(35, 13));
     std::remove(b.c_str());
-    EXPECT_EQ(Quiet(ClearDisk), 2) << "a lost write-back is reported";
+    EXPECT_EQ(Traced(ClearDisk), 2) << "a lost write-back is reported";
 }
 
 TEST(MessageTest, TypedNamedFields) {

@@ -68,6 +68,7 @@ void MoveHead(int phase) {
 }
 
 void IODisk(int n) {
+    if (n < 0 || n > 11) return;
     if (n < 8) {
         int phase = n / 2;
         if (n & 1) {
@@ -96,7 +97,6 @@ void IODisk(int n) {
         pdDrive = &Drive2;
         SelDrive = 1;
         break;
-    default: break;
     }
 }
 

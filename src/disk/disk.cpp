@@ -8,6 +8,7 @@ SDrive Drive1, Drive2;
 SDrive* pdDrive = &Drive1;
 uint8_t SelDrive = 0;
 std::atomic<uint8_t> TurboDisk{1};
+int32_t SectorSkew = 0;
 
 void InitDisk() {
     SetIOHooks(6, IOWrDisk, IORdDisk);

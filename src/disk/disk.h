@@ -83,8 +83,9 @@ class SDrive {
     int FreePlaylist();
 
     // The image switch of the drive panel and the F5-F8 keys: the image in the drive leaves
-    // it (written back if modified) and list entry `index` is loaded. The processor thread is
-    // stopped meanwhile. Switching to the entry already in the drive does nothing.
+    // it (written back if modified) and list entry `index` is loaded; PlaylistIndex becomes
+    // `index` also when the load fails. The processor thread, when there is one, is suspended
+    // meanwhile. Switching to the entry already in the drive does nothing.
     // 0: entry `index` is in the drive; otherwise SwitchNotLoaded and/or SwitchWriteFailed.
     // With no list or an index outside it the result is SwitchNotLoaded and nothing changes.
     int SwitchImage(int index);
@@ -97,6 +98,10 @@ class SDrive {
     int WriteDSKImage(platform::File& file);
     int ReadNIBImage(platform::File& file);
     int WriteNIBImage(platform::File& file);
+
+    // With an image in the drive: a head beyond its last track goes to that track, and a
+    // position outside the track to its start. Every load does this.
+    void KeepHeadInImage();
 
     // Size in bytes of the file that holds the image in the drive (0 when empty).
     int64_t ImageFileBytes() const;

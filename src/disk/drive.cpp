@@ -42,6 +42,12 @@ int64_t SDrive::ImageFileBytes() const {
     }
 }
 
+void SDrive::KeepHeadInImage() {
+    if (!Nibbles) return;
+    HalfTrack = std::clamp(HalfTrack.load(), 0, std::max(0, 2 * TrackCount - 2));
+    if (Position < 0 || Position >= TrackLength) Position = 0;
+}
+
 int SDrive::ReadImage(const std::string& path) {
     // Only regular files are opened: a pipe or a device could block or never end.
     if (platform::FileSize(path) < 0) return 1;
@@ -51,8 +57,7 @@ int SDrive::ReadImage(const std::string& path) {
     if (ReadDSKImage(file) != 0 && ReadNIBImage(file) != 0) return 1;
     Modified = 0;
     Protect = 0;
-    // A head beyond the last track of the new image goes to that track.
-    HalfTrack = std::min(HalfTrack.load(), 2 * TrackCount - 2);
+    KeepHeadInImage();
     return 0;
 }
 
@@ -66,7 +71,7 @@ int SDrive::CloseImage(const std::string* path) {
     // path since the image was loaded is left untouched.
     int64_t size = ImageFileBytes();
     auto holdsThisImage = [&](int64_t fileSize) {
-        return fileSize == size && ImageKindOfSize(fileSize) == ImageKind;
+        return size > 0 && fileSize == size && ImageKindOfSize(fileSize) == ImageKind;
     };
     if (!holdsThisImage(platform::FileSize(*path))) {
         std::printf("Disk image not written back: %s is no longer a disk image of this kind "

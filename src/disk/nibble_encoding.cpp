@@ -20,8 +20,6 @@ const uint8_t SkewArray[3][16] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-int32_t SectorSkew = 0;
-
 namespace {
 
 constexpr int AuxCount = 86;

@@ -1,0 +1,91 @@
+// Loading a 35-track DSK image into a drive and writing it back.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "platform/files.h"
+
+namespace {
+
+// A 35-track DSK file with varied bytes in a temporary directory, removed at the end.
+class DskFile {
+  public:
+    DskFile() {
+        char pattern[] = "/tmp/tarvelin-bench-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        path_ = dir_ + "/bench.dsk";
+        std::vector<uint8_t> bytes(35 * 4096);
+        uint32_t state = 1;
+        for (auto& b : bytes)
+            b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+        platform::File file(path_, platform::OpenMode::CreateWriteTruncate);
+        file.Write(bytes.data(), bytes.size());
+    }
+    ~DskFile() {
+        std::remove(path_.c_str());
+        rmdir(dir_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string dir_, path_;
+};
+
+// The trace lines of loads and write-backs go nowhere while a benchmark runs.
+class QuietStdout {
+  public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+  private:
+    int saved_;
+};
+
+void BM_LoadDsk(benchmark::State& state) {
+    DskFile file;
+    InitDisk();
+    QuietStdout quiet;
+    for (auto _ : state) {
+        if (Drive1.ReadImage(file.path()) != 0) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(Drive1.Nibbles.get());
+    }
+    Drive1.Init(1);
+}
+BENCHMARK(BM_LoadDsk)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_WriteBackDsk(benchmark::State& state) {
+    DskFile file;
+    InitDisk();
+    QuietStdout quiet;
+    const std::string& path = file.path();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Drive1.ReadImage(path);
+        Drive1.Modified = 1;
+        state.ResumeTiming();
+        if (Drive1.CloseImage(&path) != 0) state.SkipWithError("not written back");
+    }
+    Drive1.Init(1);
+}
+BENCHMARK(BM_WriteBackDsk)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+} // namespace

@@ -1,0 +1,61 @@
+// Image switches while the processor thread steps the head and reads nibbles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../disk_fixtures.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/threads.h"
+
+namespace {
+
+class DiskSwitchThreadTest : public DiskTest {
+  protected:
+    void SetUp() override {
+        DiskTest::SetUp();
+        ResetMachineForTest();
+        InitDisk();
+        // Steps the head inward through the four phases and reads a nibble, over and over.
+        const uint8_t program[] = {0xAD, 0xE1, 0xC0, 0xAD, 0xE3, 0xC0, 0xAD, 0xE5, 0xC0, 0xAD, 0xE7,
+                                   0xC0, 0xAD, 0xEC, 0xC0, 0x8D, 0x00, 0x03, 0x4C, 0x00, 0x02};
+        std::memcpy(MEM + 0x200, program, sizeof program);
+        Pacing = false;
+        std::vector<std::string> files{Make(PatternDsk(40, 1), "big.dsk"),
+                                       Make(PatternNib(2), "disk.nib"),
+                                       Make(PatternDsk(35, 3), "small.dsk")};
+        Traced([&] {
+            Drive1.LoadPlaylist(RefsMessage(files));
+            return 0;
+        });
+        InitCPU();
+        GrPC = 0x200;
+        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(ThreadCPU);
+    }
+    void TearDown() override {
+        SwitchCPU(false);
+        ThreadCPU = 0;
+        Pause = 0;
+        Pacing = true;
+        DiskTest::TearDown();
+    }
+};
+
+TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
+    int64_t cycles = SimCycles.load();
+    for (int i = 1; i <= 60; i++) {
+        while (SimCycles.load() < cycles + 20000)
+            platform::snooze(100);
+        cycles = SimCycles.load();
+        EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(i % 3); }), 0);
+        platform::suspend_thread(ThreadCPU);
+        EXPECT_LE(Drive1.HalfTrack.load(), 2 * Drive1.TrackCount - 2);
+        EXPECT_LT(Drive1.Position, Drive1.TrackLength);
+        platform::resume_thread(ThreadCPU);
+    }
+    EXPECT_GT(Drive1.HalfTrack.load(), 60) << "the program stepped the head inward";
+}
+
+} // namespace
