@@ -208,13 +208,16 @@ TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
     }
 }
 
-TEST_F(SessionTest, DegelOfAMissingFileRestoresNothing) {
+TEST_F(SessionTest, DegelOfAFileItCannotReadRestoresNothing) {
     SetMachine(4);
     MachineState before = CaptureMachine();
-    std::string path = dir.File("missing.frz");
-    std::string out = Captured([&] { EXPECT_EQ(Degel(path), 1); });
-    EXPECT_EQ(out, "ERREUR DEGEL " + path + "\n");
-    EXPECT_TRUE(CaptureMachine() == before);
+    for (const std::string& path :
+         {dir.File("missing.frz"), dir.path(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        std::string out = Captured([&] { EXPECT_EQ(Degel(path), 1); });
+        EXPECT_EQ(out, "ERREUR DEGEL " + path + "\n");
+        EXPECT_TRUE(CaptureMachine() == before);
+    }
 }
 
 TEST_F(SessionTest, RestoredModifiedImageIsWrittenToItsEntryWhenItLeaves) {

@@ -90,8 +90,9 @@ void RestoreDisks(platform::File* file, int64_t end) {
 } // namespace
 
 int Degel(const std::string& path) {
-    platform::File file(path, platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) {
+    // Only a regular file: a directory reads nothing, a pipe could block for good.
+    platform::File file;
+    if (platform::FileSize(path) < 0 || !file.Open(path, platform::OpenMode::ReadOnly)) {
         std::printf("ERREUR DEGEL %s\n", path.c_str());
         return 1;
     }
