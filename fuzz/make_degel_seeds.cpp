@@ -1,4 +1,5 @@
-// Writes the seed sessions of the Degel fuzz target into the directory given as argument.
+// Writes the seeds of the session fuzz targets: whole sessions for degel_fuzz into the first
+// directory, drive records without their track images for drive_record_fuzz into the second.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "platform/files.h"
 #include "session/session.h"
 
 namespace {
@@ -30,14 +32,30 @@ Bytes WithoutMachine(Bytes bytes) {
     return bytes;
 }
 
+// The drive's record as drive_record_fuzz takes it: the track image left out.
+Bytes RecordWithoutImage(const SDrive& drive, const std::string& path) {
+    {
+        platform::File file(path, platform::OpenMode::CreateWriteTruncate);
+        GelDiskDrive(&file, &drive);
+    }
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    if (drive.Nibbles) {
+        long image = 26 + 4;
+        bytes.erase(bytes.begin() + image,
+                    bytes.begin() + image + long(drive.TrackCount) * drive.TrackLength);
+    }
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_degel_seeds DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_degel_seeds SESSION-DIR RECORD-DIR\n");
         return 2;
     }
-    std::string dir = argv[1];
+    std::string dir = argv[1], records = argv[2];
     std::string scratch = dir + "/.scratch";
     InitDisk();
     Save(dir + "/empty-drives", Freeze(scratch));
@@ -57,6 +75,17 @@ int main(int argc, char** argv) {
     Drive2.Nibbles = std::make_unique<uint8_t[]>(NibImageBytes);
     Drive2.Modified = 1;
     Save(dir + "/nib-image-no-machine", WithoutMachine(Freeze(scratch)));
+    Save(records + "/nib-image", RecordWithoutImage(Drive2, scratch));
+
+    Drive1.ImageKind = DskImage;
+    Drive1.TrackCount = DskMinTracks;
+    Drive1.TrackLength = DskTrackLength;
+    Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{DskMinTracks} * DskTrackLength);
+    Drive1.HalfTrack = 30;
+    Drive1.Position = 100;
+    Save(records + "/dsk-image", RecordWithoutImage(Drive1, scratch));
+    Drive1.Nibbles.reset();
+    Save(records + "/no-image", RecordWithoutImage(Drive1, scratch));
     Drive1.Init(1);
     Drive2.Init(2);
     std::remove(scratch.c_str());
