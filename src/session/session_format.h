@@ -30,17 +30,13 @@ inline bool ImageStored(const SDrive& drive) {
     return drive.Nibbles && drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
 }
 
-} // namespace session_format
-
-namespace session_format {
 // Bytes of the drive's record as GelDiskDrive writes it.
 int64_t DriveRecordSize(const SDrive& drive);
-} // namespace session_format
 
-namespace session_format {
 // Whether n more bytes lie between the file's position and end.
 inline bool BytesLeft(platform::File* file, int64_t end, int64_t n) {
     int64_t at = file->Position();
     return at >= 0 && end - at >= n;
 }
+
 } // namespace session_format
