@@ -55,3 +55,7 @@ bool RunFor(int64_t cycles, bool (*stop)()) {
 void AddPeriodicStep(std::function<void()> step) {
     periodicSteps.push_back(std::move(step));
 }
+
+void RestartPeriodicSteps() {
+    nextTick = SimCycles.load() + TickCycles();
+}

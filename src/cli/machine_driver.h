@@ -20,3 +20,5 @@ bool RunFor(int64_t cycles, bool (*stop)() = nullptr);
 
 // Registers work done every 20 ms of emulated time while the processor is held.
 void AddPeriodicStep(std::function<void()> step);
+// After emulated time jumped (a restored session): the next periodic work is 20 ms from now.
+void RestartPeriodicSteps();

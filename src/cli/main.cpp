@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     AddVideoOptions(options);
     AddDiskOptions(options);
     AddSoundOptions(options);
+    AddSessionOptions(options);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(options);
         return 0;
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         status = RunStage(steps, Stage::Action);
     }
     ClearGraphic();
+    SaveSettingsIfChosen();
     // The images are written back also when an action failed; a lost write fails the run.
     if (ClearDisk() != 0 && status == 0) status = 1;
     if (ClearRunnerSound() != 0 && status == 0) status = 1;

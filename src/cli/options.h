@@ -35,3 +35,7 @@ void AddSoundOptions(std::vector<OptionSpec>& options);
 // with a running recording closed last (1 when it could not be written whole).
 void InitRunnerSound();
 int ClearRunnerSound();
+void AddSessionOptions(std::vector<OptionSpec>& options);
+
+// The end of the runner, also after a failed action: the settings file when --settings was given.
+void SaveSettingsIfChosen();

@@ -34,6 +34,7 @@ bool File::Open(const std::string& path, OpenMode mode) {
     case OpenMode::ReadOnly: flags |= O_RDONLY; break;
     case OpenMode::WriteOnly: flags |= O_WRONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::CreateWrite: flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::CreateWriteTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
     fd_ = ::open(path.c_str(), flags, 0666);
@@ -72,6 +73,8 @@ int64_t File::WriteAt(int64_t offset, const void* buffer, size_t count) {
 int64_t File::Seek(int64_t offset) {
     return ::lseek(fd_, offset, SEEK_SET);
 }
+
+int64_t File::Position() const { return ::lseek(fd_, 0, SEEK_CUR); }
 
 int64_t File::Size() const {
     struct stat st;

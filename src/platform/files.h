@@ -11,6 +11,7 @@ enum class OpenMode {
     ReadOnly,
     WriteOnly,           // existing file, no truncation
     ReadWrite,           // existing file
+    CreateWrite,         // create the file when missing, no truncation
     CreateWriteTruncate, // create or empty the file
 };
 
@@ -32,6 +33,7 @@ class File {
     int64_t ReadAt(int64_t offset, void* buffer, size_t count);
     int64_t WriteAt(int64_t offset, const void* buffer, size_t count);
     int64_t Seek(int64_t offset); // from the start; returns the new position or -1
+    int64_t Position() const;     // the current offset, or -1
     int64_t Size() const;         // -1 when unknown
 
   private:

@@ -1,0 +1,77 @@
+// Freezing and unfreezing the machine with both drives holding a DSK image and a short list.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "session/session.h"
+
+namespace {
+
+struct Scratch {
+    std::string dir;
+    Scratch() {
+        char pattern[] = "/tmp/tarvelin-bench-XXXXXX";
+        dir = ::mkdtemp(pattern);
+    }
+    ~Scratch() {
+        std::remove((dir + "/state.frz").c_str());
+        ::rmdir(dir.c_str());
+    }
+};
+
+void FillDrives() {
+    InitDisk();
+    for (SDrive* drive : {&Drive1, &Drive2}) {
+        drive->ImageKind = DskImage;
+        drive->TrackCount = DskMinTracks;
+        drive->TrackLength = DskTrackLength;
+        drive->Nibbles = std::make_unique<uint8_t[]>(size_t{DskMinTracks} * DskTrackLength);
+        drive->Playlist = {"/nowhere/one.dsk", "/nowhere/two.dsk"};
+        drive->PlaylistSize = 2;
+    }
+}
+
+// The session without its header chunk, which a restore does not need.
+void DropHeader(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    size_t header = 6 + std::strlen(GelPrologue) + 6;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data() + header, std::streamsize(bytes.size() - header));
+}
+
+void BM_Gel(benchmark::State& state) {
+    Scratch scratch;
+    FillDrives();
+    std::string path = scratch.dir + "/state.frz";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Gel(path));
+    InitDisk();
+}
+BENCHMARK(BM_Gel)->Unit(benchmark::kMillisecond);
+
+void BM_Degel(benchmark::State& state) {
+    Scratch scratch;
+    FillDrives();
+    std::string path = scratch.dir + "/state.frz";
+    Gel(path);
+    DropHeader(path); // its only trace line would fill the report
+    for (auto _ : state) {
+        Drive1.Init(1); // no write-back between rounds
+        Drive2.Init(2);
+        benchmark::DoNotOptimize(Degel(path));
+    }
+    InitDisk();
+}
+BENCHMARK(BM_Degel)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,63 @@
+// What the session fuzz targets share: the scratch file the input goes through, and a run of
+// the disk controller over the restored drives.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "disk/disk.h"
+
+namespace fuzz_support {
+
+// A temporary file, removed at exit; the first call also silences the trace lines (they would
+// only slow the runs down) and puts the drives in their start state.
+inline const std::string& WriteInput(const uint8_t* data, size_t size) {
+    static std::string path;
+    static int fd = -1;
+    if (fd < 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/session-fuzz-XXXXXX";
+        fd = ::mkstemp(path.data());
+        if (fd < 0) std::abort();
+        std::atexit([] { ::unlink(path.c_str()); });
+        if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+        InitDisk();
+    }
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
+    return path;
+}
+
+// Runs the controller over what was restored: a whole track read under the head, the head
+// stepped in to the last track and out again, nibbles written; all inside the track image.
+// Then both drives are dropped without their write-back: the paths in the input name no file
+// of the user's.
+inline void ExerciseAndDropDrives() {
+    for (uint8_t select : {0xEA, 0xEB}) {
+        IORdDisk(select);
+        IORdDisk(0xE9); // motor on
+        for (int i = 0; i < NibTrackLength + 1; i++)
+            IORdDisk(0xEC);
+        for (int step = 0; step < 2 * 256; step++)
+            IORdDisk(0xE1 + 2 * (step % 4));
+        IORdDisk(0xEC);
+        IORdDisk(0xEF); // write mode
+        for (int i = 0; i < 16; i++) {
+            IOWrDisk(0xED, 0x96);
+            IOWrDisk(0xEC, 0);
+        }
+        IORdDisk(0xEE);
+        for (int step = 0; step < 2 * 256; step++)
+            IORdDisk(0xE7 - 2 * (step % 4));
+        IORdDisk(0xEC);
+        IORdDisk(0xE8); // motor off
+    }
+    Drive1.Init(1);
+    Drive2.Init(2);
+}
+
+} // namespace fuzz_support

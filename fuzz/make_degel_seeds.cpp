@@ -1,0 +1,93 @@
+// Writes the seeds of the session fuzz targets: whole sessions for degel_fuzz into the first
+// directory, drive records without their track images for drive_record_fuzz into the second.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "platform/files.h"
+#include "session/session.h"
+
+namespace {
+
+using Bytes = std::vector<char>;
+
+Bytes Freeze(const std::string& path) {
+    if (Gel(path) != 0) return {};
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void Save(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The session without its machine chunk: small inputs keep the fuzzer fast.
+Bytes WithoutMachine(Bytes bytes) {
+    size_t machine = 6 + std::strlen(GelPrologue) + 6;
+    bytes.erase(bytes.begin() + long(machine), bytes.begin() + long(machine + 6 + 98335));
+    return bytes;
+}
+
+// The drive's record as drive_record_fuzz takes it: the track image left out.
+Bytes RecordWithoutImage(const SDrive& drive, const std::string& path) {
+    {
+        platform::File file(path, platform::OpenMode::CreateWriteTruncate);
+        GelDiskDrive(&file, &drive);
+    }
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    if (drive.Nibbles) {
+        long image = 26 + 4;
+        bytes.erase(bytes.begin() + image,
+                    bytes.begin() + image + long(drive.TrackCount) * drive.TrackLength);
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_degel_seeds SESSION-DIR RECORD-DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1], records = argv[2];
+    std::string scratch = dir + "/.scratch";
+    InitDisk();
+    Save(dir + "/empty-drives", Freeze(scratch));
+    Save(dir + "/empty-drives-no-machine", WithoutMachine(Freeze(scratch)));
+
+    Drive1.Playlist = {"/nonexistent/one.dsk", "/nonexistent/two.dsk"};
+    Drive1.PlaylistSize = 2;
+    Drive1.PlaylistIndex = 1;
+    Drive1.Phase[1] = Drive1.Phase[3] = 1;
+    Drive2.Playlist = {"/nonexistent/three.nib"};
+    Drive2.PlaylistSize = 1;
+    Save(dir + "/lists-no-machine", WithoutMachine(Freeze(scratch)));
+
+    Drive2.ImageKind = NibImage;
+    Drive2.TrackCount = NibTracks;
+    Drive2.TrackLength = NibTrackLength;
+    Drive2.Nibbles = std::make_unique<uint8_t[]>(NibImageBytes);
+    Drive2.Modified = 1;
+    Save(dir + "/nib-image-no-machine", WithoutMachine(Freeze(scratch)));
+    Save(records + "/nib-image", RecordWithoutImage(Drive2, scratch));
+
+    Drive1.ImageKind = DskImage;
+    Drive1.TrackCount = DskMinTracks;
+    Drive1.TrackLength = DskTrackLength;
+    Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{DskMinTracks} * DskTrackLength);
+    Drive1.HalfTrack = 30;
+    Drive1.Position = 100;
+    Save(records + "/dsk-image", RecordWithoutImage(Drive1, scratch));
+    Drive1.Nibbles.reset();
+    Save(records + "/no-image", RecordWithoutImage(Drive1, scratch));
+    Drive1.Init(1);
+    Drive2.Init(2);
+    std::remove(scratch.c_str());
+    return 0;
+}

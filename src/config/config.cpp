@@ -1,0 +1,109 @@
+#include "config/config.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "disk/disk.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "machine/switches.h"
+#include "platform/files.h"
+#include "platform/places.h"
+#include "sound/speaker.h"
+#include "video/graphic.h"
+
+namespace {
+
+constexpr const char* kConfigName = "VovuduviVozurIZ_settings";
+constexpr int kConfigSize = 21;
+
+// The file's bytes, filled field after field.
+struct ConfigBytes {
+    uint8_t bytes[kConfigSize] = {};
+    int length = 0; // offset of the next field
+
+    void PutBytes(uint32_t value, int size) {
+        for (int i = 0; i < size; i++)
+            bytes[length++] = static_cast<uint8_t>(value >> (8 * i));
+    }
+    // The field's current value with the leading bytes that the file holds laid over it.
+    uint32_t TakeBytes(uint32_t current, int size, int available) {
+        uint32_t value = current;
+        for (int i = 0; i < size; i++, length++) {
+            if (length >= available) continue;
+            value &= ~(0xFFu << (8 * i));
+            value |= static_cast<uint32_t>(bytes[length]) << (8 * i);
+        }
+        return value;
+    }
+};
+
+uint32_t SettingOf(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
+
+// One setting of the file: its size and how its global is read and set as raw bits.
+struct ConfigField {
+    int size;
+    uint32_t (*get)();
+    void (*set)(uint32_t bits);
+};
+
+// The file's layout, in order.
+const ConfigField kFields[] = {
+    // A speed outside the slider's range would stall the pacing or divide it by zero:
+    // SetSpeed replaces it with 1000, and sets LoopCycles.
+    {4, [] { return SettingOf(Speed.load()); },
+     [](uint32_t bits) { SetSpeed(static_cast<int32_t>(bits)); }},
+    {1, [] { return uint32_t{CMOS.load()}; },
+     [](uint32_t bits) { CMOS.store(static_cast<uint8_t>(bits)); }},
+    {4, [] { return SettingOf(DisplayModel.load()); },
+     [](uint32_t bits) { DisplayModel.store(static_cast<int32_t>(bits)); }},
+    {4, [] { return SettingOf(SpkFilter.load()); },
+     [](uint32_t bits) { SpkFilter.store(static_cast<int32_t>(bits)); }},
+    {1, [] { return uint32_t{TurboDisk.load()}; },
+     [](uint32_t bits) { TurboDisk.store(static_cast<uint8_t>(bits)); }},
+    {1, [] { return uint32_t{JoyControl.load()}; },
+     [](uint32_t bits) { JoyControl.store(static_cast<uint8_t>(bits)); }},
+    {4, [] { return std::bit_cast<uint32_t>(JoyMaximum.load()); },
+     [](uint32_t bits) { JoyMaximum.store(std::bit_cast<float>(bits)); }},
+    {1, [] { return uint32_t{OutSpk.load()}; },
+     [](uint32_t bits) { OutSpk.store(static_cast<uint8_t>(bits)); }},
+    {1, [] { return uint32_t{OutTape.load()}; },
+     [](uint32_t bits) { OutTape.store(static_cast<uint8_t>(bits)); }},
+};
+
+} // namespace
+
+std::string ConfigPath() {
+    return platform::JoinPath(platform::UserSettingsDirectory(), kConfigName);
+}
+
+int32_t LoadConfig() {
+    platform::File file(ConfigPath(), platform::OpenMode::ReadOnly);
+    if (!file.IsOpen()) {
+        std::printf("ERREUR LOAD CONFIG\n");
+        return 1;
+    }
+    ConfigBytes in;
+    int64_t got = file.Read(in.bytes, kConfigSize);
+    int available = got > 0 ? static_cast<int>(got) : 0;
+    for (const ConfigField& field : kFields)
+        field.set(in.TakeBytes(field.get(), field.size, available));
+    return 0;
+}
+
+int32_t SaveConfig() {
+    // Not truncated: a longer file keeps what follows the 21 bytes.
+    platform::File file(ConfigPath(), platform::OpenMode::CreateWrite);
+    if (!file.IsOpen()) {
+        std::printf("ERREUR SAVE CONFIG\n");
+        return 1;
+    }
+    ConfigBytes out;
+    for (const ConfigField& field : kFields)
+        out.PutBytes(field.get(), field.size);
+    file.Write(out.bytes, kConfigSize);
+    std::printf("Speed=%i\n", Speed.load());
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The settings file: nine settings as 21 raw little-endian bytes in the user settings directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Full path of the settings file.
+std::string ConfigPath();
+
+// 0 when the file was read, 1 when it could not be opened (the settings keep their values).
+int32_t LoadConfig();
+// 0 when written, 1 when the file could not be opened.
+int32_t SaveConfig();

@@ -1,0 +1,121 @@
+// Reading a frozen session chunk by chunk; whatever is damaged or unknown is left out.
+#include <algorithm>
+#include <cstdio>
+
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "session/field_io.h"
+#include "session/session.h"
+#include "session/session_format.h"
+#include "video/graphic.h"
+
+using namespace session_format;
+
+namespace {
+
+// Skips a NUL-terminated text that has to end by `end`; false when it does not.
+bool SkipText(platform::File* file, int64_t end) {
+    uint8_t byte = 0;
+    while (BytesLeft(file, end, 1) && ReadInt8(file, &byte) == 1)
+        if (byte == 0) return true;
+    return false;
+}
+
+// The header: false when it is not one of ours, which ends the restore.
+bool RestoreHeader(platform::File* file, int64_t end) {
+    if (!SkipText(file, end)) return false;
+    uint8_t marker = 0;
+    if (!BytesLeft(file, end, 1 + 4) || ReadInt8(file, &marker) != 1 || marker != kHeaderMarker)
+        return false;
+    uint32_t version = 0;
+    ReadInt32(file, &version);
+    std::printf("Version fichier Tarvelin = :%0X\n", version);
+    return true;
+}
+
+void RestoreMachine(platform::File* file, int64_t end) {
+    if (!BytesLeft(file, end, kMachineBody)) {
+        std::printf("Degel: machine chunk cut short, not restored\n");
+        return;
+    }
+    uint16_t pc = 0;
+    uint64_t simCycles = 0, timCycles = 0;
+    uint32_t language = 0, video = 0;
+    ReadInt8(file, &GrA);
+    ReadInt8(file, &GrX);
+    ReadInt8(file, &GrY);
+    ReadInt8(file, &GrSP);
+    ReadInt16(file, &pc);
+    GrPC = pc;
+    ReadInt8(file, &GrP);
+    ReadInt64(file, &simCycles);
+    ReadInt64(file, &timCycles);
+    SimCycles.store(static_cast<int64_t>(simCycles));
+    TimCycles.store(static_cast<int64_t>(timCycles));
+    file->Read(MEM, sizeof MEM);
+    file->Read(ROM, sizeof ROM);
+    file->Read(RAMLan, sizeof RAMLan);
+    ReadInt32(file, &language);
+    IOLanPage = static_cast<int32_t>(language & 0xFFFF);
+    IOLanRead = (language >> 16) & 1;
+    IOLanWrite = (language >> 17) & 1;
+    IOLanWriteBis = (language >> 18) & 1;
+    ReadInt32(file, &video);
+    Graph_Text.store(video & 1);
+    All_4Lines.store((video >> 1) & 1);
+    PageSwitch.store((video >> 2) & 1);
+    Lo_HiGraph.store((video >> 3) & 1);
+}
+
+void RestoreDisks(platform::File* file, int64_t end) {
+    uint8_t slot = 0, selected = 0;
+    if (!BytesLeft(file, end, 2) || ReadInt8(file, &slot) != 1 || slot != kDiskSlot) return;
+    ReadInt8(file, &selected);
+    SelDrive = selected ? 1 : 0;
+    pdDrive = SelDrive ? &Drive2 : &Drive1;
+    // After a record whose extent is unknown the next one cannot be found.
+    bool readable = true;
+    for (SDrive* drive : {&Drive1, &Drive2}) {
+        drive->FreePlaylist();
+        if (readable) {
+            readable = DegelDiskDrive(file, drive, end);
+        } else {
+            std::printf("Degel: drive %d record missing, drive left empty\n", drive->Number);
+            drive->Init(drive->Number);
+        }
+    }
+}
+
+} // namespace
+
+int Degel(const std::string& path) {
+    // Only a regular file: a directory reads nothing, a pipe could block for good.
+    platform::File file;
+    if (platform::FileSize(path) < 0 || !file.Open(path, platform::OpenMode::ReadOnly)) {
+        std::printf("ERREUR DEGEL %s\n", path.c_str());
+        return 1;
+    }
+    int64_t fileSize = file.Size();
+    for (;;) {
+        uint8_t kind = 0, version = 0;
+        if (ReadInt8(&file, &kind) != 1 || ReadInt8(&file, &version) != 1) break;
+        if (kind == kEndKind && version == kEndVersion) break;
+        uint32_t length = 0;
+        if (!BytesLeft(&file, fileSize, 4)) break;
+        ReadInt32(&file, &length);
+        int64_t chunkEnd = file.Position() + length;
+        // Nothing is read past the chunk, nor past the end of the file.
+        int64_t end = std::min(chunkEnd, fileSize);
+        if (kind == kHeaderKind && version == kHeaderVersion) {
+            if (!RestoreHeader(&file, end)) break;
+        } else if (kind == kMachineKind && version == kMachineVersion) {
+            RestoreMachine(&file, end);
+        } else if (kind == kDiskKind && version == kDiskVersion) {
+            RestoreDisks(&file, end);
+        }
+        if (chunkEnd > fileSize) break;
+        file.Seek(chunkEnd);
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+// Writing a frozen session: header, machine and disk chunks, then the end mark.
+#include <cstdio>
+#include <cstring>
+
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "session/field_io.h"
+#include "session/session.h"
+#include "session/session_format.h"
+#include "video/graphic.h"
+
+using namespace session_format;
+
+const char* GelPrologue = "Tarvelin emulator frozen session 0.2.0\n";
+
+namespace {
+
+// Kind, version, a length patched in once the body is written; returns the chunk's bytes.
+template <typename Body>
+int64_t WriteChunk(platform::File* file, uint8_t kind, uint8_t version, Body writeBody) {
+    WriteInt8(file, kind);
+    WriteInt8(file, version);
+    int64_t lengthAt = file->Position();
+    WriteInt32(file, 0);
+    int64_t bodyAt = file->Position();
+    int64_t bodySize = writeBody();
+    WriteInt32At(file, lengthAt, static_cast<uint32_t>(file->Position() - bodyAt));
+    return kChunkHead + bodySize;
+}
+
+int64_t WriteHeader(platform::File* file) {
+    WriteString(file, GelPrologue);
+    WriteInt8(file, kHeaderMarker);
+    WriteInt32(file, kFormatVersion);
+    return static_cast<int64_t>(std::strlen(GelPrologue)) + 1 + 1 + 4;
+}
+
+int64_t WriteMachine(platform::File* file) {
+    WriteInt8(file, GrA);
+    WriteInt8(file, GrX);
+    WriteInt8(file, GrY);
+    WriteInt8(file, GrSP);
+    WriteInt16(file, GrPC);
+    WriteInt8(file, GrP);
+    WriteInt64(file, static_cast<uint64_t>(SimCycles.load()));
+    WriteInt64(file, static_cast<uint64_t>(TimCycles.load()));
+    file->Write(MEM, sizeof MEM);
+    file->Write(ROM, sizeof ROM);
+    file->Write(RAMLan, sizeof RAMLan);
+    WriteInt32(file, (static_cast<uint32_t>(IOLanPage) & 0xFFFF) | (IOLanRead ? 1u << 16 : 0) |
+                         (IOLanWrite ? 1u << 17 : 0) | (IOLanWriteBis ? 1u << 18 : 0));
+    WriteInt32(file, (Graph_Text.load() ? 1u : 0) | (All_4Lines.load() ? 2u : 0) |
+                         (PageSwitch.load() ? 4u : 0) | (Lo_HiGraph.load() ? 8u : 0));
+    return kMachineBody;
+}
+
+int64_t WriteDisks(platform::File* file) {
+    WriteInt8(file, kDiskSlot);
+    WriteInt8(file, SelDrive);
+    GelDiskDrive(file, &Drive1);
+    GelDiskDrive(file, &Drive2);
+    return 2 + DriveRecordSize(Drive1) + DriveRecordSize(Drive2);
+}
+
+} // namespace
+
+int Gel(const std::string& path) {
+    platform::File file(path, platform::OpenMode::CreateWriteTruncate);
+    if (!file.IsOpen()) {
+        std::printf("ERREUR GEL %s\n", path.c_str());
+        return 1;
+    }
+    int64_t expected = 0;
+    expected += WriteChunk(&file, kHeaderKind, kHeaderVersion, [&] { return WriteHeader(&file); });
+    expected +=
+        WriteChunk(&file, kMachineKind, kMachineVersion, [&] { return WriteMachine(&file); });
+    expected += WriteChunk(&file, kDiskKind, kDiskVersion, [&] { return WriteDisks(&file); });
+    WriteInt8(&file, kEndKind);
+    WriteInt8(&file, kEndVersion);
+    expected += 2;
+    // Every write lands at the position, so a write that failed leaves the file short.
+    if (file.Position() != expected || file.Size() != expected) {
+        std::printf("ERREUR GEL %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+// Frozen sessions: the whole machine and both drives in one chunked little-endian file.
+#pragma once
+
+#include <string>
+
+#include "disk/disk.h"
+#include "platform/files.h"
+
+// The text of the header chunk.
+extern const char* GelPrologue;
+
+// Writes a session to path; 0 when the file was written in full, 1 (with a trace line) when it
+// could not be created or written. The processor must be paused.
+int Gel(const std::string& path);
+// Restores the machine from the session at path; 1 (with a trace line) when the file cannot be
+// opened, else 0, also for a damaged file, of which it restores what passes every check. The
+// processor must be paused.
+int Degel(const std::string& path);
+
+// Writes one drive record at the file's position.
+void GelDiskDrive(platform::File* file, const SDrive* drive);
+// Reads one drive record, which must end by `end`, into the drive (whose list has been freed).
+// A record that breaks a rule leaves the drive empty, with a trace line. Returns false when the
+// record's extent could not be determined, so that nothing after it in the chunk can be read.
+bool DegelDiskDrive(platform::File* file, SDrive* drive, int64_t end);

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "config/config.h"
+#include "disk/disk.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "machine/switches.h"
+#include "sound/speaker.h"
+#include "test_support.h"
+#include "video/graphic.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kDefaultBytes = {0xE8, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00,
+                             0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80, 0x43, 0x01, 0x00};
+
+void SetDefaults() {
+    SetSpeed(1000);
+    CMOS.store(0);
+    DisplayModel.store(4);
+    SpkFilter.store(1);
+    TurboDisk.store(1);
+    JoyControl.store(0);
+    JoyMaximum.store(256.0f);
+    OutSpk.store(1);
+    OutTape.store(0);
+}
+
+class ConfigTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        saved = old ? old : "";
+        hadValue = old != nullptr;
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        SetDefaults();
+    }
+    void TearDown() override {
+        if (hadValue)
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        SetDefaults();
+    }
+    std::string File() const { return dir.File("VovuduviVozurIZ_settings"); }
+
+    TempDir dir;
+    std::string saved;
+    bool hadValue = false;
+};
+
+TEST_F(ConfigTest, FileLivesInTheUserSettingsDirectory) {
+    EXPECT_EQ(ConfigPath(), File());
+}
+
+TEST_F(ConfigTest, FirstStartKeepsTheDefaults) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadConfig(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR LOAD CONFIG\n");
+    EXPECT_EQ(Speed.load(), 1000);
+    EXPECT_EQ(DisplayModel.load(), 4);
+    EXPECT_EQ(JoyMaximum.load(), 256.0f);
+}
+
+TEST_F(ConfigTest, DefaultsAreSavedAsTheTwentyOneKnownBytes) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Speed=1000\n");
+    EXPECT_EQ(ReadFileBytes(File()), kDefaultBytes);
+}
+
+TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
+    SetSpeed(2500);
+    CMOS.store(1);
+    DisplayModel.store(2);
+    SpkFilter.store(3);
+    TurboDisk.store(0);
+    JoyControl.store(1);
+    JoyMaximum.store(-12.5f);
+    OutSpk.store(0);
+    OutTape.store(1);
+    testing::internal::CaptureStdout();
+    SaveConfig();
+    Bytes written = ReadFileBytes(File());
+    SetDefaults();
+    EXPECT_EQ(LoadConfig(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Speed.load(), 2500);
+    EXPECT_EQ(LoopCycles.load(), 5000);
+    EXPECT_EQ(CMOS.load(), 1);
+    EXPECT_EQ(DisplayModel.load(), 2);
+    EXPECT_EQ(SpkFilter.load(), 3);
+    EXPECT_EQ(TurboDisk.load(), 0);
+    EXPECT_EQ(JoyControl.load(), 1);
+    EXPECT_EQ(JoyMaximum.load(), -12.5f);
+    EXPECT_EQ(OutSpk.load(), 0);
+    EXPECT_EQ(OutTape.load(), 1);
+    testing::internal::CaptureStdout();
+    SaveConfig();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadFileBytes(File()), written) << "byte for byte";
+}
+
+TEST_F(ConfigTest, LongerFileKeepsItsTail) {
+    Bytes stored = kDefaultBytes;
+    stored[0] = 0x10; // 16 kHz
+    stored[1] = 0x00;
+    stored.insert(stored.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+    WriteFileBytes(File(), stored);
+    EXPECT_EQ(LoadConfig(), 0);
+    EXPECT_EQ(Speed.load(), 16);
+    SetSpeed(3000);
+    testing::internal::CaptureStdout();
+    SaveConfig();
+    testing::internal::GetCapturedStdout();
+    Bytes expected = kDefaultBytes;
+    expected[0] = 0xB8;
+    expected[1] = 0x0B;
+    expected.insert(expected.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+    EXPECT_EQ(ReadFileBytes(File()), expected);
+}
+
+TEST_F(ConfigTest, ShortFileFillsOnlyTheBytesItHolds) {
+    // Speed 500, CMOS 1, then the first byte of DisplayModel (2): its other bytes stay from the
+    // current value 4 = 04 00 00 00, so the model becomes 02 00 00 00.
+    WriteFileBytes(File(), {0xF4, 0x01, 0x00, 0x00, 0x01, 0x02});
+    DisplayModel.store(0x11223344);
+    EXPECT_EQ(LoadConfig(), 0);
+    EXPECT_EQ(Speed.load(), 500);
+    EXPECT_EQ(CMOS.load(), 1);
+    EXPECT_EQ(DisplayModel.load(), 0x11223302);
+    EXPECT_EQ(SpkFilter.load(), 1) << "past the end: unchanged";
+}
+
+TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {
+    struct Case {
+        Bytes speed;
+        int32_t loaded;
+    };
+    const Case cases[] = {
+        {{0x00, 0x00, 0x00, 0x00}, 1000}, {{0xFF, 0xFF, 0xFF, 0xFF}, 1000},
+        {{0x41, 0x1F, 0x00, 0x00}, 1000}, {{0x40, 0x1F, 0x00, 0x00}, 8000},
+        {{0x01, 0x00, 0x00, 0x00}, 1},    {{0x00, 0x00, 0x00, 0x80}, 1000},
+    };
+    for (const Case& c : cases) {
+        Bytes stored = kDefaultBytes;
+        std::copy(c.speed.begin(), c.speed.end(), stored.begin());
+        WriteFileBytes(File(), stored);
+        SetSpeed(77);
+        LoadConfig();
+        EXPECT_EQ(Speed.load(), c.loaded);
+        EXPECT_EQ(LoopCycles.load(), 2 * c.loaded);
+    }
+}
+
+TEST_F(ConfigTest, UnwritableDirectoryIsReported) {
+    setenv("XDG_CONFIG_HOME", dir.File("missing/dir").c_str(), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SaveConfig(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR SAVE CONFIG\n");
+}
+
+} // namespace

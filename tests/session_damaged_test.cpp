@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "session/session.h"
+#include "session_fixtures.h"
+
+namespace {
+
+using namespace session_test;
+
+// Offsets in the session written by the fixture: drive 1 holds a 35-track DSK with one list
+// entry, drive 2 a NIB with one.
+struct Layout {
+    size_t machine, disk, record1, image1, path1, record2, image2, path2, endMark;
+};
+
+void Put32(Bytes& file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++)
+        file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+enum class Drive { Restored, Empty };
+
+struct DamageCase {
+    const char* name;
+    std::function<void(Bytes&, const Layout&)> damage;
+    bool machineRestored;
+    Drive drive1, drive2;
+};
+
+void CutAt(Bytes& file, size_t size) {
+    file.resize(size);
+}
+
+const DamageCase kCases[] = {
+    // Cut at chunk boundaries and inside fields.
+    {"empty file", [](Bytes& f, const Layout&) { CutAt(f, 0); }, false, Drive::Empty, Drive::Empty},
+    {"inside the first chunk's kind", [](Bytes& f, const Layout&) { CutAt(f, 1); }, false,
+     Drive::Empty, Drive::Empty},
+    {"inside the header length", [](Bytes& f, const Layout&) { CutAt(f, 4); }, false, Drive::Empty,
+     Drive::Empty},
+    {"inside the header text", [](Bytes& f, const Layout&) { CutAt(f, 12); }, false, Drive::Empty,
+     Drive::Empty},
+    {"inside the format version", [](Bytes& f, const Layout& l) { CutAt(f, l.machine - 2); }, false,
+     Drive::Empty, Drive::Empty},
+    {"after the header", [](Bytes& f, const Layout& l) { CutAt(f, l.machine); }, false,
+     Drive::Empty, Drive::Empty},
+    {"inside the machine length", [](Bytes& f, const Layout& l) { CutAt(f, l.machine + 3); }, false,
+     Drive::Empty, Drive::Empty},
+    {"inside the registers", [](Bytes& f, const Layout& l) { CutAt(f, l.machine + 6 + 5); }, false,
+     Drive::Empty, Drive::Empty},
+    {"inside the memory", [](Bytes& f, const Layout& l) { CutAt(f, l.machine + 6 + 30000); }, false,
+     Drive::Empty, Drive::Empty},
+    {"inside the video word", [](Bytes& f, const Layout& l) { CutAt(f, l.disk - 1); }, false,
+     Drive::Empty, Drive::Empty},
+    {"after the machine", [](Bytes& f, const Layout& l) { CutAt(f, l.disk); }, true, Drive::Empty,
+     Drive::Empty},
+    {"after the slot", [](Bytes& f, const Layout& l) { CutAt(f, l.disk + 7); }, true, Drive::Empty,
+     Drive::Empty},
+    {"inside drive 1's fields", [](Bytes& f, const Layout& l) { CutAt(f, l.record1 + 10); }, true,
+     Drive::Empty, Drive::Empty},
+    {"inside drive 1's image size", [](Bytes& f, const Layout& l) { CutAt(f, l.image1 - 2); }, true,
+     Drive::Empty, Drive::Empty},
+    {"inside drive 1's image", [](Bytes& f, const Layout& l) { CutAt(f, l.image1 + 1000); }, true,
+     Drive::Empty, Drive::Empty},
+    {"inside drive 1's path length", [](Bytes& f, const Layout& l) { CutAt(f, l.path1 + 2); }, true,
+     Drive::Empty, Drive::Empty},
+    {"inside drive 1's path", [](Bytes& f, const Layout& l) { CutAt(f, l.path1 + 6); }, true,
+     Drive::Empty, Drive::Empty},
+    {"after drive 1", [](Bytes& f, const Layout& l) { CutAt(f, l.record2); }, true, Drive::Restored,
+     Drive::Empty},
+    {"inside drive 2's image", [](Bytes& f, const Layout& l) { CutAt(f, l.image2 + 5); }, true,
+     Drive::Restored, Drive::Empty},
+    {"inside drive 2's path", [](Bytes& f, const Layout& l) { CutAt(f, l.endMark - 1); }, true,
+     Drive::Restored, Drive::Empty},
+    {"without the end mark", [](Bytes& f, const Layout& l) { CutAt(f, l.endMark); }, true,
+     Drive::Restored, Drive::Restored},
+    {"inside the end mark", [](Bytes& f, const Layout& l) { CutAt(f, l.endMark + 1); }, true,
+     Drive::Restored, Drive::Restored},
+
+    // Chunk lengths.
+    {"header length beyond the file", [](Bytes& f, const Layout&) { Put32(f, 2, 0xFFFFFFFF); },
+     false, Drive::Empty, Drive::Empty},
+    {"header text longer than its chunk", [](Bytes& f, const Layout&) { Put32(f, 2, 5); }, false,
+     Drive::Empty, Drive::Empty},
+    {"header text without its NUL", [](Bytes& f, const Layout& l) { f[l.machine - 6] = 'x'; },
+     false, Drive::Empty, Drive::Empty},
+    {"machine length one short", [](Bytes& f, const Layout& l) { Put32(f, l.machine + 2, 98334); },
+     false, Drive::Empty, Drive::Empty},
+    {"machine length beyond the file",
+     [](Bytes& f, const Layout& l) { Put32(f, l.machine + 2, 0xFFFFFFFF); }, true, Drive::Empty,
+     Drive::Empty},
+    {"disk length shorter than its records",
+     [](Bytes& f, const Layout& l) { Put32(f, l.disk + 2, 10); }, true, Drive::Empty, Drive::Empty},
+    {"disk chunk of another slot", [](Bytes& f, const Layout& l) { f[l.disk + 6] = 5; }, true,
+     Drive::Empty, Drive::Empty},
+
+    // Drive 1's sizes and counts: its extent is lost, so drive 2 cannot be found either.
+    {"absurd image size", [](Bytes& f, const Layout& l) { Put32(f, l.image1 - 4, 0xFFFFFFFF); },
+     true, Drive::Empty, Drive::Empty},
+    {"image size one short",
+     [](Bytes& f, const Layout& l) { Put32(f, l.image1 - 4, 35 * 6108 - 1); }, true, Drive::Empty,
+     Drive::Empty},
+    {"no image flag over an image", [](Bytes& f, const Layout& l) { f[l.record1 + 19] = 0; }, true,
+     Drive::Empty, Drive::Empty},
+    {"list of 65535 entries",
+     [](Bytes& f, const Layout& l) { f[l.record1 + 21] = f[l.record1 + 22] = 0xFF; }, true,
+     Drive::Empty, Drive::Empty},
+    {"list of 101 entries", [](Bytes& f, const Layout& l) { f[l.record1 + 21] = 101; }, true,
+     Drive::Empty, Drive::Empty},
+    {"list longer than its paths", [](Bytes& f, const Layout& l) { f[l.record1 + 21] = 2; }, true,
+     Drive::Empty, Drive::Empty},
+    {"path length 0", [](Bytes& f, const Layout& l) { Put32(f, l.path1, 0); }, true, Drive::Empty,
+     Drive::Empty},
+    {"path length 5000", [](Bytes& f, const Layout& l) { Put32(f, l.path1, 5000); }, true,
+     Drive::Empty, Drive::Empty},
+    {"absurd path length", [](Bytes& f, const Layout& l) { Put32(f, l.path1, 0xFFFFFFFF); }, true,
+     Drive::Empty, Drive::Empty},
+
+    // Drive 1's rules, its extent intact: drive 2 is still restored.
+    {"track length 1", [](Bytes& f, const Layout& l) { Put32(f, l.record1 + 15, 1); }, true,
+     Drive::Empty, Drive::Restored},
+    {"track count 0", [](Bytes& f, const Layout& l) { f[l.record1 + 14] = 0; }, true, Drive::Empty,
+     Drive::Restored},
+    {"track count 34", [](Bytes& f, const Layout& l) { f[l.record1 + 14] = 34; }, true,
+     Drive::Empty, Drive::Restored},
+    {"track count not matching the size", [](Bytes& f, const Layout& l) { f[l.record1 + 14] = 36; },
+     true, Drive::Empty, Drive::Restored},
+    {"NIB kind with DSK tracks", [](Bytes& f, const Layout& l) { f[l.record1 + 13] = 2; }, true,
+     Drive::Empty, Drive::Restored},
+    {"unknown image kind", [](Bytes& f, const Layout& l) { f[l.record1 + 13] = 7; }, true,
+     Drive::Empty, Drive::Restored},
+    {"position at the track length",
+     [](Bytes& f, const Layout& l) { Put32(f, l.record1 + 9, 6108); }, true, Drive::Empty,
+     Drive::Restored},
+    {"negative position", [](Bytes& f, const Layout& l) { Put32(f, l.record1 + 9, 0xFFFFFFFF); },
+     true, Drive::Empty, Drive::Restored},
+    {"sector order row 3", [](Bytes& f, const Layout& l) { f[l.record1 + 20] = 3; }, true,
+     Drive::Empty, Drive::Restored},
+    {"last phase 4", [](Bytes& f, const Layout& l) { f[l.record1 + 4] = 4; }, true, Drive::Empty,
+     Drive::Restored},
+    {"record of drive 3", [](Bytes& f, const Layout& l) { f[l.record1] = 3; }, true, Drive::Empty,
+     Drive::Restored},
+    {"list index past the list", [](Bytes& f, const Layout& l) { f[l.record1 + 23] = 1; }, true,
+     Drive::Empty, Drive::Restored},
+    {"path without its NUL", [](Bytes& f, const Layout& l) { f[l.record2 - 1] = 'x'; }, true,
+     Drive::Empty, Drive::Restored},
+    {"path with a NUL inside", [](Bytes& f, const Layout& l) { f[l.path1 + 5] = 0; }, true,
+     Drive::Empty, Drive::Restored},
+    {"NIB of 40 tracks", [](Bytes& f, const Layout& l) { f[l.record2 + 14] = 40; }, true,
+     Drive::Restored, Drive::Empty},
+};
+
+class DamagedSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest();
+        ResetDrives();
+        a = MakeDsk(dir, "a.dsk", 35, 1);
+        n = MakeNib(dir, "n.nib", 2);
+        aBytes = ReadFileBytes(a);
+        nBytes = ReadFileBytes(n);
+        SetMachine(0x10);
+        PutList(Drive1, {a}, 0);
+        Drive1.HalfTrack = 20;
+        Drive1.Modified = 1;
+        PutList(Drive2, {n}, 0);
+        Drive2.Modified = 1;
+        saved = CaptureMachine();
+        drive1 = CaptureDrive(Drive1);
+        drive2 = CaptureDrive(Drive2);
+        ASSERT_EQ(Gel(session), 0);
+        good = ReadFileBytes(session);
+
+        layout.machine = 6 + std::strlen(GelPrologue) + 6;
+        layout.disk = layout.machine + 6 + 98335;
+        layout.record1 = layout.disk + 8;
+        layout.image1 = layout.record1 + 30;
+        layout.path1 = layout.image1 + 35 * 6108;
+        layout.record2 = layout.path1 + 4 + a.size() + 1;
+        layout.image2 = layout.record2 + 30;
+        layout.path2 = layout.image2 + 35 * 6656;
+        layout.endMark = layout.path2 + 4 + n.size() + 1;
+        ASSERT_EQ(layout.endMark + 2, good.size());
+    }
+    void TearDown() override {
+        ResetDrives();
+        ResetMachineForTest();
+    }
+
+    // The machine and both drives as before a restore: a different state, drives empty.
+    void PrepareRestore() {
+        SetMachine(0x40);
+        ResetDrives();
+    }
+
+    TempDir dir;
+    std::string session = dir.File("state.frz");
+    std::string a, n;
+    Bytes aBytes, nBytes, good;
+    MachineState saved;
+    DriveState drive1, drive2;
+    Layout layout;
+};
+
+TEST_F(DamagedSessionTest, EachRestoresWhatPassesItsChecksWithoutTouchingTheFiles) {
+    for (const DamageCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = good;
+        c.damage(file, layout);
+        WriteFileBytes(session, file);
+        PrepareRestore();
+        MachineState before = CaptureMachine();
+        std::string out = Captured([&] { EXPECT_EQ(Degel(session), 0); });
+
+        EXPECT_TRUE(CaptureMachine() == (c.machineRestored ? saved : before));
+        for (auto [drive, state, expected] :
+             {std::tuple{&Drive1, &drive1, c.drive1}, std::tuple{&Drive2, &drive2, c.drive2}}) {
+            if (expected == Drive::Restored) {
+                EXPECT_TRUE(CaptureDrive(*drive) == *state) << "drive " << drive->Number;
+            } else {
+                EXPECT_TRUE(DriveEmpty(*drive)) << "drive " << drive->Number;
+                EXPECT_EQ(drive->Number, drive == &Drive1 ? 1 : 2);
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(a), aBytes);
+        EXPECT_EQ(ReadFileBytes(n), nBytes);
+    }
+}
+
+TEST_F(DamagedSessionTest, DamagedDriveRecordLeavesATraceLine) {
+    Bytes file = good;
+    file[layout.record1 + 20] = 3;
+    CutAt(file, layout.image2);
+    WriteFileBytes(session, file);
+    PrepareRestore();
+    std::string out = Captured([&] { Degel(session); });
+    EXPECT_EQ(out, "Version fichier Tarvelin = :101\n"
+                   "Degel: drive 1 record damaged, drive left empty\n"
+                   "Degel: drive 2 record damaged, drive left empty\n");
+}
+
+TEST_F(DamagedSessionTest, HeadBeyondTheImageStopsAtItsLastTrack) {
+    Bytes file = good;
+    file[layout.record1 + 2] = file[layout.record1 + 3] = 0xFF;
+    WriteFileBytes(session, file);
+    PrepareRestore();
+    Captured([&] { Degel(session); });
+    EXPECT_EQ(Drive1.HalfTrack.load(), 68);
+    ASSERT_NE(Drive1.Nibbles, nullptr);
+}
+
+// A session names files the user never chose in this run: a modified image is written back
+// only over a disk image of its own kind and size.
+TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage) {
+    struct Target {
+        const char* name;
+        std::function<std::string()> make;
+    };
+    const Target targets[] = {
+        {"text file",
+         [&] {
+             WriteFileBytes(dir.File("notes.txt"), Bytes(300, 'n'));
+             return dir.File("notes.txt");
+         }},
+        {"text file of a DSK's size",
+         [&] {
+             WriteFileBytes(dir.File("big.txt"), Bytes(35 * 4096 + 1, 't'));
+             return dir.File("big.txt");
+         }},
+        {"40-track DSK", [&] { return MakeDsk(dir, "forty.dsk", 40, 9); }},
+        {"NIB image", [&] { return MakeNib(dir, "other.nib", 9); }},
+        {"directory",
+         [&] {
+             ::mkdir(dir.File("folder").c_str(), 0755);
+             return dir.File("folder");
+         }},
+        {"missing file", [&] { return dir.File("gone.dsk"); }},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        std::string target = t.make();
+        auto contents = [&] {
+            struct stat st;
+            if (::stat(target.c_str(), &st) != 0) return std::string("missing");
+            if (S_ISDIR(st.st_mode)) return std::string("directory");
+            Bytes bytes = ReadFileBytes(target);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        std::string before = contents();
+        PrepareRestore();
+        PutList(Drive1, {a}, 0);
+        Drive1.Playlist = {target};
+        Drive1.Modified = 1;
+        ASSERT_EQ(Gel(session), 0);
+        PrepareRestore();
+        Captured([&] { Degel(session); });
+        ASSERT_NE(Drive1.Nibbles, nullptr);
+        std::string out = Captured([&] { Drive1.FreePlaylist(); });
+        EXPECT_NE(out.find("not written back"), std::string::npos) << out;
+        EXPECT_TRUE(contents() == before);
+    }
+}
+
+} // namespace

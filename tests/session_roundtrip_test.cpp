@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "session/session.h"
+#include "session_fixtures.h"
+
+namespace {
+
+using namespace session_test;
+
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest();
+        ResetDrives();
+    }
+    void TearDown() override {
+        ResetDrives();
+        ResetMachineForTest();
+    }
+
+    // Both drives with images and lists: drive 1 a DSK, its second entry in the drive, head
+    // moving with magnets 1 and 3 on, a modified image; drive 2 a NIB.
+    void SetUpDrives() {
+        std::string a = MakeDsk(dir, "a.dsk", 35, 1);
+        std::string b = MakeDsk(dir, "b.dsk", 40, 2);
+        std::string n = MakeNib(dir, "c.nib", 3);
+        PutList(Drive1, {a, b}, 1);
+        Drive1.Phase[1] = Drive1.Phase[3] = 1;
+        Drive1.HalfTrack = 57;
+        Drive1.LastPhase = 3;
+        Drive1.MotorOn = 1;
+        Drive1.WriteMode = 1;
+        Drive1.Latch = 0x96;
+        Drive1.Position = 6107;
+        Drive1.SkewRow = 1;
+        Drive1.Nibbles[1234] = 0xAB;
+        Drive1.Modified = 1;
+        PutList(Drive2, {n}, 0);
+        Drive2.HalfTrack = 68;
+        Drive2.Position = 17;
+        Drive2.Protect = 1;
+        SelDrive = 1;
+        pdDrive = &Drive2;
+    }
+
+    TempDir dir;
+    std::string session = dir.File("state.frz");
+};
+
+TEST_F(SessionTest, RoundTripRestoresEveryValue) {
+    SetMachine(0x21);
+    SetUpDrives();
+    MachineState machine = CaptureMachine();
+    DriveState drive1 = CaptureDrive(Drive1), drive2 = CaptureDrive(Drive2);
+    ASSERT_EQ(Gel(session), 0);
+
+    SetMachine(0x56);
+    ResetDrives();
+    ASSERT_NE(CaptureMachine(), machine);
+    std::string out = Captured([&] { EXPECT_EQ(Degel(session), 0); });
+    EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
+    EXPECT_TRUE(CaptureMachine() == machine);
+    EXPECT_TRUE(CaptureDrive(Drive1) == drive1);
+    EXPECT_TRUE(CaptureDrive(Drive2) == drive2);
+    EXPECT_EQ(SelDrive, 1);
+    EXPECT_EQ(pdDrive, &Drive2);
+}
+
+TEST_F(SessionTest, FileIsLaidOutFieldByField) {
+    SetMachine(0);
+    GrA = 0xA1, GrX = 0xB2, GrY = 0xC3, GrSP = 0xD4, GrPC = 0x1234, GrP = 0xE5;
+    SimCycles = 0x0102030405060708ll;
+    TimCycles = -2;
+    IOLanPage = 1, IOLanRead = 1, IOLanWrite = 0, IOLanWriteBis = 1;
+    Graph_Text = 1, All_4Lines = 0, PageSwitch = 1, Lo_HiGraph = 1;
+    Drive1.Phase[1] = Drive1.Phase[3] = 1;
+    Drive1.HalfTrack = 0x0102;
+    Drive1.Latch = 0x5A;
+    Drive1.SkewRow = Drive2.SkewRow = 0;
+    ASSERT_EQ(Gel(session), 0);
+    Bytes file = ReadFileBytes(session);
+
+    const size_t text = std::strlen(GelPrologue);
+    ASSERT_EQ(file.size(), 98415 + text) << "both drives empty";
+    Bytes head(file.begin(), file.begin() + 6);
+    EXPECT_EQ(head, Bytes({0, 0, static_cast<uint8_t>(text + 6), 0, 0, 0}));
+    EXPECT_EQ(std::string(file.begin() + 6, file.begin() + 6 + text), GelPrologue);
+    size_t at = 6 + text;
+    EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + 6), Bytes({0, 0x11, 1, 1, 0, 0}));
+
+    at += 6; // machine chunk
+    Bytes machine(file.begin() + at, file.begin() + at + 6 + 23);
+    EXPECT_EQ(machine, Bytes({1,    0x11, 0x1F, 0x80, 0x01, 0x00, 0xA1, 0xB2, 0xC3, 0xD4,
+                              0x34, 0x12, 0xE5, 8,    7,    6,    5,    4,    3,    2,
+                              1,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 23, MEM, sizeof MEM), 0);
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 65559, ROM, sizeof ROM), 0);
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 81943, RAMLan, sizeof RAMLan), 0);
+    EXPECT_EQ(Bytes(file.begin() + at + 6 + 98327, file.begin() + at + 6 + 98335),
+              Bytes({0x01, 0x00, 0x05, 0x00, 0x0D, 0x00, 0x00, 0x00}));
+
+    at += 6 + 98335; // disk chunk, then the end mark
+    Bytes disk(file.begin() + at, file.end());
+    Bytes expected = {2, 1, 54, 0, 0, 0, 6, 0};
+    Bytes record1 = {1, 0x0A, 0x02, 0x01, 0, 0, 1, 0, 0x5A, 0, 0, 0, 0,
+                     0, 0,    0,    0,    0, 0, 0, 0, 0,    0, 0, 0, 0};
+    Bytes record2 = {2, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0, 0, 0, 0,
+                     0, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0};
+    expected.insert(expected.end(), record1.begin(), record1.end());
+    expected.insert(expected.end(), record2.begin(), record2.end());
+    expected.insert(expected.end(), {0x00, 0xFF});
+    EXPECT_EQ(disk, expected);
+}
+
+TEST_F(SessionTest, DriveRecordCarriesImageAndPaths) {
+    SetUpDrives();
+    ASSERT_EQ(Gel(session), 0);
+    Bytes file = ReadFileBytes(session);
+    size_t at = 6 + std::strlen(GelPrologue) + 6 + 6 + 98335;
+    uint32_t diskLength =
+        file[at + 2] | file[at + 3] << 8 | file[at + 4] << 16 | file[at + 5] << 24;
+    size_t image1 = 40 * 6108, image2 = 35 * 6656;
+    std::string a = dir.File("a.dsk"), b = dir.File("b.dsk"), n = dir.File("c.nib");
+    EXPECT_EQ(diskLength, 2 + (26 + 4 + image1 + 8 + a.size() + b.size() + 2) +
+                              (26 + 4 + image2 + 4 + n.size() + 1));
+    size_t record1 = at + 8;
+    EXPECT_EQ(file[record1 + 1], 0x0A) << "magnets 1 and 3";
+    EXPECT_EQ(file[record1 + 19], 0xFF) << "has image";
+    EXPECT_EQ(file[record1 + 26] | file[record1 + 27] << 8 | file[record1 + 28] << 16, image1);
+    size_t path1 = record1 + 30 + image1;
+    EXPECT_EQ(file[path1], a.size() + 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[path1 + 4])), a);
+    EXPECT_EQ(file[path1 + 4 + a.size()], 0) << "the path's NUL";
+    EXPECT_EQ(Bytes(file.end() - 2, file.end()), Bytes({0x00, 0xFF}));
+}
+
+TEST_F(SessionTest, UnknownChunkIsSkipped) {
+    SetMachine(3);
+    SetUpDrives();
+    MachineState machine = CaptureMachine();
+    DriveState drive1 = CaptureDrive(Drive1);
+    ASSERT_EQ(Gel(session), 0);
+    Bytes file = ReadFileBytes(session);
+    file.insert(file.end() - 2, {3, 7, 4, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF});
+    file.insert(file.begin(), {9, 9, 2, 0, 0, 0, 0x11, 0x11});
+    WriteFileBytes(session, file);
+    SetMachine(9);
+    ResetDrives();
+    Captured([&] { Degel(session); });
+    EXPECT_TRUE(CaptureMachine() == machine);
+    EXPECT_TRUE(CaptureDrive(Drive1) == drive1);
+}
+
+TEST_F(SessionTest, ChunksOfOtherVersionsAreSkippedByTheirLength) {
+    SetMachine(3);
+    ASSERT_EQ(Gel(session), 0);
+    Bytes file = ReadFileBytes(session);
+    size_t machineAt = 6 + std::strlen(GelPrologue) + 6;
+    file[machineAt + 1] = 0x12;
+    WriteFileBytes(session, file);
+    SetMachine(9);
+    MachineState before = CaptureMachine();
+    std::string out = Captured([&] { Degel(session); });
+    EXPECT_TRUE(CaptureMachine() == before);
+    EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
+}
+
+TEST_F(SessionTest, HeaderWithAnotherMarkerStopsBeforeTheMachine) {
+    SetMachine(3);
+    ASSERT_EQ(Gel(session), 0);
+    Bytes file = ReadFileBytes(session);
+    file[6 + std::strlen(GelPrologue) + 1] = 0x12;
+    WriteFileBytes(session, file);
+    SetMachine(9);
+    MachineState before = CaptureMachine();
+    std::string out = Captured([&] { EXPECT_EQ(Degel(session), 0); });
+    EXPECT_TRUE(CaptureMachine() == before);
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(SessionTest, FileWithoutHeaderIsReadAllTheSame) {
+    SetMachine(3);
+    MachineState machine = CaptureMachine();
+    ASSERT_EQ(Gel(session), 0);
+    Bytes file = ReadFileBytes(session);
+    file.erase(file.begin(), file.begin() + 6 + std::strlen(GelPrologue) + 6);
+    file.insert(file.end(), {0xAA, 0xBB}); // after the end mark: ignored
+    WriteFileBytes(session, file);
+    SetMachine(9);
+    EXPECT_EQ(Captured([&] { Degel(session); }), "");
+    EXPECT_TRUE(CaptureMachine() == machine);
+}
+
+TEST_F(SessionTest, GelReplacesALongerOlderFile) {
+    WriteFileBytes(session, Bytes(200000, 0x77));
+    ASSERT_EQ(Gel(session), 0);
+    EXPECT_EQ(ReadFileBytes(session).size(), 98415 + std::strlen(GelPrologue));
+}
+
+TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
+    for (const std::string& path : {dir.File("no/such/dir/state.frz"), std::string("/dev/full")}) {
+        SCOPED_TRACE(path);
+        std::string out = Captured([&] { EXPECT_EQ(Gel(path), 1); });
+        EXPECT_EQ(out, "ERREUR GEL " + path + "\n");
+    }
+}
+
+TEST_F(SessionTest, DegelOfAFileItCannotReadRestoresNothing) {
+    SetMachine(4);
+    MachineState before = CaptureMachine();
+    for (const std::string& path :
+         {dir.File("missing.frz"), dir.path(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        std::string out = Captured([&] { EXPECT_EQ(Degel(path), 1); });
+        EXPECT_EQ(out, "ERREUR DEGEL " + path + "\n");
+        EXPECT_TRUE(CaptureMachine() == before);
+    }
+}
+
+TEST_F(SessionTest, RestoredModifiedImageIsWrittenToItsEntryWhenItLeaves) {
+    // The track image of b.dsk, frozen while a.dsk's entry was in the drive and modified: it is
+    // what the program had written onto a.dsk.
+    std::string a = MakeDsk(dir, "a.dsk", 35, 1);
+    std::string b = MakeDsk(dir, "b.dsk", 35, 2);
+    std::string c = MakeDsk(dir, "c.dsk", 35, 3);
+    Bytes bBytes = ReadFileBytes(b), cBytes = ReadFileBytes(c);
+    PutList(Drive1, {b}, 0);
+    Drive1.Playlist = {a, c};
+    Drive1.PlaylistSize = 2;
+    Drive1.Modified = 1;
+    ASSERT_EQ(Gel(session), 0);
+    ResetDrives();
+
+    Captured([&] { Degel(session); });
+    EXPECT_NE(ReadFileBytes(a), bBytes) << "nothing written at the restore";
+    EXPECT_EQ(Drive1.SwitchImage(1), 0);
+    EXPECT_EQ(ReadFileBytes(a), bBytes);
+    EXPECT_EQ(ReadFileBytes(c), cBytes);
+}
+
+TEST_F(SessionTest, RestoreWritesBackTheImageItReplaces) {
+    ASSERT_EQ(Gel(session), 0); // both drives empty
+    std::string a = MakeDsk(dir, "a.dsk", 35, 1);
+    std::string b = MakeDsk(dir, "b.dsk", 35, 2);
+    Bytes bBytes = ReadFileBytes(b);
+    PutList(Drive2, {b}, 0);
+    Drive2.Playlist = {a}; // what the program wrote onto a.dsk
+    Drive2.Modified = 1;
+    Captured([&] { Degel(session); });
+    EXPECT_TRUE(DriveEmpty(Drive1));
+    EXPECT_TRUE(DriveEmpty(Drive2));
+    EXPECT_EQ(ReadFileBytes(a), bBytes);
+}
+
+TEST_F(SessionTest, ImageOfMoreTracksThanTheRecordHoldsIsLeftOut) {
+    std::string big = MakeDsk(dir, "big.dsk", 256, 5);
+    PutList(Drive1, {big}, 0);
+    std::string out = Captured([&] { EXPECT_EQ(Gel(session), 0); });
+    EXPECT_EQ(out, "Gel: the image of drive 1 (256 tracks) is not stored\n");
+    ResetDrives();
+    Captured([&] { Degel(session); });
+    EXPECT_EQ(Drive1.Nibbles, nullptr);
+    EXPECT_EQ(Drive1.Playlist, std::vector<std::string>({big}));
+    EXPECT_EQ(Drive1.SwitchImage(0), SwitchNotLoaded) << "the entry is in place, not loaded";
+}
+
+} // namespace

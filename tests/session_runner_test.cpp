@@ -1,0 +1,166 @@
+// Frozen sessions and the settings file through the runner.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The 24 screen lines printed by the last --screen-text of a run.
+std::vector<std::string> LastScreen(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (lines.size() < 24) return {};
+    return {lines.end() - 24, lines.end()};
+}
+
+// The numbers printed by the counting loop, top to bottom.
+std::vector<long> Counts(const std::vector<std::string>& screen) {
+    std::vector<long> counts;
+    for (const std::string& line : screen)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            counts.push_back(std::stol(line));
+    return counts;
+}
+
+// Without the firmware the runner warns and runs all the same: enough for the file handling.
+class SessionRunnerTest : public ::testing::Test {
+  protected:
+    RunResult Run(std::vector<std::string> args) {
+        std::string rom = TestDataFile("apple2/Apple2.rom");
+        std::string romDir = rom.empty() ? dir.path() : rom.substr(0, rom.rfind('/'));
+        args.insert(args.begin(), {"--rom-dir", romDir, "--unthrottled"});
+        return RunRunner(args);
+    }
+    TempDir dir;
+    std::string session = dir.File("state.frz");
+};
+
+TEST_F(SessionRunnerTest, RunningProgramGoesOnInANewRunner) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    RunResult freeze =
+        Run({"--run", "1", "--reset", "--run", "0.5", "--type", "10 I=I+1:PRINT I:GOTO 10\\rRUN\\r",
+             "--run", "1", "--freeze", session, "--screen-text"});
+    ASSERT_EQ(freeze.status, 0) << freeze.out << freeze.err;
+    EXPECT_TRUE(Contains(freeze.out, "Gel >>>" + session + "\n"));
+    std::vector<std::string> frozen = LastScreen(freeze.out);
+    std::vector<long> before = Counts(frozen);
+    ASSERT_GT(before.size(), 10u) << freeze.out;
+
+    RunResult thaw = Run({"--unfreeze", session, "--screen-text", "--run", "0.2", "--screen-text"});
+    ASSERT_EQ(thaw.status, 0) << thaw.out << thaw.err;
+    EXPECT_TRUE(Contains(thaw.out, "DeGel >>>" + session + "\nVersion fichier Tarvelin = :101\n"));
+    std::vector<std::string> lines;
+    std::istringstream in(thaw.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 48u);
+    std::vector<std::string> restored(lines.end() - 48, lines.end() - 24);
+    EXPECT_EQ(restored, frozen) << "the screen as it was";
+
+    std::vector<long> after = Counts(LastScreen(thaw.out));
+    ASSERT_GT(after.size(), 10u) << thaw.out;
+    EXPECT_GT(after.back(), before.back() + 5) << "the count went on";
+    EXPECT_LE(after.front(), before.back()) << "from where it was";
+    for (size_t i = 1; i < after.size(); i++)
+        EXPECT_EQ(after[i], after[i - 1] + 1);
+}
+
+TEST_F(SessionRunnerTest, DiskTravelsInTheSessionAndIsWrittenBackToItsFile) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    REQUIRE_TEST_DATA(original, "apple2/blank.dsk");
+    std::string blank = dir.File("blank.dsk");
+    WriteFileBytes(blank, ReadFileBytes(original));
+    std::vector<uint8_t> untouched = ReadFileBytes(blank);
+
+    RunResult freeze =
+        Run({"--disk1", blank, "--run", "3", "--wait-text", "]", "--freeze", session});
+    ASSERT_EQ(freeze.status, 0) << freeze.out << freeze.err;
+    ASSERT_EQ(ReadFileBytes(blank), untouched);
+
+    // No --disk1: the image comes from the session, and the list entry names the file.
+    RunResult save = Run({"--unfreeze", session, "--type",
+                          "10 PRINT \"FROM A SESSION\"\\rSAVE THAWED\\r", "--run", "2"});
+    ASSERT_EQ(save.status, 0) << save.out << save.err;
+    EXPECT_NE(ReadFileBytes(blank), untouched) << "written back at the end of the run";
+
+    RunResult load =
+        Run({"--disk1", blank, "--run", "3", "--type", "LOAD THAWED\\r", "--run", "1", "--type",
+             "LIST\\r", "--wait-text", "FROM A SESSION", "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(load.status, 0) << load.out << load.err;
+    EXPECT_TRUE(Contains(load.out, "10  PRINT \"FROM A SESSION\"\n")) << load.out;
+}
+
+TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
+    RunResult freeze = Run({"--freeze", dir.File("no/dir/state.frz"), "--regs"});
+    EXPECT_EQ(freeze.status, 1);
+    EXPECT_TRUE(Contains(freeze.out, "ERREUR GEL " + dir.File("no/dir/state.frz") + "\n"));
+    EXPECT_FALSE(Contains(freeze.out, "PC=")) << "the later actions do not run";
+
+    RunResult thaw = Run({"--unfreeze", dir.File("absent.frz")});
+    EXPECT_EQ(thaw.status, 1);
+    EXPECT_TRUE(Contains(thaw.out, "ERREUR DEGEL " + dir.File("absent.frz") + "\n"));
+}
+
+class SettingsRunnerTest : public SessionRunnerTest {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadValue = old != nullptr;
+        saved = old ? old : "";
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadValue)
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string File() const { return dir.File("VovuduviVozurIZ_settings"); }
+    bool hadValue = false;
+    std::string saved;
+};
+
+TEST_F(SettingsRunnerTest, ReadAtStartAndWrittenAtTheEnd) {
+    RunResult first = Run({"--settings", "--speed", "2000", "--run", "0.01"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(Contains(first.out, "ERREUR LOAD CONFIG\n"));
+    EXPECT_TRUE(Contains(first.out, "Speed=2000\n"));
+    std::vector<uint8_t> bytes = ReadFileBytes(File());
+    ASSERT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(bytes[0], 0xD0);
+    EXPECT_EQ(bytes[1], 0x07);
+
+    // The stored speed paces the next run: one emulated second is 2 000 000 cycles.
+    RunResult second = Run({"--settings", "--run", "1", "--regs"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_FALSE(Contains(second.out, "ERREUR LOAD CONFIG"));
+    EXPECT_TRUE(Contains(second.out, "Speed=2000\n")) << second.out;
+}
+
+TEST_F(SettingsRunnerTest, WrittenAlsoWhenAnActionFailed) {
+    RunResult run = Run({"--settings", "--speed", "3000", "--unfreeze", dir.File("absent.frz")});
+    EXPECT_EQ(run.status, 1);
+    std::vector<uint8_t> bytes = ReadFileBytes(File());
+    ASSERT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 3000);
+}
+
+TEST_F(SettingsRunnerTest, WithoutTheOptionTheFileIsNeitherReadNorWritten) {
+    RunResult run = Run({"--run", "0.01"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(Contains(run.out, "CONFIG"));
+    EXPECT_TRUE(ReadFileBytes(File()).empty());
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// Freezing and unfreezing while the processor thread runs a program that drives the disk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../session_fixtures.h"
+#include "platform/threads.h"
+#include "session/session.h"
+
+namespace {
+
+using namespace session_test;
+
+class SessionThreadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest();
+        ResetDrives();
+        // Steps the head inward, reads a nibble and stores it, over and over.
+        const uint8_t program[] = {0xAD, 0xE1, 0xC0, 0xAD, 0xE3, 0xC0, 0xAD, 0xE5,
+                                   0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xEC, 0xC0, 0x8D,
+                                   0x00, 0x03, 0xEE, 0x01, 0x03, 0x4C, 0x00, 0x02};
+        std::memcpy(MEM + 0x200, program, sizeof program);
+        Pacing = false;
+        Captured([&] { PutList(Drive1, {MakeDsk(dir, "disk.dsk", 40, 1)}, 0); });
+        InitCPU();
+        GrPC = 0x200;
+        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(ThreadCPU);
+    }
+    void TearDown() override {
+        SwitchCPU(false);
+        ThreadCPU = 0;
+        Pause = 0;
+        Pacing = true;
+        ResetDrives();
+        ResetMachineForTest();
+    }
+    void RunCycles(int64_t cycles) {
+        int64_t start = SimCycles.load();
+        while (SimCycles.load() < start + cycles)
+            platform::snooze(100);
+    }
+    TempDir dir;
+    std::string session = dir.File("state.frz");
+};
+
+TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
+    RunCycles(20000);
+    SwitchCPU(false);
+    ASSERT_EQ(Gel(session), 0);
+    uint8_t counter = MEM[0x301];
+    int64_t cycles = SimCycles.load();
+    int32_t halfTrack = Drive1.HalfTrack.load();
+    SwitchCPU(true);
+    for (int i = 0; i < 20; i++) {
+        RunCycles(20000);
+        SwitchCPU(false);
+        Captured([&] { EXPECT_EQ(Degel(session), 0); });
+        EXPECT_EQ(MEM[0x301], counter);
+        EXPECT_EQ(SimCycles.load(), cycles);
+        EXPECT_EQ(Drive1.HalfTrack.load(), halfTrack);
+        SwitchCPU(true);
+    }
+    RunCycles(20000);
+    SwitchCPU(false);
+    EXPECT_GE(SimCycles.load(), cycles + 20000) << "the program ran on after the last restore";
+    EXPECT_LE(Drive1.HalfTrack.load(), 2 * Drive1.TrackCount - 2);
+    SwitchCPU(true);
+}
+
+} // namespace
