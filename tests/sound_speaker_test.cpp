@@ -260,14 +260,7 @@ TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
 
 TEST_F(SpeakerTest, NothingHappensWhileTheSoundIsOff) {
     Musica.store(false);
-    FasCycles = 1000;
-    Speak();
-    FasCycles = 0;
-    SpeakLoop(100000);
-    for (uint8_t slot : SpkTur)
-        ASSERT_EQ(slot, 0);
-    EXPECT_EQ(SpkTps, 0.0f);
-    EXPECT_EQ(SpkBuf[0].load(), 0);
+    ExpectSpeakerIgnoresActivity();
 }
 
 TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {
