@@ -89,7 +89,7 @@ TEST(SoundRunner, BasicProgramSavedToTapeLoadsBack) {
     TempDir temp;
     std::string wav = temp.File("program.wav");
     RunResult save = RunRunner(
-        Concat({"--tape-out", "--record", wav},
+        Concat({"--tape-out", "--no-speaker", "--record", wav},
                Concat(BasicPrompt(dir),
                       {"--type", "10 PRINT \"TAPE\";42\\r20 GOTO 10\\rSAVE\\r", "--run", "25"})));
     ASSERT_EQ(save.status, 0) << save.err;
