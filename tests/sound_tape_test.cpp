@@ -85,7 +85,10 @@ TEST_F(TapeTest, EverySampleFormatReadsTheSignOfItsSamples) {
           Case{"32-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_32, platform::AudioInt, 1},
           Case{"16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, platform::AudioShort, 1},
           Case{"unsigned 8-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, platform::AudioUChar, 1},
-          Case{"signed 8-bit", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, platform::AudioChar, 1}}) {
+          Case{"signed 8-bit", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, platform::AudioChar, 1},
+          // Stored formats outside the five decode to float.
+          Case{"24-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_24, platform::AudioFloat, 1},
+          Case{"double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, platform::AudioFloat, 1e-9}}) {
         std::string path = dir.File(std::string(c.name) + ".snd");
         ASSERT_TRUE(WriteAudioFile(path, c.format, 44100, 1, SilenceThenPositive(c.positive)));
         ASSERT_EQ(Open(path), 0) << c.name << "\n" << trace;
