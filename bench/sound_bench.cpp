@@ -81,6 +81,7 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     uint32_t underruns = 0;
+    float period = 0;
     for (auto _ : state) {
         std::memset(MEM, 0, 0xC000);
         const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD,
@@ -103,11 +104,13 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
         platform::snooze(static_cast<int64_t>(seconds - 1) * 1000000);
         underruns = SpkUnderruns.load() - before;
         SwitchCPU(false);
+        period = SpkPer;
         ClearSon();
     }
     std::filesystem::remove_all(runtime);
     state.counters["underruns"] = underruns;
     state.counters["seconds"] = seconds;
+    state.counters["period_ms"] = period; // the adapted buffer period at the end
 }
 BENCHMARK(BM_PacedRunUnderruns)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,6 +1,7 @@
 // Fixtures of the speaker and cassette tests: a quiet speaker state and audio files.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cstring>
@@ -32,6 +33,25 @@ inline void ResetSpeakerForTest() {
     SetSpeed(1000);
     FasCycles = 0;
     Musica.store(true);
+}
+
+// Checks that a toggle and a long slice leave no trace in the toggle record and the ring.
+inline void ExpectSpeakerIgnoresActivity() {
+    FasCycles = 100;
+    Speak();
+    FasCycles = 0;
+    SpeakLoop(100000);
+    for (uint8_t slot : SpkTur)
+        ASSERT_EQ(slot, 0);
+    EXPECT_EQ(SpkTps, 0.0f);
+    EXPECT_EQ(SpkBuf[0].load(), 0);
+}
+
+// Alerts shown, as "title|text|button", once RecordAlerts is installed.
+inline std::vector<std::string> alerts;
+inline void RecordAlert(const std::string& title, const std::string& text,
+                        const std::string& button) {
+    alerts.push_back(title + "|" + text + "|" + button);
 }
 
 // Writes an audio file with libsndfile from interleaved samples in the file's own scale

@@ -92,20 +92,29 @@ TEST(SoundRunner, BasicProgramSavedToTapeLoadsBack) {
     TempDir temp;
     std::string wav = temp.File("program.wav");
     RunResult save = RunRunner(
-        Concat({"--tape-out", "--record", wav},
+        Concat({"--tape-out", "--no-speaker", "--record", wav},
                Concat(BasicPrompt(dir),
                       {"--type", "10 PRINT \"TAPE\";42\\r20 GOTO 10\\rSAVE\\r", "--run", "25"})));
     ASSERT_EQ(save.status, 0) << save.err;
     EXPECT_NE(save.out.find("Trouvé WAV <wav>\n"), std::string::npos);
 
-    RunResult load =
-        RunRunner(Concat(BasicPrompt(dir), {"--tape", wav, "--type", "LOAD\\r", "--run", "25",
-                                            "--type", "LIST\\r", "--run", "0.5", "--screen-text"}));
-    ASSERT_EQ(load.status, 0) << load.err;
-    EXPECT_NE(load.out.find("Fe=44100.000000\n"), std::string::npos) << load.out;
-    EXPECT_NE(load.out.find("\n10  PRINT \"TAPE\";42\n20  GOTO 10\n"), std::string::npos)
-        << load.out;
-    EXPECT_EQ(load.out.find("ERR"), std::string::npos) << load.out;
+    // The recording, and a copy of it in a compressed container.
+    std::string flac = temp.File("program.flac");
+    AudioData recorded = ReadAudioFile(wav);
+    ASSERT_TRUE(
+        WriteAudioFile(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                       std::vector<double>(recorded.samples.begin(), recorded.samples.end())));
+    for (const std::string& tape : {wav, flac}) {
+        RunResult load = RunRunner(
+            Concat(BasicPrompt(dir), {"--tape", tape, "--type", "LOAD\\r", "--run", "25", "--type",
+                                      "LIST\\r", "--run", "0.5", "--screen-text"}));
+        ASSERT_EQ(load.status, 0) << load.err;
+        EXPECT_NE(load.out.find("Fe=44100.000000\n"), std::string::npos) << load.out;
+        EXPECT_NE(load.out.find("\n10  PRINT \"TAPE\";42\n20  GOTO 10\n"), std::string::npos)
+            << tape << "\n"
+            << load.out;
+        EXPECT_EQ(load.out.find("ERR"), std::string::npos) << load.out;
+    }
 }
 
 TEST(SoundRunner, BadValuesAndFilesAreRefused) {

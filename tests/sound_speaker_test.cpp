@@ -205,6 +205,18 @@ TEST_F(SpeakerTest, UnderrunsPlaySilenceAndStepByTwo) {
     EXPECT_EQ(SpkUnderruns.load(), 4u);
 }
 
+TEST_F(SpeakerTest, FullRingOverwritesTheOldestUnplayedBuffer) {
+    for (int i = 0; i < SpkRing; i++)
+        EmitBuffer();
+    SpkTog = 1;
+    EXPECT_EQ(EmitBuffer(), 0);
+    EXPECT_EQ(SpkNBC.load(), 1);
+    for (auto& flag : SpkBuf)
+        EXPECT_EQ(flag.load(), 1);
+    EXPECT_EQ(Levels(0)[0], 8) << "the ninth buffer";
+    EXPECT_EQ(Levels(1)[0], 0) << "the second buffer";
+}
+
 TEST_F(SpeakerTest, FilterLevelOutsideTheRangePlaysSilence) {
     SetUpFormat();
     for (int level : {-1, 4, 1000}) {
@@ -260,14 +272,7 @@ TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
 
 TEST_F(SpeakerTest, NothingHappensWhileTheSoundIsOff) {
     Musica.store(false);
-    FasCycles = 1000;
-    Speak();
-    FasCycles = 0;
-    SpeakLoop(100000);
-    for (uint8_t slot : SpkTur)
-        ASSERT_EQ(slot, 0);
-    EXPECT_EQ(SpkTps, 0.0f);
-    EXPECT_EQ(SpkBuf[0].load(), 0);
+    ExpectSpeakerIgnoresActivity();
 }
 
 TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {

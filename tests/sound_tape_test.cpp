@@ -18,11 +18,6 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-std::vector<std::string> alerts;
-void RecordAlert(const std::string& title, const std::string& text, const std::string& button) {
-    alerts.push_back(title + "|" + text + "|" + button);
-}
-
 class TapeTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -57,6 +52,14 @@ class TapeTest : public ::testing::Test {
         return ReadTape();
     }
 
+    // A 16-bit mono 44.1 kHz file of `frames` equal samples.
+    std::string ConstantWav(const std::string& name, double sample, size_t frames) {
+        std::string path = dir.File(name);
+        EXPECT_TRUE(WriteAudioFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                                   std::vector<double>(frames, sample)));
+        return path;
+    }
+
     TempDir dir;
     std::string trace;
 };
@@ -82,7 +85,10 @@ TEST_F(TapeTest, EverySampleFormatReadsTheSignOfItsSamples) {
           Case{"32-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_32, platform::AudioInt, 1},
           Case{"16-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_16, platform::AudioShort, 1},
           Case{"unsigned 8-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, platform::AudioUChar, 1},
-          Case{"signed 8-bit", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, platform::AudioChar, 1}}) {
+          Case{"signed 8-bit", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, platform::AudioChar, 1},
+          // Stored formats outside the five decode to float.
+          Case{"24-bit", SF_FORMAT_WAV | SF_FORMAT_PCM_24, platform::AudioFloat, 1},
+          Case{"double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, platform::AudioFloat, 1e-9}}) {
         std::string path = dir.File(std::string(c.name) + ".snd");
         ASSERT_TRUE(WriteAudioFile(path, c.format, 44100, 1, SilenceThenPositive(c.positive)));
         ASSERT_EQ(Open(path), 0) << c.name << "\n" << trace;
@@ -109,9 +115,7 @@ TEST_F(TapeTest, UnsignedEightBitSilenceIs128) {
 }
 
 TEST_F(TapeTest, ReadsGiveLowForOneBufferAfterTheOpening) {
-    std::string path = dir.File("high.wav");
-    ASSERT_TRUE(WriteAudioFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
-                               std::vector<double>(10000, 1000)));
+    std::string path = ConstantWav("high.wav", 1000, 10000);
     ASSERT_EQ(Open(path), 0);
     double buffer_us = BufferFrames() * 1e6 / 44100;
     SimCycles = static_cast<int64_t>(buffer_us) - 2;
@@ -163,9 +167,7 @@ TEST_F(TapeTest, LowerFrameRateSpreadsEachFrameOverMoreCycles) {
 }
 
 TEST_F(TapeTest, EndOfTheTapeClosesItAndReadsLow) {
-    std::string path = dir.File("short.wav");
-    ASSERT_TRUE(WriteAudioFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
-                               std::vector<double>(4096, 500)));
+    std::string path = ConstantWav("short.wav", 500, 4096);
     ASSERT_EQ(Open(path), 0);
     EXPECT_TRUE(TapeLec.load());
     EXPECT_EQ(LevelAtFrame(4095), 0x80);
@@ -179,9 +181,7 @@ TEST_F(TapeTest, EndOfTheTapeClosesItAndReadsLow) {
 }
 
 TEST_F(TapeTest, FileWithoutAudioClosesThePreviousTape) {
-    std::string good = dir.File("good.wav");
-    ASSERT_TRUE(WriteAudioFile(good, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
-                               std::vector<double>(3000, 500)));
+    std::string good = ConstantWav("good.wav", 500, 3000);
     ASSERT_EQ(Open(good), 0);
     std::string text = dir.File("notes.txt");
     WriteFileBytes(text, std::vector<uint8_t>(5000, 'a'));

@@ -117,11 +117,11 @@ int32_t StopSaveTape() {
         TapeEcr.store(false);
         while (tapeWriters.load() != 0)
             platform::snooze(100);
-        bool complete = bmfOUT->CloseFile() == 0 && !tapeWriteFailed.load();
+        bool closed = bmfOUT->CloseFile() == 0;
         bmtOUT = nullptr;
         bmfOUT.reset();
-        if (!complete) {
-            std::printf("Erreur CloseFile()\n");
+        if (!closed) std::printf("Erreur CloseFile()\n");
+        if (!closed || tapeWriteFailed.load()) {
             AlertTapeNotWritten(recordingPath);
             result = 1;
         }

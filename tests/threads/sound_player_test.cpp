@@ -17,11 +17,6 @@
 
 namespace {
 
-std::vector<std::string> alerts;
-void RecordAlert(const std::string& title, const std::string& text, const std::string& button) {
-    alerts.push_back(title + "|" + text + "|" + button);
-}
-
 // SDL with the given audio driver and a private runtime directory.
 class SoundDeviceTest : public ::testing::Test {
   protected:
@@ -71,13 +66,7 @@ TEST_F(SoundDeviceTest, NoDeviceWarnsOnceAndRunsSilently) {
     EXPECT_EQ(Ophi, nullptr);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Speaker|I can't play sound !|Too bad");
-    FasCycles = 100;
-    Speak();
-    FasCycles = 0;
-    SpeakLoop(100000);
-    for (uint8_t slot : SpkTur)
-        ASSERT_EQ(slot, 0);
-    EXPECT_EQ(SpkBuf[0].load(), 0);
+    ExpectSpeakerIgnoresActivity();
     ClearSon();
 }
 
