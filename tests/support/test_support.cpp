@@ -12,6 +12,7 @@
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/processor_thread.h"
+#include "platform/threads.h"
 
 namespace fs = std::filesystem;
 
@@ -101,4 +102,19 @@ void Step() {
     LoopCycles.store(1);
     CPU();
     LoopCycles.store(saved);
+}
+
+void StartProcessorForTest(uint16_t pc) {
+    Pacing = false;
+    InitCPU();
+    GrPC = pc;
+    ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+    platform::resume_thread(ThreadCPU);
+}
+
+void StopProcessorForTest() {
+    SwitchCPU(false);
+    ThreadCPU = 0;
+    Pause = 0;
+    Pacing = true;
 }

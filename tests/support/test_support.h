@@ -47,3 +47,8 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void ResetMachineForTest();
 // Runs exactly one instruction at GrPC.
 void Step();
+
+// Starts the processor thread at pc, unpaced; it runs until StopProcessorForTest.
+void StartProcessorForTest(uint16_t pc);
+// Pauses the processor for good and forgets its thread.
+void StopProcessorForTest();

@@ -21,7 +21,6 @@ class DiskSwitchThreadTest : public DiskTest {
         const uint8_t program[] = {0xAD, 0xE1, 0xC0, 0xAD, 0xE3, 0xC0, 0xAD, 0xE5, 0xC0, 0xAD, 0xE7,
                                    0xC0, 0xAD, 0xEC, 0xC0, 0x8D, 0x00, 0x03, 0x4C, 0x00, 0x02};
         std::memcpy(MEM + 0x200, program, sizeof program);
-        Pacing = false;
         std::vector<std::string> files{Make(PatternDsk(40, 1), "big.dsk"),
                                        Make(PatternNib(2), "disk.nib"),
                                        Make(PatternDsk(35, 3), "small.dsk")};
@@ -29,16 +28,10 @@ class DiskSwitchThreadTest : public DiskTest {
             Drive1.LoadPlaylist(RefsMessage(files));
             return 0;
         });
-        InitCPU();
-        GrPC = 0x200;
-        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(ThreadCPU);
+        StartProcessorForTest(0x200);
     }
     void TearDown() override {
-        SwitchCPU(false);
-        ThreadCPU = 0;
-        Pause = 0;
-        Pacing = true;
+        StopProcessorForTest();
         DiskTest::TearDown();
     }
 };

@@ -76,13 +76,9 @@ class ProcessorThreadTest : public ::testing::Test {
         MEM[0x200] = 0x4C;
         MEM[0x201] = 0x00;
         MEM[0x202] = 0x02;
-        Pacing = false;
-        InitCPU();
-        GrPC = 0x200;
-        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(ThreadCPU);
+        StartProcessorForTest(0x200);
     }
-    static void TearDownTestSuite() { SwitchCPU(false); }
+    static void TearDownTestSuite() { StopProcessorForTest(); }
 };
 
 void WaitForProgress(int64_t from) {

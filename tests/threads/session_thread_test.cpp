@@ -21,18 +21,11 @@ class SessionThreadTest : public ::testing::Test {
                                    0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xEC, 0xC0, 0x8D,
                                    0x00, 0x03, 0xEE, 0x01, 0x03, 0x4C, 0x00, 0x02};
         std::memcpy(MEM + 0x200, program, sizeof program);
-        Pacing = false;
         Captured([&] { PutList(Drive1, {MakeDsk(dir, "disk.dsk", 40, 1)}, 0); });
-        InitCPU();
-        GrPC = 0x200;
-        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(ThreadCPU);
+        StartProcessorForTest(0x200);
     }
     void TearDown() override {
-        SwitchCPU(false);
-        ThreadCPU = 0;
-        Pause = 0;
-        Pacing = true;
+        StopProcessorForTest();
         ResetDrives();
         ResetMachineForTest();
     }
