@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint8_t Volume = 254;
 constexpr int LeadingGap = 12;
-constexpr int SectorBlock = 381;
 
 // The SkewArray row of a DSK image: DOS order unless ProDOS order was chosen.
 int DskSkewRow(int32_t row) {
