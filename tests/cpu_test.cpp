@@ -224,7 +224,9 @@ uint8_t CountRead(uint8_t) {
     readsC030++;
     return 0x40;
 }
-void CountWrite(uint8_t, uint8_t) { writesC030++; }
+void CountWrite(uint8_t, uint8_t) {
+    writesC030++;
+}
 
 TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
     IOReadHandler savedRead = IOReadBase[3];
@@ -256,8 +258,66 @@ TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
         std::memcpy(MEM, bytes.data(), bytes.size());
         CMOS.store(cmos);
         GrPC = 0x0400;
-        for (int slice = 0; slice < 200000 && !IsTrapped(); slice++) CPU();
+        for (int slice = 0; slice < 200000 && !IsTrapped(); slice++)
+            CPU();
         EXPECT_EQ(GrPC, 0x3469) << "CMOS " << int(cmos);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// One 65C02 instruction from a known state: A=$0F X=$02 Y=$03 P=$20, zero page pointer $40 ->
+// $1230, memory $1230=$F0 $1232=$81 $0052=$C3.
+struct CmosCase {
+    const char* name;
+    std::vector<uint8_t> code;
+    uint8_t a, x, y, p; // expected registers
+    uint16_t address;   // a memory byte to check, 0 for none
+    uint8_t value;      // its expected value
+};
+
+TEST_F(CpuTest, CmosAdditionsTable) {
+    const CmosCase cases[] = {
+        {"DEC A", {0x3A}, 0x0E, 0x02, 0x03, 0x20, 0, 0},
+        {"PHY PLX", {0x5A, 0xFA}, 0x0F, 0x03, 0x03, 0x20, 0x01FF, 0x03},
+        {"STZ zp,X", {0x74, 0x50}, 0x0F, 0x02, 0x03, 0x20, 0x0052, 0x00},
+        {"STZ abs", {0x9C, 0x30, 0x12}, 0x0F, 0x02, 0x03, 0x20, 0x1230, 0x00},
+        {"STZ abs,X", {0x9E, 0x30, 0x12}, 0x0F, 0x02, 0x03, 0x20, 0x1232, 0x00},
+        {"BIT zp,X", {0x34, 0x50}, 0x0F, 0x02, 0x03, 0xE0, 0, 0},
+        {"BIT abs,X", {0x3C, 0x30, 0x12}, 0x0F, 0x02, 0x03, 0xA0, 0, 0},
+        {"STA (zp)", {0x92, 0x40}, 0x0F, 0x02, 0x03, 0x20, 0x1230, 0x0F},
+        {"ORA (zp)", {0x12, 0x40}, 0xFF, 0x02, 0x03, 0xA0, 0x1230, 0xF0},
+        {"AND (zp)", {0x32, 0x40}, 0x00, 0x02, 0x03, 0x22, 0x1230, 0xF0},
+        {"EOR (zp)", {0x52, 0x40}, 0xFF, 0x02, 0x03, 0xA0, 0x1230, 0xF0},
+        {"ADC (zp)", {0x72, 0x40}, 0xFF, 0x02, 0x03, 0xA0, 0x1230, 0xF0},
+        {"CMP (zp)", {0xD2, 0x40}, 0x0F, 0x02, 0x03, 0x20, 0, 0},
+        {"SBC (zp)", {0x38, 0xF2, 0x40}, 0x1F, 0x02, 0x03, 0x20, 0, 0},
+        {"TSB abs", {0x0C, 0x32, 0x12}, 0x0F, 0x02, 0x03, 0x20, 0x1232, 0x8F},
+        {"TRB abs", {0x1C, 0x32, 0x12}, 0x0F, 0x02, 0x03, 0x20, 0x1232, 0x80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetMachineForTest();
+        CMOS.store(1);
+        MEM[0x40] = 0x30;
+        MEM[0x41] = 0x12;
+        MEM[0x1230] = 0xF0;
+        MEM[0x1232] = 0x81;
+        MEM[0x52] = 0xC3;
+        Load(0x200, c.code);
+        GrA = 0x0F;
+        GrX = 0x02;
+        GrY = 0x03;
+        GrP = 0x20;
+        while (GrPC < 0x200 + c.code.size())
+            Step();
+        EXPECT_EQ(GrA, c.a);
+        EXPECT_EQ(GrX, c.x);
+        EXPECT_EQ(GrY, c.y);
+        EXPECT_EQ(GrP, c.p);
+        if (c.address) { EXPECT_EQ(MEM[c.address], c.value); }
     }
 }
 
