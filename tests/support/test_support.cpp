@@ -114,7 +114,10 @@ void StartProcessorForTest(uint16_t pc) {
 
 void StopProcessorForTest() {
     SwitchCPU(false);
+    // The paused thread stays suspended for good; the next one starts with a clear handshake.
     ThreadCPU = 0;
     Pause = 0;
+    StopReq = 0;
+    StopAck = 0;
     Pacing = true;
 }

@@ -50,5 +50,5 @@ void Step();
 
 // Starts the processor thread at pc, unpaced; it runs until StopProcessorForTest.
 void StartProcessorForTest(uint16_t pc);
-// Pauses the processor for good and forgets its thread.
+// Pauses the processor for good and forgets its thread, so that another can start.
 void StopProcessorForTest();

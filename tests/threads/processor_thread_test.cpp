@@ -13,10 +13,14 @@ namespace {
 // A fake clock that advances only when the pacing sleeps.
 std::atomic<int64_t> fakeNowUsecs{0};
 std::atomic<int> fakeSleeps{0};
+// When set, the next sleep notes the cycle count it happens at.
+std::atomic<bool> noteNextSleep{false};
+std::atomic<int64_t> cyclesAtNotedSleep{0};
 int64_t FakeClock() {
     return fakeNowUsecs.load();
 }
 void FakeSleep(int64_t usecs) {
+    if (noteNextSleep.exchange(false)) cyclesAtNotedSleep = SimCycles.load();
     fakeSleeps++;
     fakeNowUsecs += usecs;
 }
@@ -144,6 +148,27 @@ TEST_F(ProcessorThreadTest, HoldStopsAtTheTargetCycleAndSurvivesAPause) {
     HoldAt(INT64_MAX);
     ReleaseHold();
     WaitForProgress(cycles);
+}
+
+// A paced thread on the fake clock: ten seconds of pause are not caught up after the resume.
+TEST_F(PacingTest, AResumeAfterALongPauseGivesNoBurst) {
+    MEM[0x200] = 0x4C; // JMP $0200
+    MEM[0x201] = 0x00;
+    MEM[0x202] = 0x02;
+    StartProcessorForTest(0x200);
+    Pacing = true;
+    while (fakeSleeps.load() < 5)
+        platform::snooze(100);
+    SwitchCPU(false);
+    fakeNowUsecs += 10'000'000;
+    int64_t cycles = SimCycles.load();
+    noteNextSleep = true;
+    SwitchCPU(true);
+    while (noteNextSleep.load())
+        platform::snooze(100);
+    StopProcessorForTest();
+    EXPECT_LT(cyclesAtNotedSleep.load() - cycles, 50'000)
+        << "at most a few slices before it sleeps again";
 }
 
 TEST(ProcessorThreadAbsent, SwitchReturnsOneBeforeTheThreadExists) {
