@@ -98,10 +98,8 @@ void AddMachineOptions(std::vector<OptionSpec>& options) {
                            });
                        },
                        "run SECONDS of emulated time"});
-    options.push_back({"--until-trap", nullptr, Stage::Action,
-                       [](const std::string&) { return OptionStep(UntilTrap); },
-                       "run until the processor jumps or branches to itself"});
-    options.push_back({"--regs", nullptr, Stage::Action,
-                       [](const std::string&) { return OptionStep(PrintRegisters); },
-                       "print the registers and the cycle count"});
+    options.push_back(PlainAction("--until-trap", UntilTrap,
+                                  "run until the processor jumps or branches to itself"));
+    options.push_back(
+        PlainAction("--regs", PrintRegisters, "print the registers and the cycle count"));
 }

@@ -24,6 +24,12 @@ struct OptionSpec {
     const char* help;
 };
 
+// An action without a value, carried out by run.
+OptionSpec PlainAction(const char* name, int (*run)(), const char* help);
+// An action whose value is handed to run as it stands.
+OptionSpec ValueAction(const char* name, const char* value_name, int (*run)(const std::string&),
+                       const char* help);
+
 // Each subsystem adds its options.
 void AddMachineOptions(std::vector<OptionSpec>& options);
 void AddScreenOptions(std::vector<OptionSpec>& options);

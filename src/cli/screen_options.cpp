@@ -105,11 +105,8 @@ void AddScreenOptions(std::vector<OptionSpec>& options) {
                        },
                        "type TEXT, one key after the program read the previous one "
                        "(\\r \\n Return, \\e Escape, \\\\, \\xHH)"});
+    options.push_back(ValueAction("--wait-text", "TEXT", WaitText,
+                                  "run until a line of the text screen shows TEXT"));
     options.push_back(
-        {"--wait-text", "TEXT", Stage::Action,
-         [](const std::string& text) { return OptionStep([text] { return WaitText(text); }); },
-         "run until a line of the text screen shows TEXT"});
-    options.push_back({"--screen-text", nullptr, Stage::Action,
-                       [](const std::string&) { return OptionStep(PrintScreenText); },
-                       "print the 24 lines of the text screen"});
+        PlainAction("--screen-text", PrintScreenText, "print the 24 lines of the text screen"));
 }

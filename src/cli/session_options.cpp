@@ -36,13 +36,9 @@ int Unfreeze(const std::string& path) {
 
 void AddSessionOptions(std::vector<OptionSpec>& options) {
     options.push_back(
-        {"--freeze", "FILE", Stage::Action,
-         [](const std::string& path) { return OptionStep([path] { return Freeze(path); }); },
-         "freeze the machine into the session file FILE"});
-    options.push_back(
-        {"--unfreeze", "FILE", Stage::Action,
-         [](const std::string& path) { return OptionStep([path] { return Unfreeze(path); }); },
-         "restore the machine from the session file FILE"});
+        ValueAction("--freeze", "FILE", Freeze, "freeze the machine into the session file FILE"));
+    options.push_back(ValueAction("--unfreeze", "FILE", Unfreeze,
+                                  "restore the machine from the session file FILE"));
     options.push_back({"--settings", nullptr, Stage::BeforeBoot,
                        [](const std::string&) {
                            return OptionStep([] {

@@ -44,8 +44,6 @@ void AddVideoOptions(std::vector<OptionSpec>& options) {
                        },
                        "screen colours: 0 Implosed TV, 1 white, 2 green, 3 amber monochrome, "
                        "4 Color (default), 5 Color modified"});
-    options.push_back(
-        {"--screenshot", "FILE", Stage::Action,
-         [](const std::string& path) { return OptionStep([path] { return Screenshot(path); }); },
-         "redraw the whole screen and save it as a 280 x 192 PNG"});
+    options.push_back(ValueAction("--screenshot", "FILE", Screenshot,
+                                  "redraw the whole screen and save it as a 280 x 192 PNG"));
 }
