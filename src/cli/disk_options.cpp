@@ -54,13 +54,6 @@ int Swap(SDrive& drive, int index) {
     return result ? 1 : 0;
 }
 
-OptionStep Setting(std::function<void()> effect) {
-    return [effect] {
-        effect();
-        return 0;
-    };
-}
-
 void AddDrive(std::vector<OptionSpec>& options, int number) {
     static const char* diskNames[] = {"--disk1", "--disk2"};
     static const char* swapNames[] = {"--swap1", "--swap2"};
@@ -88,9 +81,9 @@ void AddDiskOptions(std::vector<OptionSpec>& options) {
     AddDrive(options, 1);
     AddDrive(options, 2);
     options.push_back({"--no-turbo", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) { return Setting([] { TurboDisk = 0; }); },
+                       [](const std::string&) { return Effect([] { TurboDisk = 0; }); },
                        "disk accesses do not speed up the pacing"});
     options.push_back({"--prodos-order", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) { return Setting([] { SectorSkew = 1; }); },
+                       [](const std::string&) { return Effect([] { SectorSkew = 1; }); },
                        "DSK images hold their sectors in ProDOS order"});
 }

@@ -15,13 +15,6 @@
 
 namespace {
 
-OptionStep Flag(std::function<void()> effect) {
-    return [effect] {
-        effect();
-        return 0;
-    };
-}
-
 OptionStep LoadMemoryImage(const std::string& path) {
     if (platform::FileSize(path) != 65536)
         throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "'");
@@ -60,41 +53,40 @@ int PrintRegisters() {
 void AddMachineOptions(std::vector<OptionSpec>& options) {
     options.push_back(
         {"--rom-dir", "DIR", Stage::BeforeBoot,
-         [](const std::string& dir) { return Flag([dir] { platform::SetRomDirectory(dir); }); },
+         [](const std::string& dir) { return Effect([dir] { platform::SetRomDirectory(dir); }); },
          "directory of Apple2.rom and character.rom"});
     options.push_back({"--memory-image", "FILE", Stage::AfterBoot, LoadMemoryImage,
                        "copy a 64 KiB file into memory after the firmware is loaded"});
     options.push_back({"--pc", "ADDR", Stage::AfterReset,
                        [](const std::string& v) {
                            uint16_t pc = ParseAddress("--pc", v);
-                           return Flag([pc] { GrPC = pc; });
+                           return Effect([pc] { GrPC = pc; });
                        },
                        "start the processor at ADDR instead of the reset vector"});
     options.push_back({"--speed", "KHZ", Stage::AfterBoot,
                        [](const std::string& v) {
                            auto speed = static_cast<int32_t>(ParseInteger("--speed", v, 1, 8000));
-                           return Flag([speed] { SetSpeed(speed); });
+                           return Effect([speed] { SetSpeed(speed); });
                        },
                        "processor clock in kHz (1-8000)"});
     options.push_back({"--65c02", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Flag([] { CMOS.store(1); }); },
+                       [](const std::string&) { return Effect([] { CMOS.store(1); }); },
                        "enable the 65C02 instructions"});
     options.push_back({"--unthrottled", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Flag([] { Pacing.store(false); }); },
+                       [](const std::string&) { return Effect([] { Pacing.store(false); }); },
                        "run slices back to back, without pacing to real time"});
     options.push_back({"--timeout", "SECONDS", Stage::BeforeBoot,
                        [](const std::string& v) {
                            double seconds = ParseSeconds("--timeout", v);
-                           return Flag([seconds] { SetTimeoutSeconds(seconds); });
+                           return Effect([seconds] { SetTimeoutSeconds(seconds); });
                        },
                        "limit of every wait, in emulated seconds (default 60)"});
     options.push_back({"--run", "SECONDS", Stage::Action,
                        [](const std::string& v) {
                            double seconds = ParseSeconds("--run", v);
-                           return OptionStep([seconds] {
+                           return Effect([seconds] {
                                RunFor(
                                    std::llround(seconds * static_cast<double>(CyclesPerSecond())));
-                               return 0;
                            });
                        },
                        "run SECONDS of emulated time"});

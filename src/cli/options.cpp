@@ -1,5 +1,12 @@
 #include "cli/options.h"
 
+OptionStep Effect(std::function<void()> effect) {
+    return [effect] {
+        effect();
+        return 0;
+    };
+}
+
 OptionSpec PlainAction(const char* name, int (*run)(), const char* help) {
     return {name, nullptr, Stage::Action, [run](const std::string&) { return OptionStep(run); },
             help};

@@ -24,6 +24,8 @@ struct OptionSpec {
     const char* help;
 };
 
+// A step that carries out effect and always lets the run go on.
+OptionStep Effect(std::function<void()> effect);
 // An action without a value, carried out by run.
 OptionSpec PlainAction(const char* name, int (*run)(), const char* help);
 // An action whose value is handed to run as it stands.

@@ -91,12 +91,7 @@ int PrintScreenText() {
 
 void AddScreenOptions(std::vector<OptionSpec>& options) {
     options.push_back({"--reset", nullptr, Stage::Action,
-                       [](const std::string&) {
-                           return OptionStep([] {
-                               InterCPU(1);
-                               return 0;
-                           });
-                       },
+                       [](const std::string&) { return Effect([] { InterCPU(1); }); },
                        "the Reset key"});
     options.push_back({"--type", "TEXT", Stage::Action,
                        [](const std::string& text) {

@@ -41,10 +41,9 @@ void AddSessionOptions(std::vector<OptionSpec>& options) {
                                   "restore the machine from the session file FILE"));
     options.push_back({"--settings", nullptr, Stage::BeforeBoot,
                        [](const std::string&) {
-                           return OptionStep([] {
+                           return Effect([] {
                                settingsChosen = true;
                                LoadConfig();
-                               return 0;
                            });
                        },
                        "read the user's settings file at start and write it at the end"});

@@ -13,13 +13,6 @@
 
 namespace {
 
-OptionStep SetFlag(std::atomic<uint8_t>& flag, uint8_t value) {
-    return [&flag, value] {
-        flag.store(value);
-        return 0;
-    };
-}
-
 int InsertTape(const std::string& path) {
     SwitchCPU(false);
     int32_t result = OpenTape(path);
@@ -38,18 +31,15 @@ void AddSoundOptions(std::vector<OptionSpec>& options) {
                        },
                        "record the sound into a WAV file until the end"});
     options.push_back({"--tape-out", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return SetFlag(OutTape, 1); },
+                       [](const std::string&) { return Effect([] { OutTape.store(1); }); },
                        "the cassette output feeds the sound"});
     options.push_back({"--no-speaker", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return SetFlag(OutSpk, 0); },
+                       [](const std::string&) { return Effect([] { OutSpk.store(0); }); },
                        "the speaker does not feed the sound"});
     options.push_back({"--filter", "N", Stage::AfterBoot,
                        [](const std::string& text) {
                            auto level = static_cast<int32_t>(ParseInteger("--filter", text, 0, 3));
-                           return OptionStep([level] {
-                               SpkFilter.store(level);
-                               return 0;
-                           });
+                           return Effect([level] { SpkFilter.store(level); });
                        },
                        "sound filter: 0 none, 1 light, 2 medium, 3 heavy"});
     options.push_back({"--tape", "FILE", Stage::Action,

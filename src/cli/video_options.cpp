@@ -37,10 +37,7 @@ void AddVideoOptions(std::vector<OptionSpec>& options) {
                        [](const std::string& v) {
                            auto model =
                                static_cast<int32_t>(ParseInteger("--display-model", v, 0, 5));
-                           return OptionStep([model] {
-                               DisplayModel = model;
-                               return 0;
-                           });
+                           return Effect([model] { DisplayModel = model; });
                        },
                        "screen colours: 0 Implosed TV, 1 white, 2 green, 3 amber monochrome, "
                        "4 Color (default), 5 Color modified"});
