@@ -1,7 +1,6 @@
 #include "config/config.h"
 
 #include <bit>
-#include <cstdio>
 
 #include "disk/disk.h"
 #include "machine/cpu.h"
@@ -9,6 +8,7 @@
 #include "machine/switches.h"
 #include "platform/files.h"
 #include "platform/places.h"
+#include "platform/trace.h"
 #include "sound/speaker.h"
 #include "video/graphic.h"
 
@@ -82,7 +82,7 @@ std::string ConfigPath() {
 int32_t LoadConfig() {
     platform::File file(ConfigPath(), platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) {
-        std::printf("ERREUR LOAD CONFIG\n");
+        platform::Trace("ERREUR LOAD CONFIG\n");
         return 1;
     }
     ConfigBytes in;
@@ -97,13 +97,13 @@ int32_t SaveConfig() {
     // Not truncated: a longer file keeps what follows the 21 bytes.
     platform::File file(ConfigPath(), platform::OpenMode::CreateWrite);
     if (!file.IsOpen()) {
-        std::printf("ERREUR SAVE CONFIG\n");
+        platform::Trace("ERREUR SAVE CONFIG\n");
         return 1;
     }
     ConfigBytes out;
     for (const ConfigField& field : kFields)
         out.PutBytes(field.get(), field.size);
     file.Write(out.bytes, kConfigSize);
-    std::printf("Speed=%i\n", Speed.load());
+    platform::Trace("Speed=%i\n", Speed.load());
     return 0;
 }

@@ -1,8 +1,8 @@
 // The Disk II controller in slot 6: stepper, motor, drive select and the nibble latch.
-#include <cstdio>
 
 #include "disk/disk.h"
 #include "machine/processor_thread.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ uint8_t ReadLatch() {
 
 // A write of $C0EC.
 void WriteLatch() {
-    std::printf("disk write \n");
+    platform::Trace("disk write \n");
     SDrive& drive = *pdDrive;
     if (drive.WriteMode && !drive.Protect) {
         if (!drive.Nibbles) return;
-        std::printf("Ecriture disque %X\n", drive.Latch);
+        platform::Trace("Ecriture disque %X\n", drive.Latch);
         NibbleUnderHead(drive) = drive.Latch;
         AdvanceHead(drive);
         SpendTurboCycles(50, true);

@@ -5,6 +5,7 @@
 #include "disk/disk.h"
 #include "disk/image_file.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 
 void SDrive::Init(int number) {
     Number = number;
@@ -74,21 +75,21 @@ int SDrive::CloseImage(const std::string* path) {
         return size > 0 && fileSize == size && ImageKindOfSize(fileSize) == ImageKind;
     };
     if (!holdsThisImage(platform::FileSize(*path))) {
-        std::printf("Disk image not written back: %s is no longer a disk image of this kind "
-                    "and size\n",
-                    path->c_str());
+        platform::Trace("Disk image not written back: %s is no longer a disk image of this kind "
+                        "and size\n",
+                        path->c_str());
         ReleaseImage();
         return 2;
     }
     platform::File file(*path, platform::OpenMode::WriteOnly);
     if (!file.IsOpen() || !holdsThisImage(file.Size())) {
-        std::printf("Disk image not written back: cannot open %s\n", path->c_str());
+        platform::Trace("Disk image not written back: cannot open %s\n", path->c_str());
         ReleaseImage();
         return 2;
     }
     int failed = ImageKind == DskImage ? WriteDSKImage(file) : WriteNIBImage(file);
     if (failed) {
-        std::printf("Disk image not written back in full: %s\n", path->c_str());
+        platform::Trace("Disk image not written back in full: %s\n", path->c_str());
         return 2;
     }
     return 0;

@@ -1,5 +1,4 @@
 // DSK images: 16 sectors of 256 bytes per track, turned into nibble tracks and back.
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -8,6 +7,7 @@
 #include "disk/image_file.h"
 #include "disk/nibble_encoding.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
         if (nibble == 0xD5 && at(position + 1) == 0xAA && at(position + 2) == 0x96) {
             int found = Decode44(at(position + 5), at(position + 6));
             if (found != (t & 0xFF))
-                std::printf("Sauvegarde DSK :Erreur numéro piste :%i!=%i !!!\n", found, t);
+                platform::Trace("Sauvegarde DSK :Erreur numéro piste :%i!=%i !!!\n", found, t);
             int number = Decode44(at(position + 7), at(position + 8));
             if (number > 15)
-                std::printf("Sauvegarde DSK :Erreur numéro de secteur délirant :%i\n", number);
+                platform::Trace("Sauvegarde DSK :Erreur numéro de secteur délirant :%i\n", number);
             sector = number & 15;
             position += 15;
         } else if (nibble == 0xD5 && at(position + 1) == 0xAA && at(position + 2) == 0xAD) {
@@ -71,10 +71,10 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
             for (int i = 0; i < DataFieldNibbles; i++)
                 field[i] = at(position + 3 + i);
             if (!DecodeDataField62(field, bytes + skew[sector] * 256))
-                std::printf("Erreur checksum T=%i S=%i\n", t, sector);
+                platform::Trace("Erreur checksum T=%i S=%i\n", t, sector);
             position += 350;
         } else if (nibble == 0xDE && at(position + 1) == 0xAA) {
-            if (at(position + 2) != 0xEB) std::printf("Sauvegarde DSK:Erreur epilogue\n");
+            if (at(position + 2) != 0xEB) platform::Trace("Sauvegarde DSK:Erreur epilogue\n");
             position += 4;
         } else {
             position++;
@@ -102,7 +102,7 @@ int SDrive::ReadDSKImage(platform::File& file) {
     }
     ReleaseImage();
     if (!bytes || !nibbles) {
-        std::printf("Erreur alloc \n");
+        platform::Trace("Erreur alloc \n");
         return 1;
     }
     TrackLength = DskTrackLength;
@@ -111,7 +111,7 @@ int SDrive::ReadDSKImage(platform::File& file) {
     Position = 0;
     SkewRow = DskSkewRow(SectorSkew);
     Nibbles = std::move(nibbles);
-    std::printf("Fichier DSK reconnu\n");
+    platform::Trace("Fichier DSK reconnu\n");
     for (int t = 0; t < TrackCount; t++)
         EncodeTrack(t, bytes.get() + int64_t{t} * DskTrackBytes, SkewArray[SkewRow],
                     Nibbles.get() + int64_t{t} * DskTrackLength);
@@ -125,11 +125,11 @@ int SDrive::WriteDSKImage(platform::File& file) {
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
     int result = 1;
     if (!bytes) {
-        std::printf("Erreur alloc \n");
+        platform::Trace("Erreur alloc \n");
     } else {
         const uint8_t* skew = SkewArray[DskSkewRow(SkewRow)];
         for (int t = 0; t < TrackCount; t++) {
-            std::printf("Track %i\n", t);
+            platform::Trace("Track %i\n", t);
             uint8_t* track = bytes.get() + int64_t{t} * DskTrackBytes;
             if (t > 0) std::memcpy(track, track - DskTrackBytes, DskTrackBytes);
             DecodeTrack(t, Nibbles.get() + int64_t{t} * TrackLength, TrackLength, skew, track);

@@ -1,10 +1,10 @@
 #include "disk/image_file.h"
 
 #include <cinttypes>
-#include <cstdio>
 
 #include "disk/disk.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 
 int32_t ImageKindOfSize(int64_t size) {
     if (size > 0 && size % DskTrackBytes == 0 && size / DskTrackBytes >= DskMinTracks)
@@ -16,8 +16,8 @@ int32_t ImageKindOfSize(int64_t size) {
 bool ReadImageBytes(platform::File& file, uint8_t* buffer, int64_t size) {
     int64_t got = file.ReadAt(0, buffer, static_cast<size_t>(size));
     if (got == size) return true;
-    std::printf("Disk image read short: %" PRId64 " of %" PRId64 " bytes\n", got < 0 ? 0 : got,
-                size);
+    platform::Trace("Disk image read short: %" PRId64 " of %" PRId64 " bytes\n", got < 0 ? 0 : got,
+                    size);
     return false;
 }
 

@@ -1,11 +1,11 @@
 // NIB images, the raw nibbles of 35 tracks, and the detection of image files by size.
-#include <cstdio>
 #include <new>
 
 #include "disk/disk.h"
 #include "disk/image_file.h"
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/trace.h"
 
 int DetectNIBImage(platform::File& file) {
     return ImageKindOfSize(file.Size()) == NibImage ? 0 : 1;
@@ -25,7 +25,7 @@ int SDrive::ReadNIBImage(platform::File& file) {
     if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;
     ReleaseImage();
     if (!nibbles) {
-        std::printf("Erreur alloc \n");
+        platform::Trace("Erreur alloc \n");
         return 1;
     }
     TrackCount = NibTracks;
@@ -34,7 +34,7 @@ int SDrive::ReadNIBImage(platform::File& file) {
     Position = 0;
     SkewRow = 2;
     Nibbles = std::move(nibbles);
-    std::printf("Fichier NIB reconnu\n");
+    platform::Trace("Fichier NIB reconnu\n");
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #include "disk/nibble_encoding.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "disk/disk.h"
+#include "platform/trace.h"
 
 const uint8_t Nibble62[64] = {
     0x96, 0x97, 0x9A, 0x9B, 0x9D, 0x9E, 0x9F, 0xA6, 0xA7, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB2, 0xB3,
@@ -60,7 +60,7 @@ bool DecodeDataField62(const uint8_t* nibbles, uint8_t* sector) {
     uint8_t previous = 0;
     for (int i = 0; i < DataFieldNibbles; i++) {
         uint8_t decoded = nibbles[i] < 0x80 ? 0xFF : DeNibble62[nibbles[i] - 0x80];
-        if (decoded == 0xFF) std::printf("ERREUR DENIBBELISATION\n");
+        if (decoded == 0xFF) platform::Trace("ERREUR DENIBBELISATION\n");
         previous = values[i] = decoded ^ previous;
     }
     for (int j = 0; j < AuxCount; j++) {

@@ -1,9 +1,8 @@
 #include "machine/cpu.h"
 
-#include <cstdio>
-
 #include "machine/bus.h"
 #include "machine/processor_thread.h"
+#include "platform/trace.h"
 
 uint8_t GrA = 0, GrX = 0, GrY = 0, GrSP = 0xFF, GrP = 0x20;
 uint16_t GrPC = 0;
@@ -214,7 +213,7 @@ void CPU() {
 #define CMOS_ONLY(op)                                                                              \
     if (!CMOS.load(std::memory_order_relaxed)) goto invalid_##op
 #define INVALID_BODY(op)                                                                           \
-    std::printf("---!!! Instruction invalide !!!-%2X --\n", 0x##op);                               \
+    platform::Trace("---!!! Instruction invalide !!!-%2X --\n", 0x##op);                           \
     PC = static_cast<uint16_t>(PC + InvalidLength(0x##op) - 1);                                    \
     NEXT(op);
 // The 65C02 additions met in NMOS mode, and the opcodes that are never valid.
@@ -433,7 +432,7 @@ void CPU() {
         uint8_t low = READ(ea);
         uint16_t high_at = static_cast<uint16_t>(ea + 1);
         if (!CMOS.load(std::memory_order_relaxed) && (ea & 0xFF) == 0xFF) {
-            std::printf("Erreur JMP indirect !!!!\n");
+            platform::Trace("Erreur JMP indirect !!!!\n");
             high_at = static_cast<uint16_t>(ea - 255);
         }
         PC = static_cast<uint16_t>(low | READ(high_at) << 8);

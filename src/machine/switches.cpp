@@ -1,10 +1,9 @@
 #include "machine/switches.h"
 
-#include <cstdio>
-
 #include "machine/bus.h"
 #include "machine/keyboard.h"
 #include "machine/processor_thread.h"
+#include "platform/trace.h"
 #include "sound/speaker.h"
 #include "sound/tape.h"
 #include "video/graphic.h"
@@ -46,7 +45,7 @@ uint8_t IORdKbdData(uint8_t) {
     return KeyCode.load(std::memory_order_relaxed);
 }
 void IOWrKbdData(uint8_t, uint8_t) {
-    std::printf("KBD:Write Data\n");
+    platform::Trace("KBD:Write Data\n");
 }
 
 uint8_t IORdKbdStrobe(uint8_t) {
@@ -144,7 +143,7 @@ uint8_t IORdTapeGame(uint8_t low) {
         int64_t elapsed = CurrentCycles() - JoyCycle;
         return elapsed <= static_cast<int64_t>(t) ? 0x80 : 0;
     }
-    default: std::printf("Read TapeGame :%i\n", n); return 0;
+    default: platform::Trace("Read TapeGame :%i\n", n); return 0;
     }
 }
 void IOWrTapeGame(uint8_t, uint8_t) {}

@@ -1,10 +1,10 @@
 // Reading a frozen session chunk by chunk; whatever is damaged or unknown is left out.
 #include <algorithm>
-#include <cstdio>
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/processor_thread.h"
+#include "platform/trace.h"
 #include "session/field_io.h"
 #include "session/session.h"
 #include "session/session_format.h"
@@ -30,13 +30,13 @@ bool RestoreHeader(platform::File* file, int64_t end) {
         return false;
     uint32_t version = 0;
     ReadInt32(file, &version);
-    std::printf("Version fichier Tarvelin = :%0X\n", version);
+    platform::Trace("Version fichier Tarvelin = :%0X\n", version);
     return true;
 }
 
 void RestoreMachine(platform::File* file, int64_t end) {
     if (!BytesLeft(file, end, kMachineBody)) {
-        std::printf("Degel: machine chunk cut short, not restored\n");
+        platform::Trace("Degel: machine chunk cut short, not restored\n");
         return;
     }
     uint16_t pc = 0;
@@ -81,7 +81,7 @@ void RestoreDisks(platform::File* file, int64_t end) {
         if (readable) {
             readable = DegelDiskDrive(file, drive, end);
         } else {
-            std::printf("Degel: drive %d record missing, drive left empty\n", drive->Number);
+            platform::Trace("Degel: drive %d record missing, drive left empty\n", drive->Number);
             drive->Init(drive->Number);
         }
     }
@@ -93,7 +93,7 @@ int Degel(const std::string& path) {
     // Only a regular file: a directory reads nothing, a pipe could block for good.
     platform::File file;
     if (platform::FileSize(path) < 0 || !file.Open(path, platform::OpenMode::ReadOnly)) {
-        std::printf("ERREUR DEGEL %s\n", path.c_str());
+        platform::Trace("ERREUR DEGEL %s\n", path.c_str());
         return 1;
     }
     int64_t fileSize = file.Size();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/trace.h"
 #include "session/field_io.h"
 #include "session/session.h"
 #include "session/session_format.h"
@@ -119,7 +120,7 @@ bool DegelDiskDrive(platform::File* file, SDrive* drive, int64_t end) {
     const DriveFields& f = record.fields;
     if (!complete || !record.valid || !FieldsValid(*drive, f)) {
         int number = drive->Number;
-        std::printf("Degel: drive %d record damaged, drive left empty\n", number);
+        platform::Trace("Degel: drive %d record damaged, drive left empty\n", number);
         drive->Init(number);
         return complete;
     }

@@ -5,6 +5,7 @@
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/processor_thread.h"
+#include "platform/trace.h"
 #include "session/field_io.h"
 #include "session/session.h"
 #include "session/session_format.h"
@@ -68,7 +69,7 @@ int64_t WriteDisks(platform::File* file) {
 int Gel(const std::string& path) {
     platform::File file(path, platform::OpenMode::CreateWriteTruncate);
     if (!file.IsOpen()) {
-        std::printf("ERREUR GEL %s\n", path.c_str());
+        platform::Trace("ERREUR GEL %s\n", path.c_str());
         return 1;
     }
     int64_t expected = 0;
@@ -81,7 +82,7 @@ int Gel(const std::string& path) {
     expected += 2;
     // Every write lands at the position, so a write that failed leaves the file short.
     if (file.Position() != expected || file.Size() != expected) {
-        std::printf("ERREUR GEL %s\n", path.c_str());
+        platform::Trace("ERREUR GEL %s\n", path.c_str());
         return 1;
     }
     return 0;

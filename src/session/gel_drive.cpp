@@ -1,6 +1,6 @@
 // Writing one drive record of a frozen session.
-#include <cstdio>
 
+#include "platform/trace.h"
 #include "session/field_io.h"
 #include "session/session.h"
 #include "session/session_format.h"
@@ -18,8 +18,8 @@ int64_t session_format::DriveRecordSize(const SDrive& drive) {
 void GelDiskDrive(platform::File* file, const SDrive* drive) {
     bool stored = ImageStored(*drive);
     if (drive->Nibbles && !stored)
-        std::printf("Gel: the image of drive %d (%d tracks) is not stored\n", drive->Number,
-                    drive->TrackCount);
+        platform::Trace("Gel: the image of drive %d (%d tracks) is not stored\n", drive->Number,
+                        drive->TrackCount);
     uint8_t phases = 0;
     for (int k = 0; k < 4; k++)
         if (drive->Phase[k]) phases |= static_cast<uint8_t>(1 << k);

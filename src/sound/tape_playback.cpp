@@ -1,9 +1,9 @@
 // Playing an audio file as the cassette input: the tape runs one microsecond per cycle, and
 // $C060 reads the sign of the current sample.
-#include <cstdio>
 #include <cstring>
 
 #include "machine/processor_thread.h"
+#include "platform/trace.h"
 #include "sound/tape.h"
 
 std::atomic<bool> TapeLec{false};
@@ -88,13 +88,13 @@ int32_t OpenTape(const std::string& path) {
     pr("mf", &own);
     pr("MF", &MF);
     if (!track) {
-        std::printf("Non trouvé\n");
+        platform::Trace("Non trouvé\n");
         CloseTapeFile();
         return 1;
     }
     Fe = own.audio.frame_rate;
-    std::printf("Fe=%f\n", Fe);
-    std::printf("Durée=%f secondes\n", static_cast<double>(track->Duration()) / 1000000);
+    platform::Trace("Fe=%f\n", Fe);
+    platform::Trace("Durée=%f secondes\n", static_cast<double>(track->Duration()) / 1000000);
     TapeCycles = CurrentCycles();
     TapePos = TapeMax = 0;
     TapeBufIN = std::make_unique<uint8_t[]>(platform::SampleSize(MF.audio.format) *
@@ -118,7 +118,7 @@ int32_t ReadTape() {
             TapeLec.store(false);
             TapeLook();
             CloseTapeFile();
-            std::printf("FINI\n");
+            platform::Trace("FINI\n");
             return 0x00;
         }
         TapePos -= static_cast<float>(frames);
@@ -131,7 +131,7 @@ int32_t ReadTape() {
 void ClearTape() {
     TapeLec.store(false);
     if (bmfIN) {
-        std::printf("Clear\n");
+        platform::Trace("Clear\n");
         CloseTapeFile();
     }
     TapeBufIN.reset();

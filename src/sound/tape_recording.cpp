@@ -1,10 +1,10 @@
 // Recording the sound stream into a 16-bit mono 44100 Hz WAV file, one callback at a time.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/alert.h"
 #include "platform/threads.h"
+#include "platform/trace.h"
 #include "sound/speaker.h"
 #include "sound/tape.h"
 
@@ -28,10 +28,10 @@ platform::FileFormatInfo FindWavFormat() {
     platform::FileFormatInfo format;
     int32_t cookie = 0;
     while (platform::GetNextFileFormat(&cookie, &format) == 0) {
-        std::printf("%s (%s, id %d)\n", format.pretty_name.c_str(), format.short_name.c_str(),
-                    format.id);
+        platform::Trace("%s (%s, id %d)\n", format.pretty_name.c_str(), format.short_name.c_str(),
+                        format.id);
         if (format.short_name == "wav") {
-            std::printf("Trouvé WAV <%s>\n", format.short_name.c_str());
+            platform::Trace("Trouvé WAV <%s>\n", format.short_name.c_str());
             break;
         }
     }
@@ -43,10 +43,10 @@ platform::EncoderInfo FindRawEncoder(const platform::FileFormatInfo& file_format
     platform::EncoderInfo encoder;
     int32_t cookie = 0;
     while (platform::GetNextEncoder(&cookie, file_format, wanted, &encoder) == 0) {
-        std::printf("found encoder <%s> %s (%d)\n", encoder.pretty_name.c_str(),
-                    encoder.short_name.c_str(), encoder.id);
+        platform::Trace("found encoder <%s> %s (%d)\n", encoder.pretty_name.c_str(),
+                        encoder.short_name.c_str(), encoder.id);
         if (encoder.short_name == "raw-audio") {
-            std::printf("Trouvé RAW <%s>\n", encoder.pretty_name.c_str());
+            platform::Trace("Trouvé RAW <%s>\n", encoder.pretty_name.c_str());
             break;
         }
     }
@@ -68,7 +68,7 @@ int32_t SaveTape(const std::string& path) {
     platform::FileFormatInfo wav = FindWavFormat();
     bmfOUT = std::make_unique<platform::MediaFile>(path, wav);
     int status = bmfOUT->InitCheck();
-    std::printf("T=%X ( %s)\n", status, platform::MediaErrorText(status).c_str());
+    platform::Trace("T=%X ( %s)\n", status, platform::MediaErrorText(status).c_str());
 
     platform::EncoderInfo encoder = FindRawEncoder(wav, format);
     format = encoder.output;
@@ -76,9 +76,9 @@ int32_t SaveTape(const std::string& path) {
     if (status == 0) {
         bmtOUT = bmfOUT->CreateTrack(&format, encoder);
         if (!bmtOUT) {
-            std::printf("Erreur CreateTrack()\n");
+            platform::Trace("Erreur CreateTrack()\n");
         } else if (bmfOUT->CommitHeader() != 0) {
-            std::printf("Erreur CommitHeader()\n");
+            platform::Trace("Erreur CommitHeader()\n");
             bmtOUT = nullptr;
         }
     }
@@ -104,7 +104,7 @@ void WriteTape(const float* samples) {
         for (int i = 0; i < SpkSamples; i++)
             frames[i] = static_cast<int16_t>(samples[i] * 32767);
         if (bmtOUT->WriteFrames(frames, SpkSamples) != 0) {
-            std::printf("Erreur WriteFrames()\n");
+            platform::Trace("Erreur WriteFrames()\n");
             tapeWriteFailed.store(true, std::memory_order_relaxed);
         }
     }
@@ -120,7 +120,7 @@ int32_t StopSaveTape() {
         bool closed = bmfOUT->CloseFile() == 0;
         bmtOUT = nullptr;
         bmfOUT.reset();
-        if (!closed) std::printf("Erreur CloseFile()\n");
+        if (!closed) platform::Trace("Erreur CloseFile()\n");
         if (!closed || tapeWriteFailed.load()) {
             AlertTapeNotWritten(recordingPath);
             result = 1;
