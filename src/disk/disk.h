@@ -37,7 +37,7 @@ class SDrive {
     int32_t Number = 0;
     uint8_t Phase[4] = {0, 0, 0, 0}; // stepper magnets on/off
     std::atomic<int32_t> HalfTrack{0};
-    int32_t LastPhase = 0;
+    int32_t LastPhase = 0; // last phase turned on; saved in sessions, moves nothing
     std::atomic<uint8_t> MotorOn{0};
     uint8_t Protect = 1;
     uint8_t WriteMode = 0;
@@ -133,8 +133,9 @@ uint8_t IORdDisk(uint8_t addr);
 void IOWrDisk(uint8_t addr, uint8_t value);
 // The switches 0-11, shared by reads and writes.
 void IODisk(int n);
-// The stepper rule for phase `phase` turned on, on the selected drive.
-void MoveHead(int phase);
+// The stepper rule after a phase of the selected drive went on or off: the head steps one
+// half track toward an energised phase next to the phase under it (HalfTrack & 3).
+void MoveHead();
 
 // Image kind of a file, from its size alone.
 int DetectImage(const platform::EntryRef& ref);
