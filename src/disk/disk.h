@@ -94,9 +94,11 @@ class SDrive {
     // start: 0 when loaded; 1 when the file is not such an image or a read came up short
     // (drive untouched), or memory ran out (drive empty). Writers write the whole image at the
     // start of the file and release it: 0 when every byte was written, else 1.
-    int ReadDSKImage(platform::File& file);
+    // A DSK image named .po is read in ProDOS order, .do in DOS order; another name in the
+    // order its layout plainly shows, else in the order of SectorSkew.
+    int ReadDSKImage(platform::File& file, const std::string& path = {});
     int WriteDSKImage(platform::File& file);
-    int ReadNIBImage(platform::File& file);
+    int ReadNIBImage(platform::File& file, const std::string& path = {});
     int WriteNIBImage(platform::File& file);
 
     // With an image in the drive: a head beyond its last track goes to that track, and a
