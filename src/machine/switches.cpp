@@ -7,6 +7,7 @@
 #include "sound/speaker.h"
 #include "sound/tape.h"
 #include "video/graphic.h"
+#include "video/video_scanner.h"
 
 int64_t JoyCycle = 0;
 int32_t Xaz = 0, Yaz = 0;
@@ -48,9 +49,11 @@ void IOWrKbdData(uint8_t, uint8_t) {
     platform::Trace("KBD:Write Data\n");
 }
 
+// The reads below drive nothing onto the data bus: the processor sees the byte the video
+// scanner fetched in the same cycle.
 uint8_t IORdKbdStrobe(uint8_t) {
     ClearKeyStrobe();
-    return 0;
+    return FloatingBus();
 }
 void IOWrKbdStrobe(uint8_t, uint8_t) {
     ClearKeyStrobe();
@@ -58,24 +61,26 @@ void IOWrKbdStrobe(uint8_t, uint8_t) {
 
 uint8_t IORdTape(uint8_t) {
     if (OutTape.load(std::memory_order_relaxed)) Speak();
-    return 0;
+    return FloatingBus();
 }
 void IOWrTape(uint8_t, uint8_t) {}
 
 uint8_t IORdSpeaker(uint8_t) {
     if (OutSpk.load(std::memory_order_relaxed)) Speak();
-    return 0;
+    return FloatingBus();
 }
 void IOWrSpeaker(uint8_t, uint8_t) {}
 
 uint8_t IORdUtility(uint8_t) {
-    return 0;
+    return FloatingBus();
 }
 void IOWrUtility(uint8_t, uint8_t) {}
 
+// The byte on the bus was fetched in the first half of the cycle, before the switch.
 uint8_t IORdGraphic(uint8_t low) {
+    uint8_t fetched = FloatingBus();
     IOGraphic(low);
-    return 0;
+    return fetched;
 }
 void IOWrGraphic(uint8_t low, uint8_t) {
     IOGraphic(low);
@@ -148,17 +153,18 @@ uint8_t IORdTapeGame(uint8_t low) {
 }
 void IOWrTapeGame(uint8_t, uint8_t) {}
 
-uint8_t IORdGameStrobe(uint8_t) {
+void IOWrGameStrobe(uint8_t, uint8_t) {
     JoyCycle = CurrentCycles();
     Xaz = 0;
     Yaz = 0;
-    return 0;
 }
-void IOWrGameStrobe(uint8_t low, uint8_t) {
-    IORdGameStrobe(low);
+uint8_t IORdGameStrobe(uint8_t low) {
+    IOWrGameStrobe(low, 0);
+    return FloatingBus();
 }
 
+// An empty slot.
 uint8_t IORdTbd(uint8_t) {
-    return 0;
+    return FloatingBus();
 }
 void IOWrTbd(uint8_t, uint8_t) {}
