@@ -1,6 +1,11 @@
 // The video scanner's address sequence, and reads of the floating bus through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "machine/bus.h"
 #include "machine/processor_thread.h"
 #include "test_support.h"
@@ -107,6 +112,44 @@ TEST_F(FloatingBusTest, ReadsThatDriveNothingSeeTheFetchedByte) {
     EXPECT_EQ(Busr(0xC080), 0x80) << "the language card answers";
     At(3, 100, 31);
     EXPECT_EQ(Busr(0xC050), 0x00) << "one cycle later, the next column";
+}
+
+// The floating-bus program of programs/floating_bus.s, run through the runner with different
+// waits before its sync loop: it stops on one of the columns its 6- or 7-cycle loop can first
+// catch, finds the same column one frame later, three columns further 3 cycles after that,
+// and the empty next line 65 cycles later.
+TEST(FloatingBusProgram, SynchronisesWithTheDisplay) {
+#ifndef TARVELIN_TEST_PROGRAMS
+    GTEST_SKIP() << "ca65 was not found: the test programs were not assembled";
+#else
+    std::vector<uint8_t> image = ReadFileBytes(TARVELIN_TEST_PROGRAMS "/floating_bus.bin");
+    ASSERT_EQ(image.size(), 65536u);
+    TempDir dir;
+    std::vector<int> firsts;
+    for (uint8_t wait : {1, 2, 3, 5, 8, 13}) {
+        image[0x300] = wait;
+        std::string path = dir.File("floating_bus.bin");
+        WriteFileBytes(path, image);
+        RunResult run = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image", path,
+                                   "--pc", "6000", "--until-trap", "--screen-text"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        size_t at = run.out.find("SYNC ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        unsigned first = 0, frame = 0, later = 0, line = 0;
+        ASSERT_EQ(
+            std::sscanf(run.out.c_str() + at, "SYNC %x %x %x %x", &first, &frame, &later, &line), 4)
+            << run.out;
+        SCOPED_TRACE(run.out.substr(at, 16));
+        EXPECT_GE(first, 1u);
+        EXPECT_LE(first, 7u);
+        EXPECT_EQ(frame, first);
+        EXPECT_EQ(later, first + 3);
+        EXPECT_EQ(line, 0u);
+        firsts.push_back(static_cast<int>(first));
+    }
+    EXPECT_NE(std::count(firsts.begin(), firsts.end(), firsts[0]), static_cast<long>(firsts.size()))
+        << "the waits put the sync loop at more than one place of the frame";
+#endif
 }
 
 } // namespace
