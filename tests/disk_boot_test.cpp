@@ -43,12 +43,14 @@ class DiskBootTest : public ::testing::Test {
         return Run(args);
     }
     // ProDOS 2.4.3 up to its menu of volumes, and BASIC.SYSTEM started from it ("B" twice
-    // goes from BITSY.BOOT to BASIC.SYSTEM).
-    RunResult BootProdosMenu(std::vector<std::string> args) {
+    // goes from BITSY.BOOT to BASIC.SYSTEM), then the steps `then`.
+    RunResult BootProdosMenu(std::vector<std::string> args,
+                             const std::vector<std::string>& then = {}) {
         for (const char* step : {"--timeout", "20", "--wait-text", "S6,D1:/PRODOS.2.4.3", "--run",
                                  "0.3", "--screen-text", "--type", "BB\\r", "--wait-text",
                                  "PRODOS BASIC 1.7", "--run", "0.3", "--screen-text"})
             args.push_back(step);
+        args.insert(args.end(), then.begin(), then.end());
         return Run(args);
     }
     std::string romDir;
@@ -116,6 +118,19 @@ TEST_F(DiskBootTest, ImageNameAndLayoutDecideTheSectorOrder) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
     RunResult master_run = Catalog({"--disk1", master});
     EXPECT_EQ(master_run.status, 0) << master_run.out << master_run.err;
+}
+
+TEST_F(DiskBootTest, ProdosVolumeIsWrittenBackInTheOrderItWasRead) {
+    std::string dsk = Copy("apple2/prodos-2.4.3.po", "prodos.dsk");
+    if (dsk.empty()) GTEST_SKIP() << "test data apple2/prodos-2.4.3.po is absent";
+    RunResult create =
+        BootProdosMenu({"--disk1", dsk}, {"--type", "CREATE NEWDIR\\r", "--run", "3"});
+    ASSERT_EQ(create.status, 0) << create.out << create.err;
+    EXPECT_FALSE(Contains(create.out, "Erreur")) << create.out;
+    RunResult list = BootProdosMenu(
+        {"--disk1", dsk}, {"--type", "CAT\\r", "--wait-text", "BLOCKS FREE", "--screen-text"});
+    ASSERT_EQ(list.status, 0) << list.out << list.err;
+    EXPECT_TRUE(Contains(list.out, " NEWDIR          DIR ")) << list.out;
 }
 
 TEST_F(DiskBootTest, AuditFindsTheLanguageCardAsTheHardware) {
