@@ -18,12 +18,7 @@ QString MenuText(const std::string& path) {
 }
 
 // The platform's default view colour, behind the LED and the strip.
-void WhiteBackground(QWidget* view) {
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    view->setPalette(palette);
-    view->setAutoFillBackground(true);
-}
+const QColor ViewColour(255, 255, 255);
 
 } // namespace
 
@@ -31,11 +26,11 @@ LedView::LedView(int drive, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), Drive(drive) {
     setObjectName(name);
     setGeometry(frame);
-    WhiteBackground(this);
 }
 
 void LedView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.fillRect(rect(), ViewColour);
     painter.setPen(Qt::NoPen);
     painter.setBrush(LedState ? QColor(255, 0, 0) : QColor(0, 0, 0));
     painter.drawEllipse(QRect(0, 0, 5, 5));
@@ -45,7 +40,6 @@ TrackView::TrackView(int drive, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), Drive(drive) {
     setObjectName(name);
     setGeometry(frame);
-    WhiteBackground(this);
 }
 
 void TrackView::TrackMax(int tracks) {
@@ -54,6 +48,7 @@ void TrackView::TrackMax(int tracks) {
 
 void TrackView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.fillRect(rect(), ViewColour);
     painter.fillRect(HeadPos / 2, 0, 1, 4, QColor(0, 0, 255));
 }
 
