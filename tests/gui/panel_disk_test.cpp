@@ -169,7 +169,8 @@ class DiskPanelTest : public QObject {
         QCOMPARE(Drive1.Nibbles.get(), image);
         QCOMPARE(Drive1.Position, 17);
         QCOMPARE(Drive1.Modified, uint8_t{1});
-        QVERIFY2(ReadFileBytes(one) == std::vector<uint8_t>(35 * DskTrackBytes, 1), "no write-back");
+        QVERIFY2(ReadFileBytes(one) == std::vector<uint8_t>(35 * DskTrackBytes, 1),
+                 "no write-back");
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
     }
 

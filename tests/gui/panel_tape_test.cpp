@@ -39,7 +39,9 @@ class TapePanelTest : public QObject {
     QColor Record() { return PaintedPixel(tape, {25, 5}); }
 
   private slots:
-    void initTestCase() { platform::SetTraceSink([](const char*) {}); }
+    void initTestCase() {
+        platform::SetTraceSink([](const char*) {});
+    }
     void init() {
         InitTape();
         TapeEcr = false;
