@@ -26,6 +26,7 @@ LedView::LedView(int drive, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), Drive(drive) {
     setObjectName(name);
     setGeometry(frame);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paints every pixel: the button is not redrawn
 }
 
 void LedView::paintEvent(QPaintEvent*) {
@@ -40,6 +41,7 @@ TrackView::TrackView(int drive, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), Drive(drive) {
     setObjectName(name);
     setGeometry(frame);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paints every pixel: the button is not redrawn
 }
 
 void TrackView::TrackMax(int tracks) {
