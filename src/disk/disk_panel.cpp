@@ -78,7 +78,8 @@ void DiskView::SetupAll() {
     ImageMenu = nullptr;
     entries_ = nullptr;
     SDrive& d = drive();
-    if (d.PlaylistSize != 0) {
+    int entries = static_cast<int>(d.Playlist.size());
+    if (entries != 0) {
         ImageField = new QPushButton(this);
         ImageField->setObjectName(":");
         ImageField->setGeometry(1, 29, 79, 19);
@@ -86,7 +87,7 @@ void DiskView::SetupAll() {
         ImageMenu->setObjectName("---");
         entries_ = new QActionGroup(ImageMenu);
         entries_->setExclusive(true);
-        for (int i = 0; i < d.PlaylistSize; i++) {
+        for (int i = 0; i < entries; i++) {
             QAction* item = ImageMenu->addAction(MenuText(d.Playlist[i]));
             item->setCheckable(true);
             item->setChecked(i == d.PlaylistIndex);
@@ -98,7 +99,8 @@ void DiskView::SetupAll() {
             });
         }
         ImageField->setMenu(ImageMenu);
-        ImageField->setText(MenuText(d.Playlist[d.PlaylistIndex]));
+        if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries)
+            ImageField->setText(MenuText(d.Playlist[d.PlaylistIndex]));
         QSize preferred = ImageField->sizeHint();
         ImageField->resize(std::min(preferred.width(), width() - 1), preferred.height());
         ImageField->show();
