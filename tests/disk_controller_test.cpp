@@ -217,8 +217,29 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
     EXPECT_EQ(TimCycles, 950);
 }
 
+// The firmware's boot loop reads an empty drive without end: it must stay paced.
+TEST_F(DiskControllerTest, AnEmptyDriveNeverSpeedsUp) {
+    GiveImage(Drive2, 35, 8); // the other drive's disk does not count
+    for (int n = 0; n < 16; n++)
+        for (bool write : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "switch " << n << (write ? " write" : " read"));
+            pdDrive = &Drive1;
+            Drive1.WriteMode = n == 12 && write;
+            Drive1.Protect = 0;
+            TimCycles = 100000;
+            testing::internal::CaptureStdout();
+            if (write)
+                Write(n, 0);
+            else
+                Read(n);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(TimCycles, 100000);
+        }
+}
+
 TEST_F(DiskControllerTest, NibbleAccessesClampAtZeroPhaseOffsDoNot) {
-    TimCycles = 120; // also with no image
+    GiveImage(Drive1, 35, 8);
+    TimCycles = 120;
     for (int i = 0; i < 3; i++)
         Read(12);
     EXPECT_EQ(TimCycles, 0);

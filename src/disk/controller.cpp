@@ -7,9 +7,10 @@
 namespace {
 
 // With Turbodisk on, disk accesses pull the pacing counter back so that disk-bound code
-// runs faster than real time.
+// runs faster than real time. An empty drive gains nothing: the firmware's boot loop would
+// otherwise run unpaced until a disk is inserted.
 void SpendTurboCycles(int64_t cycles, bool clampAtZero) {
-    if (!TurboDisk.load(std::memory_order_relaxed)) return;
+    if (!TurboDisk.load(std::memory_order_relaxed) || !pdDrive->Nibbles) return;
     int64_t pacing = TimCycles.load(std::memory_order_relaxed) - cycles;
     if (clampAtZero && pacing < 0) pacing = 0;
     TimCycles.store(pacing, std::memory_order_relaxed);
@@ -91,6 +92,8 @@ void IODisk(int n) {
     switch (n) {
     case 8:
     case 9:
+        if (n == 8 && pdDrive->MotorOn.load(std::memory_order_relaxed))
+            pdDrive->MotorOffAt = CurrentCycles();
         pdDrive->MotorOn.store(n == 9, std::memory_order_relaxed);
         pdDrive->MotorChanged.store(1, std::memory_order_relaxed);
         SpendTurboCycles(n == 9 ? 100 : 10, false);

@@ -54,6 +54,9 @@ class SDrive {
     uint8_t Modified = 0;
     std::atomic<uint8_t> MotorChanged{0}; // the panel has to show a new motor state
     std::atomic<uint8_t> HeadMoved{0};    // the panel has to show a new head position
+    // CurrentCycles() when the motor was last switched off, -1 if never: like the real drive's,
+    // the spindle runs on for a second, which Turbodisk's rule counts as turning.
+    int64_t MotorOffAt = -1;
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.
@@ -124,8 +127,12 @@ extern uint8_t DeNibble62[128];
 // Row 0 DOS order, row 1 ProDOS order, row 2 NIB images: physical sector -> file sector.
 extern const uint8_t SkewArray[3][16];
 
-// Installs the controller in slot 6 and puts both drives in their start state.
+// Installs the controller in slot 6, makes Turbodisk's rule the processor thread's rule for
+// running unpaced, and puts both drives in their start state.
 void InitDisk();
+// Turbodisk's rule: on, and a drive with a disk in it has its motor on or switched off less
+// than a second of emulated time ago. On the processor thread.
+bool TurboDiskUnpaced();
 // Closes both drives' images (modified ones are written back) and deletes their lists.
 // 0, or 2 when a write-back failed.
 int ClearDisk();

@@ -28,6 +28,7 @@ void SDrive::Init(int number) {
     Modified = 0;
     MotorChanged = 0;
     HeadMoved = 0;
+    MotorOffAt = -1;
 }
 
 void SDrive::ReleaseImage() {

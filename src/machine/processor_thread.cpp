@@ -15,6 +15,7 @@ std::atomic<uint8_t> Pause{0}, StopReq{0}, StopAck{0};
 std::atomic<bool> Pacing{true};
 int64_t (*PacingClockUsecs)() = platform::real_time_clock_usecs;
 void (*PacingSleep)(int64_t) = platform::snooze;
+std::atomic<bool (*)()> UnpacedRule{nullptr};
 
 namespace {
 
@@ -95,13 +96,23 @@ void PaceToRealTime() {
     }
 }
 
+bool SliceUnpaced() {
+    bool (*rule)() = UnpacedRule.load(std::memory_order_relaxed);
+    return rule && rule();
+}
+
 void ProcessorStep() {
     int64_t before = TimCycles.load(std::memory_order_relaxed);
     CPU();
+    bool unpaced = SliceUnpaced();
+    if (unpaced) TimCycles.store(before, std::memory_order_relaxed);
     DevicesAfterSlice(TimCycles.load(std::memory_order_relaxed) - before);
     platform::safe_point();
     PausePoint();
-    if (Pacing.load(std::memory_order_relaxed)) PaceToRealTime();
+    if (unpaced)
+        AnchorStartTime();
+    else if (Pacing.load(std::memory_order_relaxed))
+        PaceToRealTime();
 }
 
 int32_t CPUTask(void*) {
