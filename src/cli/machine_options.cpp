@@ -42,6 +42,33 @@ int UntilTrap() {
     return 0;
 }
 
+int WaitCycles(int64_t cycles) {
+    RunFor(cycles - SimCycles.load());
+    return 0;
+}
+
+// Monitor style: the address, then up to 8 bytes; lines after the first start at a multiple of 8.
+// The I/O page shows the bytes stored there: reading its soft switches would change the machine.
+int Peek(uint16_t first, uint16_t last) {
+    for (int address = first; address <= last;) {
+        std::printf("%04X-", address);
+        do
+            std::printf(" %02X", MEM[address]);
+        while (++address <= last && address % 8 != 0);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+OptionStep ParsePeek(const std::string& range) {
+    size_t dot = range.find('.');
+    uint16_t first = ParseAddress("--peek", range.substr(0, dot));
+    uint16_t last =
+        dot == std::string::npos ? first : ParseAddress("--peek", range.substr(dot + 1));
+    if (last < first) throw UsageError("--peek: the range ends before it starts: '" + range + "'");
+    return [first, last] { return Peek(first, last); };
+}
+
 int PrintRegisters() {
     std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", GrPC, GrA, GrX,
                 GrY, GrSP, GrP, SimCycles.load());
@@ -49,6 +76,11 @@ int PrintRegisters() {
 }
 
 } // namespace
+
+void ReportFirmwareProblem(const std::string& problem) {
+    std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
+    FailLater();
+}
 
 void AddMachineOptions(std::vector<OptionSpec>& options) {
     options.push_back(
@@ -90,6 +122,17 @@ void AddMachineOptions(std::vector<OptionSpec>& options) {
                            });
                        },
                        "run SECONDS of emulated time"});
+    options.push_back({"--wait-cycles", "N", Stage::Action,
+                       [](const std::string& v) {
+                           int64_t cycles = ParseInteger("--wait-cycles", v, 0, INT64_MAX / 2);
+                           return OptionStep([cycles] { return WaitCycles(cycles); });
+                       },
+                       "run until the cycle count (--regs) reaches N, at the end of a slice"});
+    options.push_back({"--peek", "ADDR[.ADDR]", Stage::Action, ParsePeek,
+                       "print memory as the processor reads it, 8 bytes a line, monitor style"});
+    options.push_back({"--hold-every-refresh", nullptr, Stage::BeforeBoot,
+                       [](const std::string&) { return Effect(HoldForPeriodicSteps); },
+                       "hold the processor for the refresh every 20 ms (slower, same results)"});
     options.push_back(PlainAction("--until-trap", UntilTrap,
                                   "run until the processor jumps or branches to itself"));
     options.push_back(
