@@ -94,3 +94,7 @@ void RestartPeriodicSteps() {
 void HoldForPeriodicSteps() {
     heldForPeriodicSteps = true;
 }
+
+bool HeldForPeriodicSteps() {
+    return heldForPeriodicSteps;
+}

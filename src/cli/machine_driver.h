@@ -27,3 +27,4 @@ void RestartPeriodicSteps();
 // From now on the processor is held at every 20 ms boundary and the periodic steps run on this
 // thread: slower, the same screens and files.
 void HoldForPeriodicSteps();
+bool HeldForPeriodicSteps();

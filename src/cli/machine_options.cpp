@@ -130,9 +130,10 @@ void AddMachineOptions(std::vector<OptionSpec>& options) {
                        "run until the cycle count (--regs) reaches N, at the end of a slice"});
     options.push_back({"--peek", "ADDR[.ADDR]", Stage::Action, ParsePeek,
                        "print memory as the processor reads it, 8 bytes a line, monitor style"});
-    options.push_back({"--hold-every-refresh", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) { return Effect(HoldForPeriodicSteps); },
-                       "hold the processor for the refresh every 20 ms (slower, same results)"});
+    options.push_back(
+        {"--hold-every-refresh", nullptr, Stage::BeforeBoot,
+         [](const std::string&) { return Effect(HoldForPeriodicSteps); },
+         "refresh in full every 20 ms, the processor held (slower; same screens and files)"});
     options.push_back(PlainAction("--until-trap", UntilTrap,
                                   "run until the processor jumps or branches to itself"));
     options.push_back(
