@@ -169,6 +169,25 @@ TEST(RunnerOutput, DiskBootScreenTextHoldsOnlyTheScreen) {
     EXPECT_EQ(std::string(traced.begin(), traced.end()), r.err);
 }
 
+// A modified image whose file became something else is left alone, and the run fails.
+TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    REQUIRE_TEST_DATA(original, "apple2/blank.dsk");
+    TempDir dir;
+    std::string disk = dir.File("blank.dsk"), session = dir.File("state.frz");
+    WriteFileBytes(disk, ReadFileBytes(original));
+    std::vector<std::string> start = {"--rom-dir", TestDataDir() + "/apple2", "--unthrottled",
+                                      "--trace", dir.File("trace.txt")};
+    RunResult freeze = RunRunner(Join(start, {"--disk1", disk, "--run", "3", "--freeze", session}));
+    ASSERT_EQ(freeze.status, 0) << freeze.err;
+    WriteFileBytes(disk, std::vector<uint8_t>(100, 'x'));
+    RunResult save =
+        RunRunner(Join(start, {"--unfreeze", session, "--type", "SAVE LOST\\r", "--run", "2"}));
+    EXPECT_EQ(save.status, 1);
+    EXPECT_EQ(save.err, "tarvelin-run: disk image not written back: " + disk + "\n");
+    EXPECT_EQ(ReadFileBytes(disk), std::vector<uint8_t>(100, 'x'));
+}
+
 // The refresh and the flash done on the processor thread give the bytes of a run held for them.
 TEST(RunnerOutput, PeriodicWorkGivesTheFilesOfARunHeldForIt) {
     REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");

@@ -85,6 +85,18 @@ void AddDrive(std::vector<OptionSpec>& options, int number) {
 
 } // namespace
 
+int ClearRunnerDisks() {
+    std::string modified;
+    for (const SDrive* drive : {&Drive1, &Drive2})
+        if (drive->Modified && drive->PlaylistIndex >= 0 &&
+            drive->PlaylistIndex < drive->PlaylistSize)
+            modified += (modified.empty() ? "" : " or ") + drive->Playlist[drive->PlaylistIndex];
+    if (ClearDisk() == 0) return 0;
+    // The trace line of the drive says what went wrong.
+    std::fprintf(stderr, "tarvelin-run: disk image not written back: %s\n", modified.c_str());
+    return 1;
+}
+
 void AddDiskOptions(std::vector<OptionSpec>& options) {
     AddDrive(options, 1);
     AddDrive(options, 2);

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     ClearGraphic();
     SaveSettingsIfChosen();
     // The images are written back also when an action failed; a lost write fails the run.
-    if (ClearDisk() != 0 && status == 0) status = 1;
+    if (ClearRunnerDisks() != 0 && status == 0) status = 1;
     if (ClearRunnerSound() != 0 && status == 0) status = 1;
     if (FailedLater() && status == 0) status = 1;
     std::fflush(stdout);

@@ -45,6 +45,9 @@ void AddVideoOptions(std::vector<OptionSpec>& options);
 void AddDiskOptions(std::vector<OptionSpec>& options);
 void AddSoundOptions(std::vector<OptionSpec>& options);
 
+// The images written back when the run ends; 1, with a line on standard error, when one was not.
+int ClearRunnerDisks();
+
 // A firmware file missing or refused: one line on standard error; the run goes on and ends
 // with status 1.
 void ReportFirmwareProblem(const std::string& problem);
