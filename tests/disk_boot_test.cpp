@@ -43,6 +43,17 @@ class DiskBootTest : public ::testing::Test {
             args.push_back(step);
         return Run(args);
     }
+    // ProDOS 2.4.3 up to its menu of volumes, and BASIC.SYSTEM started from it ("B" twice
+    // goes from BITSY.BOOT to BASIC.SYSTEM), then the steps `then`.
+    RunResult BootProdosMenu(std::vector<std::string> args,
+                             const std::vector<std::string>& then = {}) {
+        for (const char* step : {"--timeout", "20", "--wait-text", "S6,D1:/PRODOS.2.4.3", "--run",
+                                 "0.3", "--screen-text", "--type", "BB\\r", "--wait-text",
+                                 "PRODOS BASIC 1.7", "--run", "0.3", "--screen-text"})
+            args.push_back(step);
+        args.insert(args.end(), then.begin(), then.end());
+        return Run(args);
+    }
     std::string romDir;
     TempDir dir;
 };
@@ -80,15 +91,56 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
     EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n20  END\n")) << load.out;
 }
 
-TEST_F(DiskBootTest, ProdosBootsInProdosOrder) {
+TEST_F(DiskBootTest, ProdosReachesItsVolumeMenuAndStartsAProgram) {
     REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
-    RunResult run = Run({"--prodos-order", "--disk1", prodos, "--wait-text", "PRODOS", "--run",
-                         "0.3", "--screen-text"});
+    RunResult run = BootProdosMenu({"--disk1", prodos});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "PRODOS 8 V2.4.3")) << run.out;
-    // Read in DOS order the same file does not boot.
-    RunResult wrong = Run({"--timeout", "3", "--disk1", prodos, "--wait-text", "PRODOS"});
+    EXPECT_TRUE(Contains(run.out, "S6,D1:/PRODOS.2.4.3\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "- BASIC.SYSTEM")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "PRODOS BASIC 1.7")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n]")) << run.out;
+}
+
+TEST_F(DiskBootTest, ImageNameAndLayoutDecideTheSectorOrder) {
+    REQUIRE_COPY(po, "apple2/prodos-2.4.3.po", "prodos.po");
+    // .po is ProDOS order whatever the setting.
+    RunResult named = BootProdosMenu({"--disk1", po, "--prodos-order"});
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+    // A .dsk holding a ProDOS volume in ProDOS order, and no DOS catalog, is read that way.
+    std::string dsk = Copy("apple2/prodos-2.4.3.po", "prodos.dsk");
+    RunResult detected = BootProdosMenu({"--disk1", dsk});
+    EXPECT_EQ(detected.status, 0) << detected.out << detected.err;
+    // .do is DOS order whatever the setting: the same bytes then do not boot.
+    std::string dos = Copy("apple2/prodos-2.4.3.po", "prodos.do");
+    RunResult wrong =
+        Run({"--timeout", "3", "--prodos-order", "--disk1", dos, "--wait-text", "PRODOS"});
     EXPECT_NE(wrong.status, 0);
+    // A DOS 3.3 disk stays in the order the setting gives: here DOS order, so it boots.
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    RunResult master_run = Catalog({"--disk1", master});
+    EXPECT_EQ(master_run.status, 0) << master_run.out << master_run.err;
+}
+
+TEST_F(DiskBootTest, ProdosVolumeIsWrittenBackInTheOrderItWasRead) {
+    std::string dsk = Copy("apple2/prodos-2.4.3.po", "prodos.dsk");
+    if (dsk.empty()) GTEST_SKIP() << "test data apple2/prodos-2.4.3.po is absent";
+    RunResult create =
+        BootProdosMenu({"--disk1", dsk}, {"--type", "CREATE NEWDIR\\r", "--run", "3"});
+    ASSERT_EQ(create.status, 0) << create.out << create.err;
+    EXPECT_FALSE(Contains(create.out, "Erreur")) << create.out;
+    RunResult list = BootProdosMenu(
+        {"--disk1", dsk}, {"--type", "CAT\\r", "--wait-text", "BLOCKS FREE", "--screen-text"});
+    ASSERT_EQ(list.status, 0) << list.out << list.err;
+    EXPECT_TRUE(Contains(list.out, " NEWDIR          DIR ")) << list.out;
+}
+
+TEST_F(DiskBootTest, AuditFindsTheLanguageCardAsTheHardware) {
+    REQUIRE_COPY(audit, "apple2/a2audit.dsk", "a2audit.dsk");
+    RunResult run = Run({"--disk1", audit, "--timeout", "30", "--wait-text", "LANGUAGE CARD TESTS",
+                         "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "APPLE II PLUS\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "LANGUAGE CARD TESTS SUCCEEDED\n")) << run.out;
 }
 
 TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {

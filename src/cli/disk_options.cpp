@@ -105,5 +105,6 @@ void AddDiskOptions(std::vector<OptionSpec>& options) {
                        "disk accesses do not speed up the pacing"});
     options.push_back({"--prodos-order", nullptr, Stage::BeforeBoot,
                        [](const std::string&) { return Effect([] { SectorSkew = 1; }); },
-                       "DSK images hold their sectors in ProDOS order"});
+                       "DSK images whose name and layout leave the sector order open hold "
+                       "it in ProDOS order"});
 }

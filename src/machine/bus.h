@@ -39,6 +39,10 @@ inline void Busw(uint16_t address, uint8_t value) {
     BuswHigh(address, value);
 }
 
+// The byte the video scanner fetches in the current cycle, which a read of an address that
+// drives nothing returns (video/video_scanner.cpp).
+uint8_t FloatingBus();
+
 void SetIOHooks(int slot, IOWriteHandler write, IOReadHandler read);
 void SetPROM(int slot, const char* data);
 

@@ -1,10 +1,8 @@
 #include "machine/processor_thread.h"
 
-#include "disk/disk.h"
 #include "machine/cpu.h"
+#include "machine/devices.h"
 #include "platform/threads.h"
-#include "sound/speaker.h"
-#include "sound/tape.h"
 
 std::atomic<int32_t> Speed{1000};
 std::atomic<int32_t> LoopCycles{2000};
@@ -100,10 +98,9 @@ void PaceToRealTime() {
 void ProcessorStep() {
     int64_t before = TimCycles.load(std::memory_order_relaxed);
     CPU();
-    SpeakLoop(TimCycles.load(std::memory_order_relaxed) - before);
+    DevicesAfterSlice(TimCycles.load(std::memory_order_relaxed) - before);
     platform::safe_point();
     PausePoint();
-    ReadTape();
     if (Pacing.load(std::memory_order_relaxed)) PaceToRealTime();
 }
 
@@ -139,10 +136,7 @@ int SwitchCPU(bool run) {
 namespace {
 void ResetMachine() {
     ResetProcessor();
-    for (SDrive* drive : {&Drive1, &Drive2}) {
-        drive->MotorOn = 0;
-        drive->MotorChanged = 1;
-    }
+    ResetDevices();
 }
 } // namespace
 
