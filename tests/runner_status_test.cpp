@@ -31,6 +31,8 @@ class RunnerStatusTest : public ::testing::Test {
         for (auto& byte : random)
             byte = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
         WriteFileBytes(noise, random);
+        random.resize(65536);
+        WriteFileBytes(noise + ".bin", random);
     }
     // The trace lines go to a file: standard error holds the errors alone.
     RunResult Run(const std::vector<std::string>& args) {
@@ -88,6 +90,9 @@ TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
          "tarvelin-run: --trace: cannot write '" + absentDir +
              "/trace.txt': No such file or directory"},
         {{"--rom-dir", absentDir, "--run", "0.01"}, 1, "'Apple2.rom' not found!"},
+        {{"--rom-dir", absentDir, "--memory-image", noise + ".bin", "--run", "0.01"},
+         0,
+         "'Apple2.rom' not found!"},
         {{"--rom-dir", other.path(), "--run", "0.01"},
          1,
          "tarvelin-run: " + other.File("Apple2.rom") +

@@ -43,7 +43,7 @@ TEST(Runner, RunsAreRepeatableAndTrapsAreFound) {
         "--run",     "0.01",     "--regs",         "--until-trap"};
     RunResult first = RunRunner(args);
     RunResult second = RunRunner(args);
-    EXPECT_EQ(first.status, 1) << "without the firmware";
+    EXPECT_EQ(first.status, 0) << "the memory image needs no firmware";
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out.find("trap at $0305 after 0 cycles\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("PC=0305 A=00 X=00 Y=00 SP=FF P=22 cycles=10"), std::string::npos)

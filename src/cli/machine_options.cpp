@@ -15,7 +15,11 @@
 
 namespace {
 
+// A memory image replaces everything the firmware would have put in memory.
+bool memoryImageChosen = false;
+
 OptionStep LoadMemoryImage(const std::string& path) {
+    memoryImageChosen = true;
     if (platform::FileSize(path) != 65536)
         throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "'");
     return [path] {
@@ -79,7 +83,7 @@ int PrintRegisters() {
 
 void ReportFirmwareProblem(const std::string& problem) {
     std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
-    FailLater();
+    if (!memoryImageChosen) FailLater();
 }
 
 void AddMachineOptions(std::vector<OptionSpec>& options) {

@@ -49,7 +49,7 @@ void AddSoundOptions(std::vector<OptionSpec>& options);
 int ClearRunnerDisks();
 
 // A firmware file missing or refused: one line on standard error; the run goes on and ends
-// with status 1.
+// with status 1, unless a memory image took the firmware's place.
 void ReportFirmwareProblem(const std::string& problem);
 
 // The sound with the runner's virtual player (only for --record), and the tape; cleared once the
