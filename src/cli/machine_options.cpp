@@ -26,8 +26,8 @@ OptionStep LoadMemoryImage(const std::string& path) {
         platform::File file(path, platform::OpenMode::ReadOnly);
         static uint8_t image[65536];
         if (file.Read(image, sizeof image) != static_cast<int64_t>(sizeof image)) {
-            std::fprintf(stderr, "--memory-image: cannot read '%s'\n", path.c_str());
-            return 2;
+            std::fprintf(stderr, "tarvelin-run: --memory-image: cannot read '%s'\n", path.c_str());
+            return 1;
         }
         std::memcpy(MEM, image, sizeof image);
         return 0;
