@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "platform/trace.h"
 #include "test_support.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
     std::vector<uint8_t> before = ReadFileBytes(master);
     RunResult run = Catalog({"--disk1", master});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "Fichier DSK reconnu\n"));
+    EXPECT_TRUE(Contains(run.err, "Fichier DSK reconnu\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
@@ -78,10 +79,10 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
     RunResult save = Run({"--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
                           "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "2"});
     ASSERT_EQ(save.status, 0) << save.out << save.err;
-    EXPECT_TRUE(Contains(save.out, "Track 34\n")) << "written back at the end of the run";
+    EXPECT_TRUE(Contains(save.err, "Track 34\n")) << "written back at the end of the run";
     EXPECT_NE(ReadFileBytes(blank), before);
-    EXPECT_FALSE(Contains(save.out, "Erreur")) << save.out;
-    EXPECT_FALSE(Contains(save.out, "ERREUR")) << save.out;
+    EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
+    EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
 
     RunResult load =
         Run({"--disk1", blank, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
@@ -145,9 +146,10 @@ TEST_F(DiskBootTest, AuditFindsTheLanguageCardAsTheHardware) {
 TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
     InitDisk();
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(Drive1.ReadImage(master), 0);
-    testing::internal::GetCapturedStdout();
+    platform::SetTraceSink([](const char*) {});
+    int read = Drive1.ReadImage(master);
+    platform::SetTraceSink(nullptr);
+    ASSERT_EQ(read, 0);
     // Each track's nibbles, then sync bytes up to the NIB track length.
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
     for (int t = 0; t < 35; t++)
@@ -158,7 +160,7 @@ TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     WriteFileBytes(path, nib);
     RunResult run = Catalog({"--disk1", path});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "Fichier NIB reconnu\n"));
+    EXPECT_TRUE(Contains(run.err, "Fichier NIB reconnu\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(path), nib);
@@ -174,8 +176,8 @@ TEST_F(DiskBootTest, SwapPutsAnotherListEntryIntoTheDrive) {
                          "--run",   "0.5",        "--screen-text", "--swap1",
                          "2"});
     EXPECT_EQ(run.status, 1) << "the list has two entries";
-    EXPECT_TRUE(
-        Contains(run.err, "--disk1: not a disk image, left out: '" + dir.File("absent.dsk") + "'"))
+    EXPECT_TRUE(Contains(run.err, "--disk1: cannot open '" + dir.File("absent.dsk") +
+                                      "': No such file or directory\n"))
         << run.err;
     EXPECT_TRUE(Contains(run.err, "--swap1: drive 1 has no list entry 2")) << run.err;
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
