@@ -7,11 +7,8 @@
 #include "cli/arguments.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
-#include "disk/disk.h"
-#include "machine/bus.h"
-#include "machine/keyboard.h"
-#include "machine/processor_thread.h"
-#include "video/graphic.h"
+#include "platform/sound_player.h"
+#include "system/machine_life.h"
 
 namespace {
 
@@ -77,26 +74,17 @@ int main(int argc, char** argv) {
 
     int status = RunStage(steps, Stage::BeforeBoot);
     if (status == 0) {
-        InitBus();
-        InitKeyboard();
-        InitDisk();
-        status = RunStage(steps, Stage::AfterBoot);
-    }
-    if (status == 0) {
-        InitCPU();
-        InitGraphic();
-        InitRunnerSound();
-        status = RunStage(steps, Stage::AfterReset);
+        platform::SetVirtualSoundPlayer(true);
+        status = StartMachine([&] { return RunStage(steps, Stage::AfterBoot); },
+                              [&] { return RunStage(steps, Stage::AfterReset); });
     }
     if (status == 0) {
         StartProcessorThread();
         status = RunStage(steps, Stage::Action);
     }
-    ClearGraphic();
     SaveSettingsIfChosen();
     // The images are written back also when an action failed; a lost write fails the run.
-    if (ClearDisk() != 0 && status == 0) status = 1;
-    if (ClearRunnerSound() != 0 && status == 0) status = 1;
+    if (StopMachine() != 0 && status == 0) status = 1;
     std::fflush(stdout);
     return status;
 }

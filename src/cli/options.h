@@ -39,10 +39,6 @@ void AddVideoOptions(std::vector<OptionSpec>& options);
 void AddDiskOptions(std::vector<OptionSpec>& options);
 void AddSoundOptions(std::vector<OptionSpec>& options);
 
-// The sound with the runner's virtual player, and the tape; cleared once the processor is held,
-// with a running recording closed last (1 when it could not be written whole).
-void InitRunnerSound();
-int ClearRunnerSound();
 void AddSessionOptions(std::vector<OptionSpec>& options);
 
 // The end of the runner, also after a failed action: the settings file when --settings was given.

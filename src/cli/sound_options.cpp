@@ -50,15 +50,3 @@ void AddSoundOptions(std::vector<OptionSpec>& options) {
                        },
                        "insert FILE as the cassette"});
 }
-
-void InitRunnerSound() {
-    platform::SetVirtualSoundPlayer(true);
-    InitSon();
-    InitTape();
-}
-
-int ClearRunnerSound() {
-    ClearSon();
-    ClearTape();
-    return StopSaveTape();
-}

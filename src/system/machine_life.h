@@ -1,0 +1,24 @@
+// The machine's one start-up and one shut-down order, used by both programs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class SDrive;
+
+// A step between two stages of the start-up; non-zero ends the start-up with that status.
+using StartStage = std::function<int()>;
+
+// InitBus, InitKeyboard, InitDisk, then after_devices; InitCPU (processor reset), InitGraphic,
+// InitSon, InitTape, then after_reset. Returns the first non-zero stage status, else 0.
+int StartMachine(const StartStage& after_devices = {}, const StartStage& after_reset = {});
+
+// ClearGraphic, both drives' lists freed (modified images written back), ClearSon, ClearTape,
+// and a running recording closed. The processor thread must be paused or held. 1 when an
+// image or the recording could not be written; the paths of lost images go to lost_images.
+int StopMachine(std::vector<std::string>* lost_images = nullptr);
+
+// FreePlaylist on the drive; when the write-back of its image failed, 1 and its path added to
+// lost_images.
+int FreeDrivePlaylist(SDrive& drive, std::vector<std::string>* lost_images);
