@@ -8,4 +8,6 @@ ConfigWindow::ConfigWindow() : QWidget(nullptr) {
     resize(400, 300);
 }
 
-ConfigWindow::~ConfigWindow() { winConfig = nullptr; }
+ConfigWindow::~ConfigWindow() {
+    winConfig = nullptr;
+}

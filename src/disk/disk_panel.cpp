@@ -11,7 +11,9 @@ DiskView::DiskView(int drive, QRect frame, const char* name, QWidget* parent)
 void DiskView::SetupAll() {}
 void DiskView::SetLed(int) {}
 void DiskView::SetTrack(int) {}
-void DiskView::SetEnabled(bool enabled) { setEnabled(enabled); }
+void DiskView::SetEnabled(bool enabled) {
+    setEnabled(enabled);
+}
 
 void DiskView::MessageReceived(const platform::Message& message) {
     int16_t index = 0;

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-Joystick::Joystick() { initialised_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0; }
+Joystick::Joystick() {
+    initialised_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+}
 
 Joystick::~Joystick() {
     if (device_) SDL_JoystickClose(device_);

@@ -34,12 +34,14 @@ void ShowQtAlert(const std::string& title, const std::string& text, const std::s
     if (QThread::currentThread() == application->thread())
         ShowBox(t, x, b);
     else
-        QMetaObject::invokeMethod(application, [t, x, b] { ShowBox(t, x, b); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [t, x, b] { ShowBox(t, x, b); }, Qt::QueuedConnection);
 }
 
 } // namespace
 
-void UseQtAlerts() { SetAlertHandler(ShowQtAlert); }
+void UseQtAlerts() {
+    SetAlertHandler(ShowQtAlert);
+}
 
 } // namespace platform

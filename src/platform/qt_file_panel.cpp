@@ -22,14 +22,18 @@ FilePanel::FilePanel(Kind kind, bool several, Target target)
 
 FilePanel::~FilePanel() = default;
 
-void FilePanel::SetMessage(const Message& message) { message_ = message; }
+void FilePanel::SetMessage(const Message& message) {
+    message_ = message;
+}
 
 void FilePanel::Show() {
     dialog_->show();
     dialog_->raise();
 }
 
-bool FilePanel::IsShown() const { return dialog_->isVisible(); }
+bool FilePanel::IsShown() const {
+    return dialog_->isVisible();
+}
 
 void FilePanel::Chosen(const QStringList& files) {
     Message reply = message_;

@@ -87,8 +87,8 @@ VoskApplication::~VoskApplication() {
 }
 
 void VoskApplication::PostMessage(const platform::Message& message) {
-    QMetaObject::invokeMethod(this, [this, message] { MessageReceived(message); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, message] { MessageReceived(message); }, Qt::QueuedConnection);
 }
 
 void VoskApplication::AboutRequested() {

@@ -48,7 +48,9 @@ void TypeText(const QString& text) {
     typist->start(PollMs);
 }
 
-size_t PendingPasteKeys() { return pending.size() - next; }
+size_t PendingPasteKeys() {
+    return pending.size() - next;
+}
 
 void CancelPaste() {
     pending.clear();

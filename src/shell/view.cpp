@@ -72,8 +72,7 @@ void VoskView::ShowPendingArea() {
     }
     // Emulated pixels to the view's coordinates, rounded outward.
     qreal scale = DevicePixelScale() / devicePixelRatioF();
-    update(QRectF(area.x() * scale, area.y() * scale, area.width() * scale,
-                  area.height() * scale)
+    update(QRectF(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale)
                .toAlignedRect());
 }
 
@@ -82,9 +81,9 @@ void VoskView::paintEvent(QPaintEvent* event) {
     qreal ratio = devicePixelRatioF();
     int scale = DevicePixelScale();
     painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
-    QRect exposed = QRectF(QRectF(event->rect()).topLeft() * ratio,
-                           QRectF(event->rect()).size() * ratio)
-                        .toAlignedRect();
+    QRect exposed =
+        QRectF(QRectF(event->rect()).topLeft() * ratio, QRectF(event->rect()).size() * ratio)
+            .toAlignedRect();
     QRect shown(0, 0, ScreenWidth * scale, ScreenHeight * scale);
     if (!bbEcran) {
         painter.fillRect(exposed, Qt::black);
@@ -97,9 +96,9 @@ void VoskView::paintEvent(QPaintEvent* event) {
         int right = inside.right() / scale, bottom = inside.bottom() / scale;
         QRect source(left, top, right - left + 1, bottom - top + 1);
         bbEcran->Lock();
-        painter.drawImage(QRect(left * scale, top * scale, source.width() * scale,
-                                source.height() * scale),
-                          platform::ImageOfBitmap(*bbEcran), source);
+        painter.drawImage(
+            QRect(left * scale, top * scale, source.width() * scale, source.height() * scale),
+            platform::ImageOfBitmap(*bbEcran), source);
         bbEcran->Unlock();
     }
     // Beyond the whole emulated pixels of a fractional device ratio: black.
@@ -148,7 +147,9 @@ void VoskView::SetMouse(QPointF point, Qt::MouseButtons buttons) {
     mouseB.store(static_cast<int32_t>(buttons.toInt()));
 }
 
-void VoskView::mousePressEvent(QMouseEvent* event) { SetMouse(event->position(), event->buttons()); }
+void VoskView::mousePressEvent(QMouseEvent* event) {
+    SetMouse(event->position(), event->buttons());
+}
 
 void VoskView::mouseReleaseEvent(QMouseEvent* event) {
     SetMouse(event->position(), event->buttons());

@@ -156,7 +156,8 @@ void VoskWindow::LayOut() {
         auto* b = new QPushButton(label, bxSubstrat);
         b->setGeometry(frame);
         b->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen view
-        connect(b, &QPushButton::clicked, this, [this, code] { MessageReceived(platform::Message(code)); });
+        connect(b, &QPushButton::clicked, this,
+                [this, code] { MessageReceived(platform::Message(code)); });
         return b;
     };
     btReset = button("Reset", QRect(160, 0, 60, 25), codes::Reset);
@@ -351,7 +352,8 @@ void VoskWindow::dragEnterEvent(QDragEnterEvent* event) {
 void VoskWindow::dropEvent(QDropEvent* event) {
     platform::Message dropped(codes::Dropped);
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) dropped.AddRef("refs", platform::EntryRef{url.toLocalFile().toStdString()});
+        if (url.isLocalFile())
+            dropped.AddRef("refs", platform::EntryRef{url.toLocalFile().toStdString()});
     event->acceptProposedAction();
     MessageReceived(dropped);
 }

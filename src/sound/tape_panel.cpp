@@ -10,7 +10,9 @@ std::atomic<TapeView*> lookingView{nullptr};
 
 void PostTapeRedraw() {
     TapeView* view = lookingView.load();
-    if (view) QMetaObject::invokeMethod(view, [view] { view->update(); }, Qt::QueuedConnection);
+    if (view)
+        QMetaObject::invokeMethod(
+            view, [view] { view->update(); }, Qt::QueuedConnection);
 }
 } // namespace
 

@@ -22,7 +22,8 @@ int StartMachine(const StartStage& after_devices, const StartStage& after_reset)
 }
 
 int FreeDrivePlaylist(SDrive& drive, std::vector<std::string>* lost_images) {
-    bool inDrive = drive.PlaylistIndex >= 0 && drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
+    bool inDrive = drive.PlaylistIndex >= 0 &&
+                   drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
     std::string path = inDrive ? drive.Playlist[drive.PlaylistIndex] : std::string();
     if (drive.FreePlaylist() != 2) return 0;
     if (lost_images) lost_images->push_back(path);
