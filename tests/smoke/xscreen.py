@@ -51,6 +51,9 @@ def start_xvfb():
     return process, ":" + number.decode().strip()
 
 
+_BRIGHT = bytes(ord("1") if value > 100 else ord("0") for value in range(256))
+
+
 class Display:
     def __init__(self, name):
         self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -73,10 +76,9 @@ class Display:
             return []
         i = image.contents
         raw = ctypes.string_at(i.data, i.bytes_per_line * i.height)
-        rows = []
-        for row in range(i.height):
-            line = raw[row * i.bytes_per_line:row * i.bytes_per_line + 4 * i.width]
-            rows.append("".join("1" if line[4 * c + 1] > 100 else "0" for c in range(i.width)))
+        # 32-bit pixels: the green byte of each, bright or not.
+        rows = [raw[row * i.bytes_per_line + 1:row * i.bytes_per_line + 4 * i.width:4]
+                .translate(_BRIGHT).decode() for row in range(i.height)]
         ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(_XImage))(i.f.destroy_image)(image)
         return rows
 
