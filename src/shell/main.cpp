@@ -24,22 +24,34 @@ void PostDisks(int drive, const std::vector<std::string>& paths) {
     appVosk->PostMessage(disks);
 }
 
+// False (with the usage on standard error) for a bad command line.
+bool ParseArguments(int argc, char** argv, CommandLine* line) {
+    try {
+        *line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        return true;
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "tarvelin: %s\n%s", error.message.c_str(), CommandLineUsage);
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication qt(argc, argv); // takes the toolkit's own options out of argv
+    // Usage errors and --help need no display; the toolkit's own options ("-platform ...")
+    // are known only once it has taken them out of argv.
     CommandLine line;
-    try {
-        line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "tarvelin: %s\n%s", error.message.c_str(), CommandLineUsage);
-        return 2;
-    }
+    bool toolkitOptions = false;
+    for (int i = 1; i < argc; i++)
+        toolkitOptions |= argv[i][0] == '-' && argv[i][1] != '-';
+    if (!toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
     if (line.help) {
         std::fputs(CommandLineUsage, stdout);
         return 0;
     }
+    QApplication qt(argc, argv);
+    if (toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
 
     platform::system_info info = platform::get_system_info();
     // Linux gives no processor type number; a Linux host is never an Apple II.
