@@ -74,10 +74,6 @@ VoskWindow::~VoskWindow() {
     winVosk = nullptr;
 }
 
-bool VoskWindow::LockWithTimeout(int64_t microseconds) {
-    return lock_.try_lock_for(std::chrono::microseconds(microseconds));
-}
-
 bool VoskWindow::event(QEvent* event) {
     WindowLock lock;
     return QMainWindow::event(event);

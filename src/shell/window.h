@@ -1,12 +1,11 @@
 // The main window: menus, the panel of drives, cassette and buttons, the screen view.
 #pragma once
 
+#include "platform/message.h"
+#include "platform/recursive_lock.h"
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
-#include <mutex>
-
-#include "platform/message.h"
 
 class QAction;
 class QPushButton;
@@ -26,9 +25,9 @@ class VoskWindow : public QMainWindow {
     bool QuitRequested();
 
     // The window lock, recursive for the thread that holds it.
-    void Lock() { lock_.lock(); }
-    bool LockWithTimeout(int64_t microseconds);
-    void Unlock() { lock_.unlock(); }
+    void Lock() { lock_.Lock(); }
+    bool LockWithTimeout(int64_t microseconds) { return lock_.LockWithTimeout(microseconds); }
+    void Unlock() { lock_.Unlock(); }
 
     VoskView* vEcran = nullptr;
     DiskView* dvDisk1 = nullptr;
@@ -65,7 +64,7 @@ class VoskWindow : public QMainWindow {
     void ChooseDisks(int drive);
     void EnableDrives(bool enabled);
 
-    std::recursive_timed_mutex lock_;
+    platform::RecursiveLock lock_;
     QTimer pulse_;
     bool quitDone_ = false;
 
