@@ -5,15 +5,7 @@
 namespace platform {
 
 void RecursiveLock::Lock() {
-    std::unique_lock held(mutex_);
-    auto me = std::this_thread::get_id();
-    if (depth_ > 0 && owner_ == me) {
-        depth_++;
-        return;
-    }
-    released_.wait(held, [this] { return depth_ == 0; });
-    owner_ = me;
-    depth_ = 1;
+    while (!LockWithTimeout(1000000)) {}
 }
 
 bool RecursiveLock::LockWithTimeout(int64_t microseconds) {

@@ -56,7 +56,7 @@ def main():
         if xscreen.wait_for(at_prompt, 5) is None:
             print("FAIL: no BASIC prompt after Reset")
             return 1
-        xdotool("type", "--delay", "40", "PRINT 2+2")
+        xdotool("type", "--delay", "80", "PRINT 2+2")
         xdotool("key", "Return")
         if xscreen.wait_for(lambda: xscreen.find(window(), xscreen.glyph_rows(charset, "4")),
                             5) is None:
