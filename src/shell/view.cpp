@@ -37,7 +37,7 @@ VoskView::~VoskView() {
 }
 
 int VoskView::DevicePixelScale() const {
-    int scale = static_cast<int>(ZoomScale.load() * devicePixelRatioF() + 1e-6);
+    int scale = static_cast<int>(std::lround(ZoomScale.load() * devicePixelRatioF()));
     return scale < 1 ? 1 : scale;
 }
 

@@ -18,7 +18,7 @@ class VoskView : public QWidget, public ScreenView {
     int KeyDown(const char* bytes, long count, int function_key);
     void Pulse();
 
-    // Device pixels per emulated pixel: the zoom on the device's pixels, whole.
+    // Device pixels per emulated pixel: the zoom on the device's pixels, to the nearest whole.
     int DevicePixelScale() const;
 
     // ScreenView, for the video thread.
