@@ -158,22 +158,24 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
     }
     case codes::TapeChosen: {
         WindowLock lock;
+        bool paused = Pause.load(); // a pause of the user's outlasts the cassette command
         SwitchCPU(false);
         std::string path = FirstRef(message);
         platform::Trace("FileLoadTape\n");
         OpenTape(path);
-        SwitchCPU(true);
+        if (!paused) SwitchCPU(true);
         DeletePanel(fpTapeLoad);
         break;
     }
     case codes::RecordingChosen: {
         WindowLock lock;
+        bool paused = Pause.load();
         SwitchCPU(false);
         std::string path = SavePath(message);
         platform::Trace(">>>%s\n", path.c_str());
         // Marked only while a recording really runs (SaveTape warns when it cannot).
         window_->miSaveTape->setChecked(SaveTape(path) == 0);
-        SwitchCPU(true);
+        if (!paused) SwitchCPU(true);
         DeletePanel(fpTapeSave);
         break;
     }

@@ -313,6 +313,39 @@ class ShellWindowTest : public QObject {
         QVERIFY(shown[0].find(files.File("notes.txt")) != std::string::npos);
     }
 
+    void lost_write_backs_alert_with_the_file_data() {
+        QTest::addColumn<bool>("at_quit");
+        QTest::newRow("new list for the drive") << false;
+        QTest::newRow("quit") << true;
+    }
+    void lost_write_backs_alert_with_the_file() {
+        QFETCH(bool, at_quit);
+        application_ = StartProgram();
+        TempDir files;
+        platform::Message message(codes::DisksChosen);
+        message.AddInt16("lecteur", 1);
+        message.AddRef("refs", platform::EntryRef{MakeImage(files, "old.dsk")});
+        appVosk->MessageReceived(message);
+        QVERIFY(Drive1.Nibbles != nullptr);
+        Drive1.Modified = 1;
+        // The file is no longer a disk image: the write-back is refused.
+        WriteFileBytes(files.File("old.dsk"), {1, 2, 3});
+        if (at_quit) {
+            EndProgram(application_);
+            application_ = nullptr;
+        } else {
+            platform::Message next(codes::DisksChosen);
+            next.AddInt16("lecteur", 1);
+            next.AddRef("refs", platform::EntryRef{MakeImage(files, "new.dsk")});
+            appVosk->MessageReceived(next);
+            QCOMPARE(Drive1.Playlist[0], files.File("new.dsk"));
+        }
+        std::vector<std::string> shown = TakeAlerts();
+        QCOMPARE(shown.size(), size_t{1});
+        QVERIFY(shown[0].find(files.File("old.dsk")) != std::string::npos);
+        QCOMPARE(ReadFileBytes(files.File("old.dsk")).size(), size_t{3}); // left as it was
+    }
+
     void save_tape_while_recording_stops_it() {
         application_ = StartProgram();
         TempDir files;
@@ -327,6 +360,25 @@ class ShellWindowTest : public QObject {
         QVERIFY(!TapeEcr.load());
         QVERIFY(!fpTapeSave); // no panel opened
         QVERIFY(ReadFileBytes(files.File("rec.wav")).size() >= 44);
+    }
+
+    void cassette_commands_keep_a_pause() {
+        application_ = StartProgram();
+        TempDir files;
+        Command(codes::Pause);
+        Command(codes::SaveTape);
+        emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
+        QTRY_VERIFY(!fpTapeSave);
+        QVERIFY(Pause.load());
+        QVERIFY(winVosk->miPause->isChecked());
+        Command(codes::SaveTape);
+        Command(codes::Pause);
+        QVERIFY(!Pause.load());
+        Command(codes::SaveTape);
+        emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec2.wav"))});
+        QTRY_VERIFY(!fpTapeSave);
+        QVERIFY(!Pause.load()); // and a running machine goes on running
+        Command(codes::SaveTape);
     }
 
     void clipboard_dump_is_the_whole_screen_bitmap() {
