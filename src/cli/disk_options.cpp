@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "disk/disk.h"
 #include "platform/message.h"
+#include "system/machine_life.h"
 
 namespace {
 
@@ -85,16 +86,13 @@ void AddDrive(std::vector<OptionSpec>& options, int number) {
 
 } // namespace
 
-int ClearRunnerDisks() {
-    std::string modified;
-    for (const SDrive* drive : {&Drive1, &Drive2})
-        if (drive->Modified && drive->PlaylistIndex >= 0 &&
-            drive->PlaylistIndex < drive->PlaylistSize)
-            modified += (modified.empty() ? "" : " or ") + drive->Playlist[drive->PlaylistIndex];
-    if (ClearDisk() == 0) return 0;
+int ClearRunnerMachine() {
+    std::vector<std::string> lost;
+    int status = StopMachine(&lost);
     // The trace line of the drive says what went wrong.
-    std::fprintf(stderr, "tarvelin-run: disk image not written back: %s\n", modified.c_str());
-    return 1;
+    for (const std::string& path : lost)
+        std::fprintf(stderr, "tarvelin-run: disk image not written back: %s\n", path.c_str());
+    return status;
 }
 
 void AddDiskOptions(std::vector<OptionSpec>& options) {

@@ -7,11 +7,8 @@
 #include "cli/arguments.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
-#include "disk/disk.h"
-#include "machine/bus.h"
-#include "machine/keyboard.h"
-#include "machine/processor_thread.h"
-#include "video/graphic.h"
+#include "platform/sound_player.h"
+#include "system/machine_life.h"
 
 namespace {
 
@@ -103,27 +100,23 @@ int main(int argc, char** argv) {
     int status = RunStage(steps, Stage::Setup);
     if (status == 0) status = RunStage(steps, Stage::BeforeBoot);
     if (status == 0) {
-        std::string firmwareProblem;
-        if (!InitBus(&firmwareProblem)) ReportFirmwareProblem(firmwareProblem);
-        InitKeyboard();
-        InitDisk();
-        status = RunStage(steps, Stage::AfterBoot);
-    }
-    if (status == 0) {
-        InitCPU();
-        InitGraphic();
-        InitRunnerSound();
-        status = RunStage(steps, Stage::AfterReset);
+        platform::SetVirtualSoundPlayer(true);
+        MachineStart start;
+        start.after_devices = [&] {
+            if (!start.firmware_problem.empty()) ReportFirmwareProblem(start.firmware_problem);
+            return RunStage(steps, Stage::AfterBoot);
+        };
+        start.after_reset = [&] { return RunStage(steps, Stage::AfterReset); };
+        start.sound = SoundConsumed();
+        status = StartMachine(start);
     }
     if (status == 0) {
         StartProcessorThread();
         status = RunStage(steps, Stage::Action);
     }
-    ClearGraphic();
     SaveSettingsIfChosen();
     // The images are written back also when an action failed; a lost write fails the run.
-    if (ClearRunnerDisks() != 0 && status == 0) status = 1;
-    if (ClearRunnerSound() != 0 && status == 0) status = 1;
+    if (ClearRunnerMachine() != 0 && status == 0) status = 1;
     if (FailedLater() && status == 0) status = 1;
     std::fflush(stdout);
     return status;

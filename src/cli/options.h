@@ -45,17 +45,16 @@ void AddVideoOptions(std::vector<OptionSpec>& options);
 void AddDiskOptions(std::vector<OptionSpec>& options);
 void AddSoundOptions(std::vector<OptionSpec>& options);
 
-// The images written back when the run ends; 1, with a line on standard error, when one was not.
-int ClearRunnerDisks();
-
 // A firmware file missing or refused: one line on standard error; the run goes on and ends
 // with status 1, unless a memory image took the firmware's place.
 void ReportFirmwareProblem(const std::string& problem);
 
-// The sound with the runner's virtual player (only for --record), and the tape; cleared once the
-// processor is held, with a running recording closed last (1 when it could not be written whole).
-void InitRunnerSound();
-int ClearRunnerSound();
+// Sound is synthesised only when a recording consumes it.
+bool SoundConsumed();
+
+// The machine stopped once the processor is held: images written back, a running recording
+// closed; 1, with a line on standard error for each image not written back, when one failed.
+int ClearRunnerMachine();
 void AddSessionOptions(std::vector<OptionSpec>& options);
 
 // The end of the runner, also after a failed action: the settings file when --settings was given.

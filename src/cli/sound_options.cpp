@@ -55,14 +55,6 @@ void AddSoundOptions(std::vector<OptionSpec>& options) {
                        "insert FILE as the cassette"});
 }
 
-void InitRunnerSound() {
-    platform::SetVirtualSoundPlayer(true);
-    if (recordChosen) InitSon();
-    InitTape();
-}
-
-int ClearRunnerSound() {
-    ClearSon();
-    ClearTape();
-    return StopSaveTape();
+bool SoundConsumed() {
+    return recordChosen;
 }

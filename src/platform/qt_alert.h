@@ -1,4 +1,4 @@
-// Alerts shown as Qt message boxes (desktop program only).
+// Alerts shown as Qt message boxes (desktop program only), safe to raise from any thread.
 #pragma once
 
 namespace platform {

@@ -1,0 +1,203 @@
+#include "shell/app.h"
+
+#include <QCoreApplication>
+
+#include "config/config_window.h"
+#include "disk/disk.h"
+#include "disk/disk_panel.h"
+#include "machine/processor_thread.h"
+#include "platform/alert.h"
+#include "platform/joystick.h"
+#include "platform/qt_file_panel.h"
+#include "platform/threads.h"
+#include "platform/trace.h"
+#include "session/session.h"
+#include "shell/about.h"
+#include "shell/codes.h"
+#include "shell/paste.h"
+#include "shell/view.h"
+#include "shell/window.h"
+#include "sound/tape.h"
+#include "system/machine_life.h"
+#include "video/graphic.h"
+
+platform::Joystick* bJoy = nullptr;
+uint8_t JoyPlug = 0;
+AboutWindow* winAbout = nullptr;
+platform::FilePanel* fpDisk = nullptr;
+platform::FilePanel* fpGel = nullptr;
+platform::FilePanel* fpDegel = nullptr;
+platform::FilePanel* fpTapeLoad = nullptr;
+platform::FilePanel* fpTapeSave = nullptr;
+VoskApplication* appVosk = nullptr;
+
+namespace {
+
+void Alert(const std::string& title, const std::string& text) {
+    platform::ShowAlert(title, text, "Too bad");
+}
+
+// "directory" and "name" of a save panel's reply as one path.
+std::string SavePath(const platform::Message& message) {
+    platform::EntryRef directory;
+    std::string name;
+    message.FindRef("directory", &directory);
+    message.FindString("name", &name);
+    return directory.FullPath() + "/" + name;
+}
+
+std::string FirstRef(const platform::Message& message) {
+    platform::EntryRef ref;
+    message.FindRef("refs", &ref);
+    return ref.FullPath();
+}
+
+} // namespace
+
+void SendToApplication(const platform::Message& message) {
+    if (appVosk) appVosk->PostMessage(message);
+}
+
+void DeletePanel(platform::FilePanel*& panel) {
+    delete panel;
+    panel = nullptr;
+}
+
+void AlertLostImages(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        Alert("Disk", "I can't write the disk image " + path + " back: its changes are lost !");
+}
+
+VoskApplication::VoskApplication() {
+    appVosk = this;
+    window_ = std::make_unique<VoskWindow>();
+    winAbout = nullptr;
+    winConfig = nullptr;
+    window_->show();
+}
+
+VoskApplication::~VoskApplication() {
+    CancelPaste();
+    for (platform::FilePanel** panel : {&fpDisk, &fpGel, &fpDegel, &fpTapeLoad, &fpTapeSave})
+        DeletePanel(*panel);
+    delete winAbout;
+    delete winConfig;
+    window_.reset();
+    appVosk = nullptr;
+}
+
+void VoskApplication::PostMessage(const platform::Message& message) {
+    QMetaObject::invokeMethod(
+        this, [this, message] { MessageReceived(message); }, Qt::QueuedConnection);
+}
+
+void VoskApplication::AboutRequested() {
+    if (winAbout) {
+        winAbout->raise();
+        winAbout->activateWindow();
+        return;
+    }
+    winAbout = new AboutWindow();
+    winAbout->show();
+}
+
+void VoskApplication::DisksChosen(const platform::Message& message) {
+    std::vector<std::string> notImages, lost;
+    platform::EntryRef ref;
+    for (int i = 0; message.FindRef("refs", &ref, i); i++)
+        if (DetectImage(ref) == NoImage) notImages.push_back(ref.FullPath());
+    {
+        // Locked first: no refresh suspends the processor meanwhile.
+        WindowLock lock;
+        platform::thread_id thread = ThreadCPU.load();
+        if (thread) platform::suspend_thread(thread);
+        int16_t number = 0;
+        message.FindInt16("lecteur", &number);
+        SDrive& drive = number == 1 ? Drive1 : Drive2;
+        DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
+        window_->EnableDrives(true);
+        FreeDrivePlaylist(drive, &lost);
+        drive.LoadPlaylist(message);
+        panel->SetupAll();
+        if (thread) platform::resume_thread(thread);
+    }
+    AlertLostImages(lost);
+    for (const std::string& path : notImages)
+        Alert("Disk", path + " is not a disk image (DSK or NIB) !");
+}
+
+void VoskApplication::ResumeAfterPanel() {
+    SwitchCPU(true);
+    window_->miPause->setChecked(false);
+}
+
+void VoskApplication::MessageReceived(const platform::Message& message) {
+    std::string failure;
+    switch (message.what) {
+    case codes::DisksChosen: DisksChosen(message); return;
+    case codes::FreezeChosen: {
+        WindowLock lock;
+        std::string path = SavePath(message);
+        platform::Trace("Gel >>>%s\n", path.c_str());
+        if (Gel(path) != 0) failure = "I can't freeze the state into " + path + " !";
+        ResumeAfterPanel();
+        DeletePanel(fpGel);
+        break;
+    }
+    case codes::UnfreezeChosen: {
+        WindowLock lock;
+        std::string path = FirstRef(message);
+        platform::Trace("DeGel >>>%s\n", path.c_str());
+        if (Degel(path) != 0) failure = "I can't unfreeze the state from " + path + " !";
+        ResumeAfterPanel();
+        window_->dvDisk1->SetupAll();
+        window_->dvDisk2->SetupAll();
+        GraphicModeUpdate();
+        DeletePanel(fpDegel);
+        break;
+    }
+    case codes::TapeChosen: {
+        WindowLock lock;
+        bool paused = Pause.load(); // a pause of the user's outlasts the cassette command
+        SwitchCPU(false);
+        std::string path = FirstRef(message);
+        platform::Trace("FileLoadTape\n");
+        OpenTape(path);
+        if (!paused) SwitchCPU(true);
+        DeletePanel(fpTapeLoad);
+        break;
+    }
+    case codes::RecordingChosen: {
+        WindowLock lock;
+        bool paused = Pause.load();
+        SwitchCPU(false);
+        std::string path = SavePath(message);
+        platform::Trace(">>>%s\n", path.c_str());
+        // Marked only while a recording really runs (SaveTape warns when it cannot).
+        window_->miSaveTape->setChecked(SaveTape(path) == 0);
+        if (!paused) SwitchCPU(true);
+        DeletePanel(fpTapeSave);
+        break;
+    }
+    case platform::CancelCode: {
+        void* source = nullptr;
+        message.FindPointer("source", &source);
+        WindowLock lock;
+        if (source == fpDisk)
+            window_->EnableDrives(true);
+        else
+            ResumeAfterPanel(); // the freeze and unfreeze commands paused the processor
+        break;
+    }
+    default: break;
+    }
+    if (!failure.empty()) Alert("Frozen session", failure);
+}
+
+void ClearProgram() {
+    std::vector<std::string> lost;
+    StopMachine(&lost);
+    AlertLostImages(lost);
+    delete bJoy;
+    bJoy = nullptr;
+}

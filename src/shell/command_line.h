@@ -1,0 +1,25 @@
+// The desktop program's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    std::vector<std::string> drive1; // images for drive 1's list, in order
+    std::vector<std::string> drive2; // --disk2, repeatable
+    std::string rom_dir;             // --rom-dir
+    int zoom_level = 0;              // index into the zoom table, from --zoom
+    bool help = false;
+};
+
+// Throws UsageError (with the message for standard error) on a bad command line.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The index of the zoom table's factor nearest to factor 1..10 (the smaller one on a tie).
+int NearestZoomLevel(int factor);
+
+extern const char* const CommandLineUsage;
+
+struct UsageError {
+    std::string message;
+};

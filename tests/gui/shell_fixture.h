@@ -1,0 +1,68 @@
+// What the desktop program's tests share: a private environment, recorded alerts, and one
+// application object (main window, machine, threads) started and ended per test.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/config_window.h"
+#include "machine/processor_thread.h"
+#include "platform/alert.h"
+#include "shell/app.h"
+#include "shell/window.h"
+#include "test_support.h"
+#include "video/display_tables.h"
+
+namespace shell_test {
+
+inline std::mutex alertLock;
+inline std::vector<std::string> alerts;
+
+inline void RecordAlert(const std::string&, const std::string& text, const std::string&) {
+    std::lock_guard guard(alertLock);
+    alerts.push_back(text);
+}
+
+inline std::vector<std::string> TakeAlerts() {
+    std::lock_guard guard(alertLock);
+    return std::exchange(alerts, {});
+}
+
+// Settings and runtime files in a temporary directory; the firmware of the test data when it
+// is there (without it the machine runs on an empty ROM after its alert).
+inline void SetUpEnvironment(const TempDir& home) {
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+    std::string firmware = TestDataFile("apple2/Apple2.rom");
+    if (!firmware.empty())
+        setenv("TARVELIN_ROM_DIR", firmware.substr(0, firmware.rfind('/')).c_str(), 1);
+    platform::SetAlertHandler(RecordAlert);
+}
+
+// The program as main brings it up, with or without a joystick's menu items.
+inline VoskApplication* StartProgram(bool joystick = false) {
+    JoyPlug = joystick ? 1 : 0;
+    ZoomLev.store(0); // as at program start
+    Pause = 0;        // the last program's processor thread stays paused for good
+    StopReq = 0;
+    StopAck = 0;
+    auto* application = new VoskApplication();
+    QTest::qWait(50);
+    TakeAlerts();
+    return application;
+}
+
+// The quit through the menu, then the end of main.
+inline void EndProgram(VoskApplication* application) {
+    if (application->Window()->isVisible()) application->Window()->close();
+    QCoreApplication::processEvents();
+    ClearProgram();
+    delete application;
+    QCoreApplication::processEvents();
+}
+
+} // namespace shell_test

@@ -1,0 +1,337 @@
+// The screen view and host input: key codes, F5-F8, the mouse as paddles, the joystick axes,
+// paste, the painted screen, and the command line.
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "disk/disk.h"
+#include "machine/keyboard.h"
+#include "machine/processor_thread.h"
+#include "machine/switches.h"
+#include "platform/qt_keys.h"
+#include "shell/codes.h"
+#include "shell/command_line.h"
+#include "shell/input.h"
+#include "shell/paste.h"
+#include "shell/view.h"
+#include "shell_fixture.h"
+#include "video/graphic.h"
+#include "video/video_thread.h"
+
+using namespace shell_test;
+
+namespace {
+
+void Command(uint32_t code) {
+    winVosk->MessageReceived(platform::Message(code));
+}
+
+// Drive 1 (or 2) with a list of `count` DSK-sized images, at entry `index`.
+void FillDrive(SDrive& drive, const TempDir& dir, int count, int index) {
+    platform::Message message(codes::DisksChosen);
+    message.AddInt16("lecteur", static_cast<int16_t>(drive.Number));
+    for (int i = 0; i < count; i++) {
+        std::string path = dir.File("d" + std::to_string(drive.Number) + std::to_string(i));
+        WriteFileBytes(path, std::vector<uint8_t>(DskTrackBytes * DskMinTracks, 0));
+        message.AddRef("refs", platform::EntryRef{path});
+    }
+    appVosk->MessageReceived(message);
+    drive.SwitchImage(index);
+}
+
+} // namespace
+
+class ShellInputTest : public QObject {
+    Q_OBJECT
+    TempDir home_;
+    VoskApplication* application_ = nullptr;
+
+  private slots:
+    void initTestCase() {
+        SetUpEnvironment(home_);
+        application_ = StartProgram();
+        SwitchCPU(false); // nothing reads the keyboard meanwhile
+    }
+    void cleanupTestCase() { EndProgram(application_); }
+    void init() { KeyCode = 0; }
+
+    void translated_keys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("function");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << "\r" << QByteArray("\n") << 0;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << 0 << "\r" << QByteArray("\n") << 0;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "\b" << QByteArray("\b") << 0;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "\t" << QByteArray("\t") << 0;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "\x1b" << QByteArray("\x1b") << 0;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "" << QByteArray("\x7f") << 0;
+        QTest::newRow("left") << int(Qt::Key_Left) << 0 << "" << QByteArray("\x1c") << 0;
+        QTest::newRow("right") << int(Qt::Key_Right) << 0 << "" << QByteArray("\x1d") << 0;
+        QTest::newRow("up") << int(Qt::Key_Up) << 0 << "" << QByteArray("\x1e") << 0;
+        QTest::newRow("down") << int(Qt::Key_Down) << 0 << "" << QByteArray("\x1f") << 0;
+        QTest::newRow("Ctrl-A") << int(Qt::Key_A) << int(Qt::ControlModifier) << ""
+                                << QByteArray("\x01") << 0;
+        QTest::newRow("Ctrl-Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << ""
+                                << QByteArray("\x1a") << 0;
+        QTest::newRow("F1") << int(Qt::Key_F1) << 0 << "" << QByteArray("\x10") << 2;
+        QTest::newRow("F12") << int(Qt::Key_F12) << 0 << "" << QByteArray("\x10") << 13;
+        QTest::newRow("letter") << int(Qt::Key_Q) << 0 << "q" << QByteArray("q") << 0;
+        QTest::newRow("no text") << int(Qt::Key_Shift) << 0 << "" << QByteArray() << 0;
+    }
+    void translated_keys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, function);
+        platform::HostKey host =
+            platform::TranslateKey(key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(QByteArray::fromStdString(host.bytes), bytes);
+        QCOMPARE(host.function_key, function);
+    }
+
+    void keys_reach_the_keyboard_latch_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("code");
+        QTest::newRow("a") << int(Qt::Key_A) << 0 << 0xE1;
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 0x8D;
+        QTest::newRow("Ctrl-C") << int(Qt::Key_C) << int(Qt::ControlModifier) << 0x83;
+        QTest::newRow("left arrow") << int(Qt::Key_Left) << 0 << 0x88;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 0x9B;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << 0x89;
+        QTest::newRow("F1 ignored") << int(Qt::Key_F1) << 0 << 0;
+        QTest::newRow("F12 ignored") << int(Qt::Key_F12) << 0 << 0;
+    }
+    void keys_reach_the_keyboard_latch() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, code);
+        QTest::keyClick(winVosk->vEcran, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(KeyCode.load()), code);
+        QVERIFY(winVosk->vEcran->hasFocus()); // Tab stays in the view
+    }
+
+    void function_keys_switch_images_data() {
+        QTest::addColumn<int>("drive");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after");
+        QTest::newRow("F5 at the first image") << 1 << 2 << 0 << int(Qt::Key_F5) << 0;
+        QTest::newRow("F5 back") << 1 << 3 << 2 << int(Qt::Key_F5) << 1;
+        QTest::newRow("F6 on") << 1 << 2 << 0 << int(Qt::Key_F6) << 1;
+        QTest::newRow("F6 at the last image") << 1 << 2 << 1 << int(Qt::Key_F6) << 1;
+        QTest::newRow("F7 back") << 2 << 2 << 1 << int(Qt::Key_F7) << 0;
+        QTest::newRow("F8 on") << 2 << 2 << 0 << int(Qt::Key_F8) << 1;
+        QTest::newRow("F8 at the last image") << 2 << 1 << 0 << int(Qt::Key_F8) << 0;
+        QTest::newRow("F6 leaves drive 2") << 2 << 2 << 0 << int(Qt::Key_F6) << 0;
+    }
+    void function_keys_switch_images() {
+        QFETCH(int, drive);
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QFETCH(int, key);
+        QFETCH(int, after);
+        TempDir files;
+        SDrive& chosen = drive == 1 ? Drive1 : Drive2;
+        FillDrive(chosen, files, count, index);
+        QCOMPARE(chosen.PlaylistIndex, index);
+        QTest::keyClick(winVosk->vEcran, Qt::Key(key));
+        QCOMPARE(chosen.PlaylistIndex, after);
+        QCOMPARE(int(KeyCode.load()), 0);
+        Drive1.FreePlaylist();
+        Drive2.FreePlaylist();
+    }
+
+    void function_keys_without_a_list() {
+        QCOMPARE(FunctionKeyImage(6), -1);
+        QCOMPARE(FunctionKeyImage(7), -1);
+        QCOMPARE(FunctionKeyImage(2), -1);
+    }
+
+    void mouse_in_emulated_pixels_data() {
+        QTest::addColumn<int>("zooms");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::newRow("zoom 2") << 1 << QPointF(101.7, 50.2) << 50 << 25;
+        QTest::newRow("zoom 1") << 0 << QPointF(279.9, 191.5) << 279 << 191;
+        QTest::newRow("zoom 3") << 2 << QPointF(8.9, 3.0) << 2 << 1;
+    }
+    void mouse_in_emulated_pixels() {
+        QFETCH(int, zooms);
+        QFETCH(QPointF, point);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        for (int i = 0; i < zooms; i++)
+            Command(codes::ZoomIn);
+        QMouseEvent press(QEvent::MouseButtonPress, point, winVosk->vEcran->mapToGlobal(point),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk->vEcran, &press);
+        QCOMPARE(mouseX.load(), x);
+        QCOMPARE(mouseY.load(), y);
+        QCOMPARE(mouseB.load(), 2); // secondary button
+        QMouseEvent release(QEvent::MouseButtonRelease, point, winVosk->vEcran->mapToGlobal(point),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk->vEcran, &release);
+        QCOMPARE(mouseB.load(), 0);
+        for (int i = 0; i < zooms; i++)
+            Command(codes::ZoomOut);
+    }
+
+    void mouse_moves_outside_the_view_change_nothing() {
+        QMouseEvent inside(QEvent::MouseMove, QPointF(10, 20), QPointF(10, 20), Qt::NoButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk->vEcran, &inside);
+        QCOMPARE(mouseX.load(), 10);
+        QCOMPARE(mouseB.load(), 1);
+        QMouseEvent outside(QEvent::MouseMove, QPointF(500, -4), QPointF(500, -4), Qt::NoButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk->vEcran, &outside);
+        QCOMPARE(mouseX.load(), 10);
+        QCOMPARE(mouseY.load(), 20);
+        QCOMPARE(mouseB.load(), 1);
+    }
+
+    void joystick_axes_data() {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<float>("paddle");
+        QTest::newRow("lowest") << -32768 << 0.0f;
+        QTest::newRow("centre") << 0 << 0.5f;
+        QTest::newRow("highest") << 32767 << 32767.0f / 32768 * 0.5f + 0.5f;
+    }
+    void joystick_axes() {
+        QFETCH(int, axis);
+        QFETCH(float, paddle);
+        float value = AxisToPaddle(static_cast<int16_t>(axis));
+        QCOMPARE(value, paddle);
+        QVERIFY(value >= 0 && value < 1);
+    }
+
+    void paste_keys_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("keys");
+        QTest::newRow("lower case") << "print 2+2" << QByteArray("PRINT 2+2");
+        QTest::newRow("line ends") << "a\r\nb\nc\rd" << QByteArray("A\nB\nC\nD");
+        QTest::newRow("tab kept") << "a\tb" << QByteArray("A\tB");
+        QTest::newRow("outside ASCII") << QString::fromUtf8("é€x\x01") << QByteArray("X");
+    }
+    void paste_keys() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, keys);
+        QCOMPARE(QByteArray::fromStdString(PasteKeys(text)), keys);
+    }
+
+    void paste_of_a_long_text_loses_nothing() {
+        QString text;
+        for (int line = 0; line < 40; line++)
+            text += QString("%1 print \"line %1 of the pasted program\"\r\n").arg(line * 10);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(winVosk->vEcran, Qt::Key_V, Qt::AltModifier);
+        // The program's side: reads each key and clears the strobe, slowly.
+        std::string typed;
+        QElapsedTimer timer;
+        timer.start();
+        while ((PendingPasteKeys() > 0 || (KeyCode.load() & 0x80)) && timer.elapsed() < 20000) {
+            QTest::qWait(2);
+            if (KeyCode.load() & 0x80) {
+                typed += static_cast<char>(KeyCode.load() & 0x7F);
+                ClearKeyStrobe();
+            }
+        }
+        std::string expected = PasteKeys(text);
+        for (char& c : expected)
+            if (c == '\n') c = 0x0D; // Return
+        QCOMPARE(typed.size(), expected.size());
+        QCOMPARE(QByteArray::fromStdString(typed), QByteArray::fromStdString(expected));
+    }
+
+    void refresh_area_is_painted_at_the_zoom() {
+        // The video thread stands still; the test plays its part.
+        StopVideoThread();
+        Command(codes::ZoomIn);
+        Command(codes::ZoomIn); // zoom 3
+        QTest::qWait(50);
+        uint8_t white = bbEcran->Colors().IndexForColor({255, 255, 255, 255});
+        bbEcran->Lock();
+        bbEcran->FillRect({0, 0, 279, 191}, white);
+        bbEcran->Unlock();
+        winVosk->vEcran->repaint();
+        // Black with a white square of 2 x 2 pixels at (1, 1); only (0, 0)-(3, 3) is shown again.
+        bbEcran->Lock();
+        bbEcran->FillRect({0, 0, 279, 191}, 0);
+        bbEcran->FillRect({1, 1, 2, 2}, white);
+        bbEcran->Unlock();
+        winVosk->vEcran->DrawScreen(*bbEcran, {0, 0, 3, 3}, {0, 0, 11, 11});
+        QTest::qWait(50);
+        QImage shown = winVosk->screen()->grabWindow(winVosk->winId()).toImage();
+        QPoint origin = winVosk->vEcran->mapTo(winVosk, QPoint(0, 0));
+        auto at = [&](int x, int y) { return QColor(shown.pixel(origin + QPoint(x, y))); };
+        QCOMPARE(at(3, 3), QColor(Qt::white));
+        QCOMPARE(at(8, 8), QColor(Qt::white));
+        QCOMPARE(at(2, 3), QColor(Qt::black));
+        QCOMPARE(at(9, 9), QColor(Qt::black));
+        QCOMPARE(at(11, 0), QColor(Qt::black));
+        QCOMPARE(at(12, 12), QColor(Qt::white)); // outside the area: not repainted
+        Command(codes::ZoomOut);
+        Command(codes::ZoomOut);
+        StartVideoThread();
+    }
+
+    void command_line_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("drive1");
+        QTest::addColumn<QStringList>("drive2");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("images") << QStringList{"game.dsk", "side2.dsk"}
+                                << QStringList{"game.dsk", "side2.dsk"} << QStringList{} << 0 << "";
+        QTest::newRow("disk2") << QStringList{"--disk2", "a.nib", "b.dsk", "--disk2", "c.dsk"}
+                               << QStringList{"b.dsk"} << QStringList{"a.nib", "c.dsk"} << 0 << "";
+        QTest::newRow("zoom 10") << QStringList{"--zoom", "10"} << QStringList{} << QStringList{}
+                                 << 8 << "";
+        QTest::newRow("zoom 9 is 8")
+            << QStringList{"--zoom", "9"} << QStringList{} << QStringList{} << 7 << "";
+        QTest::newRow("zoom 1") << QStringList{"--zoom", "1"} << QStringList{} << QStringList{} << 0
+                                << "";
+        QTest::newRow("zoom 0") << QStringList{"--zoom", "0"} << QStringList{} << QStringList{} << 0
+                                << "--zoom: not a factor from 1 to 10: '0'";
+        QTest::newRow("zoom word") << QStringList{"--zoom", "big"} << QStringList{} << QStringList{}
+                                   << 0 << "--zoom: not a factor from 1 to 10: 'big'";
+        QTest::newRow("missing value") << QStringList{"--disk2"} << QStringList{} << QStringList{}
+                                       << 0 << "--disk2: missing value";
+        QTest::newRow("unknown") << QStringList{"--fast"} << QStringList{} << QStringList{} << 0
+                                 << "unknown option: '--fast'";
+    }
+    void command_line() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, drive1);
+        QFETCH(QStringList, drive2);
+        QFETCH(int, zoom);
+        QFETCH(QString, error);
+        std::vector<std::string> args;
+        for (const QString& a : arguments)
+            args.push_back(a.toStdString());
+        auto list = [](const std::vector<std::string>& v) {
+            QStringList l;
+            for (const auto& s : v)
+                l << QString::fromStdString(s);
+            return l;
+        };
+        try {
+            CommandLine line = ParseCommandLine(args);
+            QVERIFY2(error.isEmpty(), "accepted a bad command line");
+            QCOMPARE(list(line.drive1), drive1);
+            QCOMPARE(list(line.drive2), drive2);
+            QCOMPARE(line.zoom_level, zoom);
+        } catch (const UsageError& failure) {
+            QCOMPARE(QString::fromStdString(failure.message), error);
+        }
+    }
+};
+
+QTEST_MAIN(ShellInputTest)
+#include "shell_input_test.moc"

@@ -1,0 +1,109 @@
+// The desktop program's threads: alerts raised off the GUI thread, the video thread's refresh
+// against painting, keys and zoom, and quitting while panels are open or the lock is held.
+// Also run under ThreadSanitizer.
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "machine/keyboard.h"
+#include "machine/processor_thread.h"
+#include "platform/qt_alert.h"
+#include "platform/qt_file_panel.h"
+#include "shell/codes.h"
+#include "shell/view.h"
+#include "shell_fixture.h"
+#include "video/video_thread.h"
+
+using namespace shell_test;
+
+namespace {
+void Command(uint32_t code) {
+    winVosk->MessageReceived(platform::Message(code));
+}
+} // namespace
+
+class ShellThreadsTest : public QObject {
+    Q_OBJECT
+    TempDir home_;
+
+  private slots:
+    void initTestCase() { SetUpEnvironment(home_); }
+
+    void alert_from_another_thread_does_not_wait() {
+        platform::UseQtAlerts();
+        // A thread the GUI thread waits for: a blocking alert would deadlock here.
+        std::thread raiser([] { platform::ShowAlert("Disk", "written from a thread", "Too bad"); });
+        raiser.join();
+        // The box runs its own loop on the GUI thread; it is read and dismissed from there.
+        QString text, button;
+        bool dismissed = false;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            text = box->text();
+            button = box->buttons().size() == 1 ? box->buttons()[0]->text() : "";
+            QTest::keyClick(box, Qt::Key_Escape);
+            dismissed = true;
+        });
+        QTRY_VERIFY(dismissed);
+        QCOMPARE(text, QString("written from a thread"));
+        QCOMPARE(button, QString("Too bad"));
+        QVERIFY(!QApplication::activeModalWidget());
+        platform::SetAlertHandler(RecordAlert);
+    }
+
+    void refresh_against_paints_keys_and_zoom() {
+        VoskApplication* application = StartProgram();
+        QElapsedTimer timer;
+        timer.start();
+        int64_t start = SimCycles.load();
+        int rounds = 0;
+        while (timer.elapsed() < 1000) {
+            Command(rounds % 2 ? codes::ZoomOut : codes::ZoomIn);
+            QTest::keyClick(winVosk->vEcran, Qt::Key_A);
+            winVosk->vEcran->repaint();
+            QTest::qWait(5);
+            rounds++;
+        }
+        QVERIFY(rounds > 10);
+        QVERIFY(SimCycles.load() > start); // the processor ran meanwhile
+        QCOMPARE(ThreadVideo.load() != 0, true);
+        EndProgram(application);
+        QCOMPARE(ThreadVideo.load(), 0);
+    }
+
+    void quit_with_panels_open() {
+        VoskApplication* application = StartProgram();
+        Command(codes::Disk1);
+        Command(codes::Freeze); // pauses the processor until its panel replies
+        QVERIFY(fpDisk->IsShown() && fpGel->IsShown());
+        QElapsedTimer timer;
+        timer.start();
+        winVosk->close();
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(ThreadCPU.load(), 0);
+        QCOMPARE(ThreadVideo.load(), 0);
+        QVERIFY(!fpDisk);
+        EndProgram(application);
+        QVERIFY(!fpGel);
+    }
+
+    void quit_while_the_video_thread_waits_for_the_lock() {
+        VoskApplication* application = StartProgram();
+        winVosk->Lock(); // the video thread now times out on every refresh
+        QTest::qWait(250);
+        QElapsedTimer timer;
+        timer.start();
+        winVosk->QuitRequested();
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(ThreadVideo.load(), 0);
+        winVosk->Unlock();
+        EndProgram(application);
+    }
+};
+
+QTEST_MAIN(ShellThreadsTest)
+#include "shell_threads_test.moc"

@@ -1,0 +1,407 @@
+// The main window: menus and their states, zoom, Pause, Reset, Init, About, the file panels'
+// replies and cancels, drops, the clipboard dump and the settings written at quit.
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "disk/disk_panel.h"
+#include "sound/tape_panel.h"
+
+#include "disk/disk.h"
+#include "machine/processor_thread.h"
+#include "platform/qt_file_panel.h"
+#include "shell/about.h"
+#include "shell/codes.h"
+#include "shell/view.h"
+#include "shell_fixture.h"
+#include "sound/tape.h"
+#include "video/video_thread.h"
+
+using namespace shell_test;
+
+namespace {
+
+QMenu* MenuNamed(const QString& title) {
+    for (QAction* action : winVosk->mbMenu->actions())
+        if (action->text() == title) return action->menu();
+    return nullptr;
+}
+
+// "Label" for an item, "-" for a separator, with " [Alt+K]" and " (marked)" / " (off)".
+QStringList Items(const QString& menu) {
+    QStringList items;
+    for (QAction* action : MenuNamed(menu)->actions()) {
+        if (action->isSeparator()) {
+            items << "-";
+            continue;
+        }
+        QString item = action->text() + " [" + action->shortcut().toString() + "]";
+        if (action->isCheckable()) item += action->isChecked() ? " (marked)" : " (unmarked)";
+        if (!action->isEnabled()) item += " (off)";
+        items << item;
+    }
+    return items;
+}
+
+void Command(uint32_t code) {
+    winVosk->MessageReceived(platform::Message(code));
+}
+
+// A file of the size of a DSK image.
+std::string MakeImage(const TempDir& dir, const std::string& name) {
+    WriteFileBytes(dir.File(name), std::vector<uint8_t>(DskTrackBytes * DskMinTracks, 0));
+    return dir.File(name);
+}
+
+} // namespace
+
+class ShellWindowTest : public QObject {
+    Q_OBJECT
+    TempDir home_;
+    VoskApplication* application_ = nullptr;
+
+  private slots:
+    void initTestCase() { SetUpEnvironment(home_); }
+    void init() {}
+    void cleanup() {
+        if (application_) EndProgram(application_);
+        application_ = nullptr;
+        TakeAlerts();
+    }
+
+    void menus_data() {
+        QTest::addColumn<bool>("joystick");
+        QTest::addColumn<QStringList>("control");
+        QTest::newRow("no joystick")
+            << false << QStringList{"Reset [Alt+R]", "Init [Alt+I]", "Pause [Alt+P] (unmarked)"};
+        QTest::newRow("joystick") << true
+                                  << QStringList{"Reset [Alt+R]",
+                                                 "Init [Alt+I]",
+                                                 "Pause [Alt+P] (unmarked)",
+                                                 "-",
+                                                 "Mouse [Alt+M] (marked)",
+                                                 "Joystick [Alt+J] (unmarked)"};
+    }
+    void menus() {
+        QFETCH(bool, joystick);
+        QFETCH(QStringList, control);
+        application_ = StartProgram(joystick);
+        QStringList titles;
+        for (QAction* action : winVosk->mbMenu->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options"}));
+        QCOMPARE(Items("File"),
+                 (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "-",
+                              "Load Tape [Alt+T]", "Save Tape [Alt+S] (unmarked)", "-",
+                              "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
+                              "About... [Alt+A]", "Quit [Alt+Q]"}));
+        QCOMPARE(Items("Control"), control);
+        QCOMPARE(Items("Window"),
+                 (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)", "-",
+                              "Dump screen to Clipboard [Alt+D]", "Paste [Alt+V]"}));
+        QCOMPARE(Items("Options"), QStringList{"Configuration... [Alt+C]"});
+        QCOMPARE(winVosk->windowTitle(), QString("Tarvelin"));
+        QCOMPARE(winVosk->vEcran->objectName(), QString("Ecran"));
+        QVERIFY(winVosk->vEcran->hasFocus());
+    }
+
+    void layout() {
+        application_ = StartProgram();
+        int m = winVosk->mbMenu->height() - 1;
+        QCOMPARE(winVosk->size(), QSize(280, m + 2 + 50 + 192));
+        QCOMPARE(winVosk->pos(), reFrame.topLeft());
+        auto inWindow = [](QWidget* widget) {
+            return QRect(widget->mapTo(winVosk, QPoint(0, 0)), widget->size());
+        };
+        QCOMPARE(inWindow(winVosk->bxSubstrat), QRect(0, m + 2, 280, 50));
+        QCOMPARE(inWindow(winVosk->vEcran), QRect(0, m + 52, 280, 192));
+        QCOMPARE(winVosk->dvDisk1->geometry(), QRect(0, 0, 80, 50));
+        QCOMPARE(winVosk->dvDisk2->geometry(), QRect(80, 0, 80, 50));
+        QCOMPARE(winVosk->btReset->geometry(), QRect(160, 0, 60, 25));
+        QCOMPARE(winVosk->btInit->geometry(), QRect(160, 25, 60, 25));
+        QCOMPARE(winVosk->btConfig->geometry(), QRect(220, 0, 60, 50));
+        QCOMPARE(winVosk->tvTape->geometry(), QRect(290, 10, 41, 21));
+        QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
+    }
+
+    void zoom() {
+        application_ = StartProgram();
+        int bar = winVosk->mbMenu->height();
+        const int factors[] = {2, 3, 4, 5, 6, 7, 8, 10};
+        for (int factor : factors) {
+            QTest::keyClick(winVosk->vEcran, Qt::Key_Plus, Qt::AltModifier);
+            QCOMPARE(ZoomScale.load(), factor);
+            QCOMPARE(winVosk->size(), QSize(280 * factor, bar + 1 + 50 + 192 * factor));
+            QCOMPARE(winVosk->vEcran->size(), QSize(280 * factor, 192 * factor));
+            QVERIFY(winVosk->miZoomOut->isEnabled());
+        }
+        QVERIFY(!winVosk->miZoomIn->isEnabled());
+        QCOMPARE(winVosk->width(), 2800);
+        Command(codes::ZoomIn); // beyond the table: nothing
+        QCOMPARE(ZoomLev.load(), 8);
+        for (int i = 0; i < 8; i++)
+            Command(codes::ZoomOut);
+        QCOMPARE(ZoomScale.load(), 1);
+        QVERIFY(!winVosk->miZoomOut->isEnabled());
+        QVERIFY(winVosk->miZoomIn->isEnabled());
+        QCOMPARE(winVosk->size(), QSize(280, bar + 1 + 50 + 192));
+        QCOMPARE(winVosk->vEcran->size(), QSize(280, 192));
+        Command(codes::ZoomOut);
+        QCOMPARE(ZoomLev.load(), 0);
+    }
+
+    void pause_reset_init_data() {
+        QTest::addColumn<QList<uint32_t>>("commands");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("Pause") << QList<uint32_t>{codes::Pause} << true;
+        QTest::newRow("Pause twice") << QList<uint32_t>{codes::Pause, codes::Pause} << false;
+        QTest::newRow("Pause, Reset") << QList<uint32_t>{codes::Pause, codes::Reset} << false;
+        QTest::newRow("Pause, Init") << QList<uint32_t>{codes::Pause, codes::Init} << false;
+    }
+    void pause_reset_init() {
+        QFETCH(QList<uint32_t>, commands);
+        QFETCH(bool, paused);
+        application_ = StartProgram();
+        for (uint32_t code : commands)
+            Command(code);
+        QCOMPARE(winVosk->miPause->isChecked(), paused);
+        QCOMPARE(Pause.load() != 0, paused);
+        int64_t before = SimCycles.load();
+        QTest::qWait(60);
+        QCOMPARE(SimCycles.load() != before, !paused); // the processor runs unless paused
+    }
+
+    void pause_from_the_menu_shortcut() {
+        application_ = StartProgram();
+        QTest::keyClick(winVosk->vEcran, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(winVosk->miPause->isChecked());
+        QVERIFY(Pause.load());
+        winVosk->miPause->trigger();
+        QVERIFY(!winVosk->miPause->isChecked());
+        QVERIFY(!Pause.load());
+    }
+
+    void about_reuses_its_window() {
+        application_ = StartProgram();
+        QVERIFY(!winAbout);
+        QTest::keyClick(winVosk->vEcran, Qt::Key_A, Qt::AltModifier);
+        AboutWindow* first = winAbout;
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->windowTitle(), QString("About Tarvelin"));
+        QCOMPARE(first->size(), QSize(400, 200));
+        QCOMPARE(first->btOK->text(), QString("OK"));
+        Command(codes::About);
+        QCOMPARE(winAbout, first);
+        first->btOK->click();
+        QTRY_VERIFY(!winAbout);
+        Command(codes::About);
+        QVERIFY(winAbout);
+    }
+
+    void configuration_window_once() {
+        application_ = StartProgram();
+        winVosk->btConfig->click();
+        ConfigWindow* first = winConfig;
+        QVERIFY(first && first->isVisible());
+        Command(codes::Config);
+        QCOMPARE(winConfig, first);
+        first->close();
+        QTRY_VERIFY(!winConfig);
+    }
+
+    void disk_panel_reply_and_cancel() {
+        application_ = StartProgram();
+        TempDir files;
+        std::string a = MakeImage(files, "a.dsk"), b = MakeImage(files, "b.dsk");
+        Command(codes::Disk1);
+        QVERIFY(fpDisk && fpDisk->IsShown());
+        QVERIFY(!winVosk->miDisk1->isEnabled() && !winVosk->miDisk2->isEnabled());
+        QVERIFY(!winVosk->dvDisk1->Button->isEnabled() && !winVosk->dvDisk2->Button->isEnabled());
+        fpDisk->Dialog()->reject();
+        QTRY_VERIFY(winVosk->miDisk1->isEnabled() && winVosk->miDisk2->isEnabled());
+        QVERIFY(winVosk->dvDisk1->Button->isEnabled() && winVosk->dvDisk2->Button->isEnabled());
+        QVERIFY(!Pause.load()); // the disk panel's cancel leaves the processor alone
+
+        Command(codes::Disk2);
+        emit fpDisk->Dialog()->filesSelected(
+            {QString::fromStdString(a), QString::fromStdString(b)});
+        QTRY_COMPARE(Drive2.PlaylistSize, 2);
+        QCOMPARE(Drive2.Playlist[1], b);
+        QVERIFY(winVosk->miDisk1->isEnabled());
+        QCOMPARE(Drive1.PlaylistSize, 0);
+    }
+
+    void disks_without_drive_number_go_to_drive_2() {
+        application_ = StartProgram();
+        TempDir files;
+        platform::Message message(codes::DisksChosen);
+        message.AddRef("refs", platform::EntryRef{MakeImage(files, "c.dsk")});
+        appVosk->MessageReceived(message);
+        QCOMPARE(Drive2.PlaylistSize, 1);
+        QCOMPARE(Drive1.PlaylistSize, 0);
+    }
+
+    void freeze_panel_reply_and_cancel() {
+        application_ = StartProgram();
+        TempDir files;
+        Command(codes::Freeze);
+        QVERIFY(Pause.load()); // paused while the panel is up
+        QVERIFY(fpGel && fpGel->IsShown());
+        fpGel->Dialog()->reject();
+        QTRY_VERIFY(!Pause.load());
+        QVERIFY(!winVosk->miPause->isChecked());
+
+        Command(codes::Pause); // a freeze also ends a pause
+        Command(codes::Freeze);
+        emit fpGel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
+        QTRY_VERIFY(!fpGel);
+        QVERIFY(!Pause.load());
+        QVERIFY(!winVosk->miPause->isChecked());
+        QVERIFY(!ReadFileBytes(files.File("frozen")).empty());
+
+        Command(codes::Unfreeze);
+        QVERIFY(Pause.load());
+        emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
+        QTRY_VERIFY(!fpDegel);
+        QVERIFY(!Pause.load());
+        QVERIFY(TakeAlerts().empty());
+    }
+
+    void failed_freeze_and_unfreeze_alert_with_the_file() {
+        application_ = StartProgram();
+        TempDir files;
+        std::string nowhere = files.File("no/such/dir/frozen");
+        Command(codes::Freeze);
+        emit fpGel->Dialog()->filesSelected({QString::fromStdString(nowhere)});
+        QTRY_VERIFY(!fpGel);
+        Command(codes::Unfreeze);
+        emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("missing"))});
+        QTRY_VERIFY(!fpDegel);
+        std::vector<std::string> shown = TakeAlerts();
+        QCOMPARE(shown.size(), size_t{2});
+        QVERIFY(shown[0].find(nowhere) != std::string::npos);
+        QVERIFY(shown[1].find(files.File("missing")) != std::string::npos);
+        QVERIFY(!Pause.load());
+    }
+
+    void drop_of_three_images() {
+        application_ = StartProgram();
+        TempDir files;
+        QList<QUrl> urls;
+        for (const char* name : {"one.dsk", "two.dsk", "three.dsk"})
+            urls << QUrl::fromLocalFile(QString::fromStdString(MakeImage(files, name)));
+        WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
+        urls << QUrl::fromLocalFile(QString::fromStdString(files.File("notes.txt")));
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(winVosk, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk, &drop);
+        QTRY_COMPARE(Drive1.PlaylistSize, 3);
+        QCOMPARE(Drive1.Playlist[0], files.File("one.dsk"));
+        QCOMPARE(Drive1.Playlist[2], files.File("three.dsk"));
+        QVERIFY(Drive1.Nibbles != nullptr);
+        std::vector<std::string> shown = TakeAlerts();
+        QCOMPARE(shown.size(), size_t{1});
+        QVERIFY(shown[0].find(files.File("notes.txt")) != std::string::npos);
+    }
+
+    void lost_write_backs_alert_with_the_file_data() {
+        QTest::addColumn<bool>("at_quit");
+        QTest::newRow("new list for the drive") << false;
+        QTest::newRow("quit") << true;
+    }
+    void lost_write_backs_alert_with_the_file() {
+        QFETCH(bool, at_quit);
+        application_ = StartProgram();
+        TempDir files;
+        platform::Message message(codes::DisksChosen);
+        message.AddInt16("lecteur", 1);
+        message.AddRef("refs", platform::EntryRef{MakeImage(files, "old.dsk")});
+        appVosk->MessageReceived(message);
+        QVERIFY(Drive1.Nibbles != nullptr);
+        Drive1.Modified = 1;
+        // The file is no longer a disk image: the write-back is refused.
+        WriteFileBytes(files.File("old.dsk"), {1, 2, 3});
+        if (at_quit) {
+            EndProgram(application_);
+            application_ = nullptr;
+        } else {
+            platform::Message next(codes::DisksChosen);
+            next.AddInt16("lecteur", 1);
+            next.AddRef("refs", platform::EntryRef{MakeImage(files, "new.dsk")});
+            appVosk->MessageReceived(next);
+            QCOMPARE(Drive1.Playlist[0], files.File("new.dsk"));
+        }
+        std::vector<std::string> shown = TakeAlerts();
+        QCOMPARE(shown.size(), size_t{1});
+        QVERIFY(shown[0].find(files.File("old.dsk")) != std::string::npos);
+        QCOMPARE(ReadFileBytes(files.File("old.dsk")).size(), size_t{3}); // left as it was
+    }
+
+    void save_tape_while_recording_stops_it() {
+        application_ = StartProgram();
+        TempDir files;
+        Command(codes::SaveTape);
+        QVERIFY(fpTapeSave && fpTapeSave->IsShown());
+        emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
+        QTRY_VERIFY(!fpTapeSave);
+        QVERIFY(winVosk->miSaveTape->isChecked());
+        QVERIFY(TapeEcr.load());
+        Command(codes::SaveTape);
+        QVERIFY(!winVosk->miSaveTape->isChecked());
+        QVERIFY(!TapeEcr.load());
+        QVERIFY(!fpTapeSave); // no panel opened
+        QVERIFY(ReadFileBytes(files.File("rec.wav")).size() >= 44);
+    }
+
+    void cassette_commands_keep_a_pause() {
+        application_ = StartProgram();
+        TempDir files;
+        Command(codes::Pause);
+        Command(codes::SaveTape);
+        emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
+        QTRY_VERIFY(!fpTapeSave);
+        QVERIFY(Pause.load());
+        QVERIFY(winVosk->miPause->isChecked());
+        Command(codes::SaveTape);
+        Command(codes::Pause);
+        QVERIFY(!Pause.load());
+        Command(codes::SaveTape);
+        emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec2.wav"))});
+        QTRY_VERIFY(!fpTapeSave);
+        QVERIFY(!Pause.load()); // and a running machine goes on running
+        Command(codes::SaveTape);
+    }
+
+    void clipboard_dump_is_the_whole_screen_bitmap() {
+        application_ = StartProgram();
+        QApplication::clipboard()->clear();
+        Command(codes::Clipboard);
+        QImage image = QApplication::clipboard()->image();
+        QCOMPARE(image.size(), QSize(281, 193));
+    }
+
+    void quit_saves_the_settings() {
+        application_ = StartProgram();
+        SetSpeed(1234);
+        QTest::keyClick(winVosk->vEcran, Qt::Key_Q, Qt::AltModifier);
+        QVERIFY(!winVosk->isVisible());
+        QCOMPARE(ThreadCPU.load(), 0);
+        QCOMPARE(ThreadVideo.load(), 0);
+        std::vector<uint8_t> saved = ReadFileBytes(home_.File("VovuduviVozurIZ_settings"));
+        QCOMPARE(saved.size(), size_t{21});
+        QCOMPARE(saved[0] | saved[1] << 8, 1234);
+        SetSpeed(1000);
+    }
+};
+
+QTEST_MAIN(ShellWindowTest)
+#include "shell_window_test.moc"

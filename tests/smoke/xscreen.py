@@ -1,0 +1,132 @@
+"""Reading an X display back and finding Apple ][ text on it (for the smoke test and the
+desktop program's benchmark). Uses libX11 through ctypes; no other module is needed."""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class _Funcs(ctypes.Structure):
+    _fields_ = [("create_image", ctypes.c_void_p), ("destroy_image", ctypes.c_void_p),
+                ("get_pixel", ctypes.c_void_p), ("put_pixel", ctypes.c_void_p),
+                ("sub_image", ctypes.c_void_p), ("add_pixel", ctypes.c_void_p)]
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("f", _Funcs)]
+
+
+def missing_tools():
+    """Names of the programs and libraries the X tests need that are absent."""
+    missing = [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
+    if not ctypes.util.find_library("X11"):
+        missing.append("libX11")
+    return missing
+
+
+def start_xvfb():
+    """Starts Xvfb on a free display; returns (process, display name)."""
+    read, write = os.pipe()
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp"], pass_fds=(write,),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    with os.fdopen(read, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            byte = pipe.read(1)
+            if not byte:
+                raise RuntimeError("Xvfb did not start")
+            number += byte
+    return process, ":" + number.decode().strip()
+
+
+_BRIGHT = bytes(ord("1") if value > 100 else ord("0") for value in range(256))
+
+
+class Display:
+    def __init__(self, name):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.display = self.x11.XOpenDisplay(name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + name)
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def lit(self, x, y, width, height):
+        """Rows of '1' (bright pixel) and '0' over the area of the screen."""
+        image = self.x11.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, 2)
+        if not image:
+            return []
+        i = image.contents
+        raw = ctypes.string_at(i.data, i.bytes_per_line * i.height)
+        # 32-bit pixels: the green byte of each, bright or not.
+        rows = [raw[row * i.bytes_per_line + 1:row * i.bytes_per_line + 4 * i.width:4]
+                .translate(_BRIGHT).decode() for row in range(i.height)]
+        ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(_XImage))(i.f.destroy_image)(image)
+        return rows
+
+
+def glyph_rows(charset, text):
+    """The 8 pixel rows of text in normal video, 7 pixels a character."""
+    rows = []
+    for r in range(8):
+        row = ""
+        for ch in text:
+            byte = charset[(ord(ch) | 0x80) * 8 + r]
+            row += "".join("1" if (byte >> (k + 1)) & 1 else "0" for k in range(7))
+        rows.append(row)
+    return rows
+
+
+def find(rows, pattern):
+    """Top-left corner (x, y) where the pattern of rows occurs, or None."""
+    for y in range(len(rows) - len(pattern) + 1):
+        start = rows[y].find(pattern[0])
+        while start >= 0:
+            if all(rows[y + k][start:start + len(pattern[k])] == pattern[k]
+                   for k in range(1, len(pattern))):
+                return start, y
+            start = rows[y].find(pattern[0], start + 1)
+    return None
+
+
+def wait_for(condition, timeout, step=0.002):
+    """Polls until condition() is true; the time it took, or None at the timeout."""
+    start = time.monotonic()
+    while time.monotonic() - start < timeout:
+        if condition():
+            return time.monotonic() - start
+        time.sleep(step)
+    return None
+
+
+def test_data_dir(source_dir):
+    directory = os.environ.get("TARVELIN_TEST_DATA") or os.path.join(source_dir, "..", "shared")
+    return directory if os.path.isdir(directory) else None
+
+
+def private_environment(display):
+    """Environment of the program under test: the display, a private settings and runtime
+    directory, the dummy audio driver."""
+    home = tempfile.mkdtemp(prefix="tarvelin-x-")
+    env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=home,
+               SDL_AUDIODRIVER="dummy")
+    env.pop("QT_QPA_PLATFORM", None)
+    return env, home
