@@ -76,8 +76,8 @@ bool invalidTraced[256];
 
 inline uint8_t AddBinary(uint8_t a, uint8_t m, uint8_t& p) {
     int s = a + m + (p & FlagC);
-    p = static_cast<uint8_t>((p & ~(FlagN | FlagV | FlagZ | FlagC)) | NZ.bits[s & 0xFF] |
-                             (s >> 8) | ((~(a ^ m) & (a ^ s) & 0x80) >> 1));
+    p = static_cast<uint8_t>((p & ~(FlagN | FlagV | FlagZ | FlagC)) | NZ.bits[s & 0xFF] | (s >> 8) |
+                             ((~(a ^ m) & (a ^ s) & 0x80) >> 1));
     return static_cast<uint8_t>(s);
 }
 
@@ -226,7 +226,7 @@ void CPU() {
 #define INDY() (v = FETCH(), ea = static_cast<uint16_t>(POINTER(v) + Y))
 #define ZPI() (v = FETCH(), ea = POINTER(v))
 // Indexed reads take one cycle more when the index carries into the high byte.
-#define CROSS(base, index) (cycles += (((base) & 0xFF) + (index)) >> 8)
+#define CROSS(base, index) (cycles += (((base)&0xFF) + (index)) >> 8)
 #define ABSX_R() (ea = FETCH16(), CROSS(ea, X), ea = static_cast<uint16_t>(ea + X))
 #define ABSY_R() (ea = FETCH16(), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
 #define INDY_R() (v = FETCH(), ea = POINTER(v), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
@@ -271,7 +271,7 @@ void CPU() {
 // The 65C02's undefined opcodes: no-operations of a fixed length.
 #define CMOS_NOP(op, length)                                                                       \
     cmos_##op : UNDOCUMENTED(op);                                                                  \
-    PC = static_cast<uint16_t>(PC + (length) - 1);                                                 \
+    PC = static_cast<uint16_t>(PC + (length)-1);                                                   \
     NEXT_CMOS(op);
 // JAM, STP, WAI: the opcode runs again and again until a reset.
 #define STOP() PC = static_cast<uint16_t>(PC - 1)
@@ -333,16 +333,34 @@ void CPU() {
 #define INCV() (v = static_cast<uint8_t>(v + 1), SETNZ(v))
 #define DECV() (v = static_cast<uint8_t>(v - 1), SETNZ(v))
 // The NMOS chip's combined read-modify-write instructions.
-#define SLO() ASLV(); LOAD(A, A | v)
-#define RLA() ROLV(); LOAD(A, A & v)
-#define SRE() LSRV(); LOAD(A, A ^ v)
-#define RRA() RORV(); ADC(v)
-#define DCP() v = static_cast<uint8_t>(v - 1); CMPR(A, v)
-#define ISC() v = static_cast<uint8_t>(v + 1); SBC(v)
-#define LAX(value) A = X = (value); SETNZ(A)
+#define SLO()                                                                                      \
+    ASLV();                                                                                        \
+    LOAD(A, A | v)
+#define RLA()                                                                                      \
+    ROLV();                                                                                        \
+    LOAD(A, A& v)
+#define SRE()                                                                                      \
+    LSRV();                                                                                        \
+    LOAD(A, A ^ v)
+#define RRA()                                                                                      \
+    RORV();                                                                                        \
+    ADC(v)
+#define DCP()                                                                                      \
+    v = static_cast<uint8_t>(v - 1);                                                               \
+    CMPR(A, v)
+#define ISC()                                                                                      \
+    v = static_cast<uint8_t>(v + 1);                                                               \
+    SBC(v)
+#define LAX(value)                                                                                 \
+    A = X = (value);                                                                               \
+    SETNZ(A)
 // The 65C02's bit set and reset: Z from A AND the old value.
-#define TSB() P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ); v |= A
-#define TRB() P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ); v &= static_cast<uint8_t>(~A)
+#define TSB()                                                                                      \
+    P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ);                                                      \
+    v |= A
+#define TRB()                                                                                      \
+    P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ);                                                      \
+    v &= static_cast<uint8_t>(~A)
 // Read-modify-write in the zero page (MEM directly) and at an absolute address (through the bus).
 #define RMW_ZP(mode, body)                                                                         \
     mode;                                                                                          \
@@ -362,14 +380,12 @@ void CPU() {
     }                                                                                              \
     RMW_ABS(ABSX(), body);                                                                         \
     NEXT(op)
-// The NMOS stores of a register AND (high byte of the base + 1), whose high byte replaces the
-// target's on a page crossing.
+// The NMOS stores of a register AND (high byte of the base + 1); they differ from chip to chip.
 #define STORE_AND_HIGH(base, index, value)                                                         \
     do {                                                                                           \
         uint16_t base_ = (base);                                                                   \
         ea = static_cast<uint16_t>(base_ + (index));                                               \
         auto value_ = static_cast<uint8_t>((value) & ((base_ >> 8) + 1));                          \
-        if ((base_ ^ ea) & 0xFF00) ea = static_cast<uint16_t>(value_ << 8 | (ea & 0xFF));          \
         WRITE(ea, value_);                                                                         \
     } while (0)
 // A taken branch costs one cycle more, two when it lands in another page.
@@ -383,8 +399,12 @@ void CPU() {
         }                                                                                          \
     } while (0)
 // The 65C02's zero-page bit instructions.
-#define RMB(n) ZP(); MEM[ea] &= static_cast<uint8_t>(~(1 << (n)))
-#define SMB(n) ZP(); MEM[ea] |= static_cast<uint8_t>(1 << (n))
+#define RMB(n)                                                                                     \
+    ZP();                                                                                          \
+    MEM[ea] &= static_cast<uint8_t>(~(1 << (n)))
+#define SMB(n)                                                                                     \
+    ZP();                                                                                          \
+    MEM[ea] |= static_cast<uint8_t>(1 << (n))
 #define BBX(n, set)                                                                                \
     do {                                                                                           \
         ZP();                                                                                      \
@@ -419,7 +439,7 @@ void CPU() {
     OP(09) { LOAD(A, A | FETCH()); NEXT(09); }
     OP(0A) { v = A; ASLV(); A = v; NEXT(0A); }
     OP(0B) { NMOS_ONLY(0B); UNDOCUMENTED(0B); LOAD(A, A & FETCH()); P = (P & ~FlagC) | (A >> 7); NEXT(0B); } CMOS_NOP(0B, 1)
-    OP(0C) { CMOS_ONLY(0C); RMW_ABS(ABS(), TSB()); NEXT_CMOS(0C); } NMOS(0C) { ABS(); (void)READ(ea); NEXT(0C); }
+    OP(0C) { CMOS_ONLY(0C); RMW_ABS(ABS(), TSB()); NEXT_CMOS(0C); } NMOS(0C) { PC += 2; NEXT(0C); }
     OP(0D) { ABS(); LOAD(A, A | READ(ea)); NEXT(0D); }
     OP(0E) { RMW_ABS(ABS(), ASLV()); NEXT(0E); }
     OP(0F) { CMOS_ONLY(0F); BBX(0, 0); NEXT_CMOS(0F); } NMOS(0F) { RMW_ABS(ABS(), SLO()); NEXT(0F); }

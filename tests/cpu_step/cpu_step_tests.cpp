@@ -1,5 +1,6 @@
 // cpu_step_tests FILE...: runs every case of single-step test files (one instruction from a
 // given state in flat RAM) and prints one line per failing case, then "N cases, M failed".
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@ struct Case {
     std::string name;
     State initial, final;
     int cycles;
+    std::vector<uint8_t> busValues; // the byte of each bus cycle
 };
 
 // Reads the cases of one file; false when it is truncated.
@@ -44,7 +46,9 @@ class Reader {
         if (!ReadState(c.initial) || !ReadState(c.final) || !Has(1)) return false;
         c.cycles = bytes_[at_++];
         if (!Has(4 * static_cast<size_t>(c.cycles))) return false;
-        at_ += 4 * static_cast<size_t>(c.cycles);
+        c.busValues.clear();
+        for (int i = 0; i < c.cycles; i++, at_ += 4)
+            c.busValues.push_back(bytes_[at_ + 2]);
         return true;
     }
 
@@ -73,8 +77,9 @@ void Append(std::string& out, const char* format, unsigned got, unsigned expecte
     out += text;
 }
 
-// Runs one case; returns what differs, empty when nothing does.
-std::string Run(const Case& c) {
+// Runs one case; returns what differs, empty when nothing does. Without measureResult, A and
+// the N and Z flags are not compared.
+std::string Run(const Case& c, bool measureResult) {
     std::memset(MEM, 0, sizeof MEM);
     for (auto [address, value] : c.initial.ram)
         MEM[address] = value;
@@ -93,15 +98,16 @@ std::string Run(const Case& c) {
     const Registers& out = c.final.registers;
     if (GrPC != out.pc) Append(diff, " PC $%04X (expected $%04X)", GrPC, out.pc);
     if (GrSP != out.s) Append(diff, " S $%02X (expected $%02X)", GrSP, out.s);
-    if (GrA != out.a) Append(diff, " A $%02X (expected $%02X)", GrA, out.a);
+    if (measureResult && GrA != out.a) Append(diff, " A $%02X (expected $%02X)", GrA, out.a);
     if (GrX != out.x) Append(diff, " X $%02X (expected $%02X)", GrX, out.x);
     if (GrY != out.y) Append(diff, " Y $%02X (expected $%02X)", GrY, out.y);
-    if (GrP != out.p) Append(diff, " P $%02X (expected $%02X)", GrP, out.p);
+    uint8_t compared = measureResult ? 0xFF : 0x7D;
+    if ((GrP ^ out.p) & compared) Append(diff, " P $%02X (expected $%02X)", GrP, out.p);
     for (auto [address, value] : c.final.ram) {
         if (MEM[address] != value) {
             char text[48];
-            std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address,
-                          MEM[address], value);
+            std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address, MEM[address],
+                          value);
             diff += text;
         }
         MEM[address] = 0;
@@ -116,6 +122,20 @@ uint8_t Opcode(const Case& c) {
     for (auto [address, value] : c.initial.ram)
         if (address == c.initial.registers.pc) return value;
     return 0;
+}
+
+bool IsBcd(uint8_t value) {
+    return (value & 0x0F) <= 9 && (value >> 4) <= 9;
+}
+
+// The 65C02 set holds the NMOS chip's results for decimal SBC of non-BCD numbers; the 65C02
+// adjusts the result in another order (as the decimal tests of the dormann set check), so A, N
+// and Z of such cases are no measure. The operand is the byte read before the extra cycle.
+bool IsNmosResult(const Case& c) {
+    static const uint8_t sbc[] = {0xE1, 0xE5, 0xE9, 0xED, 0xF1, 0xF2, 0xF5, 0xF9, 0xFD};
+    if (!CMOS.load() || !(c.initial.registers.p & 0x08) || c.cycles < 2) return false;
+    if (std::find(std::begin(sbc), std::end(sbc), Opcode(c)) == std::end(sbc)) return false;
+    return !IsBcd(c.initial.registers.a) || !IsBcd(c.busValues[c.busValues.size() - 2]);
 }
 
 void DiscardTrace(const char*) {}
@@ -134,7 +154,7 @@ int main(int argc, char** argv) {
     }
     platform::SetTraceSink(DiscardTrace); // the invalid-opcode lines
     LoopCycles.store(1);
-    long cases = 0, failed = 0;
+    long cases = 0, failed = 0, nmosResults = 0;
     for (int i = first; i < argc; i++) {
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) {
@@ -145,17 +165,22 @@ int main(int argc, char** argv) {
         Case c;
         while (!reader.AtEnd()) {
             if (!reader.Read(c)) {
-                std::fprintf(stderr, "cpu_step_tests: '%s' is truncated after %ld cases\n",
-                             argv[i], cases);
+                std::fprintf(stderr, "cpu_step_tests: '%s' is truncated after %ld cases\n", argv[i],
+                             cases);
                 return 2;
             }
+            bool nmosResult = IsNmosResult(c);
+            nmosResults += nmosResult;
             cases++;
-            std::string diff = Run(c);
+            std::string diff = Run(c, !nmosResult);
             if (diff.empty()) continue;
             failed++;
             std::printf("opcode $%02X case \"%s\":%s\n", Opcode(c), c.name.c_str(), diff.c_str());
         }
     }
+    if (nmosResults)
+        std::printf("%ld cases of 65C02 decimal SBC of non-BCD numbers: A, N and Z not compared\n",
+                    nmosResults);
     std::printf("%ld cases, %ld failed\n", cases, failed);
     return failed ? 1 : 0;
 }
