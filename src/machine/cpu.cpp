@@ -74,21 +74,27 @@ bool invalidTraced[256];
     platform::Trace("---!!! Instruction invalide !!!-%2X --\n", op);
 }
 
-inline uint8_t AddBinary(uint8_t a, uint8_t m, uint8_t& p) {
+// A result and the status register after it. The slow paths return P by value: P must never
+// have its address taken, so that it stays in a register through the interpreter.
+struct Outcome {
+    uint8_t result, status;
+};
+
+[[gnu::always_inline]] inline uint8_t AddBinary(uint8_t a, uint8_t m, uint8_t& p) {
     int s = a + m + (p & FlagC);
     p = static_cast<uint8_t>((p & ~(FlagN | FlagV | FlagZ | FlagC)) | NZ.bits[s & 0xFF] | (s >> 8) |
                              ((~(a ^ m) & (a ^ s) & 0x80) >> 1));
     return static_cast<uint8_t>(s);
 }
 
-inline uint8_t SubtractBinary(uint8_t a, uint8_t m, uint8_t& p) {
+[[gnu::always_inline]] inline uint8_t SubtractBinary(uint8_t a, uint8_t m, uint8_t& p) {
     return AddBinary(a, static_cast<uint8_t>(~m), p);
 }
 
 // Decimal addition as the chips do it, for any operands: the low digit is adjusted first, N and V
 // come from the sum before the high digit's adjustment; the NMOS chip takes Z from the binary
 // sum, the 65C02 takes N and Z from the result.
-uint8_t AddDecimal(uint8_t a, uint8_t m, uint8_t& p, bool cmos) {
+Outcome AddDecimal(uint8_t a, uint8_t m, uint8_t p, bool cmos) {
     int carry = p & FlagC;
     int low = (a & 0x0F) + (m & 0x0F) + carry;
     if (low >= 0x0A) low = ((low + 0x06) & 0x0F) + 0x10;
@@ -101,13 +107,12 @@ uint8_t AddDecimal(uint8_t a, uint8_t m, uint8_t& p, bool cmos) {
         flags |= NZ.bits[result];
     else
         flags |= (signedSum & FlagN) | (((a + m + carry) & 0xFF) == 0 ? FlagZ : 0);
-    p = static_cast<uint8_t>((p & ~(FlagN | FlagV | FlagZ | FlagC)) | flags);
-    return result;
+    return {result, static_cast<uint8_t>((p & ~(FlagN | FlagV | FlagZ | FlagC)) | flags)};
 }
 
 // Decimal subtraction: C and V as in binary; the NMOS chip also keeps the binary N and Z, the
 // 65C02 takes them from its result, which it adjusts in another order.
-uint8_t SubtractDecimal(uint8_t a, uint8_t m, uint8_t& p, bool cmos) {
+Outcome SubtractDecimal(uint8_t a, uint8_t m, uint8_t p, bool cmos) {
     int borrow = 1 - (p & FlagC);
     int low = (a & 0x0F) - (m & 0x0F) - borrow;
     int result;
@@ -122,17 +127,17 @@ uint8_t SubtractDecimal(uint8_t a, uint8_t m, uint8_t& p, bool cmos) {
     }
     SubtractBinary(a, m, p);
     if (cmos) p = static_cast<uint8_t>((p & ~(FlagN | FlagZ)) | NZ.bits[result & 0xFF]);
-    return static_cast<uint8_t>(result);
+    return {static_cast<uint8_t>(result), p};
 }
 
 // ARR: AND, then ROR; C and V from bits 6 and 5 of the result, and in decimal mode the NMOS
 // chip's digit adjustments, with N and Z from the unadjusted result.
-uint8_t ArrNmos(uint8_t t, uint8_t& p) {
+Outcome ArrNmos(uint8_t t, uint8_t p) {
     auto r = static_cast<uint8_t>(t >> 1 | (p & FlagC) << 7);
     p &= ~(FlagN | FlagV | FlagZ | FlagC);
     if (!(p & FlagD)) {
         p |= NZ.bits[r] | ((r >> 6) & FlagC) | (((r >> 6) ^ (r >> 5)) & 1 ? FlagV : 0);
-        return r;
+        return {r, p};
     }
     p |= NZ.bits[r] | ((t ^ r) & FlagV);
     if ((t & 0x0F) + (t & 0x01) > 5) r = static_cast<uint8_t>((r & 0xF0) | ((r + 6) & 0x0F));
@@ -140,7 +145,7 @@ uint8_t ArrNmos(uint8_t t, uint8_t& p) {
         r = static_cast<uint8_t>(r + 0x60);
         p |= FlagC;
     }
-    return r;
+    return {r, p};
 }
 
 inline bool IsIOPage(uint16_t address) {
@@ -297,7 +302,9 @@ void CPU() {
         uint8_t m_ = (value);                                                                      \
         if (P & FlagD) {                                                                           \
             bool cmos_ = IsCmos();                                                                 \
-            A = AddDecimal(A, m_, P, cmos_);                                                       \
+            Outcome o_ = AddDecimal(A, m_, P, cmos_);                                              \
+            A = o_.result;                                                                         \
+            P = o_.status;                                                                         \
             cycles += cmos_;                                                                       \
         } else {                                                                                   \
             A = AddBinary(A, m_, P);                                                               \
@@ -308,7 +315,9 @@ void CPU() {
         uint8_t m_ = (value);                                                                      \
         if (P & FlagD) {                                                                           \
             bool cmos_ = IsCmos();                                                                 \
-            A = SubtractDecimal(A, m_, P, cmos_);                                                  \
+            Outcome o_ = SubtractDecimal(A, m_, P, cmos_);                                         \
+            A = o_.result;                                                                         \
+            P = o_.status;                                                                         \
             cycles += cmos_;                                                                       \
         } else {                                                                                   \
             A = SubtractBinary(A, m_, P);                                                          \
@@ -556,7 +565,7 @@ void CPU() {
     OP(68) { A = PULL(); SETNZ(A); NEXT(68); }
     OP(69) { ADC(FETCH()); NEXT(69); }
     OP(6A) { v = A; RORV(); A = v; NEXT(6A); }
-    OP(6B) { NMOS_ONLY(6B); UNDOCUMENTED(6B); A = ArrNmos(static_cast<uint8_t>(A & FETCH()), P); NEXT(6B); } CMOS_NOP(6B, 1)
+    OP(6B) { NMOS_ONLY(6B); UNDOCUMENTED(6B); Outcome o = ArrNmos(static_cast<uint8_t>(A & FETCH()), P); A = o.result; P = o.status; NEXT(6B); } CMOS_NOP(6B, 1)
     OP(6C) {
         ea = FETCH16();
         uint8_t low = READ(ea);
