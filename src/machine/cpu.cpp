@@ -296,33 +296,22 @@ void CPU() {
         uint8_t m_ = (value);                                                                      \
         P = (P & ~(FlagN | FlagV | FlagZ)) | (m_ & (FlagN | FlagV)) | ((A & m_) ? 0 : FlagZ);      \
     } while (0)
-// Decimal ADC and SBC take one cycle more on the 65C02.
-#define ADC(value)                                                                                 \
+// ADC and SBC; in decimal mode they take one cycle more on the 65C02.
+#define ARITHMETIC(binary, decimal, operand)                                                       \
     do {                                                                                           \
-        uint8_t m_ = (value);                                                                      \
+        uint8_t m_ = (operand);                                                                    \
         if (P & FlagD) {                                                                           \
             bool cmos_ = IsCmos();                                                                 \
-            Outcome o_ = AddDecimal(A, m_, P, cmos_);                                              \
+            Outcome o_ = decimal(A, m_, P, cmos_);                                                 \
             A = o_.result;                                                                         \
             P = o_.status;                                                                         \
             cycles += cmos_;                                                                       \
         } else {                                                                                   \
-            A = AddBinary(A, m_, P);                                                               \
+            A = binary(A, m_, P);                                                                  \
         }                                                                                          \
     } while (0)
-#define SBC(value)                                                                                 \
-    do {                                                                                           \
-        uint8_t m_ = (value);                                                                      \
-        if (P & FlagD) {                                                                           \
-            bool cmos_ = IsCmos();                                                                 \
-            Outcome o_ = SubtractDecimal(A, m_, P, cmos_);                                         \
-            A = o_.result;                                                                         \
-            P = o_.status;                                                                         \
-            cycles += cmos_;                                                                       \
-        } else {                                                                                   \
-            A = SubtractBinary(A, m_, P);                                                          \
-        }                                                                                          \
-    } while (0)
+#define ADC(operand) ARITHMETIC(AddBinary, AddDecimal, operand)
+#define SBC(operand) ARITHMETIC(SubtractBinary, SubtractDecimal, operand)
 #define ASLV() (P = (P & ~FlagC) | (v >> 7), v = static_cast<uint8_t>(v << 1), SETNZ(v))
 #define LSRV() (P = (P & ~FlagC) | (v & 1), v >>= 1, SETNZ(v))
 #define ROLV()                                                                                     \
