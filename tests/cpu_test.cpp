@@ -227,21 +227,28 @@ TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
     platform::SetTraceSink(nullptr);
 }
 
-TEST_F(CpuTest, JamStopsTheProcessorUntilAReset) {
-    Load(0x200, {0xB2, 0xEA});
-    MEM[0xFFFC] = 0x00;
-    MEM[0xFFFD] = 0x03;
+// JAM on the NMOS chip, STP and WAI on the 65C02 (no interrupt ends a WAI).
+TEST_F(CpuTest, StopOpcodesHoldTheProcessorUntilAReset) {
+    struct Case {
+        uint8_t opcode, cmos;
+    } cases[] = {{0xB2, 0}, {0x12, 0}, {0xDB, 1}, {0xCB, 1}};
     platform::SetTraceSink(RecordTrace);
-    CPU();
+    for (const auto& c : cases) {
+        ResetMachineForTest();
+        CMOS.store(c.cmos);
+        Load(0x200, {c.opcode, 0x10, 0xEA});
+        MEM[0xFFFC] = 0x00;
+        MEM[0xFFFD] = 0x03;
+        CPU();
+        EXPECT_EQ(GrPC, 0x200) << int(c.opcode);
+        EXPECT_GE(SimCycles.load(), 2000) << "time goes on";
+        EXPECT_TRUE(IsTrapped());
+        CMOS.store(!c.cmos);
+        EXPECT_FALSE(IsTrapped()) << "another instruction in the other mode";
+        ResetProcessor();
+        EXPECT_EQ(GrPC, 0x300);
+    }
     platform::SetTraceSink(nullptr);
-    EXPECT_EQ(GrPC, 0x200);
-    EXPECT_GE(SimCycles.load(), 2000) << "time goes on";
-    EXPECT_TRUE(IsTrapped());
-    CMOS.store(1);
-    EXPECT_FALSE(IsTrapped()) << "$B2 is LDA (zp) on the 65C02";
-    CMOS.store(0);
-    ResetProcessor();
-    EXPECT_EQ(GrPC, 0x300);
 }
 
 TEST_F(CpuTest, CmosUndefinedOpcodesAreNoOperations) {
