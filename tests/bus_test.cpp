@@ -112,6 +112,27 @@ TEST(InitBusTest, LoadsTheFirmwareImage) {
     EXPECT_EQ(MEM[0xFFFC] | MEM[0xFFFD] << 8, 0xFA62);
 }
 
+TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
+    TempDir dir;
+    for (size_t size : {0, 16384, 20479, 20481}) {
+        WriteFileBytes(dir.File("Apple2.rom"), std::vector<uint8_t>(size, 0xA5));
+        platform::SetRomDirectory(dir.path());
+        std::memset(ROM, 0, sizeof ROM);
+        std::string problem;
+        EXPECT_FALSE(InitBus(&problem)) << size;
+        EXPECT_EQ(problem, dir.File("Apple2.rom") + ": not a firmware image: " +
+                               std::to_string(size) + " bytes, not 20480");
+        EXPECT_EQ(ROM[0], 0) << "nothing of the file is loaded";
+    }
+    std::string missing;
+    platform::SetRomDirectory(dir.File("none"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(InitBus(&missing));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(missing, "Apple2.rom: not found in " + dir.File("none"));
+    platform::SetRomDirectory("");
+}
+
 TEST(InitBusTest, MissingFirmwareGivesTheAlert) {
     TempDir empty;
     platform::SetRomDirectory(empty.path());

@@ -1,5 +1,6 @@
 #include "machine/bus.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -59,11 +60,28 @@ void InitMem() {
     IOLanRead = 0;
 }
 
-bool InitBus() {
-    std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
+namespace {
+// 4096 bytes skipped, then the image of $C000-$FFFF.
+constexpr int64_t RomFileSize = 4096 + sizeof ROM;
+} // namespace
+
+bool InitBus(std::string* problem) {
+    std::string directory = platform::RomDirectory();
+    std::string path = platform::JoinPath(directory, "Apple2.rom");
     platform::File file(path, platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) {
+        int error = errno;
         platform::ShowAlert("", "'Apple2.rom' not found!", "Too bad");
+        if (problem)
+            *problem = error == ENOENT ? "Apple2.rom: not found in " + directory
+                                       : path + ": " + std::strerror(error);
+        return false;
+    }
+    // A file of another size would leave part of the image zero, or is something else.
+    if (int64_t size = file.Size(); size != RomFileSize) {
+        if (problem)
+            *problem = path + ": not a firmware image: " + std::to_string(size) + " bytes, not " +
+                       std::to_string(RomFileSize);
         return false;
     }
     // The file's first 4096 bytes precede the $C000 image: the second read replaces the first.

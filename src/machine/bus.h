@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern uint8_t MEM[65536];    // what the processor reads at every address outside $C000-$C0FF
 extern uint8_t ROM[16384];    // untouched image of $C000-$FFFF
@@ -38,10 +39,15 @@ inline void Busw(uint16_t address, uint8_t value) {
     BuswHigh(address, value);
 }
 
+// The byte the video scanner fetches in the current cycle, which a read of an address that
+// drives nothing returns (video/video_scanner.cpp).
+uint8_t FloatingBus();
+
 void SetIOHooks(int slot, IOWriteHandler write, IOReadHandler read);
 void SetPROM(int slot, const char* data);
 
-// Loads "Apple2.rom" and puts memory in its power-on state; false when the file is missing.
-bool InitBus();
+// Loads "Apple2.rom" and puts memory in its power-on state; false when the file is missing or
+// refused (not 20480 bytes), with the reason in *problem when it is given.
+bool InitBus(std::string* problem = nullptr);
 // Power-on memory again from the loaded image.
 void InitMem();

@@ -250,6 +250,14 @@ void CPU() {
         Busw(a, value);                                                                            \
     } while (0)
 #endif
+// Read-modify-write indexed reads the address before the carry into its high byte first: twice
+// the same address without a page crossing, which a soft switch sees as two reads.
+#define UNCARRIED_READ(index)                                                                      \
+    (void)READ(static_cast<uint16_t>((ea & 0xFF00) | ((ea + (index)) & 0xFF)))
+#define ABSX_RMW() (ea = FETCH16(), UNCARRIED_READ(X), ea = static_cast<uint16_t>(ea + X))
+#define ABSY_RMW() (ea = FETCH16(), UNCARRIED_READ(Y), ea = static_cast<uint16_t>(ea + Y))
+#define ABSX_RMW_R()                                                                               \
+    (ea = FETCH16(), CROSS(ea, X), UNCARRIED_READ(X), ea = static_cast<uint16_t>(ea + X))
 #define PUSH(value) (MEM[0x100 + SP--] = (value))
 #define PULL() MEM[0x100 + ++SP]
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
@@ -373,10 +381,10 @@ void CPU() {
 // Shifts and rotates abs,X: 7 cycles on the NMOS chip, 6 and a page crossing on the 65C02.
 #define SHIFT_ABSX(op, body)                                                                       \
     if (IsCmos()) {                                                                                \
-        RMW_ABS(ABSX_R(), body);                                                                   \
+        RMW_ABS(ABSX_RMW_R(), body);                                                               \
         NEXT_CMOS(op);                                                                             \
     }                                                                                              \
-    RMW_ABS(ABSX(), body);                                                                         \
+    RMW_ABS(ABSX_RMW(), body);                                                                     \
     NEXT(op)
 // The NMOS stores of a register AND (high byte of the base + 1); they differ from chip to chip.
 #define STORE_AND_HIGH(base, index, value)                                                         \
@@ -453,11 +461,11 @@ void CPU() {
     OP(18) { P &= ~FlagC; NEXT(18); }
     OP(19) { ABSY_R(); LOAD(A, A | READ(ea)); NEXT(19); }
     OP(1A) { CMOS_ONLY(1A); A++; SETNZ(A); NEXT_CMOS(1A); } NMOS(1A) { NEXT(1A); }
-    OP(1B) { NMOS_ONLY(1B); UNDOCUMENTED(1B); RMW_ABS(ABSY(), SLO()); NEXT(1B); } CMOS_NOP(1B, 1)
+    OP(1B) { NMOS_ONLY(1B); UNDOCUMENTED(1B); RMW_ABS(ABSY_RMW(), SLO()); NEXT(1B); } CMOS_NOP(1B, 1)
     OP(1C) { CMOS_ONLY(1C); RMW_ABS(ABS(), TRB()); NEXT_CMOS(1C); } NMOS(1C) { ABSX(); (void)READ(ea); NEXT(1C); }
     OP(1D) { ABSX_R(); LOAD(A, A | READ(ea)); NEXT(1D); }
     OP(1E) { SHIFT_ABSX(1E, ASLV()); }
-    OP(1F) { CMOS_ONLY(1F); BBX(1, 0); NEXT_CMOS(1F); } NMOS(1F) { RMW_ABS(ABSX(), SLO()); NEXT(1F); }
+    OP(1F) { CMOS_ONLY(1F); BBX(1, 0); NEXT_CMOS(1F); } NMOS(1F) { RMW_ABS(ABSX_RMW(), SLO()); NEXT(1F); }
     // ---- row 2
     OP(20) {
         // The return address is pushed before the target's high byte is read.
@@ -494,11 +502,11 @@ void CPU() {
     OP(38) { P |= FlagC; NEXT(38); }
     OP(39) { ABSY_R(); LOAD(A, A & READ(ea)); NEXT(39); }
     OP(3A) { CMOS_ONLY(3A); A--; SETNZ(A); NEXT_CMOS(3A); } NMOS(3A) { NEXT(3A); }
-    OP(3B) { NMOS_ONLY(3B); UNDOCUMENTED(3B); RMW_ABS(ABSY(), RLA()); NEXT(3B); } CMOS_NOP(3B, 1)
+    OP(3B) { NMOS_ONLY(3B); UNDOCUMENTED(3B); RMW_ABS(ABSY_RMW(), RLA()); NEXT(3B); } CMOS_NOP(3B, 1)
     OP(3C) { CMOS_ONLY(3C); ABSX_R(); BITTEST(READ(ea)); NEXT_CMOS(3C); } NMOS(3C) { ABSX(); (void)READ(ea); NEXT(3C); }
     OP(3D) { ABSX_R(); LOAD(A, A & READ(ea)); NEXT(3D); }
     OP(3E) { SHIFT_ABSX(3E, ROLV()); }
-    OP(3F) { CMOS_ONLY(3F); BBX(3, 0); NEXT_CMOS(3F); } NMOS(3F) { RMW_ABS(ABSX(), RLA()); NEXT(3F); }
+    OP(3F) { CMOS_ONLY(3F); BBX(3, 0); NEXT_CMOS(3F); } NMOS(3F) { RMW_ABS(ABSX_RMW(), RLA()); NEXT(3F); }
     // ---- row 4
     OP(40) {
         PULL_P();
@@ -533,11 +541,11 @@ void CPU() {
     OP(58) { P &= ~FlagI; NEXT(58); }
     OP(59) { ABSY_R(); LOAD(A, A ^ READ(ea)); NEXT(59); }
     OP(5A) { CMOS_ONLY(5A); PUSH(Y); NEXT_CMOS(5A); } NMOS(5A) { NEXT(5A); }
-    OP(5B) { NMOS_ONLY(5B); UNDOCUMENTED(5B); RMW_ABS(ABSY(), SRE()); NEXT(5B); } CMOS_NOP(5B, 1)
+    OP(5B) { NMOS_ONLY(5B); UNDOCUMENTED(5B); RMW_ABS(ABSY_RMW(), SRE()); NEXT(5B); } CMOS_NOP(5B, 1)
     OP(5C) { NMOS_ONLY(5C); UNDOCUMENTED(5C); ABSX(); (void)READ(ea); NEXT(5C); } CMOS_NOP(5C, 3)
     OP(5D) { ABSX_R(); LOAD(A, A ^ READ(ea)); NEXT(5D); }
     OP(5E) { SHIFT_ABSX(5E, LSRV()); }
-    OP(5F) { CMOS_ONLY(5F); BBX(5, 0); NEXT_CMOS(5F); } NMOS(5F) { RMW_ABS(ABSX(), SRE()); NEXT(5F); }
+    OP(5F) { CMOS_ONLY(5F); BBX(5, 0); NEXT_CMOS(5F); } NMOS(5F) { RMW_ABS(ABSX_RMW(), SRE()); NEXT(5F); }
     // ---- row 6
     OP(60) {
         PC = PULL();
@@ -584,7 +592,7 @@ void CPU() {
     OP(78) { P |= FlagI; NEXT(78); }
     OP(79) { ABSY_R(); ADC(READ(ea)); NEXT(79); }
     OP(7A) { CMOS_ONLY(7A); Y = PULL(); SETNZ(Y); NEXT_CMOS(7A); } NMOS(7A) { NEXT(7A); }
-    OP(7B) { NMOS_ONLY(7B); UNDOCUMENTED(7B); RMW_ABS(ABSY(), RRA()); NEXT(7B); } CMOS_NOP(7B, 1)
+    OP(7B) { NMOS_ONLY(7B); UNDOCUMENTED(7B); RMW_ABS(ABSY_RMW(), RRA()); NEXT(7B); } CMOS_NOP(7B, 1)
     OP(7C) {
         CMOS_ONLY(7C);
         ea = static_cast<uint16_t>(FETCH16() + X);
@@ -596,7 +604,7 @@ void CPU() {
     NMOS(7C) { ABSX(); (void)READ(ea); NEXT(7C); }
     OP(7D) { ABSX_R(); ADC(READ(ea)); NEXT(7D); }
     OP(7E) { SHIFT_ABSX(7E, RORV()); }
-    OP(7F) { CMOS_ONLY(7F); BBX(7, 0); NEXT_CMOS(7F); } NMOS(7F) { RMW_ABS(ABSX(), RRA()); NEXT(7F); }
+    OP(7F) { CMOS_ONLY(7F); BBX(7, 0); NEXT_CMOS(7F); } NMOS(7F) { RMW_ABS(ABSX_RMW(), RRA()); NEXT(7F); }
     // ---- row 8
     OP(80) { CMOS_ONLY(80); BRANCH(true); NEXT_CMOS(80); } NMOS(80) { PC++; NEXT(80); }
     OP(81) { INDX(); WRITE(ea, A); NEXT(81); }
@@ -705,11 +713,11 @@ void CPU() {
     OP(D8) { P &= ~FlagD; NEXT(D8); }
     OP(D9) { ABSY_R(); CMPR(A, READ(ea)); NEXT(D9); }
     OP(DA) { CMOS_ONLY(DA); PUSH(X); NEXT_CMOS(DA); } NMOS(DA) { NEXT(DA); }
-    OP(DB) { CMOS_ONLY(DB); STOP(); NEXT_CMOS(DB); } NMOS(DB) { RMW_ABS(ABSY(), DCP()); NEXT(DB); } // STP
+    OP(DB) { CMOS_ONLY(DB); STOP(); NEXT_CMOS(DB); } NMOS(DB) { RMW_ABS(ABSY_RMW(), DCP()); NEXT(DB); } // STP
     OP(DC) { NMOS_ONLY(DC); UNDOCUMENTED(DC); ABSX(); (void)READ(ea); NEXT(DC); } CMOS_NOP(DC, 3)
     OP(DD) { ABSX_R(); CMPR(A, READ(ea)); NEXT(DD); }
-    OP(DE) { RMW_ABS(ABSX(), DECV()); NEXT(DE); }
-    OP(DF) { CMOS_ONLY(DF); BBX(5, 1); NEXT_CMOS(DF); } NMOS(DF) { RMW_ABS(ABSX(), DCP()); NEXT(DF); }
+    OP(DE) { RMW_ABS(ABSX_RMW(), DECV()); NEXT(DE); }
+    OP(DF) { CMOS_ONLY(DF); BBX(5, 1); NEXT_CMOS(DF); } NMOS(DF) { RMW_ABS(ABSX_RMW(), DCP()); NEXT(DF); }
     // ---- row E
     OP(E0) { CMPR(X, FETCH()); NEXT(E0); }
     OP(E1) { INDX(); SBC(READ(ea)); NEXT(E1); }
@@ -739,11 +747,11 @@ void CPU() {
     OP(F8) { P |= FlagD; NEXT(F8); }
     OP(F9) { ABSY_R(); SBC(READ(ea)); NEXT(F9); }
     OP(FA) { CMOS_ONLY(FA); X = PULL(); SETNZ(X); NEXT_CMOS(FA); } NMOS(FA) { NEXT(FA); }
-    OP(FB) { NMOS_ONLY(FB); UNDOCUMENTED(FB); RMW_ABS(ABSY(), ISC()); NEXT(FB); } CMOS_NOP(FB, 1)
+    OP(FB) { NMOS_ONLY(FB); UNDOCUMENTED(FB); RMW_ABS(ABSY_RMW(), ISC()); NEXT(FB); } CMOS_NOP(FB, 1)
     OP(FC) { NMOS_ONLY(FC); UNDOCUMENTED(FC); ABSX(); (void)READ(ea); NEXT(FC); } CMOS_NOP(FC, 3)
     OP(FD) { ABSX_R(); SBC(READ(ea)); NEXT(FD); }
-    OP(FE) { RMW_ABS(ABSX(), INCV()); NEXT(FE); }
-    OP(FF) { CMOS_ONLY(FF); BBX(7, 1); NEXT_CMOS(FF); } NMOS(FF) { RMW_ABS(ABSX(), ISC()); NEXT(FF); }
+    OP(FE) { RMW_ABS(ABSX_RMW(), INCV()); NEXT(FE); }
+    OP(FF) { CMOS_ONLY(FF); BBX(7, 1); NEXT_CMOS(FF); } NMOS(FF) { RMW_ABS(ABSX_RMW(), ISC()); NEXT(FF); }
     // clang-format on
 
 slice_end:
