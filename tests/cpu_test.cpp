@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/processor_thread.h"
+#include "platform/trace.h"
 #include "test_support.h"
 
 namespace {
@@ -20,16 +22,24 @@ class CpuTest : public ::testing::Test {
     void TearDown() override { CMOS.store(0); }
 };
 
+// Decimal ADC and SBC for any digits; the NMOS chip takes N and Z from the binary result, the
+// 65C02 from the decimal one, and the 65C02 adjusts a difference in another order. Flags N V Z C.
 struct DecimalCase {
-    uint8_t opcode, a, m, carry_in, a_out, carry_out, zero_out;
+    uint8_t opcode, a, m, carry_in, nmos_a, nmos_flags, cmos_a, cmos_flags;
 };
 
 TEST_F(CpuTest, DecimalArithmetic) {
     const DecimalCase cases[] = {
-        {0x69, 0x58, 0x46, 1, 0x05, 1, 0}, {0x69, 0x99, 0x01, 0, 0x00, 1, 1},
-        {0x69, 0x12, 0x34, 0, 0x46, 0, 0}, {0xE9, 0x00, 0x01, 1, 0x99, 0, 0},
-        {0xE9, 0x46, 0x12, 1, 0x34, 1, 0}, {0xE9, 0x40, 0x40, 1, 0x00, 1, 1},
-        {0xE9, 0x32, 0x02, 0, 0x29, 1, 0},
+        {0x69, 0x58, 0x46, 1, 0x05, 0xC1, 0x05, 0x41},
+        {0x69, 0x99, 0x01, 0, 0x00, 0x81, 0x00, 0x03},
+        {0x69, 0x12, 0x34, 0, 0x46, 0x00, 0x46, 0x00},
+        {0x69, 0x79, 0x00, 1, 0x80, 0xC0, 0x80, 0xC0},
+        {0x69, 0x0F, 0x0F, 0, 0x14, 0x00, 0x14, 0x00},
+        {0xE9, 0x00, 0x01, 1, 0x99, 0x80, 0x99, 0x80},
+        {0xE9, 0x46, 0x12, 1, 0x34, 0x01, 0x34, 0x01},
+        {0xE9, 0x40, 0x40, 1, 0x00, 0x03, 0x00, 0x03},
+        {0xE9, 0x32, 0x02, 0, 0x29, 0x01, 0x29, 0x01},
+        {0xE9, 0x00, 0x0B, 1, 0x9F, 0x80, 0x8F, 0x80},
     };
     for (uint8_t cmos : {0, 1})
         for (const auto& c : cases) {
@@ -41,10 +51,10 @@ TEST_F(CpuTest, DecimalArithmetic) {
             GrA = c.a;
             GrP = 0x28 | c.carry_in;
             Step();
-            EXPECT_EQ(GrA, c.a_out);
-            EXPECT_EQ(GrP & 1, c.carry_out);
-            EXPECT_EQ((GrP >> 1) & 1, c.zero_out);
+            EXPECT_EQ(GrA, cmos ? c.cmos_a : c.nmos_a);
+            EXPECT_EQ(GrP & 0xC3, cmos ? c.cmos_flags : c.nmos_flags);
             EXPECT_EQ(GrP & 0x08, 0x08) << "D stays set";
+            EXPECT_EQ(SimCycles.load(), 2 + cmos) << "one cycle more on the 65C02";
         }
 }
 
@@ -156,56 +166,163 @@ TEST_F(CpuTest, CmosAdditions) {
     EXPECT_FALSE(IsTrapped()) << "no BRA in NMOS mode";
 }
 
-TEST_F(CpuTest, InvalidOpcodesSkipTheirOperandsAndCost99) {
-    struct Case {
-        uint8_t opcode;
-        uint8_t length;
-    } cases[] = {{0x80, 2}, {0x5A, 1}, {0xDA, 1}, {0x02, 2}, {0x0C, 3}, {0x9E, 3}, {0xFF, 3}};
-    for (const auto& c : cases) {
-        ResetMachineForTest();
-        Load(0x200, {c.opcode, 0x00, 0x00});
-        GrP = 0xE3;
-        GrA = 0x12;
-        testing::internal::CaptureStdout();
-        Step();
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "---!!! Instruction invalide !!!-%2X --\n",
-                      c.opcode);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
-        EXPECT_EQ(GrPC, 0x200 + c.length) << int(c.opcode);
-        EXPECT_EQ(SimCycles.load(), 99);
-        EXPECT_EQ(GrSP, 0xFF);
-        EXPECT_EQ(GrP, 0xE3);
-        EXPECT_EQ(GrA, 0x12);
-    }
-    // With CMOS on, $80 is BRA and also costs 99.
-    ResetMachineForTest();
-    CMOS.store(1);
-    Load(0x200, {0x80, 0x10});
-    Step();
-    EXPECT_EQ(GrPC, 0x212);
-    EXPECT_EQ(SimCycles.load(), 99);
+std::vector<std::string> traced;
+void RecordTrace(const char* text) {
+    traced.emplace_back(text);
 }
 
-TEST_F(CpuTest, StatusRegisterOnTheStack) {
-    MEM[0xFFFE] = 0x00;
-    MEM[0xFFFF] = 0x30;
-    Load(0x200, {0x00, 0xEA});
-    GrP = 0x20;
-    Step(); // BRK
-    EXPECT_EQ(GrPC, 0x3000);
-    EXPECT_EQ(GrP, 0x34) << "B stays set, I set";
-    EXPECT_EQ(MEM[0x1FD], 0x30) << "pushed before I is set";
-    EXPECT_EQ(MEM[0x1FF], 0x02);
-    EXPECT_EQ(MEM[0x1FE], 0x02) << "return address skips the byte after BRK";
+// The NMOS chip's undocumented opcodes, each from A, X, P and the byte at $90.
+struct UndocumentedCase {
+    const char* name;
+    std::vector<uint8_t> code;
+    uint8_t a, x, p, m;                 // before
+    uint8_t a_out, x_out, p_out, m_out; // after
+    uint16_t pc_out;
+};
 
-    Load(0x3000, {0xA9, 0x00, 0x48, 0x28, 0x08, 0x40});
-    Step(); // LDA #0
-    Step(); // PHA
-    Step(); // PLP
-    EXPECT_EQ(GrP, 0x00) << "PLP of $00 clears bit 5";
-    Step(); // PHP
-    EXPECT_EQ(MEM[0x100 + GrSP + 1], 0x30);
+TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
+    const UndocumentedCase cases[] = {
+        {"LAX $90", {0xA7, 0x90}, 0x00, 0x00, 0x20, 0xC3, 0xC3, 0xC3, 0xA0, 0xC3, 0x202},
+        {"SAX $90", {0x87, 0x90}, 0xF0, 0x3C, 0x20, 0x00, 0xF0, 0x3C, 0x20, 0x30, 0x202},
+        {"SLO $90", {0x07, 0x90}, 0x01, 0x00, 0x20, 0x81, 0x03, 0x00, 0x21, 0x02, 0x202},
+        {"RLA $90", {0x27, 0x90}, 0x07, 0x00, 0x21, 0x81, 0x03, 0x00, 0x21, 0x03, 0x202},
+        {"SRE $90", {0x47, 0x90}, 0xF0, 0x00, 0x20, 0x03, 0xF1, 0x00, 0xA1, 0x01, 0x202},
+        {"RRA $90", {0x67, 0x90}, 0x10, 0x00, 0x21, 0x02, 0x91, 0x00, 0xA0, 0x81, 0x202},
+        {"DCP $90", {0xC7, 0x90}, 0x0F, 0x00, 0x20, 0x10, 0x0F, 0x00, 0x23, 0x0F, 0x202},
+        {"ISC $90", {0xE7, 0x90}, 0x20, 0x00, 0x21, 0x0F, 0x10, 0x00, 0x21, 0x10, 0x202},
+        {"ANC #$80", {0x0B, 0x80}, 0xFF, 0x00, 0x20, 0x00, 0x80, 0x00, 0xA1, 0x00, 0x202},
+        {"ALR #$03", {0x4B, 0x03}, 0xFF, 0x00, 0x20, 0x00, 0x01, 0x00, 0x21, 0x00, 0x202},
+        {"ARR #$FF", {0x6B, 0xFF}, 0xC0, 0x00, 0x20, 0x00, 0x60, 0x00, 0x21, 0x00, 0x202},
+        {"SBX #$01", {0xCB, 0x01}, 0x0F, 0xF3, 0x20, 0x00, 0x0F, 0x02, 0x21, 0x00, 0x202},
+        {"SBC #$01 ($EB)", {0xEB, 0x01}, 0x10, 0x00, 0x21, 0x00, 0x0F, 0x00, 0x21, 0x00, 0x202},
+        {"NOP $1234,X", {0x3C, 0x34, 0x12}, 0x12, 0x34, 0xE3, 0x56, 0x12, 0x34, 0xE3, 0x56, 0x203},
+        {"NOP #$12", {0x80, 0x12}, 0x12, 0x34, 0xE3, 0x56, 0x12, 0x34, 0xE3, 0x56, 0x202},
+        {"NOP", {0xDA}, 0x12, 0x34, 0xE3, 0x56, 0x12, 0x34, 0xE3, 0x56, 0x201},
+        {"JAM", {0x02}, 0x12, 0x34, 0xE3, 0x56, 0x12, 0x34, 0xE3, 0x56, 0x200},
+    };
+    platform::SetTraceSink(RecordTrace);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetMachineForTest();
+        Load(0x200, c.code);
+        GrA = c.a;
+        GrX = c.x;
+        GrP = c.p;
+        MEM[0x90] = c.m;
+        traced.clear();
+        Step();
+        EXPECT_EQ(GrA, c.a_out);
+        EXPECT_EQ(GrX, c.x_out);
+        EXPECT_EQ(GrP, c.p_out);
+        EXPECT_EQ(MEM[0x90], c.m_out);
+        EXPECT_EQ(GrPC, c.pc_out);
+        EXPECT_EQ(GrSP, 0xFF);
+        char line[64];
+        std::snprintf(line, sizeof line, "---!!! Instruction invalide !!!-%2X --\n", c.code[0]);
+        EXPECT_EQ(traced, std::vector<std::string>{line});
+        GrPC = 0x200;
+        Step();
+        EXPECT_EQ(traced.size(), 1u) << "printed the first time only";
+    }
+    platform::SetTraceSink(nullptr);
+}
+
+// JAM on the NMOS chip, STP and WAI on the 65C02 (no interrupt ends a WAI).
+TEST_F(CpuTest, StopOpcodesHoldTheProcessorUntilAReset) {
+    struct Case {
+        uint8_t opcode, cmos;
+    } cases[] = {{0xB2, 0}, {0x12, 0}, {0xDB, 1}, {0xCB, 1}};
+    platform::SetTraceSink(RecordTrace);
+    for (const auto& c : cases) {
+        ResetMachineForTest();
+        CMOS.store(c.cmos);
+        Load(0x200, {c.opcode, 0x10, 0xEA});
+        MEM[0xFFFC] = 0x00;
+        MEM[0xFFFD] = 0x03;
+        CPU();
+        EXPECT_EQ(GrPC, 0x200) << int(c.opcode);
+        EXPECT_GE(SimCycles.load(), 2000) << "time goes on";
+        EXPECT_TRUE(IsTrapped());
+        CMOS.store(!c.cmos);
+        EXPECT_FALSE(IsTrapped()) << "another instruction in the other mode";
+        ResetProcessor();
+        EXPECT_EQ(GrPC, 0x300);
+    }
+    platform::SetTraceSink(nullptr);
+}
+
+TEST_F(CpuTest, CmosUndefinedOpcodesAreNoOperations) {
+    struct Case {
+        uint8_t opcode;
+        uint16_t length;
+    } cases[] = {{0x03, 1}, {0x0B, 1}, {0xFB, 1}, {0x02, 2},
+                 {0x44, 2}, {0xF4, 2}, {0x5C, 3}, {0xDC, 3}};
+    platform::SetTraceSink(RecordTrace);
+    for (const auto& c : cases) {
+        ResetMachineForTest();
+        CMOS.store(1);
+        Load(0x200, {c.opcode, 0x90, 0x00});
+        GrP = 0xE3;
+        GrA = 0x12;
+        Step();
+        EXPECT_EQ(GrPC, 0x200 + c.length) << int(c.opcode);
+        EXPECT_EQ(GrP, 0xE3);
+        EXPECT_EQ(GrA, 0x12);
+        EXPECT_EQ(MEM[0x90], 0x00);
+    }
+    platform::SetTraceSink(nullptr);
+}
+
+TEST_F(CpuTest, CmosBitInstructions) {
+    CMOS.store(1);
+    MEM[0x90] = 0x5A;
+    // SMB7 $90, RMB1 $90, BBS7 $90 +2, (skipped), BBR5 $90 -> itself
+    Load(0x200, {0xF7, 0x90, 0x17, 0x90, 0xFF, 0x90, 0x02, 0xEA, 0xEA, 0x5F, 0x90, 0xFD});
+    Step();
+    EXPECT_EQ(MEM[0x90], 0xDA);
+    Step();
+    EXPECT_EQ(MEM[0x90], 0xD8);
+    Step();
+    EXPECT_EQ(GrPC, 0x209) << "bit 7 set: taken";
+    Step();
+    EXPECT_EQ(GrPC, 0x209) << "bit 5 clear: taken, back onto itself";
+    MEM[0x90] = 0x20;
+    Step();
+    EXPECT_EQ(GrPC, 0x20C) << "bit 5 set: not taken";
+}
+
+// P has no B bit: PHP and BRK push it set, PLP and RTI drop it; bit 5 always reads set.
+TEST_F(CpuTest, StatusRegisterOnTheStack) {
+    for (uint8_t cmos : {0, 1}) {
+        ResetMachineForTest();
+        CMOS.store(cmos);
+        MEM[0xFFFE] = 0x00;
+        MEM[0xFFFF] = 0x30;
+        Load(0x200, {0x00, 0xEA});
+        GrP = 0x28;
+        Step(); // BRK
+        EXPECT_EQ(GrPC, 0x3000);
+        EXPECT_EQ(GrP, cmos ? 0x24 : 0x2C) << "I set, no B; the 65C02 clears D";
+        EXPECT_EQ(MEM[0x1FD], 0x38) << "pushed with B, before I is set";
+        EXPECT_EQ(MEM[0x1FF], 0x02);
+        EXPECT_EQ(MEM[0x1FE], 0x02) << "return address skips the byte after BRK";
+
+        Load(0x3000, {0xA9, 0x00, 0x48, 0x28, 0x08, 0xA9, 0xFF, 0x48, 0x28, 0x40});
+        Step(); // LDA #0
+        Step(); // PHA
+        Step(); // PLP
+        EXPECT_EQ(GrP, 0x20) << "PLP of $00 leaves bit 5 set";
+        Step(); // PHP
+        EXPECT_EQ(MEM[0x100 + GrSP + 1], 0x30);
+        GrSP++;
+        Step(); // LDA #$FF
+        Step(); // PHA
+        Step(); // PLP
+        EXPECT_EQ(GrP, 0xEF) << "no B after PLP";
+        Step(); // RTI to the BRK's return address
+        EXPECT_EQ(GrP, 0x28) << "the pushed B is dropped";
+        EXPECT_EQ(GrPC, 0x202);
+    }
 }
 
 TEST_F(CpuTest, SubroutineReturnAddress) {
@@ -217,6 +334,13 @@ TEST_F(CpuTest, SubroutineReturnAddress) {
     EXPECT_EQ(MEM[0x1FE], 0x02) << "address of the JSR's last byte";
     Step();
     EXPECT_EQ(GrPC, 0x203);
+
+    // A JSR in the stack page: the push overwrites its own high byte before it is read.
+    Load(0x1FD, {0x20, 0x40, 0x55});
+    GrPC = 0x1FD;
+    GrSP = 0xFF;
+    Step();
+    EXPECT_EQ(GrPC, 0x0140);
 }
 
 int readsC030 = 0, writesC030 = 0;

@@ -72,8 +72,15 @@ TEST_F(SessionRunnerTest, RunningProgramGoesOnInANewRunner) {
     ASSERT_GT(after.size(), 10u) << thaw.out;
     EXPECT_GT(after.back(), before.back() + 5) << "the count went on";
     EXPECT_LE(after.front(), before.back()) << "from where it was";
-    for (size_t i = 1; i < after.size(); i++)
-        EXPECT_EQ(after[i], after[i - 1] + 1);
+    // A scroll caught half done shows one line twice.
+    int repeats = 0;
+    for (size_t i = 1; i < after.size(); i++) {
+        repeats += after[i] == after[i - 1];
+        if (after[i] != after[i - 1]) {
+            EXPECT_EQ(after[i], after[i - 1] + 1);
+        }
+    }
+    EXPECT_LE(repeats, 1);
 }
 
 TEST_F(SessionRunnerTest, DiskTravelsInTheSessionAndIsWrittenBackToItsFile) {

@@ -1,0 +1,186 @@
+// cpu_step_tests FILE...: runs every case of single-step test files (one instruction from a
+// given state in flat RAM) and prints one line per failing case, then "N cases, M failed".
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/trace.h"
+
+namespace {
+
+struct Registers {
+    uint16_t pc;
+    uint8_t s, a, x, y, p;
+};
+
+struct State {
+    Registers registers;
+    std::vector<std::pair<uint16_t, uint8_t>> ram;
+};
+
+struct Case {
+    std::string name;
+    State initial, final;
+    int cycles;
+    std::vector<uint8_t> busValues; // the byte of each bus cycle
+};
+
+// Reads the cases of one file; false when it is truncated.
+class Reader {
+  public:
+    explicit Reader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    bool AtEnd() const { return at_ == bytes_.size(); }
+    bool Read(Case& c) {
+        if (!Has(10)) return false;
+        c.name.assign(reinterpret_cast<const char*>(&bytes_[at_]),
+                      strnlen(reinterpret_cast<const char*>(&bytes_[at_]), 10));
+        at_ += 10;
+        if (!ReadState(c.initial) || !ReadState(c.final) || !Has(1)) return false;
+        c.cycles = bytes_[at_++];
+        if (!Has(4 * static_cast<size_t>(c.cycles))) return false;
+        c.busValues.clear();
+        for (int i = 0; i < c.cycles; i++, at_ += 4)
+            c.busValues.push_back(bytes_[at_ + 2]);
+        return true;
+    }
+
+  private:
+    bool Has(size_t n) const { return bytes_.size() - at_ >= n; }
+    bool ReadState(State& s) {
+        if (!Has(8)) return false;
+        const uint8_t* b = &bytes_[at_];
+        s.registers = {static_cast<uint16_t>(b[0] << 8 | b[1]), b[2], b[3], b[4], b[5], b[6]};
+        size_t count = b[7];
+        at_ += 8;
+        if (!Has(3 * count)) return false;
+        s.ram.clear();
+        for (size_t i = 0; i < count; i++, at_ += 3)
+            s.ram.emplace_back(static_cast<uint16_t>(bytes_[at_] << 8 | bytes_[at_ + 1]),
+                               bytes_[at_ + 2]);
+        return true;
+    }
+    std::vector<uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
+void Append(std::string& out, const char* format, unsigned got, unsigned expected) {
+    char text[80];
+    std::snprintf(text, sizeof text, format, got, expected);
+    out += text;
+}
+
+// Runs one case; returns what differs, empty when nothing does. Without measureResult, A and
+// the N and Z flags are not compared.
+std::string Run(const Case& c, bool measureResult) {
+    std::memset(MEM, 0, sizeof MEM);
+    for (auto [address, value] : c.initial.ram)
+        MEM[address] = value;
+    const Registers& in = c.initial.registers;
+    GrPC = in.pc;
+    GrSP = in.s;
+    GrA = in.a;
+    GrX = in.x;
+    GrY = in.y;
+    GrP = in.p;
+    int64_t before = SimCycles.load();
+    CPU(); // LoopCycles is 1: exactly one instruction
+    int cycles = static_cast<int>(SimCycles.load() - before);
+
+    std::string diff;
+    const Registers& out = c.final.registers;
+    if (GrPC != out.pc) Append(diff, " PC $%04X (expected $%04X)", GrPC, out.pc);
+    if (GrSP != out.s) Append(diff, " S $%02X (expected $%02X)", GrSP, out.s);
+    if (measureResult && GrA != out.a) Append(diff, " A $%02X (expected $%02X)", GrA, out.a);
+    if (GrX != out.x) Append(diff, " X $%02X (expected $%02X)", GrX, out.x);
+    if (GrY != out.y) Append(diff, " Y $%02X (expected $%02X)", GrY, out.y);
+    uint8_t compared = measureResult ? 0xFF : 0x7D;
+    if ((GrP ^ out.p) & compared) Append(diff, " P $%02X (expected $%02X)", GrP, out.p);
+    for (auto [address, value] : c.final.ram) {
+        if (MEM[address] != value) {
+            char text[48];
+            std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address, MEM[address],
+                          value);
+            diff += text;
+        }
+        MEM[address] = 0;
+    }
+    for (int address = 0; address < 65536; address++)
+        if (MEM[address]) Append(diff, " stray write $%04X=$%02X", address, MEM[address]);
+    if (cycles != c.cycles) Append(diff, " cycles %u (expected %u)", cycles, c.cycles);
+    return diff;
+}
+
+uint8_t Opcode(const Case& c) {
+    for (auto [address, value] : c.initial.ram)
+        if (address == c.initial.registers.pc) return value;
+    return 0;
+}
+
+bool IsBcd(uint8_t value) {
+    return (value & 0x0F) <= 9 && (value >> 4) <= 9;
+}
+
+// The 65C02 set holds the NMOS chip's results for decimal SBC of non-BCD numbers; the 65C02
+// adjusts the result in another order (as the decimal tests of the dormann set check), so A, N
+// and Z of such cases are no measure. The operand is the byte read before the extra cycle.
+bool IsNmosResult(const Case& c) {
+    static const uint8_t sbc[] = {0xE1, 0xE5, 0xE9, 0xED, 0xF1, 0xF2, 0xF5, 0xF9, 0xFD};
+    if (!CMOS.load() || !(c.initial.registers.p & 0x08) || c.cycles < 2) return false;
+    if (std::find(std::begin(sbc), std::end(sbc), Opcode(c)) == std::end(sbc)) return false;
+    return !IsBcd(c.initial.registers.a) || !IsBcd(c.busValues[c.busValues.size() - 2]);
+}
+
+void DiscardTrace(const char*) {}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--65c02") == 0) {
+        CMOS.store(1);
+        first = 2;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: cpu_step_tests [--65c02] FILE...\n");
+        return 2;
+    }
+    platform::SetTraceSink(DiscardTrace); // the invalid-opcode lines
+    LoopCycles.store(1);
+    long cases = 0, failed = 0, nmosResults = 0;
+    for (int i = first; i < argc; i++) {
+        std::ifstream in(argv[i], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cpu_step_tests: cannot read '%s'\n", argv[i]);
+            return 2;
+        }
+        Reader reader(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+        Case c;
+        while (!reader.AtEnd()) {
+            if (!reader.Read(c)) {
+                std::fprintf(stderr, "cpu_step_tests: '%s' is truncated after %ld cases\n", argv[i],
+                             cases);
+                return 2;
+            }
+            bool nmosResult = IsNmosResult(c);
+            nmosResults += nmosResult;
+            cases++;
+            std::string diff = Run(c, !nmosResult);
+            if (diff.empty()) continue;
+            failed++;
+            std::printf("opcode $%02X case \"%s\":%s\n", Opcode(c), c.name.c_str(), diff.c_str());
+        }
+    }
+    if (nmosResults)
+        std::printf("%ld cases of 65C02 decimal SBC of non-BCD numbers: A, N and Z not compared\n",
+                    nmosResults);
+    std::printf("%ld cases, %ld failed\n", cases, failed);
+    return failed ? 1 : 0;
+}
