@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "machine/builtin_firmware.h"
 #include "machine/language_card.h"
 #include "machine/switches.h"
 #include "platform/alert.h"
@@ -59,16 +60,45 @@ void InitMem() {
     IOLanRead = 0;
 }
 
-bool InitBus() {
+namespace {
+
+// Reads the ROM image from a firmware file whose size is one of the accepted ones: the full
+// 20480 bytes (4096 skipped), $C000-$FFFF, or $D000-$FFFF with $C000-$CFFF built in.
+bool ReadRomImage(platform::File& file, int64_t size) {
+    switch (size) {
+    case 20480: return file.ReadAt(4096, ROM, sizeof ROM) == static_cast<int64_t>(sizeof ROM);
+    case 16384: return file.ReadAt(0, ROM, sizeof ROM) == static_cast<int64_t>(sizeof ROM);
+    case 12288:
+        std::memcpy(ROM, BuiltinRom, 0x1000);
+        return file.ReadAt(0, ROM + 0x1000, 0x3000) == 0x3000;
+    default: return false;
+    }
+}
+
+platform::RomFile UseBuiltinRom(platform::RomFile result) {
+    std::memcpy(ROM, BuiltinRom, sizeof ROM);
+    InitMem();
+    return result;
+}
+
+} // namespace
+
+platform::RomFile InitBus() {
     std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
     platform::File file(path, platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) {
+    int64_t size = file.IsOpen() ? platform::FileSize(path) : -1;
+    if (size < 0) {
         platform::ShowAlert("", "'Apple2.rom' not found!", "Too bad");
-        return false;
+        return UseBuiltinRom(platform::RomFile::Missing);
     }
-    // The file's first 4096 bytes precede the $C000 image: the second read replaces the first.
-    file.Read(ROM, 4096);
-    file.Read(ROM, sizeof ROM);
+    if (!ReadRomImage(file, size)) {
+        platform::ShowAlert("", "'" + path + "' has " + std::to_string(size) +
+                                    " bytes; the sizes accepted are 20480 (4096 bytes, then "
+                                    "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
+                                    "The built-in firmware is used instead.",
+                            "Too bad");
+        return UseBuiltinRom(platform::RomFile::Refused);
+    }
     InitMem();
-    return true;
+    return platform::RomFile::Used;
 }
