@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "machine/builtin_firmware.h"
 #include "machine/bus.h"
 #include "machine/language_card.h"
 #include "platform/places.h"
@@ -106,19 +107,21 @@ TEST(InitBusTest, LoadsTheFirmwareImage) {
     auto bytes = ReadFileBytes(rom);
     ASSERT_EQ(bytes.size(), 20480u);
     platform::SetRomDirectory(TestDataDir() + "/apple2");
-    ASSERT_TRUE(InitBus());
+    ASSERT_EQ(InitBus(), platform::RomFile::Used);
     EXPECT_EQ(MEM[0xFFFC], bytes[20476]);
     EXPECT_EQ(MEM[0xC600], bytes[5632]);
     EXPECT_EQ(MEM[0xFFFC] | MEM[0xFFFD] << 8, 0xFA62);
 }
 
-TEST(InitBusTest, MissingFirmwareGivesTheAlert) {
+TEST(InitBusTest, MissingFirmwareGivesTheAlertThenTheBuiltInOne) {
     TempDir empty;
     platform::SetRomDirectory(empty.path());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(InitBus());
+    EXPECT_EQ(InitBus(), platform::RomFile::Missing);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("'Apple2.rom' not found!"),
               std::string::npos);
+    EXPECT_EQ(std::memcmp(MEM + 0xC000, BuiltinRom, sizeof BuiltinRom), 0);
+    EXPECT_EQ(std::memcmp(ROM, BuiltinRom, sizeof BuiltinRom), 0);
 }
 
 } // namespace
