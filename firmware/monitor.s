@@ -88,8 +88,9 @@ Token:  lda #$00
         cmp #$E0                ; lower case as upper case
         bcc :+
         and #$DF
-:       jsr HexValue
-        bcs @other
+:       jsr Letter
+        jsr HexValue
+        bcs TokenEnd
         ldx #$04
 :       asl A2L
         rol A2H
@@ -99,7 +100,8 @@ Token:  lda #$00
         sta A2L
         inc DIGITS
         bne @char
-@other: sty YSAV
+TokenEnd:
+        sty YSAV
         ldx #CommandCount - 1
 :       cmp CommandKeys,x
         beq RunCommand
@@ -119,6 +121,27 @@ RunCommand:
         lda CommandLow,x
         pha
         rts                     ; to the command (address minus one), which goes on at NextToken
+
+; B and C are commands, not digits, when they stand alone at the start of a token.
+Letter: cmp #$C2
+        beq :+
+        cmp #$C3
+        bne @digit
+:       ldx DIGITS
+        bne @digit
+        ldx MODE
+        bne @digit
+        pha
+        lda IN,y
+        jsr HexValue
+        pla
+        bcc @digit
+        tax                     ; the command: drop Letter's return address
+        pla
+        pla
+        txa
+        jmp TokenEnd
+@digit: rts
 
 ; Commands: '.' ':' 'G' 'L' 'C' 'B'.
 CommandKeys:
