@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "disk/disk.h"
 #include "machine/builtin_firmware.h"
@@ -196,6 +197,37 @@ TEST_F(FirmwareTest, LoresPlotLinesAndScrn) {
     EXPECT_EQ(GrA, 0x00);
     Call(0xF871, 3, 0, 2);
     EXPECT_EQ(GrA, 0x05);
+}
+
+// The furthest half-track the slot-6 head reached, seen by a read handler wrapped around the
+// controller's.
+int32_t furthestHalfTrack = 0;
+IOReadHandler controllerRead = nullptr;
+uint8_t WatchHead(uint8_t low) {
+    furthestHalfTrack = std::max(furthestHalfTrack, pdDrive->HalfTrack.load());
+    return controllerRead(low);
+}
+
+TEST(FirmwareBootTest, DosMasterBootHandsOverToDosDiskCode) {
+    REQUIRE_TEST_DATA(master, "apple2/dos33-master.dsk");
+    ResetMachineForTest();
+    std::memcpy(ROM, BuiltinRom, sizeof ROM);
+    InitMem();
+    InitDisk();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Drive1.ReadImage(master), 0);
+    testing::internal::GetCapturedStdout();
+    controllerRead = IOReadBase[14];
+    SetIOHooks(6, IOWriteBase[14], WatchHead);
+    furthestHalfTrack = 0;
+    GrPC = 0xFA62; // reset
+    // Track 0 holds the boot sectors; DOS's own code reads the rest of DOS from tracks 1 and 2.
+    for (int steps = 0; steps < 20000000 && furthestHalfTrack < 4; steps++)
+        Step();
+    SetIOHooks(6, IOWriteBase[14], controllerRead);
+    EXPECT_GE(furthestHalfTrack, 4);
+    std::vector<uint8_t> image = ReadFileBytes(master);
+    EXPECT_EQ(std::memcmp(MEM + 0x0800, image.data(), 16), 0) << "track 0 sector 0 at $0800";
 }
 
 } // namespace
