@@ -82,7 +82,8 @@ TEST_F(BuiltinFirmwareTest, MonitorCommands) {
         {"300: A9 C1 20 ED FD 60\\r300L\\r",
          {"0300-  A9 C1     LDA #$C1\n0302-  20 ED FD  JSR $FDED\n0305-  60        RTS\n"}},
         {"310: D0 FE 6C 34 12 B1 3C\\r310L\\r",
-         {"0310-  D0 FE     BNE $0310", "0312-  6C 34 12  JMP ($1234)", "0315-  B1 3C     LDA ($3C),Y"}},
+         {"0310-  D0 FE     BNE $0310", "0312-  6C 34 12  JMP ($1234)",
+          "0315-  B1 3C     LDA ($3C),Y"}},
         {"300: A2 42 00\\r300G\\r", {"0302- A=", " X=42 "}}, // BRK shows where and the registers
     };
     for (const auto& c : cases) {
@@ -111,7 +112,8 @@ TEST_F(BuiltinFirmwareTest, ColourTestShowsLoresBarsThenHiresBands) {
         seen.insert(colour(bars, static_cast<unsigned>((4 + 2 * c) * 7 + 7), 80));
     EXPECT_EQ(seen.size(), 16u) << "sixteen different colours";
     EXPECT_EQ(colour(bars, 7 * 4 + 3, 10), (std::tuple<uint8_t, uint8_t, uint8_t>{0, 0, 0}));
-    EXPECT_EQ(colour(bars, 7 * 35 + 3, 150), (std::tuple<uint8_t, uint8_t, uint8_t>{255, 255, 255}));
+    EXPECT_EQ(colour(bars, 7 * 35 + 3, 150),
+              (std::tuple<uint8_t, uint8_t, uint8_t>{255, 255, 255}));
 
     DecodedPng bands = ReadPng(hires);
     ASSERT_TRUE(bands.ok);
@@ -148,7 +150,8 @@ class FirmwareFilesTest : public ::testing::Test {
         characters = TestDataFile("apple2/character.rom");
         master = TestDataFile("apple2/dos33-master.dsk");
         if (rom.empty() || characters.empty() || master.empty())
-            GTEST_SKIP() << "test data apple2/Apple2.rom, character.rom or dos33-master.dsk is absent";
+            GTEST_SKIP()
+                << "test data apple2/Apple2.rom, character.rom or dos33-master.dsk is absent";
     }
     // A firmware directory holding the last `size` bytes of the shared Apple2.rom.
     std::string Cut(size_t size) {

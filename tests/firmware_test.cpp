@@ -17,8 +17,12 @@
 
 namespace {
 
-uint8_t Rom(uint16_t address) { return BuiltinRom[address - 0xC000]; }
-uint16_t RomWord(uint16_t address) { return Rom(address) | Rom(address + 1) << 8; }
+uint8_t Rom(uint16_t address) {
+    return BuiltinRom[address - 0xC000];
+}
+uint16_t RomWord(uint16_t address) {
+    return Rom(address) | Rom(address + 1) << 8;
+}
 
 constexpr uint16_t ReturnTrap = 0x0300;
 
@@ -73,8 +77,8 @@ TEST(FirmwareImageTest, VectorsAndIdentificationBytes) {
         {0xFFFA, 0x03FB, true}, // NMI through the page-3 jump
         {0xFFFC, 0xFA62, true}, // reset
         {0xFFFE, 0xFA40, true}, // IRQ and BRK
-        {0xFBB3, 0xEA, false},  {0xFBC0, 0xEA, false}, {0xFB1E, 0xAD, false},
-        {0xFF58, 0x60, false}, // the RTS cards call to find their slot
+        {0xFBB3, 0xEA, false},  {0xFBC0, 0xEA, false},
+        {0xFB1E, 0xAD, false},  {0xFF58, 0x60, false}, // the RTS cards call to find their slot
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.word ? RomWord(c.address) : Rom(c.address), c.value)
@@ -83,8 +87,8 @@ TEST(FirmwareImageTest, VectorsAndIdentificationBytes) {
 
 TEST(FirmwareImageTest, BootProgramFillsOnlyItsSlotPage) {
     // Disk II identification: bytes 1, 3, 5 and 7, and a 16-sector controller in byte $FF.
-    for (auto [address, value] : {std::pair{0xC601, 0x20}, {0xC603, 0x00}, {0xC605, 0x03},
-                                  {0xC607, 0x3C}, {0xC6FF, 0x00}})
+    for (auto [address, value] :
+         {std::pair{0xC601, 0x20}, {0xC603, 0x00}, {0xC605, 0x03}, {0xC607, 0x3C}, {0xC6FF, 0x00}})
         EXPECT_EQ(Rom(address), value) << std::hex << address;
     EXPECT_NE(Rom(0xC65C), 0x00) << "the sector reader's entry holds code";
     auto empty = [](uint16_t from, uint16_t to) {
@@ -98,18 +102,15 @@ TEST(FirmwareImageTest, BootProgramFillsOnlyItsSlotPage) {
 
 TEST(FirmwareImageTest, EveryEntryPointHoldsCode) {
     // Each documented entry either holds its routine or jumps into $F800-$FFFF.
-    const uint16_t entries[] = {0xF800, 0xF819, 0xF828, 0xF832, 0xF836, 0xF847, 0xF85F, 0xF864,
-                                0xF871, 0xF941, 0xF948, 0xFA62, 0xFB1E, 0xFB2F, 0xFB39, 0xFB40,
-                                0xFB4B, 0xFB5B, 0xFBC1, 0xFBDD, 0xFC10, 0xFC1A, 0xFC22, 0xFC42,
-                                0xFC58, 0xFC62, 0xFC66, 0xFC70, 0xFC9C, 0xFCA8, 0xFD0C, 0xFD1B,
-                                0xFD35, 0xFD67, 0xFD6A, 0xFD6F, 0xFD8B, 0xFD8E, 0xFDDA, 0xFDE3,
-                                0xFDED, 0xFDF0, 0xFE2C, 0xFE80, 0xFE84, 0xFE89, 0xFE93, 0xFF3A,
-                                0xFF3F, 0xFF4A, 0xFF59, 0xFF65, 0xFF69};
+    const uint16_t entries[] = {
+        0xF800, 0xF819, 0xF828, 0xF832, 0xF836, 0xF847, 0xF85F, 0xF864, 0xF871, 0xF941, 0xF948,
+        0xFA62, 0xFB1E, 0xFB2F, 0xFB39, 0xFB40, 0xFB4B, 0xFB5B, 0xFBC1, 0xFBDD, 0xFC10, 0xFC1A,
+        0xFC22, 0xFC42, 0xFC58, 0xFC62, 0xFC66, 0xFC70, 0xFC9C, 0xFCA8, 0xFD0C, 0xFD1B, 0xFD35,
+        0xFD67, 0xFD6A, 0xFD6F, 0xFD8B, 0xFD8E, 0xFDDA, 0xFDE3, 0xFDED, 0xFDF0, 0xFE2C, 0xFE80,
+        0xFE84, 0xFE89, 0xFE93, 0xFF3A, 0xFF3F, 0xFF4A, 0xFF59, 0xFF65, 0xFF69};
     for (uint16_t entry : entries) {
         EXPECT_NE(Rom(entry), 0x00) << std::hex << entry;
-        if (Rom(entry) == 0x4C) {
-            EXPECT_GE(RomWord(entry + 1), 0xD000) << std::hex << entry;
-        }
+        if (Rom(entry) == 0x4C) { EXPECT_GE(RomWord(entry + 1), 0xD000) << std::hex << entry; }
     }
 }
 
@@ -127,8 +128,13 @@ TEST(FirmwareImageTest, CharacterSetHas64DistinctShapesRepeatedFourTimes) {
 }
 
 TEST_F(FirmwareTest, BascalcGivesTheTextRowAddresses) {
-    for (auto [row, base] : {std::pair{0, 0x0400}, {1, 0x0480}, {7, 0x0780}, {8, 0x0428},
-                            {15, 0x07A8}, {16, 0x0450}, {23, 0x07D0}}) {
+    for (auto [row, base] : {std::pair{0, 0x0400},
+                             {1, 0x0480},
+                             {7, 0x0780},
+                             {8, 0x0428},
+                             {15, 0x07A8},
+                             {16, 0x0450},
+                             {23, 0x07D0}}) {
         Call(0xFBC1, static_cast<uint8_t>(row), 0x12, 0x34);
         EXPECT_EQ(MEM[0x28] | MEM[0x29] << 8, base) << row;
         EXPECT_EQ(GrX, 0x12);

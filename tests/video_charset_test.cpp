@@ -87,8 +87,9 @@ TEST_F(CharsetTest, MissingShortOrUnreadableFileAlertsAndTheBuiltInSetIsUsed) {
         {"no file", -1, platform::RomFile::Missing, "Characters|'character.rom' not found|Too bad"},
         {"a directory named character.rom", -2, platform::RomFile::Missing,
          "Characters|'character.rom' not found|Too bad"},
-        {"a file of 1000 bytes", 1000, platform::RomFile::Refused, "has 1000 bytes; the size "
-                                                                   "accepted is 2048"},
+        {"a file of 1000 bytes", 1000, platform::RomFile::Refused,
+         "has 1000 bytes; the size "
+         "accepted is 2048"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -92,10 +92,11 @@ platform::RomFile InitBus() {
         return UseBuiltinRom(platform::RomFile::Missing);
     }
     if (!ReadRomImage(file, size)) {
-        platform::ShowAlert("", "'" + path + "' has " + std::to_string(size) +
-                                    " bytes; the sizes accepted are 20480 (4096 bytes, then "
-                                    "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
-                                    "The built-in firmware is used instead.",
+        platform::ShowAlert("",
+                            "'" + path + "' has " + std::to_string(size) +
+                                " bytes; the sizes accepted are 20480 (4096 bytes, then "
+                                "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
+                                "The built-in firmware is used instead.",
                             "Too bad");
         return UseBuiltinRom(platform::RomFile::Refused);
     }
