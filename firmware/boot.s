@@ -1,14 +1,15 @@
 ; The Disk II boot program of slot 6 ($C600-$C6FF).
 ; It recalibrates drive 1 to track 0, reads physical sector 0 into $0800 and runs it at
-; $0801 with X = $60. Boot code reads further sectors by setting the sector in $3D and the
+; $0801 with X = $60 (a ProDOS boot block gets its second half, sector 2, at $0900). Boot code reads further sectors by setting the sector in $3D and the
 ; buffer page in $27 and jumping to $C65C with X = $60; sectors are read until $3D reaches
 ; the count in $0800, then $0801 runs again.
 
 .include "apple2.inc"
 
+.import BlockDriver, Decode
+
 SECTOR  = $3D
 TEMP    = $3C
-DECODE  = $0300         ; disk nibble - $80 -> its six bits, built at start
 AUX     = $0380         ; the 86 two-bit groups of a data field
 
 .segment "BOOT"
@@ -19,33 +20,6 @@ AUX     = $0380         ; the 86 two-bit groups of a data field
         lda #$00
         lda #$03
         lda #$3C
-
-        ; The 64 nibbles of 6-and-2 encoding, in order: at least two neighbouring bits set
-        ; (bits 0-6) and at most one pair of neighbouring clear bits.
-        ldy #$00
-        ldx #$96
-@nibble:
-        txa
-        lsr a
-        sta TEMP
-        txa
-        and TEMP
-        and #$3F
-        beq @skip
-        txa
-        ora TEMP
-        eor #$FF
-        and #$3F
-        sta TEMP
-        sec
-        sbc #$01
-        and TEMP
-        bne @skip
-        tya
-        sta DECODE - $80,x
-        iny
-@skip:  inx
-        bne @nibble
 
         lda #$60
         sta BAS2H
@@ -71,15 +45,42 @@ AUX     = $0380         ; the 86 two-bit groups of a data field
         sta SECTOR
         lda #$08
         sta GBASH
+        jsr ReadOne
+        ; A ProDOS boot block (SEC first) is 512 bytes: its second half is sector 2.
+        lda $0801
+        cmp #$38
+        bne @loaded
+        inc GBASH
+        lda #$02
+        sta SECTOR
+        jsr ReadOne
+        dec GBASH
+        lda #$00
+        sta SECTOR
+@loaded:
+        jmp NextSector
 
 .assert * <= $C65C, error, "boot code start overlaps the sector reader"
-.res $C65C - *, $EA          ; falls through to the reader
+.res $C65C - *, $00
+
+; Boot code's entry: reads sector SECTOR into the page at (GBASL), then the following ones
+; into the following pages while SECTOR is below the count in $0800; then runs $0801.
+ReadSector:
+        jsr ReadOne
+NextSector:
+        inc GBASH
+        inc SECTOR
+        lda SECTOR
+        cmp $0800
+        ldx BAS2H
+        bcc ReadSector
+        jmp $0801
 
 ; Reads physical sector SECTOR of the current track into the page at (GBASL).
-ReadSector:
+ReadOne:
         jsr Prologue
         cmp #$96
-        bne ReadSector
+        bne ReadOne
         ; Address field: volume, track, sector, each in 4-and-4 (odd bits, then even bits).
         ; Carry is set from the compare, so ROL brings in the missing low bit.
         ldy #$03
@@ -93,10 +94,10 @@ ReadSector:
         dey
         bne @field
         cmp SECTOR
-        bne ReadSector
+        bne ReadOne
         jsr Prologue
         cmp #$AD
-        bne ReadSector
+        bne ReadOne
 
         ; Data field: 86 groups of low bits, 256 high parts, a checksum; each nibble holds
         ; its value EOR the previous one.
@@ -104,7 +105,7 @@ ReadSector:
         tya
 @aux:   ldx Q6L
         bpl @aux
-        eor DECODE - $80,x
+        eor Decode - $80,x
         sta AUX,y
         iny
         cpy #86
@@ -112,14 +113,14 @@ ReadSector:
         ldy #$00
 @main:  ldx Q6L
         bpl @main
-        eor DECODE - $80,x
+        eor Decode - $80,x
         sta (GBASL),y
         iny
         bne @main
 @sum:   ldx Q6L
         bpl @sum
-        eor DECODE - $80,x
-        bne ReadSector
+        eor Decode - $80,x
+        bne ReadOne
 
         ; Byte k gets the two bits of group k mod 86, taken in turn from the group's
         ; low end, the first of them as its bit 1.
@@ -136,15 +137,7 @@ ReadSector:
         cpx #86
         bne @merge
         beq @pass
-
-@done:  inc GBASH
-        inc SECTOR
-        lda SECTOR
-        cmp $0800
-        ldx BAS2H
-        bcs @run
-        jmp ReadSector
-@run:   jmp $0801
+@done:  rts
 
 ; Waits for D5 AA and returns the nibble after them.
 Prologue:
@@ -160,6 +153,11 @@ Prologue:
         bpl @kind
         rts
 
-.assert * <= $C6FF, error, "boot program too long"
-.res $C6FF - *, $00
-        .byte $00       ; 16-sector controller
+.assert * <= $C6F5, error, "boot program too long"
+.res $C6F5 - *, $00
+        ; ProDOS finds its block driver through the last two bytes (an entry below $F9).
+BlockEntry:
+        jmp BlockDriver
+.res $C6FE - *, $00
+        .byte $03               ; status and read
+        .byte <BlockEntry

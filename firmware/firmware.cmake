@@ -38,7 +38,7 @@ function(tarvelin_embed binary symbol size)
         COMMENT "Embedding firmware/${binary}" VERBATIM)
 endfunction()
 
-tarvelin_assemble(tarvelin.rom rom.cfg boot.s entries.s monitor.s disasm.s)
+tarvelin_assemble(tarvelin.rom rom.cfg boot.s blockdev.s entries.s monitor.s disasm.s)
 tarvelin_assemble(tarvelin_characters.rom charset.cfg charset.s)
 tarvelin_embed(tarvelin.rom BuiltinRom 16384)
 tarvelin_embed(tarvelin_characters.rom BuiltinCharacters 2048)

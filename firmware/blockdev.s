@@ -1,0 +1,264 @@
+; A block-device driver for the Disk II in slot 6, reached through $C6FF. ProDOS boots and
+; reads its volumes through it; DOS 3.3 and other boot code use the 16-sector protocol of the
+; boot program instead. It reads 512-byte blocks (two sectors of a track in ProDOS order)
+; from drive 1 or 2 and reports writes as write-protected. Its scratch bytes are slot 6's
+; screen holes and $0100-$0155 at the bottom of the stack page.
+
+.include "apple2.inc"
+
+.export BlockDriver, Decode
+
+; The command block.
+CMD     = $42           ; 0 status, 1 read, 2 write, 3 format
+UNIT    = $43           ; bit 7: drive 2
+BUF     = $44           ; 512-byte buffer
+BLOCK   = $46           ; block number
+
+; Slot 6's screen holes.
+TRACK   = $047E         ; track of the block
+SECTOR  = $04FE         ; physical sector wanted
+FOUND   = $057E         ; track of the last address field read
+HALF    = $05FE         ; head position in half tracks
+TICKS   = $067E         ; nibbles left before giving up: low byte
+TICKSH  = $06FE         ; and high byte
+TEMP    = $077E
+
+AUX     = $0100         ; the 86 two-bit groups of a data field
+
+DRIVE2  = $C0EB
+
+ERR_IO  = $27
+ERR_NODEV = $28
+ERR_WPROT = $2B
+
+.segment "BLOCKDEV"
+
+BlockDriver:
+        lda CMD
+        beq @status
+        cmp #$01
+        beq @read
+        lda #ERR_WPROT
+        sec
+        rts
+@status:
+        ldx #<280
+        ldy #>280
+        lda #$00
+        clc
+        rts
+@read:  lda BLOCK + 1       ; 280 blocks: 35 tracks of 8
+        cmp #>280
+        bcc :+
+        lda BLOCK
+        cmp #<280
+        bcs @ioerr
+:       lda UNIT
+        asl a
+        bcs :+
+        lda DRIVE1
+        bcc @on
+:       lda DRIVE2
+@on:    lda MOTORON
+        lda Q7L
+        lda BLOCK + 1
+        lsr a
+        lda BLOCK
+        ror a
+        lsr a
+        lsr a
+        sta TRACK
+        jsr Seek
+        bcs @nodisk
+        ; Block b of a track: sectors 4 (b & 3) + (b & 4) / 4 and two after it.
+        lda BLOCK
+        and #$07
+        cmp #$04
+        and #$03
+        php
+        asl a
+        plp
+        rol a
+        sta SECTOR
+        jsr ReadSector
+        bcs @ioerr
+        inc BUF + 1
+        inc SECTOR
+        inc SECTOR
+        jsr ReadSector
+        dec BUF + 1
+        bcs @ioerr
+        lda MOTOROFF
+        lda #$00
+        clc
+        rts
+@nodisk:
+        lda MOTOROFF
+        lda #ERR_NODEV
+        sec
+        rts
+@ioerr: lda MOTOROFF
+        lda #ERR_IO
+        sec
+        rts
+
+; Moves the head to TRACK. C set when no address field can be read.
+Seek:   jsr ReadAddress
+        bcs @done
+        lda FOUND
+        cmp TRACK
+        bne :+
+        clc
+        rts
+:       asl a
+        sta HALF
+@step:  lda TRACK
+        asl a
+        cmp HALF
+        beq Seek                ; there: check the track
+        bcs @up
+        dec HALF
+        bcc @move
+@up:    inc HALF
+@move:  lda HALF                ; energise the phase of the new position, briefly
+        and #$03
+        asl a
+        tax
+        lda PHASE0 + 1,x
+        ldy #$00
+:       dey
+        bne :-
+        lda PHASE0,x
+        jmp @step
+@done:  rts
+
+; Reads address fields until one comes: FOUND its track, A its sector. C set after 8192
+; nibbles without one.
+ReadAddress:
+        lda #$00
+        sta TICKS
+        lda #$20
+        sta TICKSH
+        lda #$96
+        jsr FindField
+        bcs @done
+        ldy #$03                ; volume, track, sector
+@field: lda Q6L
+        bpl @field
+        sec
+        rol a
+        sta TEMP
+@even:  lda Q6L
+        bpl @even
+        and TEMP
+        cpy #$02
+        bne :+
+        sta FOUND
+:       dey
+        bne @field
+        clc
+@done:  rts
+
+; Waits for D5 AA and the given third nibble. C set when TICKS runs out.
+FindField:
+        sta TEMP
+@next:  lda TICKS
+        bne :+
+        dec TICKSH
+        bmi @timeout
+:       dec TICKS
+        lda Q6L
+        bpl @next
+@isd5:  cmp #$D5
+        bne @next
+:       lda Q6L
+        bpl :-
+        cmp #$AA
+        bne @isd5
+:       lda Q6L
+        bpl :-
+        cmp TEMP
+        bne @next
+        clc
+        rts
+@timeout:
+        sec
+        rts
+
+; Reads physical sector SECTOR of the current track into the page at (BUF). C set when it
+; does not come within two turns of the disk.
+ReadSector:
+        lda #$00
+        sta TICKS
+        lda #$30
+        sta TICKSH
+@again: lda #$96
+        jsr FindField
+        bcs @done
+        ldy #$03
+@field: lda Q6L
+        bpl @field
+        sec
+        rol a
+        sta TEMP
+@even:  lda Q6L
+        bpl @even
+        and TEMP
+        dey
+        bne @field
+        cmp SECTOR
+        bne @again
+        lda #$AD
+        jsr FindField
+        bcs @done
+        ldy #$00
+        tya
+@aux:   ldx Q6L
+        bpl @aux
+        eor Decode - $80,x
+        sta AUX,y
+        iny
+        cpy #86
+        bne @aux
+        ldy #$00
+@main:  ldx Q6L
+        bpl @main
+        eor Decode - $80,x
+        sta (BUF),y
+        iny
+        bne @main
+@sum:   ldx Q6L
+        bpl @sum
+        eor Decode - $80,x
+        bne @again
+@pass:  ldx #$00
+@merge: lsr AUX,x
+        lda (BUF),y
+        rol a
+        lsr AUX,x
+        rol a
+        sta (BUF),y
+        iny
+        beq @read
+        inx
+        cpx #86
+        bne @merge
+        beq @pass
+@read:  clc
+@done:  rts
+
+; Disk nibble $80-$FF -> its six bits: the valid nibbles of 6-and-2 encoding in order (at
+; least two neighbouring bits set in bits 0-6, at most one pair of neighbouring clear bits).
+Decode:
+value .set 0
+.repeat 128, i
+    nibble .set i + $80
+    zeros .set ~(nibble | (nibble >> 1)) & $3F
+    .if nibble >= $96 .and ((nibble & (nibble >> 1) & $3F) <> 0) .and ((zeros & (zeros - 1)) = 0)
+        .byte value
+        value .set value + 1
+    .else
+        .byte $FF
+    .endif
+.endrep
+.assert value = 64, error, "6-and-2 encoding has 64 nibbles"
