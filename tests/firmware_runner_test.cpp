@@ -142,6 +142,18 @@ TEST_F(BuiltinFirmwareTest, DiskBootsAtResetAndWithB) {
     EXPECT_EQ(Count(second, "HELLO FROM THE BOOT SECTOR"), 2) << second;
 }
 
+TEST_F(BuiltinFirmwareTest, ProdosReachesItsVolumeMenu) {
+    REQUIRE_TEST_DATA(prodos, "apple2/prodos-2.4.3.po");
+    std::string disk = dir.File("prodos.po");
+    WriteFileBytes(disk, ReadFileBytes(prodos));
+    RunResult run = Run({"--prodos-order", "--disk1", disk, "--wait-text", "S6,D1:/PRODOS.2.4.3",
+                         "--run", "0.5", "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("BITSY  BYE"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("- BASIC.SYSTEM"), std::string::npos) << "the volume's files";
+    EXPECT_EQ(ReadFileBytes(disk), ReadFileBytes(prodos)) << "nothing written";
+}
+
 // The firmware files users have: 20480-byte files, and dumps of $C000-$FFFF and $D000-$FFFF.
 class FirmwareFilesTest : public ::testing::Test {
   protected:

@@ -85,18 +85,25 @@ TEST(FirmwareImageTest, VectorsAndIdentificationBytes) {
             << "$" << std::hex << c.address;
 }
 
-TEST(FirmwareImageTest, BootProgramFillsOnlyItsSlotPage) {
-    // Disk II identification: bytes 1, 3, 5 and 7, and a 16-sector controller in byte $FF.
+TEST(FirmwareImageTest, BootProgramFillsItsSlotPageAndFindsTheBlockDriver) {
+    // Disk II identification: bytes 1, 3, 5 and 7.
     for (auto [address, value] :
-         {std::pair{0xC601, 0x20}, {0xC603, 0x00}, {0xC605, 0x03}, {0xC607, 0x3C}, {0xC6FF, 0x00}})
+         {std::pair{0xC601, 0x20}, {0xC603, 0x00}, {0xC605, 0x03}, {0xC607, 0x3C}})
         EXPECT_EQ(Rom(address), value) << std::hex << address;
     EXPECT_NE(Rom(0xC65C), 0x00) << "the sector reader's entry holds code";
+    // A block device: $C6FF is the driver's entry in the page (below $F9), $C6FE its abilities.
+    uint16_t entry = 0xC600 + Rom(0xC6FF);
+    EXPECT_LT(Rom(0xC6FF), 0xF9);
+    EXPECT_EQ(Rom(0xC6FE), 0x03) << "status and read";
+    ASSERT_EQ(Rom(entry), 0x4C);
+    EXPECT_GE(RomWord(entry + 1), 0xC800);
+    EXPECT_LT(RomWord(entry + 1), 0xD000);
     auto empty = [](uint16_t from, uint16_t to) {
         return std::all_of(BuiltinRom + (from - 0xC000), BuiltinRom + (to - 0xC000),
                            [](uint8_t b) { return b == 0; });
     };
     EXPECT_TRUE(empty(0xC000, 0xC600)) << "I/O page and slots 1-5";
-    EXPECT_TRUE(empty(0xC700, 0xD000)) << "slot 7 and the expansion space";
+    EXPECT_TRUE(empty(0xC700, 0xC800)) << "slot 7";
     EXPECT_FALSE(empty(0xC600, 0xC700));
 }
 
