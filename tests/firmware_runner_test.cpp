@@ -85,6 +85,8 @@ TEST_F(BuiltinFirmwareTest, MonitorCommands) {
          {"0310-  D0 FE     BNE $0310", "0312-  6C 34 12  JMP ($1234)",
           "0315-  B1 3C     LDA ($3C),Y"}},
         {"300: A2 42 00\\r300G\\r", {"0302- A=", " X=42 "}}, // BRK shows where and the registers
+        {"999\\x08\\x08\\x08300\\r", {"\n0300- 00\n"}},      // backspace
+        {"999\\x18300\\r", {"\n*999\\\n*300\n0300- 00\n"}},  // Ctrl-X cancels the line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
