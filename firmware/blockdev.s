@@ -2,11 +2,12 @@
 ; reads its volumes through it; DOS 3.3 and other boot code use the 16-sector protocol of the
 ; boot program instead. It reads 512-byte blocks (two sectors of a track in ProDOS order)
 ; from drive 1 or 2 and reports writes as write-protected. Its scratch bytes are slot 6's
-; screen holes and $0100-$0155 at the bottom of the stack page.
+; screen holes and $0100-$0155 at the bottom of the stack page; GBASL/GBASH are saved and
+; restored.
 
 .include "apple2.inc"
 
-.export BlockDriver, Decode
+.export BlockDriver, ReadSectorAt
 
 ; The command block.
 CMD     = $42           ; 0 status, 1 read, 2 write, 3 format
@@ -70,7 +71,16 @@ BlockDriver:
         sta TRACK
         jsr Seek
         bcs @nodisk
-        ; Block b of a track: sectors 4 (b & 3) + (b & 4) / 4 and two after it.
+        ; Block b of a track: sectors 4 (b & 3) + (b & 4) / 4 and two after it, read
+        ; through GBASL, which is kept for the caller.
+        lda GBASL
+        pha
+        lda GBASH
+        pha
+        lda BUF
+        sta GBASL
+        lda BUF + 1
+        sta GBASH
         lda BLOCK
         and #$07
         cmp #$04
@@ -79,14 +89,17 @@ BlockDriver:
         asl a
         plp
         rol a
-        sta SECTOR
-        jsr ReadSector
-        bcs @ioerr
-        inc BUF + 1
-        inc SECTOR
-        inc SECTOR
-        jsr ReadSector
-        dec BUF + 1
+        pha
+        jsr ReadSectorAt
+        pla
+        bcs :+
+        inc GBASH
+        adc #$02                ; carry clear
+        jsr ReadSectorAt
+:       pla
+        sta GBASH
+        pla
+        sta GBASL
         bcs @ioerr
         lda MOTOROFF
         lda #$00
@@ -103,7 +116,9 @@ BlockDriver:
         rts
 
 ; Moves the head to TRACK. C set when no address field can be read.
-Seek:   jsr ReadAddress
+Seek:   lda #$20                ; 8192 nibbles
+        jsr SetTicks
+        jsr ReadAddress
         bcs @done
         lda FOUND
         cmp TRACK
@@ -132,17 +147,19 @@ Seek:   jsr ReadAddress
         jmp @step
 @done:  rts
 
-; Reads address fields until one comes: FOUND its track, A its sector. C set after 8192
-; nibbles without one.
-ReadAddress:
+; TICKS = A * 256 nibbles.
+SetTicks:
+        sta TICKSH
         lda #$00
         sta TICKS
-        lda #$20
-        sta TICKSH
+        rts
+
+; Reads the next address field: FOUND its track, A its sector. C set when TICKS runs out.
+ReadAddress:
         lda #$96
         jsr FindField
         bcs @done
-        ldy #$03                ; volume, track, sector
+        ldy #$03                ; volume, track, sector, each in 4-and-4 (odd bits, then even)
 @field: lda Q6L
         bpl @field
         sec
@@ -185,32 +202,22 @@ FindField:
         sec
         rts
 
-; Reads physical sector SECTOR of the current track into the page at (BUF). C set when it
-; does not come within two turns of the disk.
-ReadSector:
-        lda #$00
-        sta TICKS
+; Reads physical sector A of the current track into the page at (GBASL); the boot program
+; reads through it too. C set when the sector does not come within 12288 nibbles (about two
+; turns of the disk).
+ReadSectorAt:
+        sta SECTOR
         lda #$30
-        sta TICKSH
-@again: lda #$96
-        jsr FindField
+        jsr SetTicks
+@again: jsr ReadAddress
         bcs @done
-        ldy #$03
-@field: lda Q6L
-        bpl @field
-        sec
-        rol a
-        sta TEMP
-@even:  lda Q6L
-        bpl @even
-        and TEMP
-        dey
-        bne @field
         cmp SECTOR
         bne @again
         lda #$AD
         jsr FindField
         bcs @done
+        ; Data field: 86 groups of low bits, 256 high parts, a checksum; each nibble holds
+        ; its value EOR the previous one.
         ldy #$00
         tya
 @aux:   ldx Q6L
@@ -224,20 +231,22 @@ ReadSector:
 @main:  ldx Q6L
         bpl @main
         eor Decode - $80,x
-        sta (BUF),y
+        sta (GBASL),y
         iny
         bne @main
 @sum:   ldx Q6L
         bpl @sum
         eor Decode - $80,x
         bne @again
+        ; Byte k gets the two bits of group k mod 86, taken in turn from the group's low
+        ; end, the first of them as its bit 1.
 @pass:  ldx #$00
 @merge: lsr AUX,x
-        lda (BUF),y
+        lda (GBASL),y
         rol a
         lsr AUX,x
         rol a
-        sta (BUF),y
+        sta (GBASL),y
         iny
         beq @read
         inx

@@ -6,11 +6,9 @@
 
 .include "apple2.inc"
 
-.import BlockDriver, Decode
+.import BlockDriver, ReadSectorAt
 
 SECTOR  = $3D
-TEMP    = $3C
-AUX     = $0380         ; the 86 two-bit groups of a data field
 
 .segment "BOOT"
 .org $C600
@@ -52,11 +50,8 @@ AUX     = $0380         ; the 86 two-bit groups of a data field
         bne @loaded
         inc GBASH
         lda #$02
-        sta SECTOR
-        jsr ReadOne
+        jsr ReadSectorAt
         dec GBASH
-        lda #$00
-        sta SECTOR
 @loaded:
         jmp NextSector
 
@@ -76,81 +71,11 @@ NextSector:
         bcc ReadSector
         jmp $0801
 
-; Reads physical sector SECTOR of the current track into the page at (GBASL).
+; Reads sector SECTOR, however many turns of the disk it takes.
 ReadOne:
-        jsr Prologue
-        cmp #$96
-        bne ReadOne
-        ; Address field: volume, track, sector, each in 4-and-4 (odd bits, then even bits).
-        ; Carry is set from the compare, so ROL brings in the missing low bit.
-        ldy #$03
-@field: lda Q6L
-        bpl @field
-        rol a
-        sta TEMP
-@even:  lda Q6L
-        bpl @even
-        and TEMP
-        dey
-        bne @field
-        cmp SECTOR
-        bne ReadOne
-        jsr Prologue
-        cmp #$AD
-        bne ReadOne
-
-        ; Data field: 86 groups of low bits, 256 high parts, a checksum; each nibble holds
-        ; its value EOR the previous one.
-        ldy #$00
-        tya
-@aux:   ldx Q6L
-        bpl @aux
-        eor Decode - $80,x
-        sta AUX,y
-        iny
-        cpy #86
-        bne @aux
-        ldy #$00
-@main:  ldx Q6L
-        bpl @main
-        eor Decode - $80,x
-        sta (GBASL),y
-        iny
-        bne @main
-@sum:   ldx Q6L
-        bpl @sum
-        eor Decode - $80,x
-        bne ReadOne
-
-        ; Byte k gets the two bits of group k mod 86, taken in turn from the group's
-        ; low end, the first of them as its bit 1.
-@pass:  ldx #$00
-@merge: lsr AUX,x
-        lda (GBASL),y
-        rol a
-        lsr AUX,x
-        rol a
-        sta (GBASL),y
-        iny
-        beq @done
-        inx
-        cpx #86
-        bne @merge
-        beq @pass
-@done:  rts
-
-; Waits for D5 AA and returns the nibble after them.
-Prologue:
-@d5:    lda Q6L
-        bpl @d5
-@isd5:  cmp #$D5
-        bne @d5
-@aa:    lda Q6L
-        bpl @aa
-        cmp #$AA
-        bne @isd5
-@kind:  lda Q6L
-        bpl @kind
+        lda SECTOR
+        jsr ReadSectorAt
+        bcs ReadOne
         rts
 
 .assert * <= $C6F5, error, "boot program too long"

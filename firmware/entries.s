@@ -6,6 +6,7 @@
 .include "apple2.inc"
 
 .import ColdStart, MonitorReset, MonitorBell, MonitorPrompt, ShowBreak
+.export NextA1
 
 ; Fills up to a fixed entry point.
 .macro at address
@@ -551,15 +552,19 @@ Move:   lda (A1L),y
         inc A4L
         bne :+
         inc A4H
-:       lda A1L
+:       jsr NextA1
+        bcc Move
+        rts
+
+; A1 steps on; C clear when it was below A2.
+NextA1: lda A1L
         cmp A2L
         lda A1H
         sbc A2H
         inc A1L
         bne :+
         inc A1H
-:       bcc Move
-        rts
+:       rts
 
 at $FE1F                        ; an RTS system software probes
         rts

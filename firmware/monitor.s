@@ -3,7 +3,7 @@
 
 .include "apple2.inc"
 
-.import List
+.import List, NextA1
 .export ColdStart, MonitorReset, MonitorBell, MonitorPrompt, ShowBreak
 .export Print4Hex, NewLine
 
@@ -231,14 +231,8 @@ Flush:  lda DIGITS
 @line:  jsr ShowA1
 @byte:  ldy #$00
         jsr ShowByte
-        lda A1L
-        cmp A2L
-        lda A1H
-        sbc A2H
-        inc A1L
-        bne :+
-        inc A1H
-:       bcs @done
+        jsr NextA1
+        bcs @done
         lda A1L
         and #$07
         bne @byte

@@ -108,7 +108,7 @@ TEST(FirmwareImageTest, BootProgramFillsItsSlotPageAndFindsTheBlockDriver) {
 }
 
 TEST(FirmwareImageTest, EveryEntryPointHoldsCode) {
-    // Each documented entry either holds its routine or jumps into $F800-$FFFF.
+    // Each documented entry either holds its routine or jumps into the firmware.
     const uint16_t entries[] = {
         0xF800, 0xF819, 0xF828, 0xF832, 0xF836, 0xF847, 0xF85F, 0xF864, 0xF871, 0xF941, 0xF948,
         0xFA62, 0xFB1E, 0xFB2F, 0xFB39, 0xFB40, 0xFB4B, 0xFB5B, 0xFBC1, 0xFBDD, 0xFC10, 0xFC1A,
