@@ -113,6 +113,32 @@ TEST(InitBusTest, LoadsTheFirmwareImage) {
     EXPECT_EQ(MEM[0xFFFC] | MEM[0xFFFD] << 8, 0xFA62);
 }
 
+TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
+    TempDir dir;
+    for (size_t size : {0, 12289, 16383, 20479, 20481}) {
+        WriteFileBytes(dir.File("Apple2.rom"), std::vector<uint8_t>(size, 0xA5));
+        platform::SetRomDirectory(dir.path());
+        std::memset(ROM, 0, sizeof ROM);
+        std::string problem;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitBus(&problem), platform::RomFile::Refused) << size;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                      "'" + dir.File("Apple2.rom") + "' has " + std::to_string(size) +
+                      " bytes; the sizes accepted are 20480"),
+                  std::string::npos);
+        EXPECT_EQ(problem, dir.File("Apple2.rom") + ": not a firmware image: " +
+                               std::to_string(size) + " bytes, not 20480, 16384 or 12288");
+        EXPECT_EQ(std::memcmp(ROM, BuiltinRom, sizeof ROM), 0) << "the built-in one instead";
+    }
+    std::string missing;
+    platform::SetRomDirectory(dir.File("none"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitBus(&missing), platform::RomFile::Missing);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(missing, "Apple2.rom: not found in " + dir.File("none"));
+    platform::SetRomDirectory("");
+}
+
 TEST(InitBusTest, MissingFirmwareGivesTheAlertThenTheBuiltInOne) {
     TempDir empty;
     platform::SetRomDirectory(empty.path());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "platform/trace.h"
 #include "test_support.h"
 
 namespace {
@@ -42,6 +43,17 @@ class DiskBootTest : public ::testing::Test {
             args.push_back(step);
         return Run(args);
     }
+    // ProDOS 2.4.3 up to its menu of volumes, and BASIC.SYSTEM started from it ("B" twice
+    // goes from BITSY.BOOT to BASIC.SYSTEM), then the steps `then`.
+    RunResult BootProdosMenu(std::vector<std::string> args,
+                             const std::vector<std::string>& then = {}) {
+        for (const char* step : {"--timeout", "20", "--wait-text", "S6,D1:/PRODOS.2.4.3", "--run",
+                                 "0.3", "--screen-text", "--type", "BB\\r", "--wait-text",
+                                 "PRODOS BASIC 1.7", "--run", "0.3", "--screen-text"})
+            args.push_back(step);
+        args.insert(args.end(), then.begin(), then.end());
+        return Run(args);
+    }
     std::string romDir;
     TempDir dir;
 };
@@ -55,7 +67,7 @@ TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
     std::vector<uint8_t> before = ReadFileBytes(master);
     RunResult run = Catalog({"--disk1", master});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "Fichier DSK reconnu\n"));
+    EXPECT_TRUE(Contains(run.err, "Fichier DSK reconnu\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
@@ -67,10 +79,10 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
     RunResult save = Run({"--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
                           "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "2"});
     ASSERT_EQ(save.status, 0) << save.out << save.err;
-    EXPECT_TRUE(Contains(save.out, "Track 34\n")) << "written back at the end of the run";
+    EXPECT_TRUE(Contains(save.err, "Track 34\n")) << "written back at the end of the run";
     EXPECT_NE(ReadFileBytes(blank), before);
-    EXPECT_FALSE(Contains(save.out, "Erreur")) << save.out;
-    EXPECT_FALSE(Contains(save.out, "ERREUR")) << save.out;
+    EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
+    EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
 
     RunResult load =
         Run({"--disk1", blank, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
@@ -79,23 +91,65 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
     EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n20  END\n")) << load.out;
 }
 
-TEST_F(DiskBootTest, ProdosBootsInProdosOrder) {
+TEST_F(DiskBootTest, ProdosReachesItsVolumeMenuAndStartsAProgram) {
     REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
-    RunResult run = Run({"--prodos-order", "--disk1", prodos, "--wait-text", "PRODOS", "--run",
-                         "0.3", "--screen-text"});
+    RunResult run = BootProdosMenu({"--disk1", prodos});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "PRODOS 8 V2.4.3")) << run.out;
-    // Read in DOS order the same file does not boot.
-    RunResult wrong = Run({"--timeout", "3", "--disk1", prodos, "--wait-text", "PRODOS"});
+    EXPECT_TRUE(Contains(run.out, "S6,D1:/PRODOS.2.4.3\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "- BASIC.SYSTEM")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "PRODOS BASIC 1.7")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n]")) << run.out;
+}
+
+TEST_F(DiskBootTest, ImageNameAndLayoutDecideTheSectorOrder) {
+    REQUIRE_COPY(po, "apple2/prodos-2.4.3.po", "prodos.po");
+    // .po is ProDOS order whatever the setting.
+    RunResult named = BootProdosMenu({"--disk1", po, "--prodos-order"});
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+    // A .dsk holding a ProDOS volume in ProDOS order, and no DOS catalog, is read that way.
+    std::string dsk = Copy("apple2/prodos-2.4.3.po", "prodos.dsk");
+    RunResult detected = BootProdosMenu({"--disk1", dsk});
+    EXPECT_EQ(detected.status, 0) << detected.out << detected.err;
+    // .do is DOS order whatever the setting: the same bytes then do not boot.
+    std::string dos = Copy("apple2/prodos-2.4.3.po", "prodos.do");
+    RunResult wrong =
+        Run({"--timeout", "3", "--prodos-order", "--disk1", dos, "--wait-text", "PRODOS"});
     EXPECT_NE(wrong.status, 0);
+    // A DOS 3.3 disk stays in the order the setting gives: here DOS order, so it boots.
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    RunResult master_run = Catalog({"--disk1", master});
+    EXPECT_EQ(master_run.status, 0) << master_run.out << master_run.err;
+}
+
+TEST_F(DiskBootTest, ProdosVolumeIsWrittenBackInTheOrderItWasRead) {
+    std::string dsk = Copy("apple2/prodos-2.4.3.po", "prodos.dsk");
+    if (dsk.empty()) GTEST_SKIP() << "test data apple2/prodos-2.4.3.po is absent";
+    RunResult create =
+        BootProdosMenu({"--disk1", dsk}, {"--type", "CREATE NEWDIR\\r", "--run", "3"});
+    ASSERT_EQ(create.status, 0) << create.out << create.err;
+    EXPECT_FALSE(Contains(create.out, "Erreur")) << create.out;
+    RunResult list = BootProdosMenu(
+        {"--disk1", dsk}, {"--type", "CAT\\r", "--wait-text", "BLOCKS FREE", "--screen-text"});
+    ASSERT_EQ(list.status, 0) << list.out << list.err;
+    EXPECT_TRUE(Contains(list.out, " NEWDIR          DIR ")) << list.out;
+}
+
+TEST_F(DiskBootTest, AuditFindsTheLanguageCardAsTheHardware) {
+    REQUIRE_COPY(audit, "apple2/a2audit.dsk", "a2audit.dsk");
+    RunResult run = Run({"--disk1", audit, "--timeout", "30", "--wait-text", "LANGUAGE CARD TESTS",
+                         "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "APPLE II PLUS\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "LANGUAGE CARD TESTS SUCCEEDED\n")) << run.out;
 }
 
 TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
     InitDisk();
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(Drive1.ReadImage(master), 0);
-    testing::internal::GetCapturedStdout();
+    platform::SetTraceSink([](const char*) {});
+    int read = Drive1.ReadImage(master);
+    platform::SetTraceSink(nullptr);
+    ASSERT_EQ(read, 0);
     // Each track's nibbles, then sync bytes up to the NIB track length.
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
     for (int t = 0; t < 35; t++)
@@ -106,7 +160,7 @@ TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     WriteFileBytes(path, nib);
     RunResult run = Catalog({"--disk1", path});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "Fichier NIB reconnu\n"));
+    EXPECT_TRUE(Contains(run.err, "Fichier NIB reconnu\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(path), nib);
@@ -122,8 +176,8 @@ TEST_F(DiskBootTest, SwapPutsAnotherListEntryIntoTheDrive) {
                          "--run",   "0.5",        "--screen-text", "--swap1",
                          "2"});
     EXPECT_EQ(run.status, 1) << "the list has two entries";
-    EXPECT_TRUE(
-        Contains(run.err, "--disk1: not a disk image, left out: '" + dir.File("absent.dsk") + "'"))
+    EXPECT_TRUE(Contains(run.err, "--disk1: cannot open '" + dir.File("absent.dsk") +
+                                      "': No such file or directory\n"))
         << run.err;
     EXPECT_TRUE(Contains(run.err, "--swap1: drive 1 has no list entry 2")) << run.err;
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;

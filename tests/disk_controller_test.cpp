@@ -26,52 +26,66 @@ class DiskControllerTest : public DiskTest {
     void PhaseOn(int k) { Read(2 * k + 1); }
 };
 
-TEST_F(DiskControllerTest, StepperMovesOneHalfTrackPerAdjacentPhase) {
-    GiveImage(Drive1, 35, 8);
-    PhaseOn(0);
-    for (int k : {1, 2, 3, 0})
-        PhaseOn(k);
-    EXPECT_EQ(Drive1.HalfTrack, 4);
-    for (int k : {3, 2, 1, 0})
-        PhaseOn(k);
-    EXPECT_EQ(Drive1.HalfTrack, 0);
-    PhaseOn(1);
-    PhaseOn(2);
-    EXPECT_EQ(Drive1.HalfTrack, 2);
-    PhaseOn(0); // opposite of phase 2: no move
-    EXPECT_EQ(Drive1.HalfTrack, 2);
-    EXPECT_EQ(Drive1.LastPhase, 0);
-    PhaseOn(0); // the phase already on: no move
-    EXPECT_EQ(Drive1.HalfTrack, 2);
-    EXPECT_EQ(Drive1.Phase[0], 1);
-    Read(0);
-    EXPECT_EQ(Drive1.Phase[0], 0) << "phase off";
-    EXPECT_EQ(Drive1.HalfTrack, 2) << "a phase off never moves the head";
+// Phase sequences as "+k" (phase k on) and "-k" (phase k off), from a head at `start` with
+// every phase off, and where the head ends.
+struct StepperCase {
+    const char* what;
+    int tracks;
+    int start;
+    const char* steps;
+    int end;
+};
+
+const StepperCase StepperCases[] = {
+    {"one phase at a time inward", 35, 0, "+1 -1 +2 -2 +3 -3 +0 -0", 4},
+    {"one phase at a time outward", 35, 4, "+3 -3 +2 -2 +1 -1 +0 -0", 0},
+    {"overlapping phases, as DOS seeks", 35, 0, "+0 +1 -0 +2 -1 +3 -2", 3},
+    {"next phase on before the last goes off", 35, 6, "+2 +1 -2 +0 -1", 4},
+    {"opposite phase does not move", 35, 10, "+0", 10},
+    {"opposite phase, then the outward one (ProDOS's seek)", 35, 10, "+0 -0 +1", 9},
+    {"opposite phase still on, then the outward one", 35, 10, "+0 +1", 9},
+    {"both neighbours on hold the head", 35, 10, "+2 +1 +3 -2", 10},
+    {"phase under the head on holds it", 35, 10, "+2 +3", 10},
+    {"held between two, released by the off", 35, 10, "+2 +3 -2", 11},
+    {"three phases on: the middle one holds", 35, 10, "+2 +1 +3", 10},
+    {"no move outward at half-track 0", 35, 0, "+3", 0},
+    {"no move inward at the last track", 35, 68, "+1", 68},
+    {"no image: outward only", 0, 3, "+2 -2 +1 -1 +0 -0 +3", 0},
+    {"no image: no move inward", 0, 0, "+1", 0},
+    {"a phase off alone moves nothing", 35, 5, "-0 -1 -2 -3", 5},
+};
+
+TEST_F(DiskControllerTest, StepperPullsTowardTheEnergisedNeighbour) {
+    for (const StepperCase& c : StepperCases) {
+        Drive1.Init(1);
+        if (c.tracks) GiveImage(Drive1, c.tracks, 8);
+        Drive1.HalfTrack = c.start;
+        for (const char* p = c.steps; *p; p++) {
+            if (*p == '+' || *p == '-') Read(2 * (p[1] - '0') + (*p == '+'));
+        }
+        EXPECT_EQ(Drive1.HalfTrack, c.end) << c.what;
+    }
 }
 
-TEST_F(DiskControllerTest, StepperStopsAtBothEndsButFlagsTheMove) {
+TEST_F(DiskControllerTest, StepperKeepsLastPhaseAndFlagsEveryChange) {
     GiveImage(Drive1, 35, 8);
-    PhaseOn(0);
     Drive1.HeadMoved = 0;
-    PhaseOn(3); // outward at 0
+    PhaseOn(3); // outward at 0: no move
     EXPECT_EQ(Drive1.HalfTrack, 0);
     EXPECT_EQ(Drive1.HeadMoved, 1);
     EXPECT_EQ(Drive1.LastPhase, 3);
-    Drive1.HalfTrack = 68;
-    Drive1.LastPhase = 0;
+    EXPECT_EQ(Drive1.Phase[3], 1);
     Drive1.HeadMoved = 0;
-    PhaseOn(1); // inward at the last track
-    EXPECT_EQ(Drive1.HalfTrack, 68);
+    Read(6); // phase 3 off
+    EXPECT_EQ(Drive1.Phase[3], 0);
+    EXPECT_EQ(Drive1.LastPhase, 3) << "only a phase on is remembered";
     EXPECT_EQ(Drive1.HeadMoved, 1);
-    EXPECT_EQ(Drive1.LastPhase, 1);
-    // Without an image the head only moves outward.
-    Drive2.HalfTrack = 3;
-    Read(11);
-    for (int k : {1, 0, 3, 2, 1, 0})
-        PhaseOn(k);
-    EXPECT_EQ(Drive2.HalfTrack, 0);
+    // The remembered phase decides nothing: from half-track 10, phase 1 pulls outward
+    // whatever was on last.
+    Drive1.HalfTrack = 10;
+    Drive1.LastPhase = 0;
     PhaseOn(1);
-    EXPECT_EQ(Drive2.HalfTrack, 0);
+    EXPECT_EQ(Drive1.HalfTrack, 9);
 }
 
 TEST_F(DiskControllerTest, MotorAndDriveSelect) {
@@ -203,8 +217,29 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
     EXPECT_EQ(TimCycles, 950);
 }
 
+// The firmware's boot loop reads an empty drive without end: it must stay paced.
+TEST_F(DiskControllerTest, AnEmptyDriveNeverSpeedsUp) {
+    GiveImage(Drive2, 35, 8); // the other drive's disk does not count
+    for (int n = 0; n < 16; n++)
+        for (bool write : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "switch " << n << (write ? " write" : " read"));
+            pdDrive = &Drive1;
+            Drive1.WriteMode = n == 12 && write;
+            Drive1.Protect = 0;
+            TimCycles = 100000;
+            testing::internal::CaptureStdout();
+            if (write)
+                Write(n, 0);
+            else
+                Read(n);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(TimCycles, 100000);
+        }
+}
+
 TEST_F(DiskControllerTest, NibbleAccessesClampAtZeroPhaseOffsDoNot) {
-    TimCycles = 120; // also with no image
+    GiveImage(Drive1, 35, 8);
+    TimCycles = 120;
     for (int i = 0; i < 3; i++)
         Read(12);
     EXPECT_EQ(TimCycles, 0);

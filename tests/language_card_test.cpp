@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "machine/bus.h"
@@ -25,23 +26,55 @@ class LanguageCardTest : public ::testing::Test {
     static uint8_t RomAt(uint16_t address) { return ROM[address - 0xC000]; }
 };
 
-TEST_F(LanguageCardTest, OddReadsTwiceEnableWriting) {
-    Touch({0xC081});
-    EXPECT_EQ(IOLanWrite, 1) << "still enabled from power-on";
-    EXPECT_EQ(IOLanRead, 0);
-    Touch({0xC080});
-    EXPECT_EQ(IOLanWrite, 0);
-    EXPECT_EQ(IOLanRead, 1);
-    Touch({0xC083});
-    EXPECT_EQ(IOLanWrite, 0);
-    EXPECT_EQ(IOLanRead, 1);
-    Touch({0xC083});
-    EXPECT_EQ(IOLanWrite, 1);
-    Touch({0xC080});
-    EXPECT_EQ(IOLanWrite, 0);
+// Accesses to the switch from power-on ("r83" a read of $C083, "w83" a write) and whether
+// writing to the card ends up enabled.
+struct WriteEnableCase {
+    const char* accesses;
+    uint8_t enabled;
+};
+
+const WriteEnableCase WriteEnableCases[] = {
+    {"r81", 1},             // still enabled from power-on
+    {"r80", 0},             // an even access disables
+    {"r80 r83", 0},         // one odd read is not enough
+    {"r80 r83 r83", 1},     // two in a row enable
+    {"r80 r81 r8B", 1},     // of either mode and either bank
+    {"r80 r83 r83 r80", 0}, // and the next even access disables again
+    {"r80 r83 r82 r83", 0}, // an even access between the two breaks the pair
+    {"r80 w83 w83", 0},     // writes do not count
+    {"r80 r83 w83 r83", 0}, // and break the pair
+    {"r80 w83 r83 r83", 1}, // two reads after a write still enable
+    {"r80 r83 r83 w83", 1}, // an odd write never disables
+    {"r80 r83 r83 w80", 0}, // an even write does
+};
+
+TEST_F(LanguageCardTest, OnlyTwoSuccessiveOddReadsEnableWriting) {
+    for (const WriteEnableCase& c : WriteEnableCases) {
+        InitMem();
+        IOLanWriteBis = 0;
+        for (const char* p = c.accesses; *p; p += *p == ' ' ? 1 : 3) {
+            if (*p == ' ') continue;
+            auto address =
+                static_cast<uint16_t>(0xC000 + std::stoi(std::string(p + 1, 2), nullptr, 16));
+            if (*p == 'r')
+                EXPECT_EQ(Busr(address), 0x80);
+            else
+                Busw(address, 0);
+        }
+        EXPECT_EQ(IOLanWrite, c.enabled) << c.accesses;
+    }
 }
 
-TEST_F(LanguageCardTest, IncrementOfASwitchIsTwoAccesses) {
+TEST_F(LanguageCardTest, WritesSwitchTheReadSourceAndBank) {
+    Busw(0xC08B, 0);
+    EXPECT_EQ(IOLanRead, 1);
+    EXPECT_EQ(IOLanPage, 1);
+    Busw(0xC082, 0);
+    EXPECT_EQ(IOLanRead, 0);
+    EXPECT_EQ(IOLanPage, 0);
+}
+
+TEST_F(LanguageCardTest, IncrementOfASwitchIsAReadThenAWrite) {
     ResetMachineForTest();
     Touch({0xC080});
     MEM[0x200] = 0xEE; // INC $C083
@@ -49,8 +82,12 @@ TEST_F(LanguageCardTest, IncrementOfASwitchIsTwoAccesses) {
     MEM[0x202] = 0xC0;
     GrPC = 0x200;
     Step();
-    EXPECT_EQ(IOLanWrite, 1);
+    EXPECT_EQ(IOLanWrite, 0) << "the read sets the pre-write flag, the write clears it";
     EXPECT_EQ(IOLanRead, 1);
+    Touch({0xC083});
+    GrPC = 0x200;
+    Step();
+    EXPECT_EQ(IOLanWrite, 1) << "the read of INC is the second of two";
 }
 
 TEST_F(LanguageCardTest, BanksSwapThroughMem) {

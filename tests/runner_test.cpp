@@ -8,10 +8,12 @@ namespace {
 
 TEST(Runner, FunctionalTestTrapsAtSuccessInBothModes) {
     REQUIRE_TEST_DATA(image, "cpu/6502_functional_test.bin");
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
     for (const char* mode : {"", "--65c02"}) {
-        std::vector<std::string> args = {"--memory-image", image,       "--pc", "$0400",
-                                         "--unthrottled",  "--timeout", "300",  "--until-trap",
-                                         "--regs"};
+        std::vector<std::string> args = {
+            "--rom-dir", TestDataDir() + "/apple2", "--memory-image", image, "--pc",
+            "$0400",     "--unthrottled",           "--timeout",      "300", "--until-trap",
+            "--regs"};
         if (*mode) args.push_back(mode);
         RunResult r = RunRunner(args);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -41,12 +43,15 @@ TEST(Runner, RunsAreRepeatableAndTrapsAreFound) {
         "--run",     "0.01",     "--regs",         "--until-trap"};
     RunResult first = RunRunner(args);
     RunResult second = RunRunner(args);
-    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.status, 0) << "the memory image needs no firmware";
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out.find("trap at $0305 after 0 cycles\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("PC=0305 A=00 X=00 Y=00 SP=FF P=22 cycles=10"), std::string::npos)
         << first.out;
-    EXPECT_NE(first.err.find("'Apple2.rom' not found!"), std::string::npos);
+    EXPECT_NE(first.err.find("'Apple2.rom' not found!\ntarvelin-run: Apple2.rom: not found in " +
+                             dir.path() + "\n"),
+              std::string::npos)
+        << first.err;
 
     std::vector<uint8_t> untakenBranch(65536, 0xEA);
     untakenBranch[0x300] = 0xA9; // LDA #0

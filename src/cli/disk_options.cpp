@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/file_reason.h"
 #include "cli/options.h"
 #include "disk/disk.h"
 #include "platform/message.h"
@@ -26,9 +27,16 @@ int LoadList(DriveList& list) {
     platform::Message refs(platform::MessageCode("vkfd"));
     for (const auto& file : list.files) {
         platform::EntryRef ref{file};
-        if (DetectImage(ref) == NoImage)
-            std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",
-                         list.drive.Number, file.c_str());
+        if (DetectImage(ref) == NoImage) {
+            // The run goes on with the rest of the list, and fails at its end.
+            FailLater();
+            if (std::string reason = CannotRead(file); !reason.empty())
+                std::fprintf(stderr, "tarvelin-run: --disk%d: cannot open '%s': %s\n",
+                             list.drive.Number, file.c_str(), reason.c_str());
+            else
+                std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",
+                             list.drive.Number, file.c_str());
+        }
         refs.AddRef("refs", ref);
     }
     list.drive.FreePlaylist();
@@ -77,6 +85,18 @@ void AddDrive(std::vector<OptionSpec>& options, int number) {
 
 } // namespace
 
+int ClearRunnerDisks() {
+    std::string modified;
+    for (const SDrive* drive : {&Drive1, &Drive2})
+        if (drive->Modified && drive->PlaylistIndex >= 0 &&
+            drive->PlaylistIndex < drive->PlaylistSize)
+            modified += (modified.empty() ? "" : " or ") + drive->Playlist[drive->PlaylistIndex];
+    if (ClearDisk() == 0) return 0;
+    // The trace line of the drive says what went wrong.
+    std::fprintf(stderr, "tarvelin-run: disk image not written back: %s\n", modified.c_str());
+    return 1;
+}
+
 void AddDiskOptions(std::vector<OptionSpec>& options) {
     AddDrive(options, 1);
     AddDrive(options, 2);
@@ -85,5 +105,6 @@ void AddDiskOptions(std::vector<OptionSpec>& options) {
                        "disk accesses do not speed up the pacing"});
     options.push_back({"--prodos-order", nullptr, Stage::BeforeBoot,
                        [](const std::string&) { return Effect([] { SectorSkew = 1; }); },
-                       "DSK images hold their sectors in ProDOS order"});
+                       "DSK images whose name and layout leave the sector order open hold "
+                       "it in ProDOS order"});
 }

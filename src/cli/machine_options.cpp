@@ -15,15 +15,19 @@
 
 namespace {
 
+// A memory image replaces everything the firmware would have put in memory.
+bool memoryImageChosen = false;
+
 OptionStep LoadMemoryImage(const std::string& path) {
+    memoryImageChosen = true;
     if (platform::FileSize(path) != 65536)
         throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "'");
     return [path] {
         platform::File file(path, platform::OpenMode::ReadOnly);
         static uint8_t image[65536];
         if (file.Read(image, sizeof image) != static_cast<int64_t>(sizeof image)) {
-            std::fprintf(stderr, "--memory-image: cannot read '%s'\n", path.c_str());
-            return 2;
+            std::fprintf(stderr, "tarvelin-run: --memory-image: cannot read '%s'\n", path.c_str());
+            return 1;
         }
         std::memcpy(MEM, image, sizeof image);
         return 0;
@@ -42,6 +46,33 @@ int UntilTrap() {
     return 0;
 }
 
+int WaitCycles(int64_t cycles) {
+    RunFor(cycles - SimCycles.load());
+    return 0;
+}
+
+// Monitor style: the address, then up to 8 bytes; lines after the first start at a multiple of 8.
+// The I/O page shows the bytes stored there: reading its soft switches would change the machine.
+int Peek(uint16_t first, uint16_t last) {
+    for (int address = first; address <= last;) {
+        std::printf("%04X-", address);
+        do
+            std::printf(" %02X", MEM[address]);
+        while (++address <= last && address % 8 != 0);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+OptionStep ParsePeek(const std::string& range) {
+    size_t dot = range.find('.');
+    uint16_t first = ParseAddress("--peek", range.substr(0, dot));
+    uint16_t last =
+        dot == std::string::npos ? first : ParseAddress("--peek", range.substr(dot + 1));
+    if (last < first) throw UsageError("--peek: the range ends before it starts: '" + range + "'");
+    return [first, last] { return Peek(first, last); };
+}
+
 int PrintRegisters() {
     std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", GrPC, GrA, GrX,
                 GrY, GrSP, GrP, SimCycles.load());
@@ -49,6 +80,12 @@ int PrintRegisters() {
 }
 
 } // namespace
+
+void ReportFirmwareProblem(const std::string& problem, bool refused) {
+    std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
+    // Without the file the built-in firmware runs; a file refused fails the run.
+    if (refused && !memoryImageChosen) FailLater();
+}
 
 void AddMachineOptions(std::vector<OptionSpec>& options) {
     options.push_back(
@@ -90,6 +127,18 @@ void AddMachineOptions(std::vector<OptionSpec>& options) {
                            });
                        },
                        "run SECONDS of emulated time"});
+    options.push_back({"--wait-cycles", "N", Stage::Action,
+                       [](const std::string& v) {
+                           int64_t cycles = ParseInteger("--wait-cycles", v, 0, INT64_MAX / 2);
+                           return OptionStep([cycles] { return WaitCycles(cycles); });
+                       },
+                       "run until the cycle count (--regs) reaches N, at the end of a slice"});
+    options.push_back({"--peek", "ADDR[.ADDR]", Stage::Action, ParsePeek,
+                       "print memory as the processor reads it, 8 bytes a line, monitor style"});
+    options.push_back(
+        {"--hold-every-refresh", nullptr, Stage::BeforeBoot,
+         [](const std::string&) { return Effect(HoldForPeriodicSteps); },
+         "refresh in full every 20 ms, the processor held (slower; same screens and files)"});
     options.push_back(PlainAction("--until-trap", UntilTrap,
                                   "run until the processor jumps or branches to itself"));
     options.push_back(

@@ -27,14 +27,38 @@ void PrintUsage(const std::vector<OptionSpec>& options) {
         std::printf("  %-22s %s%s\n", left.c_str(),
                     option.stage == Stage::Action ? "(action) " : "", option.help);
     }
+    std::printf(
+        "environment:\n"
+        "  TARVELIN_ROM_DIR       directory of Apple2.rom and character.rom when --rom-dir\n"
+        "                         is not given (else the executable's directory)\n"
+        "  XDG_CONFIG_HOME        directory of the settings file of --settings\n"
+        "                         (else ~/.config)\n"
+        "exit status:\n"
+        "  0                      every action did what it says\n"
+        "  1                      an action or a file failed\n"
+        "  2                      a usage error\n");
+}
+
+const OptionSpec* FindOption(const char* name, const std::vector<OptionSpec>& options) {
+    for (const auto& option : options)
+        if (std::strcmp(name, option.name) == 0) return &option;
+    return nullptr;
+}
+
+// --help or -h anywhere on the line, where it is not the value of an option.
+bool HelpAsked(int argc, char** argv, const std::vector<OptionSpec>& options) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+        const OptionSpec* option = FindOption(argv[i], options);
+        if (option && option->value_name) i++;
+    }
+    return false;
 }
 
 Steps ParseCommandLine(int argc, char** argv, const std::vector<OptionSpec>& options) {
     Steps steps;
     for (int i = 1; i < argc; i++) {
-        const OptionSpec* found = nullptr;
-        for (const auto& option : options)
-            if (std::strcmp(argv[i], option.name) == 0) found = &option;
+        const OptionSpec* found = FindOption(argv[i], options);
         if (!found) throw UsageError(std::string("unknown argument: '") + argv[i] + "'");
         std::string value;
         if (found->value_name) {
@@ -56,13 +80,14 @@ int RunStage(Steps& steps, Stage stage) {
 
 int main(int argc, char** argv) {
     std::vector<OptionSpec> options;
+    AddTraceOptions(options);
     AddMachineOptions(options);
     AddScreenOptions(options);
     AddVideoOptions(options);
     AddDiskOptions(options);
     AddSoundOptions(options);
     AddSessionOptions(options);
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    if (HelpAsked(argc, argv, options)) {
         PrintUsage(options);
         return 0;
     }
@@ -70,14 +95,18 @@ int main(int argc, char** argv) {
     try {
         steps = ParseCommandLine(argc, argv, options);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "tarvelin-run: %s\n", error.what());
+        std::fprintf(stderr, "tarvelin-run: %s (try --help)\n", error.what());
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    int status = RunStage(steps, Stage::BeforeBoot);
+    int status = RunStage(steps, Stage::Setup);
+    if (status == 0) status = RunStage(steps, Stage::BeforeBoot);
     if (status == 0) {
-        InitBus();
+        std::string firmwareProblem;
+        platform::RomFile firmware = InitBus(&firmwareProblem);
+        if (firmware != platform::RomFile::Used)
+            ReportFirmwareProblem(firmwareProblem, firmware == platform::RomFile::Refused);
         InitKeyboard();
         InitDisk();
         status = RunStage(steps, Stage::AfterBoot);
@@ -95,8 +124,9 @@ int main(int argc, char** argv) {
     ClearGraphic();
     SaveSettingsIfChosen();
     // The images are written back also when an action failed; a lost write fails the run.
-    if (ClearDisk() != 0 && status == 0) status = 1;
+    if (ClearRunnerDisks() != 0 && status == 0) status = 1;
     if (ClearRunnerSound() != 0 && status == 0) status = 1;
+    if (FailedLater() && status == 0) status = 1;
     std::fflush(stdout);
     return status;
 }

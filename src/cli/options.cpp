@@ -1,5 +1,17 @@
 #include "cli/options.h"
 
+namespace {
+bool failedLater = false;
+} // namespace
+
+void FailLater() {
+    failedLater = true;
+}
+
+bool FailedLater() {
+    return failedLater;
+}
+
 OptionStep Effect(std::function<void()> effect) {
     return [effect] {
         effect();

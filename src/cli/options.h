@@ -6,6 +6,7 @@
 #include <vector>
 
 enum class Stage {
+    Setup,      // before anything else: where the trace lines go
     BeforeBoot, // before the firmware is loaded
     AfterBoot,  // after the firmware and devices are set up, before the processor reset
     AfterReset, // after the processor reset, before the processor thread starts
@@ -32,15 +33,28 @@ OptionSpec PlainAction(const char* name, int (*run)(), const char* help);
 OptionSpec ValueAction(const char* name, const char* value_name, int (*run)(const std::string&),
                        const char* help);
 
+// A failure that lets the run go on (a file left out of a list) but ends it with status 1.
+void FailLater();
+bool FailedLater();
+
 // Each subsystem adds its options.
+void AddTraceOptions(std::vector<OptionSpec>& options);
 void AddMachineOptions(std::vector<OptionSpec>& options);
 void AddScreenOptions(std::vector<OptionSpec>& options);
 void AddVideoOptions(std::vector<OptionSpec>& options);
 void AddDiskOptions(std::vector<OptionSpec>& options);
 void AddSoundOptions(std::vector<OptionSpec>& options);
 
-// The sound with the runner's virtual player, and the tape; cleared once the processor is held,
-// with a running recording closed last (1 when it could not be written whole).
+// The images written back when the run ends; 1, with a line on standard error, when one was not.
+int ClearRunnerDisks();
+
+// A firmware file missing or refused: one line on standard error; the run goes on with the
+// built-in firmware. A refused file ends it with status 1, unless a memory image took the
+// firmware's place.
+void ReportFirmwareProblem(const std::string& problem, bool refused);
+
+// The sound with the runner's virtual player (only for --record), and the tape; cleared once the
+// processor is held, with a running recording closed last (1 when it could not be written whole).
 void InitRunnerSound();
 int ClearRunnerSound();
 void AddSessionOptions(std::vector<OptionSpec>& options);

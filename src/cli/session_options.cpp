@@ -1,13 +1,21 @@
 // Options and actions of frozen sessions and the settings file.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/file_reason.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
 #include "config/config.h"
 #include "machine/processor_thread.h"
+#include "platform/files.h"
+#include "platform/trace.h"
+#include "session/field_io.h"
 #include "session/session.h"
+#include "session/session_format.h"
 #include "video/graphic.h"
 
 namespace {
@@ -16,20 +24,51 @@ bool settingsChosen = false;
 
 int Freeze(const std::string& path) {
     SwitchCPU(false);
-    std::printf("Gel >>>%s\n", path.c_str());
+    platform::Trace("Gel >>>%s\n", path.c_str());
+    errno = 0;
     int failed = Gel(path);
+    int error = errno;
     SwitchCPU(true);
-    return failed ? 1 : 0;
+    if (!failed) return 0;
+    std::fprintf(stderr, "tarvelin-run: --freeze: cannot write '%s': %s\n", path.c_str(),
+                 error ? std::strerror(error) : "the file was not written whole");
+    return 1;
+}
+
+// Whether the file begins with the header chunk that every frozen session begins with.
+bool IsFrozenSession(const std::string& path) {
+    using namespace session_format;
+    platform::File file(path, platform::OpenMode::ReadOnly);
+    uint8_t kind = 0xFF, version = 0xFF, byte = 0xFF;
+    uint32_t length = 0;
+    if (ReadInt8(&file, &kind) != 1 || ReadInt8(&file, &version) != 1 || kind != kHeaderKind ||
+        version != kHeaderVersion)
+        return false;
+    ReadInt32(&file, &length);
+    int64_t end = std::min<int64_t>(file.Position() + length, file.Size());
+    do
+        if (!BytesLeft(&file, end, 1) || ReadInt8(&file, &byte) != 1) return false;
+    while (byte != 0);
+    return BytesLeft(&file, end, 1 + 4) && ReadInt8(&file, &byte) == 1 && byte == kHeaderMarker;
 }
 
 int Unfreeze(const std::string& path) {
+    std::string unreadable = CannotRead(path);
+    // Anything else would restore nothing, or pieces of the machine from a stranger's bytes.
+    if (unreadable.empty() && !IsFrozenSession(path)) {
+        std::fprintf(stderr, "tarvelin-run: --unfreeze: not a frozen session: %s\n", path.c_str());
+        return 1;
+    }
     SwitchCPU(false);
-    std::printf("DeGel >>>%s\n", path.c_str());
+    platform::Trace("DeGel >>>%s\n", path.c_str());
     int failed = Degel(path);
     RestartPeriodicSteps();
     SwitchCPU(true);
     GraphicModeUpdate(); // the restored screen is redrawn whole
-    return failed ? 1 : 0;
+    if (!failed) return 0;
+    std::fprintf(stderr, "tarvelin-run: --unfreeze: cannot open '%s': %s\n", path.c_str(),
+                 unreadable.empty() ? std::strerror(EIO) : unreadable.c_str());
+    return 1;
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Nobody hears the runner's sound: it is synthesised only for a recording.
+bool recordChosen = false;
+
 int InsertTape(const std::string& path) {
     SwitchCPU(false);
     int32_t result = OpenTape(path);
@@ -27,6 +30,7 @@ int InsertTape(const std::string& path) {
 void AddSoundOptions(std::vector<OptionSpec>& options) {
     options.push_back({"--record", "FILE.wav", Stage::AfterReset,
                        [](const std::string& path) {
+                           recordChosen = true;
                            return OptionStep([path] { return SaveTape(path) ? 1 : 0; });
                        },
                        "record the sound into a WAV file until the end"});
@@ -53,7 +57,7 @@ void AddSoundOptions(std::vector<OptionSpec>& options) {
 
 void InitRunnerSound() {
     platform::SetVirtualSoundPlayer(true);
-    InitSon();
+    if (recordChosen) InitSon();
     InitTape();
 }
 

@@ -32,7 +32,14 @@ int Screenshot(const std::string& path) {
 
 void AddVideoOptions(std::vector<OptionSpec>& options) {
     SetScreenView(&screenView);
-    AddPeriodicStep(VideoUpdate);
+    // Only a screenshot shows the screen, and it redraws it whole: the periodic refresh only
+    // needs to keep the flash going, unless the processor is held for a refresh done in full.
+    AddPeriodicStep([] {
+        if (HeldForPeriodicSteps())
+            VideoUpdate();
+        else
+            CountFlash();
+    });
     options.push_back({"--display-model", "N", Stage::AfterBoot,
                        [](const std::string& v) {
                            auto model =

@@ -7,9 +7,10 @@
 namespace {
 
 // With Turbodisk on, disk accesses pull the pacing counter back so that disk-bound code
-// runs faster than real time.
+// runs faster than real time. An empty drive gains nothing: the firmware's boot loop would
+// otherwise run unpaced until a disk is inserted.
 void SpendTurboCycles(int64_t cycles, bool clampAtZero) {
-    if (!TurboDisk.load(std::memory_order_relaxed)) return;
+    if (!TurboDisk.load(std::memory_order_relaxed) || !pdDrive->Nibbles) return;
     int64_t pacing = TimCycles.load(std::memory_order_relaxed) - cycles;
     if (clampAtZero && pacing < 0) pacing = 0;
     TimCycles.store(pacing, std::memory_order_relaxed);
@@ -57,13 +58,20 @@ void WriteLatch() {
 
 } // namespace
 
-void MoveHead(int phase) {
+void MoveHead() {
     SDrive& drive = *pdDrive;
     int32_t halfTrack = drive.HalfTrack.load(std::memory_order_relaxed);
-    if (drive.LastPhase == ((phase - 1) & 3) && halfTrack < 2 * drive.TrackCount - 2)
-        drive.HalfTrack.store(halfTrack + 1, std::memory_order_relaxed);
-    else if (drive.LastPhase == ((phase + 1) & 3) && halfTrack > 0)
-        drive.HalfTrack.store(halfTrack - 1, std::memory_order_relaxed);
+    // The magnets next to the one under the head pull it their way; the opposite magnet
+    // pulls along the axis and moves nothing. With the magnet under the head also on, the
+    // head rests between the two, so it moves only once that one is off.
+    int under = halfTrack & 3;
+    bool inward = drive.Phase[(under + 1) & 3], outward = drive.Phase[(under + 3) & 3];
+    if (inward != outward && !drive.Phase[under]) {
+        if (inward && halfTrack < 2 * drive.TrackCount - 2)
+            drive.HalfTrack.store(halfTrack + 1, std::memory_order_relaxed);
+        else if (outward && halfTrack > 0)
+            drive.HalfTrack.store(halfTrack - 1, std::memory_order_relaxed);
+    }
     drive.HeadMoved.store(1, std::memory_order_relaxed);
 }
 
@@ -71,13 +79,12 @@ void IODisk(int n) {
     if (n < 0 || n > 11) return;
     if (n < 8) {
         int phase = n / 2;
+        pdDrive->Phase[phase] = n & 1;
+        MoveHead();
         if (n & 1) {
-            MoveHead(phase);
-            pdDrive->LastPhase = phase;
-            pdDrive->Phase[phase] = 1;
+            pdDrive->LastPhase = phase; // kept for the session file; the head ignores it
             SpendTurboCycles(15, false);
         } else {
-            pdDrive->Phase[phase] = 0;
             SpendTurboCycles(15000, false);
         }
         return;
@@ -85,6 +92,8 @@ void IODisk(int n) {
     switch (n) {
     case 8:
     case 9:
+        if (n == 8 && pdDrive->MotorOn.load(std::memory_order_relaxed))
+            pdDrive->MotorOffAt = CurrentCycles();
         pdDrive->MotorOn.store(n == 9, std::memory_order_relaxed);
         pdDrive->MotorChanged.store(1, std::memory_order_relaxed);
         SpendTurboCycles(n == 9 ? 100 : 10, false);

@@ -37,7 +37,7 @@ class SDrive {
     int32_t Number = 0;
     uint8_t Phase[4] = {0, 0, 0, 0}; // stepper magnets on/off
     std::atomic<int32_t> HalfTrack{0};
-    int32_t LastPhase = 0;
+    int32_t LastPhase = 0; // last phase turned on; saved in sessions, moves nothing
     std::atomic<uint8_t> MotorOn{0};
     uint8_t Protect = 1;
     uint8_t WriteMode = 0;
@@ -54,6 +54,9 @@ class SDrive {
     uint8_t Modified = 0;
     std::atomic<uint8_t> MotorChanged{0}; // the panel has to show a new motor state
     std::atomic<uint8_t> HeadMoved{0};    // the panel has to show a new head position
+    // CurrentCycles() when the motor was last switched off, -1 if never: like the real drive's,
+    // the spindle runs on for a second, which Turbodisk's rule counts as turning.
+    int64_t MotorOffAt = -1;
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.
@@ -94,9 +97,11 @@ class SDrive {
     // start: 0 when loaded; 1 when the file is not such an image or a read came up short
     // (drive untouched), or memory ran out (drive empty). Writers write the whole image at the
     // start of the file and release it: 0 when every byte was written, else 1.
-    int ReadDSKImage(platform::File& file);
+    // A DSK image named .po is read in ProDOS order, .do in DOS order; another name in the
+    // order its layout plainly shows, else in the order of SectorSkew.
+    int ReadDSKImage(platform::File& file, const std::string& path = {});
     int WriteDSKImage(platform::File& file);
-    int ReadNIBImage(platform::File& file);
+    int ReadNIBImage(platform::File& file, const std::string& path = {});
     int WriteNIBImage(platform::File& file);
 
     // With an image in the drive: a head beyond its last track goes to that track, and a
@@ -122,8 +127,12 @@ extern uint8_t DeNibble62[128];
 // Row 0 DOS order, row 1 ProDOS order, row 2 NIB images: physical sector -> file sector.
 extern const uint8_t SkewArray[3][16];
 
-// Installs the controller in slot 6 and puts both drives in their start state.
+// Installs the controller in slot 6, makes Turbodisk's rule the processor thread's rule for
+// running unpaced, and puts both drives in their start state.
 void InitDisk();
+// Turbodisk's rule: on, and a drive with a disk in it has its motor on or switched off less
+// than a second of emulated time ago. On the processor thread.
+bool TurboDiskUnpaced();
 // Closes both drives' images (modified ones are written back) and deletes their lists.
 // 0, or 2 when a write-back failed.
 int ClearDisk();
@@ -133,8 +142,9 @@ uint8_t IORdDisk(uint8_t addr);
 void IOWrDisk(uint8_t addr, uint8_t value);
 // The switches 0-11, shared by reads and writes.
 void IODisk(int n);
-// The stepper rule for phase `phase` turned on, on the selected drive.
-void MoveHead(int phase);
+// The stepper rule after a phase of the selected drive went on or off: the head steps one
+// half track toward an energised phase next to the phase under it (HalfTrack & 3).
+void MoveHead();
 
 // Image kind of a file, from its size alone.
 int DetectImage(const platform::EntryRef& ref);

@@ -4,6 +4,7 @@
 
 #include "disk/disk.h"
 #include "disk/image_file.h"
+#include "disk/image_kinds.h"
 #include "platform/files.h"
 #include "platform/trace.h"
 
@@ -27,6 +28,7 @@ void SDrive::Init(int number) {
     Modified = 0;
     MotorChanged = 0;
     HeadMoved = 0;
+    MotorOffAt = -1;
 }
 
 void SDrive::ReleaseImage() {
@@ -36,11 +38,8 @@ void SDrive::ReleaseImage() {
 }
 
 int64_t SDrive::ImageFileBytes() const {
-    switch (ImageKind) {
-    case DskImage: return int64_t{TrackCount} * DskTrackBytes;
-    case NibImage: return int64_t{TrackCount} * NibTrackLength;
-    default: return 0;
-    }
+    const ImageKindRow* row = FindImageKind(ImageKind);
+    return row ? row->fileBytes(TrackCount) : 0;
 }
 
 void SDrive::KeepHeadInImage() {
@@ -55,7 +54,7 @@ int SDrive::ReadImage(const std::string& path) {
     platform::File file(path, platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) return 1;
     file.Seek(0);
-    if (ReadDSKImage(file) != 0 && ReadNIBImage(file) != 0) return 1;
+    if (ReadImageOfItsKind(*this, file, path) != 0) return 1;
     Modified = 0;
     Protect = 0;
     KeepHeadInImage();
@@ -87,7 +86,7 @@ int SDrive::CloseImage(const std::string* path) {
         ReleaseImage();
         return 2;
     }
-    int failed = ImageKind == DskImage ? WriteDSKImage(file) : WriteNIBImage(file);
+    int failed = WriteImageOfItsKind(*this, file);
     if (failed) {
         platform::Trace("Disk image not written back in full: %s\n", path->c_str());
         return 2;

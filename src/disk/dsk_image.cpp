@@ -5,7 +5,9 @@
 
 #include "disk/disk.h"
 #include "disk/image_file.h"
+#include "disk/image_kinds.h"
 #include "disk/nibble_encoding.h"
+#include "disk/sector_order.h"
 #include "platform/files.h"
 #include "platform/trace.h"
 
@@ -84,11 +86,19 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
 
 } // namespace
 
+bool IsDskImageSize(int64_t size) {
+    return size > 0 && size % DskTrackBytes == 0 && size / DskTrackBytes >= DskMinTracks;
+}
+
+int64_t DskImageBytes(int32_t tracks) {
+    return int64_t{tracks} * DskTrackBytes;
+}
+
 int DetectDSKImage(platform::File& file) {
     return ImageKindOfSize(file.Size()) == DskImage ? 0 : 1;
 }
 
-int SDrive::ReadDSKImage(platform::File& file) {
+int SDrive::ReadDSKImage(platform::File& file, const std::string& path) {
     if (DetectDSKImage(file) != 0) return 1;
     int64_t size = file.Size();
     int64_t tracks = size / DskTrackBytes;
@@ -109,7 +119,7 @@ int SDrive::ReadDSKImage(platform::File& file) {
     TrackCount = static_cast<int32_t>(tracks);
     ImageKind = DskImage;
     Position = 0;
-    SkewRow = DskSkewRow(SectorSkew);
+    SkewRow = DskSectorOrder(path, bytes.get(), size, SectorSkew);
     Nibbles = std::move(nibbles);
     platform::Trace("Fichier DSK reconnu\n");
     for (int t = 0; t < TrackCount; t++)

@@ -6,13 +6,6 @@
 #include "platform/files.h"
 #include "platform/trace.h"
 
-int32_t ImageKindOfSize(int64_t size) {
-    if (size > 0 && size % DskTrackBytes == 0 && size / DskTrackBytes >= DskMinTracks)
-        return DskImage;
-    if (size == NibImageBytes) return NibImage;
-    return NoImage;
-}
-
 bool ReadImageBytes(platform::File& file, uint8_t* buffer, int64_t size) {
     int64_t got = file.ReadAt(0, buffer, static_cast<size_t>(size));
     if (got == size) return true;

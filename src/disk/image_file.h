@@ -7,7 +7,8 @@ namespace platform {
 class File;
 }
 
-// The image kind that a file of this size holds (NoImage, DskImage or NibImage).
+// The image kind that a file of this size holds (NoImage, or the kind of the first row of the
+// image kinds table that recognises it).
 int32_t ImageKindOfSize(int64_t size);
 
 // Reads `size` bytes from the start of the file; false, with a trace line, when fewer came.

@@ -3,9 +3,18 @@
 
 #include "disk/disk.h"
 #include "disk/image_file.h"
+#include "disk/image_kinds.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/trace.h"
+
+bool IsNibImageSize(int64_t size) {
+    return size == NibImageBytes;
+}
+
+int64_t NibImageFileBytes(int32_t tracks) {
+    return int64_t{tracks} * NibTrackLength;
+}
 
 int DetectNIBImage(platform::File& file) {
     return ImageKindOfSize(file.Size()) == NibImage ? 0 : 1;
@@ -19,7 +28,7 @@ int DetectImage(const platform::EntryRef& ref) {
     return ImageKindOfSize(file.Size());
 }
 
-int SDrive::ReadNIBImage(platform::File& file) {
+int SDrive::ReadNIBImage(platform::File& file, const std::string&) {
     if (DetectNIBImage(file) != 0) return 1;
     std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow) uint8_t[NibImageBytes]);
     if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;

@@ -1,7 +1,9 @@
 #include "machine/bus.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "machine/builtin_firmware.h"
 #include "machine/language_card.h"
@@ -81,14 +83,27 @@ platform::RomFile UseBuiltinRom(platform::RomFile result) {
     return result;
 }
 
+std::string NotFoundIn() {
+    std::string text = "Apple2.rom: not found in ";
+    std::vector<std::string> directories = platform::RomSearchDirectories();
+    for (size_t i = 0; i < directories.size(); i++)
+        text += (i ? " or " : "") + directories[i];
+    return text;
+}
+
 } // namespace
 
-platform::RomFile InitBus() {
+platform::RomFile InitBus(std::string* problem) {
     std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
     platform::File file(path, platform::OpenMode::ReadOnly);
+    int error = errno;
     int64_t size = file.IsOpen() ? platform::FileSize(path) : -1;
     if (size < 0) {
         platform::ShowAlert("", "'Apple2.rom' not found!", "Too bad");
+        if (problem)
+            *problem = file.IsOpen()     ? path + ": not a file"
+                       : error == ENOENT ? NotFoundIn()
+                                         : path + ": " + std::strerror(error);
         return UseBuiltinRom(platform::RomFile::Missing);
     }
     if (!ReadRomImage(file, size)) {
@@ -98,6 +113,9 @@ platform::RomFile InitBus() {
                                 "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
                                 "The built-in firmware is used instead.",
                             "Too bad");
+        if (problem)
+            *problem = path + ": not a firmware image: " + std::to_string(size) +
+                       " bytes, not 20480, 16384 or 12288";
         return UseBuiltinRom(platform::RomFile::Refused);
     }
     InitMem();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/places.h"
 
@@ -40,11 +41,16 @@ inline void Busw(uint16_t address, uint8_t value) {
     BuswHigh(address, value);
 }
 
+// The byte the video scanner fetches in the current cycle, which a read of an address that
+// drives nothing returns (video/video_scanner.cpp).
+uint8_t FloatingBus();
+
 void SetIOHooks(int slot, IOWriteHandler write, IOReadHandler read);
 void SetPROM(int slot, const char* data);
 
 // Loads "Apple2.rom" (20480, 16384 or 12288 bytes) and puts memory in its power-on state.
-// A missing file or one of another size gets an alert and the built-in firmware instead.
-platform::RomFile InitBus();
+// A missing file, or one of another size, gets an alert and the built-in firmware instead;
+// *problem, when given, then says why (the directories searched, or the size).
+platform::RomFile InitBus(std::string* problem = nullptr);
 // Power-on memory again from the loaded image.
 void InitMem();

@@ -189,6 +189,9 @@ void CPU() {
 #define ABS() (ea = FETCH16())
 #define ABSX() (ea = static_cast<uint16_t>(FETCH16() + X))
 #define ABSY() (ea = static_cast<uint16_t>(FETCH16() + Y))
+// Read-modify-write abs,X reads the address before the carry into its high byte first: twice
+// the same address without a page crossing, which a soft switch sees as two reads.
+#define ABSX_RMW() (ABSX(), (void)READ(static_cast<uint16_t>(((ea - X) & 0xFF00) | (ea & 0xFF))))
 #define POINTER(p) static_cast<uint16_t>(MEM[p] | MEM[static_cast<uint8_t>((p) + 1)] << 8)
 #define INDX() (v = static_cast<uint8_t>(FETCH() + X), ea = POINTER(v))
 #define INDY() (v = FETCH(), ea = static_cast<uint16_t>(POINTER(v) + Y))
@@ -321,7 +324,7 @@ void CPU() {
     OP(1C) { CMOS_ONLY(1C); ABS(); v = READ(ea); P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ); WRITE(ea, static_cast<uint8_t>(v & ~A)); NEXT(1C); }
     INVALID(1C)
     OP(1D) { ABSX(); LOAD(A, A | READ(ea)); NEXT(1D); }
-    OP(1E) { RMW_ABS(ABSX(), ASLV()); NEXT(1E); }
+    OP(1E) { RMW_ABS(ABSX_RMW(), ASLV()); NEXT(1E); }
     ILLEGAL(1F)
     // ---- row 2
     OP(20) {
@@ -366,7 +369,7 @@ void CPU() {
     OP(3C) { CMOS_ONLY(3C); ABSX(); BITTEST(READ(ea)); NEXT(3C); }
     INVALID(3C)
     OP(3D) { ABSX(); LOAD(A, A & READ(ea)); NEXT(3D); }
-    OP(3E) { RMW_ABS(ABSX(), ROLV()); NEXT(3E); }
+    OP(3E) { RMW_ABS(ABSX_RMW(), ROLV()); NEXT(3E); }
     ILLEGAL(3F)
     // ---- row 4
     OP(40) {
@@ -407,7 +410,7 @@ void CPU() {
     ILLEGAL(5B)
     ILLEGAL(5C)
     OP(5D) { ABSX(); LOAD(A, A ^ READ(ea)); NEXT(5D); }
-    OP(5E) { RMW_ABS(ABSX(), LSRV()); NEXT(5E); }
+    OP(5E) { RMW_ABS(ABSX_RMW(), LSRV()); NEXT(5E); }
     ILLEGAL(5F)
     // ---- row 6
     OP(60) {
@@ -467,7 +470,7 @@ void CPU() {
     }
     INVALID(7C)
     OP(7D) { ABSX(); A = AddWithCarry(A, READ(ea), P); NEXT(7D); }
-    OP(7E) { RMW_ABS(ABSX(), RORV()); NEXT(7E); }
+    OP(7E) { RMW_ABS(ABSX_RMW(), RORV()); NEXT(7E); }
     ILLEGAL(7F)
     // ---- row 8
     OP(80) { CMOS_ONLY(80); BRANCH(true); NEXT(80); }
@@ -577,7 +580,7 @@ void CPU() {
     ILLEGAL(DB)
     ILLEGAL(DC)
     OP(DD) { ABSX(); CMPR(A, READ(ea)); NEXT(DD); }
-    OP(DE) { RMW_ABS(ABSX(), DECV()); NEXT(DE); }
+    OP(DE) { RMW_ABS(ABSX_RMW(), DECV()); NEXT(DE); }
     ILLEGAL(DF)
     // ---- row E
     OP(E0) { CMPR(X, FETCH()); NEXT(E0); }
@@ -613,7 +616,7 @@ void CPU() {
     ILLEGAL(FB)
     ILLEGAL(FC)
     OP(FD) { ABSX(); A = SubtractWithBorrow(A, READ(ea), P); NEXT(FD); }
-    OP(FE) { RMW_ABS(ABSX(), INCV()); NEXT(FE); }
+    OP(FE) { RMW_ABS(ABSX_RMW(), INCV()); NEXT(FE); }
     ILLEGAL(FF)
     // clang-format on
 

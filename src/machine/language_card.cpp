@@ -31,7 +31,7 @@ void CommutePage(int page) {
     std::memcpy(MEM + 0xD000, Bank(1 - page), 0x1000);
 }
 
-void IOLan(uint8_t low) {
+void IOLan(uint8_t low, bool write) {
     int page = (low >> 3) & 1;
     int mode = low & 3;
     bool readRam = mode == 0 || mode == 3;
@@ -45,7 +45,13 @@ void IOLan(uint8_t low) {
         if (IOLanRead) CommuteOut(IOLanPage);
         IOLanRead = 0;
     }
-    if (low & 1) { // odd: two in a row enable writing
+    // The pre-write flip-flop is set by a read of an odd address and cleared by any write
+    // or even access; a read of an odd address with it set enables writing. Only an even
+    // access disables writing.
+    if (write) {
+        IOLanWriteBis = 0;
+        if (!(low & 1)) IOLanWrite = 0;
+    } else if (low & 1) {
         if (IOLanWriteBis) IOLanWrite = 1;
         IOLanWriteBis = 1;
     } else {
@@ -56,10 +62,10 @@ void IOLan(uint8_t low) {
 }
 
 uint8_t IORdLan(uint8_t low) {
-    IOLan(low);
+    IOLan(low, false);
     return 0x80;
 }
 
 void IOWrLan(uint8_t low, uint8_t) {
-    IOLan(low);
+    IOLan(low, true);
 }

@@ -5,7 +5,9 @@
 
 uint8_t IORdLan(uint8_t low);
 void IOWrLan(uint8_t low, uint8_t value);
-void IOLan(uint8_t low);
+// The switch: a read or a write of $C080 + low selects the read source and the bank alike;
+// only two successive reads of odd addresses enable writing.
+void IOLan(uint8_t low, bool write);
 
 void CommuteIn(int page);
 void CommuteOut(int page);

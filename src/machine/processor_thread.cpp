@@ -1,10 +1,8 @@
 #include "machine/processor_thread.h"
 
-#include "disk/disk.h"
 #include "machine/cpu.h"
+#include "machine/devices.h"
 #include "platform/threads.h"
-#include "sound/speaker.h"
-#include "sound/tape.h"
 
 std::atomic<int32_t> Speed{1000};
 std::atomic<int32_t> LoopCycles{2000};
@@ -17,6 +15,7 @@ std::atomic<uint8_t> Pause{0}, StopReq{0}, StopAck{0};
 std::atomic<bool> Pacing{true};
 int64_t (*PacingClockUsecs)() = platform::real_time_clock_usecs;
 void (*PacingSleep)(int64_t) = platform::snooze;
+std::atomic<bool (*)()> UnpacedRule{nullptr};
 
 namespace {
 
@@ -97,14 +96,23 @@ void PaceToRealTime() {
     }
 }
 
+bool SliceUnpaced() {
+    bool (*rule)() = UnpacedRule.load(std::memory_order_relaxed);
+    return rule && rule();
+}
+
 void ProcessorStep() {
     int64_t before = TimCycles.load(std::memory_order_relaxed);
     CPU();
-    SpeakLoop(TimCycles.load(std::memory_order_relaxed) - before);
+    bool unpaced = SliceUnpaced();
+    if (unpaced) TimCycles.store(before, std::memory_order_relaxed);
+    DevicesAfterSlice(TimCycles.load(std::memory_order_relaxed) - before);
     platform::safe_point();
     PausePoint();
-    ReadTape();
-    if (Pacing.load(std::memory_order_relaxed)) PaceToRealTime();
+    if (unpaced)
+        AnchorStartTime();
+    else if (Pacing.load(std::memory_order_relaxed))
+        PaceToRealTime();
 }
 
 int32_t CPUTask(void*) {
@@ -139,10 +147,7 @@ int SwitchCPU(bool run) {
 namespace {
 void ResetMachine() {
     ResetProcessor();
-    for (SDrive* drive : {&Drive1, &Drive2}) {
-        drive->MotorOn = 0;
-        drive->MotorChanged = 1;
-    }
+    ResetDevices();
 }
 } // namespace
 

@@ -19,6 +19,11 @@ extern std::atomic<bool> Pacing;
 // The clock and the sleep of the pacing, replaceable for tests.
 extern int64_t (*PacingClockUsecs)();
 extern void (*PacingSleep)(int64_t microseconds);
+// A device's rule for running unpaced, asked on the processor thread (Turbodisk sets it: a disk
+// spins). While it holds, a slice does not advance the pacing counter, so the speaker emits
+// nothing, and does not wait for real time; pacing goes on from the time the slice ends.
+extern std::atomic<bool (*)()> UnpacedRule;
+bool SliceUnpaced();
 
 int32_t CPUTask(void*);
 // One turn of the processor thread's loop.

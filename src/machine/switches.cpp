@@ -4,9 +4,6 @@
 #include "machine/keyboard.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
-#include "sound/speaker.h"
-#include "sound/tape.h"
-#include "video/graphic.h"
 
 int64_t JoyCycle = 0;
 int32_t Xaz = 0, Yaz = 0;
@@ -29,11 +26,6 @@ const int32_t CosmicNoise[32] = {
 
 namespace {
 int32_t noiseIndex = 0;
-
-void MarkRange(int start, int count) {
-    for (int i = 0; i < count; i++)
-        RefMem[start + i] = 1;
-}
 } // namespace
 
 int32_t Noise() {
@@ -48,68 +40,20 @@ void IOWrKbdData(uint8_t, uint8_t) {
     platform::Trace("KBD:Write Data\n");
 }
 
+// The reads below drive nothing onto the data bus: the processor sees the byte the video
+// scanner fetched in the same cycle.
 uint8_t IORdKbdStrobe(uint8_t) {
     ClearKeyStrobe();
-    return 0;
+    return FloatingBus();
 }
 void IOWrKbdStrobe(uint8_t, uint8_t) {
     ClearKeyStrobe();
 }
 
-uint8_t IORdTape(uint8_t) {
-    if (OutTape.load(std::memory_order_relaxed)) Speak();
-    return 0;
-}
-void IOWrTape(uint8_t, uint8_t) {}
-
-uint8_t IORdSpeaker(uint8_t) {
-    if (OutSpk.load(std::memory_order_relaxed)) Speak();
-    return 0;
-}
-void IOWrSpeaker(uint8_t, uint8_t) {}
-
 uint8_t IORdUtility(uint8_t) {
-    return 0;
+    return FloatingBus();
 }
 void IOWrUtility(uint8_t, uint8_t) {}
-
-uint8_t IORdGraphic(uint8_t low) {
-    IOGraphic(low);
-    return 0;
-}
-void IOWrGraphic(uint8_t low, uint8_t) {
-    IOGraphic(low);
-}
-
-void IOGraphic(uint8_t low) {
-    switch (low & 0x0F) {
-    case 0x0: Graph_Text = 1; break;
-    case 0x1: Graph_Text = 0; break;
-    case 0x2:
-        All_4Lines = 0;
-        if (Graph_Text) { // uncover the hi-res lines of rows 160-191
-            int base = PageSwitch ? 0x4000 : 0x2000;
-            for (int k = 0; k < 8; k++)
-                for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
-                    MarkRange(base + k * 0x400 + line, 40);
-        }
-        return;
-    case 0x3:
-        All_4Lines = 1;
-        if (Graph_Text) { // uncover text rows 20-23
-            int base = PageSwitch ? 0x0800 : 0x0400;
-            for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
-                MarkRange(base + line, 40);
-        }
-        return;
-    case 0x4: PageSwitch = 0; break;
-    case 0x5: PageSwitch = 1; break;
-    case 0x6: Lo_HiGraph = 0; break;
-    case 0x7: Lo_HiGraph = 1; break;
-    default: break; // annunciators are not modelled
-    }
-    GraphicModeUpdate();
-}
 
 uint8_t IORdTapeGame(uint8_t low) {
     float x, y;
@@ -148,17 +92,18 @@ uint8_t IORdTapeGame(uint8_t low) {
 }
 void IOWrTapeGame(uint8_t, uint8_t) {}
 
-uint8_t IORdGameStrobe(uint8_t) {
+void IOWrGameStrobe(uint8_t, uint8_t) {
     JoyCycle = CurrentCycles();
     Xaz = 0;
     Yaz = 0;
-    return 0;
 }
-void IOWrGameStrobe(uint8_t low, uint8_t) {
-    IORdGameStrobe(low);
+uint8_t IORdGameStrobe(uint8_t low) {
+    IOWrGameStrobe(low, 0);
+    return FloatingBus();
 }
 
+// An empty slot.
 uint8_t IORdTbd(uint8_t) {
-    return 0;
+    return FloatingBus();
 }
 void IOWrTbd(uint8_t, uint8_t) {}

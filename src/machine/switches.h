@@ -24,6 +24,8 @@ extern std::atomic<uint8_t> OutTape;
 extern const int32_t CosmicNoise[32];
 int32_t Noise();
 
+// The handlers of the I/O lines $C000-$C07F. Those of the sound outputs are in
+// sound/sound_switches.cpp, those of the display in video/display_switches.cpp.
 uint8_t IORdKbdData(uint8_t low);
 void IOWrKbdData(uint8_t low, uint8_t value);
 uint8_t IORdKbdStrobe(uint8_t low);
@@ -44,3 +46,6 @@ uint8_t IORdTbd(uint8_t low);
 void IOWrTbd(uint8_t low, uint8_t value);
 
 void IOGraphic(uint8_t low);
+
+// The cassette input level, $80 or $00, for $C060 (sound/tape_playback.cpp).
+int32_t ReadTape();

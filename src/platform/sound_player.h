@@ -32,6 +32,11 @@ class SoundPlayer {
 std::unique_ptr<SoundPlayer> CreateSoundPlayer(const RawAudioFormat& format, const char* name,
                                                BufferCallback callback, void* cookie);
 
+// The player of the host's audio device (sound_device.cpp, library tarvelin_sound_device); a
+// program without a device defines its own.
+std::unique_ptr<SoundPlayer> CreateDeviceSoundPlayer(const RawAudioFormat& format, const char* name,
+                                                     BufferCallback callback, void* cookie);
+
 // While on, CreateSoundPlayer makes virtual players: no device; the callback runs once for
 // every emitted buffer, on the producer's thread, after the ring has been primed. The headless
 // runner uses it so that what is played follows emulated time exactly.

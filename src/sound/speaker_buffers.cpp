@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/devices.h"
 #include "machine/processor_thread.h"
 #include "sound/speaker.h"
 
@@ -43,6 +44,8 @@ void AdaptPeriod() {
 }
 
 } // namespace
+
+const MachineDevice SpeakerDevice = {"speaker", SpeakLoop, nullptr};
 
 void SpeakLoop(int64_t cycles) {
     if (!Musica.load(std::memory_order_relaxed)) return;

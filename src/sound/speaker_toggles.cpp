@@ -7,7 +7,8 @@ float SpkTps = 0.0f;
 float SpkPer = SpkPerNom;
 
 void Speak() {
-    if (!Musica.load(std::memory_order_relaxed)) return;
+    // An unpaced slice emits no sound: its toggles are dropped.
+    if (!Musica.load(std::memory_order_relaxed) || SliceUnpaced()) return;
     double t = static_cast<double>(FasCycles) / Speed.load(std::memory_order_relaxed) + SpkTps;
     auto slot = static_cast<int64_t>(t * SpkSlots / SpkPer + 0.5) & (2 * SpkSlots - 1);
     SpkTur[slot]++;

@@ -2,6 +2,7 @@
 // $C060 reads the sign of the current sample.
 #include <cstring>
 
+#include "machine/devices.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 #include "sound/tape.h"
@@ -103,6 +104,9 @@ int32_t OpenTape(const std::string& path) {
     TapeLook();
     return 0;
 }
+
+// After each slice the tape advances to the present, and its end is found.
+const MachineDevice CassetteDevice = {"cassette", [](int64_t) { ReadTape(); }, nullptr};
 
 int32_t ReadTape() {
     if (!TapeLec.load(std::memory_order_relaxed)) return 0x00;

@@ -24,11 +24,9 @@ constexpr int MixedTextRows[4] = {0x250, 0x2D0, 0x350, 0x3D0};
 
 // Every BlinkMax refreshes the flashing codes $40-$7F of the text page change phase.
 void Flash(int text) {
-    if (++BlinkDelay != BlinkMax) return;
-    BlinkDelay = 0;
+    if (!CountFlash()) return;
     for (int i = 0; i < TextPageSize; i++)
         if ((MEM[text + i] & 0xC0) == 0x40) RefMem[text + i] = 1;
-    InvertFlashingGlyphs();
 }
 
 void RedrawMarkedText(int text) {
@@ -47,6 +45,13 @@ void CopyToScreenView() {
 }
 
 } // namespace
+
+bool CountFlash() {
+    if (++BlinkDelay != BlinkMax) return false;
+    BlinkDelay = 0;
+    InvertFlashingGlyphs();
+    return true;
+}
 
 void VideoUpdate() {
     if (!bbEcran || !bbChar) return;

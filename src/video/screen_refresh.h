@@ -13,6 +13,10 @@ constexpr int32_t BlinkMax = 16;
 
 // One refresh, with the processor thread suspended throughout.
 void VideoUpdate();
+// The flash of one refresh without its drawing: counts the refresh, and every BlinkMax changes
+// the phase of the flashing glyphs (true then). Where nothing is shown between two whole-screen
+// redraws, this alone gives the next redraw the screen of refreshes done one by one.
+bool CountFlash();
 // Redraws the text or lo-res cell of one text-page address (screen holes are skipped).
 void TextUpdate(uint16_t address);
 // Redraws the marked bytes of the hi-res page at base ($2000 or $4000); marks = RefMem + base.

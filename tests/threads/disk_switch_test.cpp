@@ -17,9 +17,12 @@ class DiskSwitchThreadTest : public DiskTest {
         DiskTest::SetUp();
         ResetMachineForTest();
         InitDisk();
-        // Steps the head inward through the four phases and reads a nibble, over and over.
-        const uint8_t program[] = {0xAD, 0xE1, 0xC0, 0xAD, 0xE3, 0xC0, 0xAD, 0xE5, 0xC0, 0xAD, 0xE7,
-                                   0xC0, 0xAD, 0xEC, 0xC0, 0x8D, 0x00, 0x03, 0x4C, 0x00, 0x02};
+        // Steps the head inward, each phase on and off in turn, and reads a nibble, over and
+        // over.
+        const uint8_t program[] = {0xAD, 0xE3, 0xC0, 0xAD, 0xE2, 0xC0, 0xAD, 0xE5, 0xC0,
+                                   0xAD, 0xE4, 0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xE6, 0xC0,
+                                   0xAD, 0xE1, 0xC0, 0xAD, 0xE0, 0xC0, 0xAD, 0xEC, 0xC0,
+                                   0x8D, 0x00, 0x03, 0x4C, 0x00, 0x02};
         std::memcpy(MEM + 0x200, program, sizeof program);
         std::vector<std::string> files{Make(PatternDsk(40, 1), "big.dsk"),
                                        Make(PatternNib(2), "disk.nib"),

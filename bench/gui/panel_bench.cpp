@@ -1,0 +1,80 @@
+// The panels' share of the desktop program's work, on the offscreen platform: the pulse's drive
+// panel updates and a tape panel redraw, each with the painting it causes.
+#include <QApplication>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include "disk/disk.h"
+#include "disk/disk_panel.h"
+#include "sound/tape.h"
+#include "sound/tape_panel.h"
+
+namespace {
+
+struct Strip {
+    QWidget box;
+    DiskView* drive1;
+    DiskView* drive2;
+    TapeView* tape;
+    Strip() {
+        box.resize(340, 50);
+        drive1 = new DiskView(1, QRect(0, 0, 80, 50), "Disk 1", &box);
+        drive2 = new DiskView(2, QRect(80, 0, 80, 50), "Disk 2", &box);
+        tape = new TapeView(QRect(QPoint(290, 10), QPoint(330, 30)), "Tape", &box);
+        ConnectTapeLook(tape);
+        box.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Both drives moved their heads and switched their motors since the last pulse.
+void BM_PulsePanelUpdates(benchmark::State& state) {
+    Strip strip;
+    int step = 0;
+    for (auto _ : state) {
+        step++;
+        for (SDrive* drive : {&Drive1, &Drive2}) {
+            drive->HalfTrack = step % 69;
+            drive->HeadMoved = 1;
+            drive->MotorOn = step & 1;
+            drive->MotorChanged = 1;
+        }
+        UpdateDiskPanels(strip.drive1, strip.drive2);
+        QCoreApplication::processEvents(); // the LEDs and strips repaint
+    }
+}
+BENCHMARK(BM_PulsePanelUpdates);
+
+// A pulse with nothing to show, the usual case.
+void BM_PulseWithoutChanges(benchmark::State& state) {
+    Strip strip;
+    for (auto _ : state) {
+        UpdateDiskPanels(strip.drive1, strip.drive2);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PulseWithoutChanges);
+
+// TapeLook's posted redraw, delivered and painted.
+void BM_TapePanelRedraw(benchmark::State& state) {
+    Strip strip;
+    bool playing = false;
+    for (auto _ : state) {
+        TapeLec = playing = !playing;
+        TapeLook();
+        QCoreApplication::processEvents();
+    }
+    TapeLec = false;
+}
+BENCHMARK(BM_TapePanelRedraw);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

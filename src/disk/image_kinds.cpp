@@ -1,0 +1,32 @@
+#include "disk/image_kinds.h"
+
+#include "disk/image_file.h"
+#include "platform/files.h"
+
+const ImageKindRow ImageKinds[] = {
+    {DskImage, IsDskImageSize, DskImageBytes, &SDrive::ReadDSKImage, &SDrive::WriteDSKImage},
+    {NibImage, IsNibImageSize, NibImageFileBytes, &SDrive::ReadNIBImage, &SDrive::WriteNIBImage},
+};
+const size_t ImageKindCount = sizeof ImageKinds / sizeof ImageKinds[0];
+
+const ImageKindRow* FindImageKind(int32_t kind) {
+    for (const ImageKindRow& row : ImageKinds)
+        if (row.kind == kind) return &row;
+    return nullptr;
+}
+
+int32_t ImageKindOfSize(int64_t size) {
+    for (const ImageKindRow& row : ImageKinds)
+        if (row.recognised(size)) return row.kind;
+    return NoImage;
+}
+
+int ReadImageOfItsKind(SDrive& drive, platform::File& file, const std::string& path) {
+    const ImageKindRow* row = FindImageKind(ImageKindOfSize(file.Size()));
+    return row ? (drive.*row->read)(file, path) : 1;
+}
+
+int WriteImageOfItsKind(SDrive& drive, platform::File& file) {
+    const ImageKindRow* row = FindImageKind(drive.ImageKind);
+    return row ? (drive.*row->write)(file) : 1;
+}

@@ -1,0 +1,22 @@
+// The devices as the processor thread sees them: one entry each, with the work it does after
+// every processor slice and at a processor start or reset. Each entry is defined in its
+// device's own file; the list of them is in devices.cpp.
+#pragma once
+
+#include <cstdint>
+
+struct MachineDevice {
+    const char* name;
+    // After each slice, with the slice's cycles as the pacing counter counted them; or null.
+    void (*afterSlice)(int64_t cycles);
+    // At the processor start (InitCPU) and the Reset key; or null.
+    void (*reset)();
+};
+
+extern const MachineDevice SpeakerDevice;  // sound/speaker_buffers.cpp
+extern const MachineDevice CassetteDevice; // sound/tape_playback.cpp
+extern const MachineDevice DiskDevice;     // disk/disk.cpp
+
+// The work of every device after a slice, and at a reset, in the order of the list.
+void DevicesAfterSlice(int64_t cycles);
+void ResetDevices();

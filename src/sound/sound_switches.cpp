@@ -1,0 +1,17 @@
+// The soft switches of the one-bit sound outputs: a read of $C030-$C03F toggles the speaker, a
+// read of $C020-$C02F the cassette output; writes do nothing.
+#include "machine/bus.h"
+#include "machine/switches.h"
+#include "sound/speaker.h"
+
+uint8_t IORdTape(uint8_t) {
+    if (OutTape.load(std::memory_order_relaxed)) Speak();
+    return FloatingBus();
+}
+void IOWrTape(uint8_t, uint8_t) {}
+
+uint8_t IORdSpeaker(uint8_t) {
+    if (OutSpk.load(std::memory_order_relaxed)) Speak();
+    return FloatingBus();
+}
+void IOWrSpeaker(uint8_t, uint8_t) {}

@@ -1,0 +1,25 @@
+// The device list the processor thread walks.
+#include <gtest/gtest.h>
+
+#include "disk/disk.h"
+#include "machine/devices.h"
+
+namespace {
+
+TEST(Devices, ResetTurnsBothDriveMotorsOff) {
+    InitDisk();
+    for (SDrive* drive : {&Drive1, &Drive2}) {
+        drive->MotorOn = 1;
+        drive->MotorChanged = 0;
+        drive->HalfTrack = 12;
+    }
+    ResetDevices();
+    for (SDrive* drive : {&Drive1, &Drive2}) {
+        EXPECT_EQ(drive->MotorOn, 0) << drive->Number;
+        EXPECT_EQ(drive->MotorChanged, 1) << drive->Number;
+        EXPECT_EQ(drive->HalfTrack, 12) << "heads stay";
+    }
+    InitDisk();
+}
+
+} // namespace

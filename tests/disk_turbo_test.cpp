@@ -1,0 +1,152 @@
+// Turbodisk's rule: the machine runs unpaced while a disk turns, and silent meanwhile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "disk/disk.h"
+#include "disk_fixtures.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/threads.h"
+#include "sound/speaker.h"
+
+namespace {
+
+int64_t fakeNowUsecs = 0;
+int fakeSleeps = 0;
+int64_t FakeClock() {
+    return fakeNowUsecs;
+}
+void FakeSleep(int64_t usecs) {
+    fakeSleeps++;
+    fakeNowUsecs += usecs;
+}
+
+void GiveDisk(SDrive& drive) {
+    drive.TrackCount = 35;
+    drive.TrackLength = 16;
+    drive.ImageKind = NibImage;
+    drive.Nibbles.reset(new uint8_t[35 * 16]());
+}
+
+class TurboDiskRuleTest : public DiskTest {
+  protected:
+    void SetUp() override {
+        DiskTest::SetUp();
+        SimCycles = 10'000'000;
+        FasCycles = 0;
+    }
+    void TearDown() override {
+        SimCycles = 0;
+        DiskTest::TearDown();
+    }
+};
+
+struct RuleCase {
+    const char* what;
+    bool turbo;
+    bool disk;
+    bool motorOn;
+    int64_t offCyclesAgo; // -1: never switched off
+    bool unpaced;
+};
+
+TEST_F(TurboDiskRuleTest, UnpacedOnlyWhileADiskTurns) {
+    const RuleCase cases[] = {
+        {"motor on with a disk", true, true, true, -1, true},
+        {"Turbodisk off", false, true, true, -1, false},
+        {"empty drive, motor on", true, false, true, -1, false},
+        {"motor never on", true, true, false, -1, false},
+        {"spinning down", true, true, false, 999'999, true},
+        {"stopped a second after", true, true, false, 1'000'000, false},
+        {"switched off 'later' than now (counters restarted)", true, true, false, -5, false},
+        {"empty drive spinning down", true, false, false, 10, false},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive1.Init(1);
+        TurboDisk = c.turbo;
+        if (c.disk) GiveDisk(Drive1);
+        Drive1.MotorOn = c.motorOn;
+        if (c.offCyclesAgo != -1) Drive1.MotorOffAt = SimCycles.load() - c.offCyclesAgo;
+        EXPECT_EQ(TurboDiskUnpaced(), c.unpaced);
+    }
+}
+
+TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
+    GiveDisk(Drive2);
+    Busr(0xC0EB); // drive 2
+    Busr(0xC0E9); // motor on
+    EXPECT_TRUE(TurboDiskUnpaced());
+    Busr(0xC0EA); // drive 1, empty: drive 2's motor keeps turning
+    EXPECT_TRUE(TurboDiskUnpaced());
+    Busr(0xC0EB);
+    SimCycles += 100;
+    Busr(0xC0E8);
+    EXPECT_EQ(Drive2.MotorOffAt, SimCycles.load());
+    SimCycles += 500;
+    Busr(0xC0E8); // off again: the spin-down counts from the first switch-off
+    EXPECT_EQ(Drive2.MotorOffAt, SimCycles.load() - 500);
+    SimCycles += 1000 * Speed.load() - 500;
+    EXPECT_FALSE(TurboDiskUnpaced());
+}
+
+// The processor thread's loop with a fake clock, run on the test thread over JMP $0200.
+class UnpacedSliceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest();
+        MEM[0x200] = 0x4C;
+        MEM[0x201] = 0x00;
+        MEM[0x202] = 0x02;
+        PacingClockUsecs = FakeClock;
+        PacingSleep = FakeSleep;
+        fakeNowUsecs = 1'000'000'000;
+        fakeSleeps = 0;
+        SetSpeed(1000);
+        TimCycles = 0;
+        AnchorStartTime();
+        savedRule = UnpacedRule.load();
+        UnpacedRule = [] { return unpaced; };
+    }
+    void TearDown() override {
+        UnpacedRule = savedRule;
+        PacingClockUsecs = platform::real_time_clock_usecs;
+        PacingSleep = platform::snooze;
+        Musica = false;
+        unpaced = false;
+    }
+    static inline bool unpaced = false;
+    bool (*savedRule)() = nullptr;
+};
+
+TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromTheirEnd) {
+    unpaced = true;
+    for (int i = 0; i < 100; i++) // 200 ms of emulated time
+        ProcessorStep();
+    EXPECT_EQ(fakeSleeps, 0);
+    EXPECT_GE(SimCycles.load(), 200'000);
+    EXPECT_EQ(TimCycles.load(), 0) << "the pacing counter stands still";
+    fakeNowUsecs += 30'000; // wall time passes while unpaced
+    ProcessorStep();
+    unpaced = false;
+    ProcessorStep(); // 2 ms ahead of the time pacing went on from
+    EXPECT_EQ(fakeSleeps, 1) << "one step, no wait for the 200 ms won and no catch-up burst";
+    EXPECT_EQ(TimCycles.load(), 2001);
+}
+
+TEST_F(UnpacedSliceTest, TheSpeakerRecordsNoToggleWhileUnpaced) {
+    Musica = true;
+    std::memset(SpkTur, 0, sizeof SpkTur);
+    unpaced = true;
+    Speak();
+    EXPECT_TRUE(std::all_of(std::begin(SpkTur), std::end(SpkTur), [](uint8_t n) { return !n; }));
+    unpaced = false;
+    Speak();
+    EXPECT_EQ(std::count(std::begin(SpkTur), std::end(SpkTur), 1), 1);
+    std::memset(SpkTur, 0, sizeof SpkTur);
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// The configuration window: its controls as the settings make them, and each control's effect.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+
+#include "config/config.h"
+#include "config/config_window.h"
+#include "disk/disk.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "machine/switches.h"
+#include "platform/threads.h"
+#include "platform/trace.h"
+#include "sound/speaker.h"
+#include "test_support.h"
+#include "video/graphic.h"
+
+namespace {
+
+// The settings as on a first start.
+void DefaultSettings() {
+    SetSpeed(1000);
+    CMOS = 0;
+    DisplayModel = 4;
+    SpkFilter = 1;
+    TurboDisk = 1;
+    JoyControl = 0;
+    JoyMaximum = 256.0f;
+    OutSpk = 1;
+    OutTape = 0;
+    SectorSkew = 0;
+}
+
+QStringList Marked(QMenu* menu) {
+    QStringList marked;
+    for (QAction* item : menu->actions()) {
+        if (item->menu())
+            marked << Marked(item->menu());
+        else if (item->isChecked())
+            marked << item->text();
+    }
+    return marked;
+}
+
+QAction* Item(QMenu* menu, const QString& text) {
+    for (QAction* item : menu->actions()) {
+        if (item->menu()) {
+            if (QAction* found = Item(item->menu(), text)) return found;
+        } else if (item->text() == text) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T> T* Control(QWidget* window, const char* name) {
+    return window->findChild<T*>(name);
+}
+
+void Commit(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+} // namespace
+
+class ConfigWindowTest : public QObject {
+    Q_OBJECT
+    ConfigWindow* window = nullptr;
+    TempDir* settings = nullptr;
+
+    void Open() {
+        window = winConfig = new ConfigWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+  private slots:
+    void initTestCase() {
+        platform::SetTraceSink([](const char*) {});
+        settings = new TempDir;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings->path()));
+    }
+    void cleanupTestCase() { delete settings; }
+    void init() { DefaultSettings(); }
+    void cleanup() {
+        delete window; // also when the test closed it: the deletion is deferred
+        window = nullptr;
+        QCOMPARE(winConfig, nullptr);
+        DefaultSettings();
+    }
+
+    void opensWithTheDefaultSettings() {
+        Open();
+        QCOMPARE(window->windowTitle(), QString("Configuration"));
+        QCOMPARE(window->size(), QSize(400, 250));
+        QCOMPARE(window->Tabs->count(), 3);
+        QCOMPARE(window->Tabs->tabText(0), QString("CPU"));
+        QCOMPARE(window->Tabs->tabText(1), QString("Video/Joystick/Sound"));
+        QCOMPARE(window->Tabs->tabText(2), QString("Disk"));
+        QCOMPARE(window->OkButton->text(), QString("OK"));
+        SpeedSlider* slider = window->CPUTab->Slider;
+        QCOMPARE(slider->value(), 40);
+        QCOMPARE(slider->Status->text(), QString("Speed=  1.00 MHz"));
+        QCOMPARE(slider->Label->text(), QString("CPU Speed (MHz)"));
+        QCOMPARE(slider->MinLabel->text(), QString("1khz"));
+        QCOMPARE(slider->MaxLabel->text(), QString("8MHz"));
+        QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
+        QCOMPARE((slider->maximum() - slider->minimum()) / slider->tickInterval() + 1, 6);
+        QVERIFY(!Control<QCheckBox>(window, "CPU:Model")->isChecked());
+        VideoConfigView* video = window->VideoTab;
+        QCOMPARE(video->DisplayField->text(), QString("Color"));
+        QCOMPARE(Marked(video->DisplayMenu), QStringList({"Standard"}));
+        QCOMPARE(video->FilterField->text(), QString("Light"));
+        QCOMPARE(Marked(video->FilterMenu), QStringList({"Light"}));
+        QVERIFY(Control<QCheckBox>(window, "Out:Speaker")->isChecked());
+        QVERIFY(!Control<QCheckBox>(window, "Out:Tape")->isChecked());
+        QVERIFY(Control<QRadioButton>(window, "Joystick:Iteration")->isChecked());
+        QVERIFY(!Control<QRadioButton>(window, "Joystick:Time Controlled")->isChecked());
+        QCOMPARE(Control<QLineEdit>(window, "Joystick:Maximum:")->text(), QString("256"));
+        QVERIFY(Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
+        QVERIFY(Control<QRadioButton>(window, "Disk:DosSkew")->isChecked());
+        QVERIFY(!Control<QRadioButton>(window, "Disk:ProDosSkew")->isChecked());
+        QCOMPARE(Speed.load(), 1000); // opening changes nothing
+    }
+
+    // A settings file of other values: speed 2 MHz, 65C02, model 0, filter 9 (out of range),
+    // no Turbodisk, time-measured joystick with maximum 3060, tape out only.
+    void opensWithTheValuesOfASettingsFile() {
+        WriteFileBytes(ConfigPath(), {0xD0, 0x07, 0, 0, 1,    0,    0,    0,    0, 9, 0,
+                                      0,    0,    0, 1, 0x00, 0x40, 0x3F, 0x45, 0, 1});
+        QCOMPARE(LoadConfig(), 0);
+        SectorSkew = 1;
+        Open();
+        QCOMPARE(window->CPUTab->Slider->value(), 60);
+        QCOMPARE(window->CPUTab->Slider->Status->text(), QString("Speed=  2.00 MHz"));
+        QVERIFY(Control<QCheckBox>(window, "CPU:Model")->isChecked());
+        QCOMPARE(window->VideoTab->DisplayField->text(), QString("Implosed TV"));
+        QCOMPARE(Marked(window->VideoTab->DisplayMenu), QStringList());
+        QCOMPARE(SpkFilter.load(), 1); // repaired by opening the window
+        QCOMPARE(window->VideoTab->FilterField->text(), QString("Light"));
+        QCOMPARE(Marked(window->VideoTab->FilterMenu), QStringList({"Light"}));
+        QVERIFY(!Control<QCheckBox>(window, "Out:Speaker")->isChecked());
+        QVERIFY(Control<QCheckBox>(window, "Out:Tape")->isChecked());
+        QVERIFY(Control<QRadioButton>(window, "Joystick:Time Controlled")->isChecked());
+        QCOMPARE(Control<QLineEdit>(window, "Joystick:Maximum:")->text(), QString("3060"));
+        QVERIFY(!Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
+        QVERIFY(Control<QRadioButton>(window, "Disk:ProDosSkew")->isChecked());
+        QFile::remove(QString::fromStdString(ConfigPath()));
+    }
+
+    void eachControlSetsItsGlobal() {
+        Open();
+        VideoConfigView* video = window->VideoTab;
+        struct Case {
+            const char* what;
+            std::function<void()> act;
+            std::function<bool()> holds;
+        };
+        auto click = [this](const char* name) {
+            return [this, name] {
+                QAbstractButton* button = Control<QAbstractButton>(window, name);
+                window->Tabs->setCurrentWidget(button->parentWidget());
+                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
+            };
+        };
+        auto choose = [](QMenu* menu, const char* text) {
+            return [=] { Item(menu, text)->trigger(); };
+        };
+        const Case cases[] = {
+            {"65C02 on", click("CPU:Model"), [] { return CMOS == 1; }},
+            {"65C02 off", click("CPU:Model"), [] { return CMOS == 0; }},
+            {"Green", choose(video->DisplayMenu, "Green"),
+             [video] {
+                 return DisplayModel == 2 && video->DisplayField->text() == "Green monochrome" &&
+                        Marked(video->DisplayMenu) == QStringList({"Green"});
+             }},
+            {"Modified", choose(video->DisplayMenu, "Modified"),
+             [video] {
+                 return DisplayModel == 5 && video->DisplayField->text() == "Color modified" &&
+                        Marked(video->DisplayMenu) == QStringList({"Modified"});
+             }},
+            {"Amber", choose(video->DisplayMenu, "Amber"), [] { return DisplayModel == 3; }},
+            {"White", choose(video->DisplayMenu, "White"), [] { return DisplayModel == 1; }},
+            {"Heavy", choose(video->FilterMenu, "Heavy"),
+             [video] { return SpkFilter == 3 && video->FilterField->text() == "Heavy"; }},
+            {"No filtering", choose(video->FilterMenu, "No filtering"),
+             [video] {
+                 return SpkFilter == 0 &&
+                        Marked(video->FilterMenu) == QStringList({"No filtering"});
+             }},
+            {"Speaker Out off", click("Out:Speaker"), [] { return OutSpk == 0; }},
+            {"Tape Out on", click("Out:Tape"), [] { return OutTape == 1; }},
+            {"time measurement", click("Joystick:Time Controlled"),
+             [video] {
+                 return JoyControl == 1 && JoyMaximum == 3060.0f &&
+                        video->Maximum->text() == "3060";
+             }},
+            {"iteration", click("Joystick:Iteration"),
+             [video] {
+                 return JoyControl == 0 && JoyMaximum == 256.0f && video->Maximum->text() == "256";
+             }},
+            {"Turbodisk off", click("Disk:Turbo"), [] { return TurboDisk == 0; }},
+            {"ProDOS order", click("Disk:ProDosSkew"), [] { return SectorSkew == 1; }},
+            {"DOS order", click("Disk:DosSkew"), [] { return SectorSkew == 0; }},
+            {"one step faster",
+             [this] {
+                 window->Tabs->setCurrentIndex(0);
+                 window->CPUTab->Slider->setFocus();
+                 QTest::keyClick(window->CPUTab->Slider, Qt::Key_Right);
+             },
+             [] { return Speed == 1050 && LoopCycles == 2100; }},
+        };
+        for (const Case& c : cases) {
+            c.act();
+            QVERIFY2(c.holds(), c.what);
+        }
+    }
+
+    void aTypedMaximumIsResetByTheJoystickButtons() {
+        Open();
+        QLineEdit* maximum = window->VideoTab->Maximum;
+        Commit(maximum, "500");
+        QCOMPARE(JoyMaximum.load(), 500.0f);
+        window->VideoTab->JoyIteration->click(); // already on: still resets
+        QCOMPARE(JoyMaximum.load(), 256.0f);
+        QCOMPARE(maximum->text(), QString("256"));
+    }
+
+    void theMaximumIsReadAsPercentI_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<float>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hexadecimal") << "0x20" << 32.0f << "0x20";
+        QTest::newRow("octal") << "010" << 8.0f << "010";
+        QTest::newRow("decimal") << "300" << 300.0f << "300";
+        QTest::newRow("negative") << "-7" << -7.0f << "-7";
+        QTest::newRow("leading integer") << " 12abc" << 12.0f << " 12abc";
+        QTest::newRow("not a number") << "abc" << 256.0f << "256";
+        QTest::newRow("empty") << "" << 256.0f << "256";
+    }
+    void theMaximumIsReadAsPercentI() {
+        QFETCH(QString, text);
+        QFETCH(float, stored);
+        QFETCH(QString, shown);
+        Open();
+        window->Tabs->setCurrentIndex(1);
+        QLineEdit* maximum = window->VideoTab->Maximum;
+        Commit(maximum, text);
+        QCOMPARE(JoyMaximum.load(), stored);
+        QCOMPARE(maximum->text(), shown);
+    }
+
+    void theStatusTextFollowsTheSpeedMapping_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("speed");
+        QTest::newRow("left end") << 0 << "Speed=     1 kHz" << 1;
+        QTest::newRow("39") << 39 << "Speed=   975 kHz" << 975;
+        QTest::newRow("40") << 40 << "Speed=  1.00 MHz" << 1000;
+        QTest::newRow("right end") << 100 << "Speed=  8.00 MHz" << 8000;
+    }
+    void theStatusTextFollowsTheSpeedMapping() {
+        QFETCH(int, position);
+        QFETCH(QString, text);
+        QFETCH(int, speed);
+        Open();
+        SpeedSlider* slider = window->CPUTab->Slider;
+        slider->setValue(position == 40 ? 41 : 40); // from elsewhere, so that it changes
+        slider->setValue(position);
+        QCOMPARE(QString(slider->UpdateText()), text);
+        QCOMPARE(slider->Status->text(), text);
+        QCOMPARE(Speed.load(), speed);
+    }
+
+    void aSpeedChangeWhilePausedKeepsThePause() {
+        ResetMachineForTest();
+        MEM[0x200] = 0x4C; // JMP $0200
+        MEM[0x201] = 0x00;
+        MEM[0x202] = 0x02;
+        StartProcessorForTest(0x200);
+        SwitchCPU(false);
+        Open();
+        window->CPUTab->Slider->setValue(100);
+        QCOMPARE(Speed.load(), 8000);
+        QCOMPARE(LoopCycles.load(), 16000);
+        int64_t cycles = SimCycles.load();
+        platform::snooze(20000);
+        QCOMPARE(SimCycles.load(), cycles);
+        QCOMPARE(Pause.load(), uint8_t{1});
+        SwitchCPU(true);
+        QTRY_VERIFY(SimCycles.load() > cycles);
+        StopProcessorForTest();
+    }
+
+    void okAndTheCloseBoxCloseAndANewWindowReadsAfresh() {
+        Open();
+        QPointer<ConfigWindow> first = window;
+        QTest::mouseClick(window->OkButton, Qt::LeftButton);
+        QCOMPARE(winConfig, nullptr);
+        QTRY_VERIFY(first.isNull()); // deleted on close
+        window = nullptr;
+        TurboDisk = 0;
+        Open();
+        QVERIFY(!Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
+        // "Configuration..." while open: the main window brings the same one to the front.
+        ConfigWindow* open = winConfig;
+        if (winConfig)
+            winConfig->raise();
+        else
+            winConfig = new ConfigWindow();
+        QCOMPARE(winConfig, open);
+        window->close(); // the close box
+        QCOMPARE(winConfig, nullptr);
+        QPointer<ConfigWindow> second = window;
+        QTRY_VERIFY(second.isNull());
+        window = nullptr;
+    }
+
+    // What the controls change is what the settings file keeps at quit.
+    void theNextStartShowsTheChangedControls() {
+        Open();
+        Item(window->VideoTab->DisplayMenu, "Amber")->trigger();
+        Item(window->VideoTab->FilterMenu, "Medium")->trigger();
+        window->CPUTab->Slider->setValue(20);
+        Control<QCheckBox>(window, "CPU:Model")->click();
+        Control<QCheckBox>(window, "Disk:Turbo")->click();
+        Control<QRadioButton>(window, "Joystick:Time Controlled")->click();
+        window->close();
+        QCOMPARE(SaveConfig(), 0);
+        DefaultSettings();
+        QCOMPARE(LoadConfig(), 0);
+        delete window;
+        Open();
+        QCOMPARE(window->VideoTab->DisplayField->text(), QString("Amber monochrome"));
+        QCOMPARE(window->VideoTab->FilterField->text(), QString("Medium"));
+        QCOMPARE(window->CPUTab->Slider->value(), 20);
+        QVERIFY(Control<QCheckBox>(window, "CPU:Model")->isChecked());
+        QVERIFY(!Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
+        QCOMPARE(Control<QLineEdit>(window, "Joystick:Maximum:")->text(), QString("3060"));
+        QFile::remove(QString::fromStdString(ConfigPath()));
+    }
+};
+
+QTEST_MAIN(ConfigWindowTest)
+#include "config_window_test.moc"

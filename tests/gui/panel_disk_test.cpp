@@ -1,0 +1,227 @@
+// The drive panels: image menu, LED, head strip and the pulse's updates.
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "disk/disk.h"
+#include "disk/disk_panel.h"
+#include "gui_fixtures.h"
+#include "platform/message.h"
+#include "platform/trace.h"
+#include "test_support.h"
+
+namespace {
+
+using platform::Message;
+using platform::MessageCode;
+
+const QColor Blue(0, 0, 255), Red(255, 0, 0), Black(0, 0, 0), White(255, 255, 255);
+
+// A DSK image of `tracks` tracks filled with `fill`.
+std::string MakeDsk(const TempDir& dir, const std::string& name, int tracks, uint8_t fill) {
+    std::string path = dir.File(name);
+    WriteFileBytes(path, std::vector<uint8_t>(static_cast<size_t>(tracks) * DskTrackBytes, fill));
+    return path;
+}
+
+void LoadList(SDrive& drive, const std::vector<std::string>& files) {
+    Message refs(MessageCode("vkfd"));
+    for (const auto& file : files)
+        refs.AddRef("refs", platform::EntryRef{file});
+    drive.FreePlaylist();
+    drive.LoadPlaylist(refs);
+}
+
+Message SwitchTo(int index, uint32_t code = MessageCode("vkfb")) {
+    Message message(code);
+    message.AddInt16("noimage", static_cast<int16_t>(index));
+    return message;
+}
+
+QStringList ItemTexts(const DiskView& view) {
+    QStringList texts;
+    for (QAction* item : view.ImageMenu->actions())
+        texts << item->text() + (item->isChecked() ? "*" : "");
+    return texts;
+}
+
+} // namespace
+
+class DiskPanelTest : public QObject {
+    Q_OBJECT
+    QWidget* strip = nullptr;
+    DiskView* panel1 = nullptr;
+    DiskView* panel2 = nullptr;
+    TempDir* dir = nullptr;
+
+  private slots:
+    void initTestCase() {
+        platform::SetTraceSink([](const char*) {});
+    }
+    void init() {
+        InitDisk();
+        dir = new TempDir;
+        strip = new QWidget;
+        strip->resize(280, 50);
+        panel1 = new DiskView(1, QRect(0, 0, 80, 50), "Disk 1", strip);
+        panel2 = new DiskView(2, QRect(80, 0, 80, 50), "Disk 2", strip);
+        strip->show();
+        QVERIFY(QTest::qWaitForWindowExposed(strip));
+    }
+    void cleanup() {
+        delete strip;
+        Drive1.Init(1); // dropped without writing back
+        Drive2.Init(2);
+        delete dir;
+    }
+
+    void buildsTheButtonWithLedAndStrip() {
+        QCOMPARE(panel2->Button->text(), QString("Disk 2"));
+        QCOMPARE(panel2->Button->geometry(), QRect(0, 0, 80, 30));
+        QCOMPARE(panel1->Led->parentWidget(), panel1->Button);
+        QCOMPARE(panel1->Led->geometry(), QRect(7, 18, 5, 5));
+        QCOMPARE(panel1->Track->geometry(), QRect(7, 7, 2, 4));
+        QVERIFY(!panel1->ImageField);
+        QCOMPARE(PaintedPixel(panel1->Led, {2, 2}), Black);
+        QCOMPARE(PaintedPixel(panel1->Track, {0, 0}), Blue); // head at track 0
+    }
+
+    void theButtonAsksForImagesOfItsDrive() {
+        QSignalSpy spy1(panel1, &DiskView::Command), spy2(panel2, &DiskView::Command);
+        QTest::mouseClick(panel2->Button, Qt::LeftButton);
+        QTest::mouseClick(panel1->Button, Qt::LeftButton);
+        QCOMPARE(spy2.count(), 1);
+        QCOMPARE(spy2[0][0].value<uint32_t>(), MessageCode("vkd2"));
+        QCOMPARE(spy1[0][0].value<uint32_t>(), MessageCode("vkd1"));
+        panel1->SetEnabled(false);
+        QVERIFY(!panel1->Button->isEnabled());
+        QTest::mouseClick(panel1->Button, Qt::LeftButton);
+        QCOMPARE(spy1.count(), 1); // disabled while the file dialog shows
+        panel1->SetEnabled(true);
+        QVERIFY(panel1->Button->isEnabled());
+    }
+
+    void anEmptyListLeavesNoImageFieldAndNoStrip() {
+        LoadList(Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
+        panel1->SetupAll();
+        QVERIFY(panel1->ImageField);
+        LoadList(Drive1, {dir->File("missing.dsk")});
+        panel1->SetupAll();
+        QVERIFY(!panel1->ImageField);
+        QVERIFY(!panel1->ImageMenu);
+        QCOMPARE(panel1->Track->width(), 0);
+    }
+
+    void aFortyTrackImageGetsAColumnPerTrack() {
+        LoadList(Drive1, {MakeDsk(*dir, "forty.dsk", 40, 2)});
+        panel1->SetupAll();
+        QCOMPARE(panel1->Track->size(), QSize(40, 4));
+        panel1->SetTrack(78); // the inner limit, track 39
+        QTRY_COMPARE(PaintedPixel(panel1->Track, {39, 3}), Blue);
+        QCOMPARE(PaintedPixel(panel1->Track, {38, 0}), White);
+        QCOMPARE(PaintedPixel(panel1->Track, {0, 0}), White);
+    }
+
+    void theMenuListsTheImagesAndMarksTheOneInTheDrive() {
+        LoadList(Drive2, {MakeDsk(*dir, "one.dsk", 35, 1), dir->File("notes.txt"),
+                          MakeDsk(*dir, "two & more.dsk", 35, 2)});
+        WriteFileBytes(dir->File("notes.txt"), {1, 2, 3});
+        panel2->SetupAll();
+        QCOMPARE(ItemTexts(*panel2), QStringList({"one.dsk*", "two && more.dsk"}));
+        QCOMPARE(panel2->ImageField->text(), QString("one.dsk"));
+        QCOMPARE(panel2->ImageMenu->objectName(), QString("---"));
+        QCOMPARE(panel2->ImageField->objectName(), QString(":"));
+        QCOMPARE(panel2->ImageField->geometry().topLeft(), QPoint(1, 29));
+    }
+
+    void choosingAnEntrySwitchesTheDisk() {
+        std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
+        LoadList(Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
+        panel1->SetupAll();
+        Drive1.Nibbles[100] ^= 0x01; // a change to write back
+        Drive1.Modified = 1;
+        panel1->ImageMenu->actions()[1]->trigger();
+        QCOMPARE(Drive1.PlaylistIndex, 1);
+        QCOMPARE(Drive1.TrackCount, 40);
+        QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk", "two.dsk*"}));
+        QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
+        QCOMPARE(panel1->Track->width(), 40);
+        QVERIFY2(ReadFileBytes(one) != std::vector<uint8_t>(35 * DskTrackBytes, 1),
+                 "the modified image was written back");
+        // The keys F5-F8 hand the same message to the panel.
+        panel1->MessageReceived(SwitchTo(0));
+        QCOMPARE(Drive1.PlaylistIndex, 0);
+        QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
+        QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
+    }
+
+    void choosingTheMarkedEntryAgainChangesNothing() {
+        std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
+        LoadList(Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
+        panel1->SetupAll();
+        Drive1.Nibbles[100] ^= 0x01;
+        Drive1.Modified = 1;
+        Drive1.Position = 17;
+        const uint8_t* image = Drive1.Nibbles.get();
+        panel1->ImageMenu->actions()[0]->trigger();
+        QCOMPARE(Drive1.Nibbles.get(), image);
+        QCOMPARE(Drive1.Position, 17);
+        QCOMPARE(Drive1.Modified, uint8_t{1});
+        QVERIFY2(ReadFileBytes(one) == std::vector<uint8_t>(35 * DskTrackBytes, 1),
+                 "no write-back");
+        QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
+    }
+
+    void aFailedSwitchStillMarksAndNamesTheChosenEntry() {
+        std::string two = MakeDsk(*dir, "two.dsk", 35, 2);
+        LoadList(Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), two});
+        panel1->SetupAll();
+        std::remove(two.c_str());
+        panel1->ImageMenu->actions()[1]->trigger();
+        QVERIFY(!Drive1.Nibbles);
+        QCOMPARE(Drive1.PlaylistIndex, 1);
+        QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk", "two.dsk*"}));
+        QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
+    }
+
+    void otherMessagesAndBadIndexesHaveNoEffect() {
+        LoadList(Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), MakeDsk(*dir, "two.dsk", 35, 2)});
+        panel1->SetupAll();
+        panel1->MessageReceived(SwitchTo(1, MessageCode("vkfd")));
+        panel1->MessageReceived(SwitchTo(1, MessageCode("vkd1")));
+        panel1->MessageReceived(SwitchTo(2));
+        panel1->MessageReceived(SwitchTo(-1));
+        panel1->MessageReceived(Message(MessageCode("vkfb"))); // no index
+        QCOMPARE(Drive1.PlaylistIndex, 0);
+        QVERIFY(Drive1.Nibbles);
+        QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
+        QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
+    }
+
+    void thePulseShowsMotorAndHeadThenClearsTheFlags() {
+        Drive1.MotorOn = 1;
+        Drive1.MotorChanged = 1;
+        Drive2.HalfTrack = 9;
+        Drive2.HeadMoved = 1;
+        Drive1.HalfTrack = 20; // not flagged: not shown
+        UpdateDiskPanels(panel1, panel2);
+        QCOMPARE(panel1->Led->LedState, 1);
+        QCOMPARE(panel1->Track->HeadPos, 0);
+        QCOMPARE(panel2->Track->HeadPos, 9);
+        QCOMPARE(panel2->Led->LedState, 0);
+        for (SDrive* drive : {&Drive1, &Drive2}) {
+            QCOMPARE(drive->MotorChanged.load(), uint8_t{0});
+            QCOMPARE(drive->HeadMoved.load(), uint8_t{0});
+        }
+        QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Red);
+        Drive1.MotorOn = 0;
+        Drive1.MotorChanged = 1;
+        UpdateDiskPanels(panel1, panel2);
+        QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Black);
+    }
+};
+
+QTEST_MAIN(DiskPanelTest)
+#include "panel_disk_test.moc"

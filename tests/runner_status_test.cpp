@@ -1,0 +1,245 @@
+// The runner as scripts see it: exit status, error lines on standard error, answers alone on
+// standard output, and the periodic work giving the same files however it is done.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A firmware of zeros and an empty character set: the machine runs, nothing is reported.
+class RunnerStatusTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFileBytes(dir.File("Apple2.rom"), std::vector<uint8_t>(20480, 0));
+        WriteFileBytes(dir.File("character.rom"), std::vector<uint8_t>(2048, 0));
+        WriteFileBytes(notes, std::vector<uint8_t>(3000, 'x'));
+        std::vector<uint8_t> random(143360);
+        uint32_t seed = 12345;
+        for (auto& byte : random)
+            byte = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+        WriteFileBytes(noise, random);
+        random.resize(65536);
+        WriteFileBytes(noise + ".bin", random);
+    }
+    // The trace lines go to a file: standard error holds the errors alone.
+    RunResult Run(const std::vector<std::string>& args) {
+        return RunRunner(Join(
+            {"--trace", dir.File("trace.txt"), "--rom-dir", dir.path(), "--unthrottled"}, args));
+    }
+    TempDir dir;
+    std::string notes = dir.File("notes.txt"), noise = dir.File("noise.dsk");
+    std::string missing = dir.File("missing.dsk");
+};
+
+TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
+    TempDir other;
+    WriteFileBytes(other.File("Apple2.rom"), std::vector<uint8_t>(100, 0));
+    std::string absentDir = dir.File("none");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // the first line of standard error
+    } cases[] = {
+        {{"--run", "0.01"}, 0, ""},
+        {{"--wait-cycles", "5000", "--peek", "0"}, 0, ""},
+        {{"--bogus"}, 2, "tarvelin-run: unknown argument: '--bogus' (try --help)"},
+        {{"--run"}, 2, "tarvelin-run: --run: missing value (try --help)"},
+        {{"--wait-cycles", "x"}, 2, "tarvelin-run: --wait-cycles: not a number: 'x' (try --help)"},
+        {{"--peek", "2000.1FFF"},
+         2,
+         "tarvelin-run: --peek: the range ends before it starts: '2000.1FFF' (try --help)"},
+        {{"--peek", "2000."},
+         2,
+         "tarvelin-run: --peek: not a hexadecimal address: '' (try --help)"},
+        {{"--disk1", missing, "--run", "0.01", "--regs"},
+         1,
+         "tarvelin-run: --disk1: cannot open '" + missing + "': No such file or directory"},
+        {{"--disk2", dir.path()},
+         1,
+         "tarvelin-run: --disk2: cannot open '" + dir.path() + "': Is a directory"},
+        {{"--disk1", notes},
+         1,
+         "tarvelin-run: --disk1: not a disk image, left out: '" + notes + "'"},
+        {{"--unfreeze", notes}, 1, "tarvelin-run: --unfreeze: not a frozen session: " + notes},
+        {{"--unfreeze", noise}, 1, "tarvelin-run: --unfreeze: not a frozen session: " + noise},
+        {{"--unfreeze", missing},
+         1,
+         "tarvelin-run: --unfreeze: cannot open '" + missing + "': No such file or directory"},
+        {{"--freeze", absentDir + "/state.frz"},
+         1,
+         "tarvelin-run: --freeze: cannot write '" + absentDir +
+             "/state.frz': No such file or directory"},
+        {{"--record", absentDir + "/out.wav", "--run", "0.1"},
+         1,
+         "I can't write the tape file " + absentDir + "/out.wav !"},
+        {{"--trace", absentDir + "/trace.txt"},
+         1,
+         "tarvelin-run: --trace: cannot write '" + absentDir +
+             "/trace.txt': No such file or directory"},
+        {{"--rom-dir", absentDir, "--run", "0.01"}, 0, "'Apple2.rom' not found!"}, // built in
+        {{"--rom-dir", absentDir, "--memory-image", noise + ".bin", "--run", "0.01"},
+         0,
+         "'Apple2.rom' not found!"},
+        {{"--rom-dir", other.path(), "--run", "0.01"},
+         1,
+         "'" + other.File("Apple2.rom") +
+             "' has 100 bytes; the sizes accepted are 20480 (4096 bytes, then $C000-$FFFF), "
+             "16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). The built-in firmware is used "
+             "instead."},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Run(c.args);
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(FirstLine(r.err), c.err) << r.err;
+        if (c.status == 2) { EXPECT_EQ(r.out, ""); }
+    }
+}
+
+TEST_F(RunnerStatusTest, MissingFirmwareNamesTheDirectorySearched) {
+    std::string absentDir = dir.File("none");
+    RunResult r = Run({"--rom-dir", absentDir, "--run", "0.01"});
+    EXPECT_EQ(r.err, "'Apple2.rom' not found!\ntarvelin-run: Apple2.rom: not found in " +
+                         absentDir + "\n'character.rom' not found\n");
+}
+
+TEST_F(RunnerStatusTest, HelpAnywhereListsTheEnvironmentAndTheStatuses) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--run", "1", "-h"}, {"--bogus", "--help"}, {"--type", "x", "--help"}}) {
+        RunResult r = RunRunner(args);
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(FirstLine(r.out), "usage: tarvelin-run [options] [actions]");
+        for (const char* part : {"TARVELIN_ROM_DIR", "XDG_CONFIG_HOME", "--wait-cycles N",
+                                 "--peek ADDR[.ADDR]", "--trace FILE", "\nexit status:\n"})
+            EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    }
+    // As the value of an option it is only a value.
+    RunResult typed = Run({"--timeout", "0.1", "--type", "--help"});
+    EXPECT_EQ(typed.status, 1) << "the firmware of zeros reads no key";
+    EXPECT_EQ(typed.out, "");
+}
+
+TEST_F(RunnerStatusTest, PeekPrintsMonitorLinesAndWaitCyclesStopsAtTheCount) {
+    std::vector<uint8_t> image(65536, 0xEA);
+    for (int i = 0; i < 20; i++)
+        image[0x9003 + i] = static_cast<uint8_t>(i);
+    image[0xC100] = 0x5A;
+    WriteFileBytes(dir.File("nops.bin"), image);
+    RunResult r =
+        Run({"--memory-image", dir.File("nops.bin"), "--pc", "300", "--wait-cycles", "10000",
+             "--regs", "--peek", "9003.9016", "--peek", "C100", "--wait-cycles", "500", "--regs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Slices of 2000 cycles: the count is reached at the end of the fifth.
+    EXPECT_EQ(r.out, "PC=1688 A=00 X=00 Y=00 SP=FF P=20 cycles=10000\n"
+                     "9003- 00 01 02 03 04\n"
+                     "9008- 05 06 07 08 09 0A 0B 0C\n"
+                     "9010- 0D 0E 0F 10 11 12 13\n"
+                     "C100- 5A\n"
+                     "PC=1688 A=00 X=00 Y=00 SP=FF P=20 cycles=10000\n");
+}
+
+// Text screen boots print only the 24 lines; with --trace the trace lines go to the file.
+TEST(RunnerOutput, DiskBootScreenTextHoldsOnlyTheScreen) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    REQUIRE_TEST_DATA(master, "apple2/dos33-master.dsk");
+    TempDir dir;
+    std::string disk = dir.File("master.dsk"), trace = dir.File("trace.txt");
+    WriteFileBytes(disk, ReadFileBytes(master));
+    std::vector<std::string> args = {
+        "--rom-dir",   TestDataDir() + "/apple2", "--unthrottled", "--disk1", disk,
+        "--wait-text", "DOS VERSION 3.3",         "--run",         "0.3",     "--screen-text"};
+    RunResult r = RunRunner(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("([^\n]{0,40}\n){24}"))) << r.out;
+    EXPECT_NE(r.out.find("DOS VERSION 3.3"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Fichier DSK reconnu\n"), std::string::npos) << r.err;
+
+    RunResult toFile = RunRunner(Join({"--trace", trace}, args));
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, r.out);
+    EXPECT_EQ(toFile.err, "");
+    std::vector<uint8_t> traced = ReadFileBytes(trace);
+    EXPECT_EQ(std::string(traced.begin(), traced.end()), r.err);
+}
+
+// A modified image whose file became something else is left alone, and the run fails.
+TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    REQUIRE_TEST_DATA(original, "apple2/blank.dsk");
+    TempDir dir;
+    std::string disk = dir.File("blank.dsk"), session = dir.File("state.frz");
+    WriteFileBytes(disk, ReadFileBytes(original));
+    std::vector<std::string> start = {"--rom-dir", TestDataDir() + "/apple2", "--unthrottled",
+                                      "--trace", dir.File("trace.txt")};
+    RunResult freeze = RunRunner(Join(start, {"--disk1", disk, "--run", "3", "--freeze", session}));
+    ASSERT_EQ(freeze.status, 0) << freeze.err;
+    WriteFileBytes(disk, std::vector<uint8_t>(100, 'x'));
+    RunResult save =
+        RunRunner(Join(start, {"--unfreeze", session, "--type", "SAVE LOST\\r", "--run", "2"}));
+    EXPECT_EQ(save.status, 1);
+    EXPECT_EQ(save.err, "tarvelin-run: disk image not written back: " + disk + "\n");
+    EXPECT_EQ(ReadFileBytes(disk), std::vector<uint8_t>(100, 'x'));
+}
+
+// The refresh and the flash done on the processor thread give the bytes of a run held for them.
+TEST(RunnerOutput, PeriodicWorkGivesTheFilesOfARunHeldForIt) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    TempDir dir;
+    auto run = [&](const std::string& name, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--rom-dir",     TestDataDir() + "/apple2",
+                                         "--unthrottled", "--no-turbo",
+                                         "--record",      dir.File(name + ".wav")};
+        args = Join(Join(args, extra),
+                    {"--run",
+                     "1",
+                     "--reset",
+                     "--run",
+                     "0.5",
+                     "--type",
+                     "HOME:PRINT CHR$(7);:FLASH:PRINT \"BLINK\":INVERSE:PRINT \"STILL\"\\r",
+                     "--run",
+                     "0.35",
+                     "--screenshot",
+                     dir.File(name + "-text.png"),
+                     "--run",
+                     "0.3",
+                     "--screenshot",
+                     dir.File(name + "-flash.png"),
+                     "--type",
+                     "NORMAL:HGR:HCOLOR=3:HPLOT 0,0 TO 279,159\\r",
+                     "--run",
+                     "0.43",
+                     "--screenshot",
+                     dir.File(name + "-hgr.png"),
+                     "--screen-text"});
+        RunResult r = RunRunner(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    std::string unheld = run("unheld", {}), held = run("held", {"--hold-every-refresh"});
+    EXPECT_EQ(unheld, held);
+    for (const char* file : {"-text.png", "-flash.png", "-hgr.png", ".wav"}) {
+        std::vector<uint8_t> a = ReadFileBytes(dir.File(std::string("unheld") + file));
+        ASSERT_FALSE(a.empty()) << file;
+        EXPECT_EQ(a, ReadFileBytes(dir.File(std::string("held") + file))) << file;
+    }
+    // The two flash screenshots are in different phases of the blink.
+    EXPECT_NE(ReadFileBytes(dir.File("unheld-text.png")),
+              ReadFileBytes(dir.File("unheld-flash.png")));
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// Turbodisk on a running, paced processor thread: unpaced while the disk turns, paced again
+// once Turbodisk is turned off from another thread, as the configuration window does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../disk_fixtures.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/processor_thread.h"
+#include "platform/threads.h"
+
+namespace {
+
+class DiskTurboThreadTest : public DiskTest {
+  protected:
+    void SetUp() override {
+        DiskTest::SetUp();
+        ResetMachineForTest();
+        InitDisk();
+        // Motor on, then a loop that reads a nibble now and then.
+        const uint8_t program[] = {0xAD, 0xE9, 0xC0,  // LDA $C0E9
+                                   0xA2, 0x00,        // LDX #0
+                                   0xCA, 0xD0, 0xFD,  // DEX; BNE *-1
+                                   0xAD, 0xEC, 0xC0,  // LDA $C0EC
+                                   0x4C, 0x03, 0x02}; // JMP $0203
+        std::memcpy(MEM + 0x200, program, sizeof program);
+        Traced([&] {
+            Drive1.LoadPlaylist(RefsMessage({Make(PatternDsk(35, 1))}));
+            return 0;
+        });
+        StartProcessorForTest(0x200);
+        Pacing = true;
+        AnchorStartTime();
+    }
+    void TearDown() override {
+        StopProcessorForTest();
+        DiskTest::TearDown();
+    }
+};
+
+void WaitForCycles(int64_t target) {
+    while (SimCycles.load() < target)
+        platform::snooze(100);
+}
+
+TEST_F(DiskTurboThreadTest, RunsUnpacedWhileTheDiskTurnsAndPacedWithoutTurbodisk) {
+    WaitForCycles(3'000'000); // three emulated seconds: paced, this would take three real ones
+    EXPECT_LT(TimCycles.load(), 10'000) << "the pacing counter stood still";
+    EXPECT_EQ(Drive1.MotorOn.load(), 1);
+    EXPECT_EQ(Drive1.MotorChanged.exchange(0), 1); // what the pulse takes, meanwhile
+    TurboDisk = 0;
+    int64_t cycles = SimCycles.load();
+    WaitForCycles(cycles + 20'000);
+    EXPECT_GT(TimCycles.load(), 10'000) << "paced again: the slices count";
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The video scanner's address sequence, and reads of the floating bus through it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine/bus.h"
+#include "machine/processor_thread.h"
+#include "test_support.h"
+#include "video/graphic.h"
+#include "video/video_scanner.h"
+
+namespace {
+
+constexpr ScannerMode Text{false, false, false, false};
+constexpr ScannerMode Text2{false, false, true, false};
+constexpr ScannerMode LoRes{true, false, false, false};
+constexpr ScannerMode HiRes{true, false, false, true};
+constexpr ScannerMode HiRes2{true, false, true, true};
+constexpr ScannerMode Mixed{true, true, false, true};
+
+// Where the screen shows column c of text row r and of hi-res line y.
+constexpr uint16_t TextAt(int base, int r, int c) {
+    return static_cast<uint16_t>(base + (r & 7) * 128 + (r >> 3) * 40 + c);
+}
+constexpr uint16_t HiResAt(int base, int y, int c) {
+    return static_cast<uint16_t>(base + (y & 7) * 1024 + ((y >> 3) & 7) * 128 + (y >> 6) * 40 + c);
+}
+
+struct ScannerCase {
+    const char* what;
+    int line, cycle;
+    ScannerMode mode;
+    uint16_t address;
+};
+
+const ScannerCase ScannerCases[] = {
+    {"text, first shown byte", 0, 25, Text, 0x0400},
+    {"text, last byte of the first line", 0, 64, Text, 0x0427},
+    {"text, a row's eight lines fetch the same bytes", 7, 30, Text, TextAt(0x400, 0, 5)},
+    {"text, row 1", 8, 25, Text, TextAt(0x400, 1, 0)},
+    {"text, row 8", 64, 25, Text, TextAt(0x400, 8, 0)},
+    {"text, last byte of the screen", 191, 64, Text, TextAt(0x400, 23, 39)},
+    {"text, page 2", 100, 40, Text2, TextAt(0x800, 12, 15)},
+    {"text, horizontal blanking: the 24 bytes before the line, plus $1000", 0, 1, Text, 0x1468},
+    {"text, the counter's rest state fetches as its first count", 0, 0, Text, 0x1468},
+    {"text, end of horizontal blanking", 0, 24, Text, 0x147F},
+    {"text, vertical blanking continues the row sequence", 192, 25, Text, 0x0478},
+    {"lo-res reads as text", 77, 33, LoRes, TextAt(0x400, 9, 8)},
+    {"hi-res, first byte", 0, 25, HiRes, 0x2000},
+    {"hi-res, line 1", 1, 25, HiRes, HiResAt(0x2000, 1, 0)},
+    {"hi-res, line 100", 100, 30, HiRes, HiResAt(0x2000, 100, 5)},
+    {"hi-res, last byte", 191, 64, HiRes, HiResAt(0x2000, 191, 39)},
+    {"hi-res, page 2", 150, 50, HiRes2, HiResAt(0x4000, 150, 25)},
+    {"hi-res, horizontal blanking has no $1000", 8, 1, HiRes, HiResAt(0x2000, 8, 0) + 0x68},
+    {"mixed, line 159 is hi-res", 159, 25, Mixed, HiResAt(0x2000, 159, 0)},
+    {"mixed, line 160 is text row 20", 160, 25, Mixed, TextAt(0x400, 20, 0)},
+    {"mixed, line 191 is text row 23", 191, 64, Mixed, TextAt(0x400, 23, 39)},
+};
+
+TEST(VideoScanner, AddressSequenceOfTheCounters) {
+    for (const ScannerCase& c : ScannerCases)
+        EXPECT_EQ(ScannerAddress(c.line, c.cycle, c.mode), c.address)
+            << c.what << ": got $" << std::hex << ScannerAddress(c.line, c.cycle, c.mode);
+}
+
+TEST(VideoScanner, EveryShownByteIsFetchedOncePerFrameLine) {
+    // Each of the 192 x 40 shown positions of hi-res page 1 fetches a distinct byte, together
+    // the whole page but its 8 x 64 unshown holes.
+    std::vector<int> seen(0x2000, 0);
+    for (int line = 0; line < 192; line++)
+        for (int cycle = 25; cycle < 65; cycle++)
+            seen[ScannerAddress(line, cycle, HiRes) - 0x2000]++;
+    int shown = 0;
+    for (int count : seen) {
+        EXPECT_LE(count, 1);
+        shown += count;
+    }
+    EXPECT_EQ(shown, 192 * 40);
+}
+
+class FloatingBusTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest();
+        Graph_Text = 1;
+        All_4Lines = 0;
+        PageSwitch = 0;
+        Lo_HiGraph = 1;
+    }
+    void TearDown() override {
+        SimCycles = 0;
+        Graph_Text = 0;
+        Lo_HiGraph = 0;
+    }
+    // The cycle count where the scanner is at (line, cycle) of frame `frame`.
+    static void At(int64_t frame, int line, int cycle) {
+        SimCycles = frame * ScannerFrameCycles + line * ScannerLineCycles + cycle;
+    }
+};
+
+TEST_F(FloatingBusTest, ReadsThatDriveNothingSeeTheFetchedByte) {
+    MEM[HiResAt(0x2000, 100, 5)] = 0x5A;
+    MEM[TextAt(0x400, 12, 5)] = 0xC1;
+    At(3, 100, 30);
+    for (uint16_t address : {0xC010, 0xC020, 0xC030, 0xC040, 0xC057, 0xC070, 0xC090, 0xC0FF})
+        EXPECT_EQ(Busr(address), 0x5A) << std::hex << address;
+    EXPECT_EQ(Busr(0xC051), 0x5A) << "the byte was fetched before the switch to text";
+    EXPECT_EQ(Busr(0xC051), 0xC1) << "then text row 12";
+    EXPECT_EQ(Busr(0xC080), 0x80) << "the language card answers";
+    At(3, 100, 31);
+    EXPECT_EQ(Busr(0xC050), 0x00) << "one cycle later, the next column";
+}
+
+// The floating-bus program of programs/floating_bus.s, run through the runner with different
+// waits before its sync loop: it stops on one of the columns its 6- or 7-cycle loop can first
+// catch, finds the same column one frame later, three columns further 3 cycles after that,
+// and the empty next line 65 cycles later.
+TEST(FloatingBusProgram, SynchronisesWithTheDisplay) {
+#ifndef TARVELIN_TEST_PROGRAMS
+    GTEST_SKIP() << "ca65 was not found: the test programs were not assembled";
+#else
+    std::vector<uint8_t> image = ReadFileBytes(TARVELIN_TEST_PROGRAMS "/floating_bus.bin");
+    ASSERT_EQ(image.size(), 65536u);
+    TempDir dir;
+    std::vector<int> firsts;
+    for (uint8_t wait : {1, 2, 3, 5, 8, 13}) {
+        image[0x300] = wait;
+        std::string path = dir.File("floating_bus.bin");
+        WriteFileBytes(path, image);
+        RunResult run = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image", path,
+                                   "--pc", "6000", "--until-trap", "--screen-text"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        size_t at = run.out.find("SYNC ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        unsigned first = 0, frame = 0, later = 0, line = 0;
+        ASSERT_EQ(
+            std::sscanf(run.out.c_str() + at, "SYNC %x %x %x %x", &first, &frame, &later, &line), 4)
+            << run.out;
+        SCOPED_TRACE(run.out.substr(at, 16));
+        EXPECT_GE(first, 1u);
+        EXPECT_LE(first, 7u);
+        EXPECT_EQ(frame, first);
+        EXPECT_EQ(later, first + 3);
+        EXPECT_EQ(line, 0u);
+        firsts.push_back(static_cast<int>(first));
+    }
+    EXPECT_NE(std::count(firsts.begin(), firsts.end(), firsts[0]), static_cast<long>(firsts.size()))
+        << "the waits put the sync loop at more than one place of the frame";
+#endif
+}
+
+} // namespace
