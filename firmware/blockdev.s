@@ -1,9 +1,8 @@
 ; A block-device driver for the Disk II in slot 6, reached through $C6FF. ProDOS boots and
 ; reads its volumes through it; DOS 3.3 and other boot code use the 16-sector protocol of the
-; boot program instead. It reads 512-byte blocks (two sectors of a track in ProDOS order)
-; from drive 1 or 2 and reports writes as write-protected. Its scratch bytes are slot 6's
-; screen holes and $0100-$0155 at the bottom of the stack page; GBASL/GBASH are saved and
-; restored.
+; boot program instead. It reads and writes 512-byte blocks (two sectors of a track in
+; ProDOS order) on drive 1 or 2. Its scratch bytes are slot 6's screen holes and $0100-$0155
+; at the bottom of the stack page; GBASL/GBASH are saved and restored.
 
 .include "apple2.inc"
 
@@ -23,10 +22,13 @@ HALF    = $05FE         ; head position in half tracks
 TICKS   = $067E         ; nibbles left before giving up: low byte
 TICKSH  = $06FE         ; and high byte
 TEMP    = $077E
+PROTECT = $07FE         ; bit 7: the disk is write-protected
 
 AUX     = $0100         ; the 86 two-bit groups of a data field
 
 DRIVE2  = $C0EB
+Q6H     = $C0ED         ; load the data latch (write mode)
+Q7H     = $C0EF         ; write mode
 
 ERR_IO  = $27
 ERR_NODEV = $28
@@ -37,9 +39,9 @@ ERR_WPROT = $2B
 BlockDriver:
         lda CMD
         beq @status
-        cmp #$01
-        beq @read
-        lda #ERR_WPROT
+        cmp #$03
+        bcc @transfer           ; read or write
+        lda #ERR_IO             ; no formatting
         sec
         rts
 @status:
@@ -48,7 +50,8 @@ BlockDriver:
         lda #$00
         clc
         rts
-@read:  lda BLOCK + 1       ; 280 blocks: 35 tracks of 8
+@transfer:
+        lda BLOCK + 1           ; 280 blocks: 35 tracks of 8
         cmp #>280
         bcc :+
         lda BLOCK
@@ -61,7 +64,9 @@ BlockDriver:
         bcc @on
 :       lda DRIVE2
 @on:    lda MOTORON
+        lda Q6H                 ; sense write protection, in read mode
         lda Q7L
+        sta PROTECT
         lda BLOCK + 1
         lsr a
         lda BLOCK
@@ -71,9 +76,14 @@ BlockDriver:
         sta TRACK
         jsr Seek
         bcs @nodisk
-        ; Block b of a track: sectors 4 (b & 3) + (b & 4) / 4 and two after it, read
-        ; through GBASL, which is kept for the caller.
-        lda GBASL
+        lda CMD
+        lsr a
+        bcs :+                  ; read
+        bit PROTECT
+        bmi @protected
+        ; Block b of a track: sectors 4 (b & 3) + (b & 4) / 4 and two after it, through
+        ; GBASL, which is kept for the caller.
+:       lda GBASL
         pha
         lda GBASH
         pha
@@ -90,12 +100,12 @@ BlockDriver:
         plp
         rol a
         pha
-        jsr ReadSectorAt
+        jsr Transfer
         pla
         bcs :+
         inc GBASH
         adc #$02                ; carry clear
-        jsr ReadSectorAt
+        jsr Transfer
 :       pla
         sta GBASH
         pla
@@ -105,15 +115,24 @@ BlockDriver:
         lda #$00
         clc
         rts
+@protected:
+        lda #ERR_WPROT
+        bne @fail
 @nodisk:
-        lda MOTOROFF
         lda #ERR_NODEV
+        bne @fail
+@ioerr: lda #ERR_IO
+@fail:  ldx MOTOROFF
         sec
         rts
-@ioerr: lda MOTOROFF
-        lda #ERR_IO
-        sec
-        rts
+
+; Sector A of the current track, read or written as CMD says.
+Transfer:
+        ldx CMD
+        cpx #$02
+        bne :+
+        jmp WriteSectorAt
+:       jmp ReadSectorAt
 
 ; Moves the head to TRACK. C set when no address field can be read.
 Seek:   lda #$20                ; 8192 nibbles
@@ -255,6 +274,109 @@ ReadSectorAt:
         beq @pass
 @read:  clc
 @done:  rts
+
+; Writes the page at (GBASL) as physical sector A of the current track, in the place of the
+; data field after the sector's address field. C set when that does not come within 12288
+; nibbles.
+WriteSectorAt:
+        sta SECTOR
+        ; The 86 groups: byte k's two low bits, swapped, go to group k mod 86, the bytes
+        ; from 172 up in bits 4-5, from 86 up in bits 2-3, the first 86 in bits 0-1.
+        lda #$00
+        ldx #85
+:       sta AUX,x
+        dex
+        bpl :-
+        ldy #$FF
+        ldx #83
+@group: lda (GBASL),y
+        lsr a
+        rol AUX,x
+        lsr a
+        rol AUX,x
+        dex
+        bpl :+
+        ldx #85
+:       dey
+        cpy #$FF
+        bne @group
+        lda #$30
+        jsr SetTicks
+@find:  jsr ReadAddress
+        bcs @done
+        cmp SECTOR
+        bne @find
+        ldy #$04                ; the address checksum, then DE AA
+:       lda Q6L
+        bpl :-
+        dey
+        bne :-
+        lda Q7H
+        lda #$FF                ; EB and the gap before the data field
+        ldy #$09
+:       jsr Put
+        dey
+        bne :-
+        lda #$D5
+        jsr Put
+        lda #$AA
+        jsr Put
+        lda #$AD
+        jsr Put
+        ; Each nibble holds its value EOR the previous one.
+        lda #$00
+        sta TEMP
+        ldy #$00
+@aux:   lda AUX,y
+        jsr PutValue
+        iny
+        cpy #86
+        bne @aux
+        ldy #$00
+@main:  lda (GBASL),y
+        lsr a
+        lsr a
+        jsr PutValue
+        iny
+        bne @main
+        ldx TEMP
+        lda Encode,x
+        jsr Put
+        lda #$DE
+        jsr Put
+        lda #$AA
+        jsr Put
+        lda #$EB
+        jsr Put
+        lda #$FF
+        jsr Put
+        lda Q7L
+        clc
+@done:  rts
+
+; Writes the nibble of value A EOR the previous value (in TEMP).
+PutValue:
+        tax
+        eor TEMP
+        stx TEMP
+        tax
+        lda Encode,x
+; Writes nibble A.
+Put:    sta Q6H
+        ora Q6L
+        rts
+
+; The 64 nibbles of 6-and-2 encoding, in order: at least two neighbouring bits set in bits
+; 0-6, at most one pair of neighbouring clear bits.
+Encode:
+.repeat 128, i
+    nibble .set i + $80
+    zeros .set ~(nibble | (nibble >> 1)) & $3F
+    .if nibble >= $96 .and ((nibble & (nibble >> 1) & $3F) <> 0) .and ((zeros & (zeros - 1)) = 0)
+        .byte nibble
+    .endif
+.endrep
+.assert * - Encode = 64, error, "6-and-2 encoding has 64 nibbles"
 
 ; Disk nibble $80-$FF -> its six bits: the valid nibbles of 6-and-2 encoding in order (at
 ; least two neighbouring bits set in bits 0-6, at most one pair of neighbouring clear bits).

@@ -84,5 +84,5 @@ ReadOne:
 BlockEntry:
         jmp BlockDriver
 .res $C6FE - *, $00
-        .byte $03               ; status and read
+        .byte $07               ; status, read and write
         .byte <BlockEntry

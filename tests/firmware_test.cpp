@@ -94,7 +94,7 @@ TEST(FirmwareImageTest, BootProgramFillsItsSlotPageAndFindsTheBlockDriver) {
     // A block device: $C6FF is the driver's entry in the page (below $F9), $C6FE its abilities.
     uint16_t entry = 0xC600 + Rom(0xC6FF);
     EXPECT_LT(Rom(0xC6FF), 0xF9);
-    EXPECT_EQ(Rom(0xC6FE), 0x03) << "status and read";
+    EXPECT_EQ(Rom(0xC6FE), 0x07) << "status, read and write";
     ASSERT_EQ(Rom(entry), 0x4C);
     EXPECT_GE(RomWord(entry + 1), 0xC800);
     EXPECT_LT(RomWord(entry + 1), 0xD000);
@@ -210,6 +210,79 @@ TEST_F(FirmwareTest, LoresPlotLinesAndScrn) {
     EXPECT_EQ(GrA, 0x00);
     Call(0xF871, 3, 0, 2);
     EXPECT_EQ(GrA, 0x05);
+}
+
+// The block driver of slot 6 on a blank image in ProDOS order, made by the disk code.
+class BlockDriverTest : public FirmwareTest {
+  protected:
+    void SetUp() override {
+        FirmwareTest::SetUp();
+        image = dir.File("blank.po");
+        WriteFileBytes(image, std::vector<uint8_t>(143360, 0));
+        SectorSkew = 1;
+        InitDisk();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(Drive1.ReadImage(image), 0);
+        testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override { SectorSkew = 0; }
+    // Runs command `command` for `block` of `unit` with the buffer at `buffer`; A and carry.
+    std::pair<uint8_t, bool> Driver(uint8_t command, uint16_t block, uint16_t buffer,
+                                    uint8_t unit = 0x60) {
+        MEM[0x42] = command;
+        MEM[0x43] = unit;
+        MEM[0x44] = buffer & 0xFF;
+        MEM[0x45] = buffer >> 8;
+        MEM[0x46] = block & 0xFF;
+        MEM[0x47] = block >> 8;
+        Call(static_cast<uint16_t>(0xC600 + Rom(0xC6FF)));
+        return {GrA, GrP & 1};
+    }
+    TempDir dir;
+    std::string image;
+};
+
+TEST_F(BlockDriverTest, WritesBlocksThatReadBackAndReachTheImageFile) {
+    for (int i = 0; i < 512; i++)
+        MEM[0x2000 + i] = static_cast<uint8_t>(i * 7 + 3);
+    MEM[0x26] = 0x34;
+    MEM[0x27] = 0x12;
+    const uint16_t blocks[] = {37, 0, 279, 12}; // tracks 4, 0, 34 and 1: the head moves both ways
+    for (uint16_t block : blocks) {
+        SCOPED_TRACE(block);
+        MEM[0x2000] = static_cast<uint8_t>(block);
+        EXPECT_EQ(Driver(2, block, 0x2000), (std::pair<uint8_t, bool>{0, false}));
+        std::memset(MEM + 0x3000, 0xEE, 512);
+        EXPECT_EQ(Driver(1, block, 0x3000), (std::pair<uint8_t, bool>{0, false}));
+        EXPECT_EQ(std::memcmp(MEM + 0x2000, MEM + 0x3000, 512), 0);
+    }
+    for (uint16_t other = 32; other < 40; other++) { // the rest of track 4 is untouched
+        if (other == 37) continue;
+        EXPECT_EQ(Driver(1, other, 0x3000), (std::pair<uint8_t, bool>{0, false}));
+        EXPECT_EQ(std::count(MEM + 0x3000, MEM + 0x3200, 0), 512) << other;
+    }
+    EXPECT_EQ(MEM[0x26] | MEM[0x27] << 8, 0x1234) << "GBASL kept";
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Drive1.CloseImage(&image), 0); // writes the image back
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Erreur"), std::string::npos)
+        << "no damaged field";
+    std::vector<uint8_t> file = ReadFileBytes(image);
+    for (uint16_t block : blocks) {
+        MEM[0x2000] = static_cast<uint8_t>(block);
+        EXPECT_EQ(std::memcmp(file.data() + 512 * block, MEM + 0x2000, 512), 0) << block;
+    }
+}
+
+TEST_F(BlockDriverTest, ErrorsComeBackWithCarrySet) {
+    EXPECT_EQ(Driver(0, 0, 0x2000), (std::pair<uint8_t, bool>{0, false})) << "status";
+    EXPECT_EQ(GrX | GrY << 8, 280) << "blocks on the volume";
+    EXPECT_EQ(Driver(1, 280, 0x2000), (std::pair<uint8_t, bool>{0x27, true})) << "past the end";
+    EXPECT_EQ(Driver(3, 0, 0x2000), (std::pair<uint8_t, bool>{0x27, true})) << "format";
+    EXPECT_EQ(Driver(1, 2, 0x2000, 0xE0), (std::pair<uint8_t, bool>{0x28, true})) << "no disk";
+    Drive1.Protect = 1;
+    EXPECT_EQ(Driver(2, 2, 0x2000), (std::pair<uint8_t, bool>{0x2B, true})) << "protected";
+    Drive1.Protect = 0;
 }
 
 // The furthest half-track the slot-6 head reached, seen by a read handler wrapped around the
