@@ -366,26 +366,30 @@ Put:    sta Q6H
         ora Q6L
         rts
 
-; The 64 nibbles of 6-and-2 encoding, in order: at least two neighbouring bits set in bits
-; 0-6, at most one pair of neighbouring clear bits.
+; The nibbles of 6-and-2 encoding: at least two neighbouring bits set in bits 0-6, at most one
+; pair of neighbouring clear bits.
+; Sets nibble62 to whether n is one.
+.macro is_nibble62 n
+    clear_pairs .set ~(n | (n >> 1)) & $3F
+    nibble62 .set n >= $96 .and ((n & (n >> 1) & $3F) <> 0) .and ((clear_pairs & (clear_pairs - 1)) = 0)
+.endmacro
+
+; Six bits -> their nibble: the 64 nibbles in order.
 Encode:
 .repeat 128, i
-    nibble .set i + $80
-    zeros .set ~(nibble | (nibble >> 1)) & $3F
-    .if nibble >= $96 .and ((nibble & (nibble >> 1) & $3F) <> 0) .and ((zeros & (zeros - 1)) = 0)
-        .byte nibble
+    is_nibble62 (i + $80)
+    .if nibble62
+        .byte i + $80
     .endif
 .endrep
 .assert * - Encode = 64, error, "6-and-2 encoding has 64 nibbles"
 
-; Disk nibble $80-$FF -> its six bits: the valid nibbles of 6-and-2 encoding in order (at
-; least two neighbouring bits set in bits 0-6, at most one pair of neighbouring clear bits).
+; Disk nibble $80-$FF -> its six bits ($FF for no nibble).
 Decode:
 value .set 0
 .repeat 128, i
-    nibble .set i + $80
-    zeros .set ~(nibble | (nibble >> 1)) & $3F
-    .if nibble >= $96 .and ((nibble & (nibble >> 1) & $3F) <> 0) .and ((zeros & (zeros - 1)) = 0)
+    is_nibble62 (i + $80)
+    .if nibble62
         .byte value
         value .set value + 1
     .else
