@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "machine/builtin_firmware.h"
 #include "machine/bus.h"
 #include "machine/language_card.h"
 #include "platform/places.h"
@@ -106,7 +107,7 @@ TEST(InitBusTest, LoadsTheFirmwareImage) {
     auto bytes = ReadFileBytes(rom);
     ASSERT_EQ(bytes.size(), 20480u);
     platform::SetRomDirectory(TestDataDir() + "/apple2");
-    ASSERT_TRUE(InitBus());
+    ASSERT_EQ(InitBus(), platform::RomFile::Used);
     EXPECT_EQ(MEM[0xFFFC], bytes[20476]);
     EXPECT_EQ(MEM[0xC600], bytes[5632]);
     EXPECT_EQ(MEM[0xFFFC] | MEM[0xFFFD] << 8, 0xFA62);
@@ -114,32 +115,39 @@ TEST(InitBusTest, LoadsTheFirmwareImage) {
 
 TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
     TempDir dir;
-    for (size_t size : {0, 16384, 20479, 20481}) {
+    for (size_t size : {0, 12289, 16383, 20479, 20481}) {
         WriteFileBytes(dir.File("Apple2.rom"), std::vector<uint8_t>(size, 0xA5));
         platform::SetRomDirectory(dir.path());
         std::memset(ROM, 0, sizeof ROM);
         std::string problem;
-        EXPECT_FALSE(InitBus(&problem)) << size;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitBus(&problem), platform::RomFile::Refused) << size;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                      "'" + dir.File("Apple2.rom") + "' has " + std::to_string(size) +
+                      " bytes; the sizes accepted are 20480"),
+                  std::string::npos);
         EXPECT_EQ(problem, dir.File("Apple2.rom") + ": not a firmware image: " +
-                               std::to_string(size) + " bytes, not 20480");
-        EXPECT_EQ(ROM[0], 0) << "nothing of the file is loaded";
+                               std::to_string(size) + " bytes, not 20480, 16384 or 12288");
+        EXPECT_EQ(std::memcmp(ROM, BuiltinRom, sizeof ROM), 0) << "the built-in one instead";
     }
     std::string missing;
     platform::SetRomDirectory(dir.File("none"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(InitBus(&missing));
+    EXPECT_EQ(InitBus(&missing), platform::RomFile::Missing);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(missing, "Apple2.rom: not found in " + dir.File("none"));
     platform::SetRomDirectory("");
 }
 
-TEST(InitBusTest, MissingFirmwareGivesTheAlert) {
+TEST(InitBusTest, MissingFirmwareGivesTheAlertThenTheBuiltInOne) {
     TempDir empty;
     platform::SetRomDirectory(empty.path());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(InitBus());
+    EXPECT_EQ(InitBus(), platform::RomFile::Missing);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("'Apple2.rom' not found!"),
               std::string::npos);
+    EXPECT_EQ(std::memcmp(MEM + 0xC000, BuiltinRom, sizeof BuiltinRom), 0);
+    EXPECT_EQ(std::memcmp(ROM, BuiltinRom, sizeof BuiltinRom), 0);
 }
 
 } // namespace

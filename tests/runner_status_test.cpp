@@ -89,14 +89,16 @@ TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
          1,
          "tarvelin-run: --trace: cannot write '" + absentDir +
              "/trace.txt': No such file or directory"},
-        {{"--rom-dir", absentDir, "--run", "0.01"}, 1, "'Apple2.rom' not found!"},
+        {{"--rom-dir", absentDir, "--run", "0.01"}, 0, "'Apple2.rom' not found!"}, // built in
         {{"--rom-dir", absentDir, "--memory-image", noise + ".bin", "--run", "0.01"},
          0,
          "'Apple2.rom' not found!"},
         {{"--rom-dir", other.path(), "--run", "0.01"},
          1,
-         "tarvelin-run: " + other.File("Apple2.rom") +
-             ": not a firmware image: 100 bytes, not 20480"},
+         "'" + other.File("Apple2.rom") +
+             "' has 100 bytes; the sizes accepted are 20480 (4096 bytes, then $C000-$FFFF), "
+             "16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). The built-in firmware is used "
+             "instead."},
     };
     for (const Case& c : cases) {
         RunResult r = Run(c.args);

@@ -161,7 +161,10 @@ TEST(SoundRunner, RecordingIsClosedWhenAnActionFails) {
     TempDir temp;
     std::string wav = temp.File("partial.wav"), text = temp.File("notes.txt");
     WriteFileBytes(text, std::vector<uint8_t>(3000, 'x'));
-    RunResult run = RunRunner({"--record", wav, "--run", "0.5", "--tape", text, "--run", "1"});
+    // A firmware of zeros: a machine that leaves the speaker alone.
+    WriteFileBytes(temp.File("Apple2.rom"), std::vector<uint8_t>(16384, 0));
+    RunResult run = RunRunner(
+        {"--rom-dir", temp.path(), "--record", wav, "--run", "0.5", "--tape", text, "--run", "1"});
     EXPECT_EQ(run.status, 1) << run.err;
     AudioData data = ReadAudioFile(wav);
     EXPECT_EQ(data.rate, 44100);

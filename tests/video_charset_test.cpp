@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/builtin_firmware.h"
 #include "platform/alert.h"
 #include "video_fixture.h"
 
@@ -55,15 +56,6 @@ TEST_F(CharsetTest, PolarityOfTheThreeCodeRanges) {
     EXPECT_EQ(GlyphRow(0x01, 2), "########") << "a zero byte of an inverse code";
 }
 
-TEST_F(CharsetTest, ShortFileLeavesTheRestBlank) {
-    StartVideo(RomWith({{8 * 0x01, 0x02}, {8 * 0x42, 0x02}}, 8 * 0x43));
-    EXPECT_EQ(GlyphRow(0x01, 0), ".#######");
-    EXPECT_EQ(GlyphRow(0x42, 0), "#.......");
-    for (int code : {0x43, 0x80, 0xFF})
-        for (int row = 0; row < 8; row++)
-            EXPECT_EQ(GlyphRow(code, row), "........") << code;
-}
-
 TEST_F(CharsetTest, LongFileReadsOnlyTheFirst2048Bytes) {
     std::vector<uint8_t> rom(CharacterRomSize + 100, 0xFE);
     StartVideo(rom);
@@ -75,21 +67,47 @@ void RecordAlert(const std::string& title, const std::string& text, const std::s
     alerts.push_back(title + "|" + text + "|" + button);
 }
 
-TEST_F(CharsetTest, MissingOrUnreadableFileAlertsLeavesBlankGlyphsAndStillColoursHires) {
-    for (bool directory : {false, true}) {
-        SCOPED_TRACE(directory ? "a directory named character.rom" : "no file");
+// Row r of glyph c as the built-in character set draws it in normal polarity.
+std::string BuiltinRow(int code, int row) {
+    std::string pixels;
+    uint8_t byte = BuiltinCharacters[8 * code + row];
+    bool inverse = code < 64;
+    for (int k = 0; k < 8; k++)
+        pixels += ((k < 7 && (byte >> (k + 1)) & 1) != inverse) ? '#' : '.';
+    return pixels;
+}
+
+TEST_F(CharsetTest, MissingShortOrUnreadableFileAlertsAndTheBuiltInSetIsUsed) {
+    struct Case {
+        const char* what;
+        int short_size; // -1: no file, -2: a directory of that name
+        platform::RomFile result;
+        const char* alert;
+    } cases[] = {
+        {"no file", -1, platform::RomFile::Missing, "Characters|'character.rom' not found|Too bad"},
+        {"a directory named character.rom", -2, platform::RomFile::Missing,
+         "Characters|'character.rom' not found|Too bad"},
+        {"a file of 1000 bytes", 1000, platform::RomFile::Refused,
+         "has 1000 bytes; the size "
+         "accepted is 2048"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDir dir;
-        if (directory) std::filesystem::create_directory(dir.File("character.rom"));
+        if (c.short_size == -2) std::filesystem::create_directory(dir.File("character.rom"));
+        if (c.short_size >= 0)
+            WriteFileBytes(dir.File("character.rom"), std::vector<uint8_t>(c.short_size, 0xFE));
         platform::SetRomDirectory(dir.path());
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
-        bool loaded = InitGraphic();
+        platform::RomFile result = InitGraphic();
         platform::SetAlertHandler(nullptr);
-        EXPECT_FALSE(loaded);
+        EXPECT_EQ(result, c.result);
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0], "Characters|'character.rom' not found|Too bad");
-        for (int code : {0x00, 0x41, 0xC1})
-            EXPECT_EQ(GlyphRow(code, 0), "........");
+        EXPECT_NE(alerts[0].find(c.alert), std::string::npos) << alerts[0];
+        for (int code : {0x00, 0x41, 0xC1, 0xFF})
+            for (int row = 0; row < 8; row++)
+                EXPECT_EQ(GlyphRow(code, row), BuiltinRow(code, row)) << code << " " << row;
         EXPECT_EQ(CoLookup[4], CoViolet) << "hi-res pictures do not vanish";
     }
 }

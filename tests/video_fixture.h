@@ -49,7 +49,7 @@ class VideoTest : public ::testing::Test {
     void StartVideo(const std::vector<uint8_t>& rom) {
         WriteFileBytes(rom_dir.File("character.rom"), rom);
         platform::SetRomDirectory(rom_dir.path());
-        ASSERT_TRUE(InitGraphic());
+        ASSERT_EQ(InitGraphic(), platform::RomFile::Used);
         std::memset(RefMem, 0, sizeof RefMem);
         BlinkDelay = 0;
         SetScreenView(&view);

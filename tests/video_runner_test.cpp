@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,14 +9,6 @@
 #include "test_support.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool HasLine(const std::string& text, const std::string& wanted) {
     for (const auto& line : Lines(text))
@@ -124,19 +115,21 @@ TEST(VideoRunnerTest, ScreenshotsAreRepeatableAndFollowTheDisplayModel) {
     EXPECT_EQ(other, 0);
 }
 
-TEST(VideoRunnerTest, MissingCharacterFileWarnsAndRunsOn) {
+TEST(VideoRunnerTest, MissingCharacterFileWarnsAndDrawsTheBuiltInSet) {
     REQUIRE_FIRMWARE(args);
     TempDir dir;
     WriteFileBytes(dir.File("Apple2.rom"), ReadFileBytes(rom_));
     RunResult r = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--wait-text", "APPLE ][",
-                             "--screenshot", dir.File("blank.png")});
+                             "--screenshot", dir.File("text.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("'character.rom' not found"), std::string::npos);
-    DecodedPng png = ReadPng(dir.File("blank.png"));
+    DecodedPng png = ReadPng(dir.File("text.png"));
     ASSERT_TRUE(png.ok);
-    for (unsigned y = 0; y < 192; y++)
+    int lit = 0; // the banner's top line
+    for (unsigned y = 0; y < 8; y++)
         for (unsigned x = 0; x < 280; x++)
-            ASSERT_TRUE(png.IsBlack(x, y)) << x << "," << y;
+            lit += !png.IsBlack(x, y);
+    EXPECT_GT(lit, 50);
 }
 
 TEST(VideoRunnerTest, BadValuesAndFailuresAreReported) {

@@ -123,7 +123,7 @@ TEST_F(TablesTest, ZoomFactors) {
 
 TEST_F(TablesTest, InitGraphicStartsInTextPageOne) {
     SetModes(1, 1, 1, 1);
-    ASSERT_TRUE(InitGraphic());
+    ASSERT_EQ(InitGraphic(), platform::RomFile::Used);
     EXPECT_EQ(Graph_Text.load() | All_4Lines.load() | PageSwitch.load() | Lo_HiGraph.load(), 0);
     EXPECT_EQ(bbEcran->Bounds(), (platform::Rect{0, 0, 280, 192}));
     EXPECT_GE(bbEcran->BytesPerRow(), 281);

@@ -81,9 +81,10 @@ int PrintRegisters() {
 
 } // namespace
 
-void ReportFirmwareProblem(const std::string& problem) {
+void ReportFirmwareProblem(const std::string& problem, bool refused) {
     std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
-    if (!memoryImageChosen) FailLater();
+    // Without the file the built-in firmware runs; a file refused fails the run.
+    if (refused && !memoryImageChosen) FailLater();
 }
 
 void AddMachineOptions(std::vector<OptionSpec>& options) {

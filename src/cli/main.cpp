@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
         platform::SetVirtualSoundPlayer(true);
         MachineStart start;
         start.after_devices = [&] {
-            if (!start.firmware_problem.empty()) ReportFirmwareProblem(start.firmware_problem);
+            if (start.firmware != platform::RomFile::Used)
+                ReportFirmwareProblem(start.firmware_problem,
+                                      start.firmware == platform::RomFile::Refused);
             return RunStage(steps, Stage::AfterBoot);
         };
         start.after_reset = [&] { return RunStage(steps, Stage::AfterReset); };

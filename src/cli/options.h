@@ -45,9 +45,10 @@ void AddVideoOptions(std::vector<OptionSpec>& options);
 void AddDiskOptions(std::vector<OptionSpec>& options);
 void AddSoundOptions(std::vector<OptionSpec>& options);
 
-// A firmware file missing or refused: one line on standard error; the run goes on and ends
-// with status 1, unless a memory image took the firmware's place.
-void ReportFirmwareProblem(const std::string& problem);
+// A firmware file missing or refused: one line on standard error; the run goes on with the
+// built-in firmware. A refused file ends it with status 1, unless a memory image took the
+// firmware's place.
+void ReportFirmwareProblem(const std::string& problem, bool refused);
 
 // Sound is synthesised only when a recording consumes it.
 bool SoundConsumed();

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "machine/builtin_firmware.h"
 #include "machine/language_card.h"
 #include "machine/switches.h"
 #include "platform/alert.h"
@@ -61,32 +63,61 @@ void InitMem() {
 }
 
 namespace {
-// 4096 bytes skipped, then the image of $C000-$FFFF.
-constexpr int64_t RomFileSize = 4096 + sizeof ROM;
+
+// Reads the ROM image from a firmware file whose size is one of the accepted ones: the full
+// 20480 bytes (4096 skipped), $C000-$FFFF, or $D000-$FFFF with $C000-$CFFF built in.
+bool ReadRomImage(platform::File& file, int64_t size) {
+    switch (size) {
+    case 20480: return file.ReadAt(4096, ROM, sizeof ROM) == static_cast<int64_t>(sizeof ROM);
+    case 16384: return file.ReadAt(0, ROM, sizeof ROM) == static_cast<int64_t>(sizeof ROM);
+    case 12288:
+        std::memcpy(ROM, BuiltinRom, 0x1000);
+        return file.ReadAt(0, ROM + 0x1000, 0x3000) == 0x3000;
+    default: return false;
+    }
+}
+
+platform::RomFile UseBuiltinRom(platform::RomFile result) {
+    std::memcpy(ROM, BuiltinRom, sizeof ROM);
+    InitMem();
+    return result;
+}
+
+std::string NotFoundIn() {
+    std::string text = "Apple2.rom: not found in ";
+    std::vector<std::string> directories = platform::RomSearchDirectories();
+    for (size_t i = 0; i < directories.size(); i++)
+        text += (i ? " or " : "") + directories[i];
+    return text;
+}
+
 } // namespace
 
-bool InitBus(std::string* problem) {
-    std::string directory = platform::RomDirectory();
-    std::string path = platform::JoinPath(directory, "Apple2.rom");
+platform::RomFile InitBus(std::string* problem) {
+    std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
     platform::File file(path, platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) {
-        int error = errno;
+    int error = errno;
+    int64_t size = file.IsOpen() ? platform::FileSize(path) : -1;
+    if (size < 0) {
         platform::ShowAlert("", "'Apple2.rom' not found!", "Too bad");
         if (problem)
-            *problem = error == ENOENT ? "Apple2.rom: not found in " + directory
-                                       : path + ": " + std::strerror(error);
-        return false;
+            *problem = file.IsOpen()     ? path + ": not a file"
+                       : error == ENOENT ? NotFoundIn()
+                                         : path + ": " + std::strerror(error);
+        return UseBuiltinRom(platform::RomFile::Missing);
     }
-    // A file of another size would leave part of the image zero, or is something else.
-    if (int64_t size = file.Size(); size != RomFileSize) {
+    if (!ReadRomImage(file, size)) {
+        platform::ShowAlert("",
+                            "'" + path + "' has " + std::to_string(size) +
+                                " bytes; the sizes accepted are 20480 (4096 bytes, then "
+                                "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
+                                "The built-in firmware is used instead.",
+                            "Too bad");
         if (problem)
-            *problem = path + ": not a firmware image: " + std::to_string(size) + " bytes, not " +
-                       std::to_string(RomFileSize);
-        return false;
+            *problem = path + ": not a firmware image: " + std::to_string(size) +
+                       " bytes, not 20480, 16384 or 12288";
+        return UseBuiltinRom(platform::RomFile::Refused);
     }
-    // The file's first 4096 bytes precede the $C000 image: the second read replaces the first.
-    file.Read(ROM, 4096);
-    file.Read(ROM, sizeof ROM);
     InitMem();
-    return true;
+    return platform::RomFile::Used;
 }

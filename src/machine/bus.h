@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/places.h"
+
 extern uint8_t MEM[65536];    // what the processor reads at every address outside $C000-$C0FF
 extern uint8_t ROM[16384];    // untouched image of $C000-$FFFF
 extern uint8_t RAMLan[16384]; // language card RAM: bank 0, bank 1, then $E000-$FFFF
@@ -46,8 +48,9 @@ uint8_t FloatingBus();
 void SetIOHooks(int slot, IOWriteHandler write, IOReadHandler read);
 void SetPROM(int slot, const char* data);
 
-// Loads "Apple2.rom" and puts memory in its power-on state; false when the file is missing or
-// refused (not 20480 bytes), with the reason in *problem when it is given.
-bool InitBus(std::string* problem = nullptr);
+// Loads "Apple2.rom" (20480, 16384 or 12288 bytes) and puts memory in its power-on state.
+// A missing file, or one of another size, gets an alert and the built-in firmware instead;
+// *problem, when given, then says why (the directories searched, or the size).
+platform::RomFile InitBus(std::string* problem = nullptr);
 // Power-on memory again from the loaded image.
 void InitMem();

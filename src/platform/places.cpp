@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
@@ -19,13 +21,21 @@ void SetRomDirectory(const std::string& directory) {
     rom_directory_override = directory;
 }
 
-std::string RomDirectory() {
+std::vector<std::string> RomSearchDirectories() {
     {
         std::lock_guard guard(rom_directory_lock);
-        if (!rom_directory_override.empty()) return rom_directory_override;
+        if (!rom_directory_override.empty()) return {rom_directory_override};
     }
-    if (const char* env = std::getenv("TARVELIN_ROM_DIR"); env && *env) return env;
-    return ExecutableDirectory();
+    if (const char* env = std::getenv("TARVELIN_ROM_DIR"); env && *env) return {env};
+    return {ExecutableDirectory(), UserDataDirectory()};
+}
+
+std::string RomDirectory() {
+    std::vector<std::string> directories = RomSearchDirectories();
+    for (const std::string& directory : directories)
+        for (const char* name : {"Apple2.rom", "character.rom"})
+            if (FileSize(JoinPath(directory, name)) >= 0) return directory;
+    return directories.front();
 }
 
 std::string ExecutableDirectory() {
@@ -37,14 +47,26 @@ std::string ExecutableDirectory() {
     return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string UserSettingsDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+namespace {
+std::string HomeDirectory() {
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* pw = ::getpwuid(::getuid());
         home = pw ? pw->pw_dir : "/";
     }
-    return std::string(home) + "/.config";
+    return home;
+}
+} // namespace
+
+std::string UserSettingsDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+    return HomeDirectory() + "/.config";
+}
+
+std::string UserDataDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/tarvelin";
+    return HomeDirectory() + "/.local/share/tarvelin";
 }
 
 } // namespace platform

@@ -10,7 +10,7 @@
 
 int StartMachine(MachineStart& start) {
     start.firmware_problem.clear();
-    InitBus(&start.firmware_problem);
+    start.firmware = InitBus(&start.firmware_problem);
     InitKeyboard();
     InitDisk();
     if (start.after_devices)

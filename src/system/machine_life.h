@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/places.h"
+
 class SDrive;
 
 // A step between two stages of the start-up; non-zero ends the start-up with that status.
@@ -14,7 +16,8 @@ struct MachineStart {
     StartStage after_devices;     // after InitBus, InitKeyboard, InitDisk
     StartStage after_reset;       // after InitCPU, InitGraphic, InitSon, InitTape
     bool sound = true;            // false leaves InitSon out (nothing consumes the sound)
-    std::string firmware_problem; // set: why "Apple2.rom" was not used as it is
+    platform::RomFile firmware = platform::RomFile::Used; // how "Apple2.rom" was taken
+    std::string firmware_problem; // why it was not used as it is
 };
 
 // InitBus, InitKeyboard, InitDisk, then after_devices; InitCPU (processor reset), InitGraphic,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <string>
+
+#include "machine/builtin_firmware.h"
 #include "platform/alert.h"
 #include "platform/files.h"
 #include "platform/places.h"
@@ -20,17 +23,26 @@ void DecodeCharacterRom(const uint8_t* bytes, size_t count) {
     }
 }
 
-bool LoadCharacterRom() {
-    platform::File file(platform::JoinPath(platform::RomDirectory(), "character.rom"),
-                        platform::OpenMode::ReadOnly);
+platform::RomFile LoadCharacterRom() {
+    std::string path = platform::JoinPath(platform::RomDirectory(), "character.rom");
+    platform::File file(path, platform::OpenMode::ReadOnly);
     uint8_t bytes[CharacterRomSize];
     int64_t count = file.IsOpen() ? file.Read(bytes, sizeof bytes) : -1;
-    DecodeCharacterRom(bytes, count > 0 ? static_cast<size_t>(count) : 0);
+    if (count == static_cast<int64_t>(CharacterRomSize)) {
+        DecodeCharacterRom(bytes, CharacterRomSize);
+        return platform::RomFile::Used;
+    }
+    DecodeCharacterRom(BuiltinCharacters, CharacterRomSize);
     if (count < 0) { // missing, or not a readable file
         platform::ShowAlert("Characters", "'character.rom' not found", "Too bad");
-        return false;
+        return platform::RomFile::Missing;
     }
-    return true;
+    platform::ShowAlert("Characters",
+                        "'" + path + "' has " + std::to_string(count) +
+                            " bytes; the size accepted is 2048. The built-in character set is "
+                            "used instead.",
+                        "Too bad");
+    return platform::RomFile::Refused;
 }
 
 void RecolourGlyphs(uint8_t foreground) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/places.h"
+
 // Glyph c occupies columns 8c .. 8c+7 of the 2048 x 8 glyph bitmap (7 of them shown).
 constexpr int GlyphBitmapWidth = 2048;
 constexpr int GlyphRows = 8;
@@ -14,9 +16,9 @@ constexpr size_t CharacterRomSize = 2048;
 // Codes 0-63 are stored inverse, 64-255 normal.
 void DecodeCharacterRom(const uint8_t* bytes, size_t count);
 
-// Reads "character.rom" from the firmware directory and decodes it; false (after an alert)
-// when the file cannot be read, leaving blank glyphs.
-bool LoadCharacterRom();
+// Reads "character.rom" from the firmware directory and decodes it. A missing file, or one
+// shorter than 2048 bytes, gets an alert and the built-in character set.
+platform::RomFile LoadCharacterRom();
 
 // Paints every lit glyph pixel in the foreground colour.
 void RecolourGlyphs(uint8_t foreground);

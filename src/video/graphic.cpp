@@ -27,7 +27,7 @@ void MarkDisplayedPages() {
 }
 } // namespace
 
-bool InitGraphic() {
+platform::RomFile InitGraphic() {
     Graph_Text = 0;
     All_4Lines = 0;
     PageSwitch = 0;
@@ -38,10 +38,9 @@ bool InitGraphic() {
     InitTextMaps();
     bbChar = std::make_unique<platform::Bitmap>(
         platform::Rect{0, 0, GlyphBitmapWidth - 1, GlyphRows - 1});
-    bool loaded = LoadCharacterRom();
-    // Also without glyphs: the hi-res colours must not stay unset.
+    platform::RomFile characters = LoadCharacterRom();
     InitDisplay();
-    return loaded;
+    return characters;
 }
 
 void InitDisplay() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/bitmap.h"
+#include "platform/places.h"
 
 extern std::atomic<uint8_t> Graph_Text; // graphics (1) / text (0)
 extern std::atomic<uint8_t> All_4Lines; // mixed (1) / full screen (0)
@@ -26,8 +27,8 @@ extern std::unique_ptr<platform::Bitmap> bbEcran;
 extern std::unique_ptr<platform::Bitmap> bbChar;
 
 // Text mode, page 1; creates the bitmaps and tables, loads "character.rom" and colours
-// everything for DisplayModel. False when the character file was missing.
-bool InitGraphic();
+// everything for DisplayModel. Says whether "character.rom" or the built-in set was used.
+platform::RomFile InitGraphic();
 // Refills the hi-res colours and recolours the glyphs for DisplayModel, under bbEcran's lock.
 void InitDisplay();
 // Frees the bitmaps.

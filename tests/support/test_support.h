@@ -40,6 +40,8 @@ class TempDir {
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Puts the processor and memory in a known state for a unit test: RAM cleared, I/O handlers of

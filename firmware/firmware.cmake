@@ -1,0 +1,45 @@
+# The built-in firmware and character set: assembled with ca65/ld65 at build time and
+# embedded in the core library as byte arrays.
+find_program(CA65 ca65 REQUIRED)
+find_program(LD65 ld65 REQUIRED)
+
+set(FIRMWARE_DIR ${PROJECT_SOURCE_DIR}/firmware)
+set(FIRMWARE_OUT ${PROJECT_BINARY_DIR}/firmware)
+file(MAKE_DIRECTORY ${FIRMWARE_OUT})
+
+# tarvelin_assemble(output.bin config.cfg sources...)
+function(tarvelin_assemble output config)
+    set(objects)
+    foreach(source ${ARGN})
+        get_filename_component(name ${source} NAME_WE)
+        set(object ${FIRMWARE_OUT}/${name}.o)
+        add_custom_command(OUTPUT ${object}
+            COMMAND ${CA65} -I ${FIRMWARE_DIR} -o ${object} ${FIRMWARE_DIR}/${source}
+            DEPENDS ${FIRMWARE_DIR}/${source} ${FIRMWARE_DIR}/apple2.inc
+            COMMENT "Assembling firmware/${source}" VERBATIM)
+        list(APPEND objects ${object})
+    endforeach()
+    get_filename_component(name ${output} NAME_WE)
+    add_custom_command(OUTPUT ${FIRMWARE_OUT}/${output}
+        COMMAND ${LD65} -C ${FIRMWARE_DIR}/${config} -m ${FIRMWARE_OUT}/${name}.map
+                -o ${FIRMWARE_OUT}/${output} ${objects}
+        DEPENDS ${objects} ${FIRMWARE_DIR}/${config}
+        COMMENT "Linking firmware/${output}" VERBATIM)
+endfunction()
+
+# tarvelin_embed(binary symbol size) -> ${FIRMWARE_OUT}/symbol.cpp
+function(tarvelin_embed binary symbol size)
+    add_custom_command(OUTPUT ${FIRMWARE_OUT}/${symbol}.cpp
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${FIRMWARE_OUT}/${binary}
+                -DOUTPUT=${FIRMWARE_OUT}/${symbol}.cpp -DSYMBOL=${symbol} -DSIZE=${size}
+                -DHEADER=machine/builtin_firmware.h
+                -P ${PROJECT_SOURCE_DIR}/cmake/embed_binary.cmake
+        DEPENDS ${FIRMWARE_OUT}/${binary} ${PROJECT_SOURCE_DIR}/cmake/embed_binary.cmake
+        COMMENT "Embedding firmware/${binary}" VERBATIM)
+endfunction()
+
+tarvelin_assemble(tarvelin.rom rom.cfg boot.s blockdev.s entries.s monitor.s disasm.s)
+tarvelin_assemble(tarvelin_characters.rom charset.cfg charset.s)
+tarvelin_embed(tarvelin.rom BuiltinRom 16384)
+tarvelin_embed(tarvelin_characters.rom BuiltinCharacters 2048)
+set(FIRMWARE_SOURCES ${FIRMWARE_OUT}/BuiltinRom.cpp ${FIRMWARE_OUT}/BuiltinCharacters.cpp)

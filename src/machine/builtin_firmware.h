@@ -1,0 +1,8 @@
+// The firmware and character set of our own, assembled from firmware/ at build time; used
+// when "Apple2.rom" or "character.rom" is missing or refused.
+#pragma once
+
+#include <cstdint>
+
+extern const uint8_t BuiltinRom[16384];       // $C000-$FFFF
+extern const uint8_t BuiltinCharacters[2048]; // in the "character.rom" layout
