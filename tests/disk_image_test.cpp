@@ -159,7 +159,7 @@ TEST_F(DiskImageTest, WriteBackToAFileThatCannotBeOpened) {
     Drive1.Modified = 1;
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_EQ(Close(Drive1, path), 2);
-    EXPECT_EQ(trace, "Disk image not written back: cannot open " + path + "\n");
+    EXPECT_EQ(trace, "Disk image not written back: " + path + " is read-only\n");
     EXPECT_EQ(Drive1.Nibbles, nullptr);
     EXPECT_EQ(ReadFileBytes(path), bytes);
 }

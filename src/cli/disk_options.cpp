@@ -20,6 +20,13 @@ DriveList lists[2] = {{Drive1, {}}, {Drive2, {}}};
 
 // Loads the drive's whole list once, as the file panel's reply does, with every file named
 // by the repeated option.
+void SayIfReadOnly(const SDrive& drive, const char* option) {
+    if (drive.Nibbles && drive.ReadOnly)
+        std::fprintf(stderr,
+                     "tarvelin-run: %s%d: the image is read-only, loaded write-protected: '%s'\n",
+                     option, drive.Number, drive.Playlist[drive.PlaylistIndex].c_str());
+}
+
 int LoadList(DriveList& list) {
     if (list.loaded) return 0;
     list.loaded = true;
@@ -33,6 +40,7 @@ int LoadList(DriveList& list) {
     }
     list.drive.FreePlaylist();
     list.drive.LoadPlaylist(refs);
+    SayIfReadOnly(list.drive, "--disk");
     return 0;
 }
 
@@ -43,6 +51,7 @@ int Swap(SDrive& drive, int index) {
         return 1;
     }
     int result = drive.SwitchImage(index);
+    SayIfReadOnly(drive, "--swap");
     if (result & SwitchWriteFailed)
         std::fprintf(stderr,
                      "tarvelin-run: --swap%d: the image leaving drive %d was not "

@@ -22,5 +22,7 @@ void InitDisk() {
 int ClearDisk() {
     int first = Drive1.FreePlaylist();
     int second = Drive2.FreePlaylist();
-    return first | second;
+    // A write-back during the run that failed fails the end too.
+    int earlier = TakeDiskWriteFailures() ? 2 : 0;
+    return first | second | earlier;
 }

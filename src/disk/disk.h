@@ -54,6 +54,17 @@ class SDrive {
     uint8_t Modified = 0;
     std::atomic<uint8_t> MotorChanged{0}; // the panel has to show a new motor state
     std::atomic<uint8_t> HeadMoved{0};    // the panel has to show a new head position
+    // The image file cannot be written (no write permission, a read-only file system): the
+    // image was loaded write-protected and is never written back. Set by every load.
+    uint8_t ReadOnly = 0;
+    // Nibbles stored by the emulated program, and that count at the last write-back: the image
+    // has changes its file lacks while they differ.
+    uint32_t NibbleWrites = 0;
+    uint32_t FlushedWrites = 0;
+    // Digest of the file content the image started from (its load, its restore from a frozen
+    // session, or its last write-back). A write-back that finds other content keeps it as a
+    // backup first. Changed only by the disk writer or while no write-back is under way.
+    uint64_t FileDigest = 0;
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.
@@ -106,6 +117,11 @@ class SDrive {
     // Size in bytes of the file that holds the image in the drive (0 when empty).
     int64_t ImageFileBytes() const;
 
+    // After a restore from a frozen session: the restored image counts as the content of its
+    // file (so that a write-back keeps what the file holds now when it differs), and an image
+    // whose file cannot be written becomes write-protected.
+    void AdoptRestoredImage();
+
   private:
     void ReleaseImage();
 };
@@ -135,6 +151,19 @@ void IOWrDisk(uint8_t addr, uint8_t value);
 void IODisk(int n);
 // The stepper rule for phase `phase` turned on, on the selected drive.
 void MoveHead(int phase);
+
+// Write-backs without taking the image out of the drive (disk_flush.cpp). The copy is taken on
+// the processor thread or while it is stopped; encoding and writing happen on the disk writer
+// thread. Failures are traced, alerted and counted for ClearDisk.
+// After each processor slice: a drive whose motor has been off for half a second of emulated
+// time since its last nibble write is written back.
+void FlushStoppedDrives();
+// Reset and Init: every drive with unwritten changes is written back (processor stopped).
+void FlushChangedDrives();
+// Returns once every queued write-back has landed.
+void WaitForDiskWrites();
+// Write-backs that failed since the last call.
+int TakeDiskWriteFailures();
 
 // Image kind of a file, from its size alone.
 int DetectImage(const platform::EntryRef& ref);

@@ -101,6 +101,7 @@ void ProcessorStep() {
     int64_t before = TimCycles.load(std::memory_order_relaxed);
     CPU();
     SpeakLoop(TimCycles.load(std::memory_order_relaxed) - before);
+    FlushStoppedDrives();
     platform::safe_point();
     PausePoint();
     ReadTape();
@@ -139,6 +140,7 @@ int SwitchCPU(bool run) {
 namespace {
 void ResetMachine() {
     ResetProcessor();
+    FlushChangedDrives();
     for (SDrive* drive : {&Drive1, &Drive2}) {
         drive->MotorOn = 0;
         drive->MotorChanged = 1;
