@@ -163,4 +163,13 @@ TEST_F(SettingsRunnerTest, WithoutTheOptionTheFileIsNeitherReadNorWritten) {
     EXPECT_TRUE(ReadFileBytes(File()).empty());
 }
 
+TEST_F(SettingsRunnerTest, AFileThatCannotBeWrittenFailsTheRun) {
+    setenv("XDG_CONFIG_HOME", dir.File("missing").c_str(), 1);
+    RunResult run = Run({"--settings", "--run", "0.01"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.out, "ERREUR SAVE CONFIG\n")) << run.out;
+    EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("missing")))
+        << run.err;
+}
+
 } // namespace

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         status = RunStage(steps, Stage::Action);
     }
     ClearGraphic();
-    SaveSettingsIfChosen();
+    if (SaveSettingsIfChosen() != 0 && status == 0) status = 1;
     // The images are written back also when an action failed; a lost write fails the run.
     if (ClearDisk() != 0 && status == 0) status = 1;
     if (ClearRunnerSound() != 0 && status == 0) status = 1;

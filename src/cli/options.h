@@ -46,4 +46,5 @@ int ClearRunnerSound();
 void AddSessionOptions(std::vector<OptionSpec>& options);
 
 // The end of the runner, also after a failed action: the settings file when --settings was given.
-void SaveSettingsIfChosen();
+// 1 when it could not be written.
+int SaveSettingsIfChosen();

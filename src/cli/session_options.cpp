@@ -49,6 +49,6 @@ void AddSessionOptions(std::vector<OptionSpec>& options) {
                        "read the user's settings file at start and write it at the end"});
 }
 
-void SaveSettingsIfChosen() {
-    if (settingsChosen) SaveConfig();
+int SaveSettingsIfChosen() {
+    return settingsChosen ? SaveConfig() : 0;
 }
