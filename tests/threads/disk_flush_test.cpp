@@ -10,8 +10,11 @@
 
 #include "../disk_fixtures.h"
 #include "disk/disk.h"
+#include "machine/bus.h"
 #include "machine/processor_thread.h"
 #include "platform/safe_file.h"
+#include "platform/threads.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -154,6 +157,41 @@ TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
     EXPECT_NE(trace.find("Disk image not written back: " + path), std::string::npos) << trace;
     EXPECT_EQ(Traced([] { return ClearDisk(); }), 2) << "the failure fails the end";
     EXPECT_NE(ReadFileBytes(path), original) << "written by the close";
+}
+
+TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
+    const Bytes original = PatternDsk(35, 1);
+    std::string path = Make(original, "disk.dsk");
+    ResetMachineForTest();
+    InitDisk(); // the controller back in slot 6
+    PutList(Drive1, path);
+    // 256 nibbles written with the motor on, the motor off, then a loop.
+    const uint8_t program[] = {
+        0xAD, 0xEA, 0xC0, // LDA $C0EA  drive 1
+        0xAD, 0xE9, 0xC0, // LDA $C0E9  motor on
+        0xAD, 0xEF, 0xC0, // LDA $C0EF  write mode
+        0xA2, 0x00,       // LDX #0
+        0xA9, 0x96,       // LDA #$96
+        0x8D, 0xED, 0xC0, // STA $C0ED  latch
+        0xAD, 0xEC, 0xC0, // LDA $C0EC  store it
+        0xCA,             // DEX
+        0xD0, 0xF5,       // BNE the LDA #$96
+        0xAD, 0xEE, 0xC0, // LDA $C0EE  read mode
+        0xAD, 0xE8, 0xC0, // LDA $C0E8  motor off
+        0x4C, 0x1C, 0x02, // JMP *
+    };
+    std::memcpy(MEM + 0x200, program, sizeof program);
+    platform::SetTraceSink([](const char*) {});
+    StartProcessorForTest(0x200);
+    for (int i = 0; i < 5000 && ReadFileBytes(path) == original; i++)
+        platform::snooze(1000);
+    StopProcessorForTest();
+    WaitForDiskWrites();
+    platform::SetTraceSink(nullptr);
+    EXPECT_NE(ReadFileBytes(path), original) << "written back while the program ran";
+    EXPECT_EQ(Drive1.NibbleWrites, 256u);
+    EXPECT_EQ(Drive1.FlushedWrites, 256u);
+    EXPECT_GE(SimCycles.load(), 500 * Speed.load()) << "not before half a second";
 }
 
 } // namespace
