@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "disk/disk.h"
 #include "disk/write_back.h"
@@ -45,6 +46,13 @@ class DiskWriter {
         done_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
 
+    // Memory for the next copy: that of a copy already written, so that taking the copy meets
+    // no fresh pages while the processor waits.
+    std::vector<uint8_t> TakeBuffer() {
+        std::lock_guard lock(mutex_);
+        return std::move(spare_);
+    }
+
     int TakeFailures() {
         std::lock_guard lock(mutex_);
         int failures = failures_;
@@ -69,6 +77,7 @@ class DiskWriter {
                 platform::Trace("Disk image written back: %s (processor held %" PRId64 " us)\n",
                                 job.copy.path.c_str(), job.heldUsecs);
             lock.lock();
+            spare_ = std::move(job.copy.nibbles);
             failures_ += failed;
             busy_ = false;
             done_.notify_all();
@@ -78,6 +87,7 @@ class DiskWriter {
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<Job> jobs_;
+    std::vector<uint8_t> spare_;
     bool busy_ = false;
     bool stopping_ = false;
     int failures_ = 0;
@@ -101,7 +111,7 @@ bool HasUnwrittenChanges(const SDrive& drive) {
 
 void Flush(SDrive& drive) {
     int64_t start = platform::real_time_clock_usecs();
-    ImageCopy copy = CopyImage(drive, drive.Playlist[drive.PlaylistIndex]);
+    ImageCopy copy = CopyImage(drive, drive.Playlist[drive.PlaylistIndex], writer.TakeBuffer());
     drive.FlushedWrites = drive.NibbleWrites;
     writer.Queue({std::move(copy), platform::real_time_clock_usecs() - start});
 }

@@ -30,8 +30,9 @@ std::string FreeBackupName(const std::string& path) {
 
 } // namespace
 
-ImageCopy CopyImage(SDrive& drive, const std::string& path) {
+ImageCopy CopyImage(SDrive& drive, const std::string& path, std::vector<uint8_t> buffer) {
     ImageCopy copy;
+    copy.nibbles = std::move(buffer);
     copy.drive = &drive;
     copy.path = path;
     copy.kind = drive.ImageKind;

@@ -19,8 +19,9 @@ struct ImageCopy {
     std::vector<uint8_t> nibbles;
 };
 
-// The copy of the image in the drive (which must hold one), bound for path.
-ImageCopy CopyImage(SDrive& drive, const std::string& path);
+// The copy of the image in the drive (which must hold one), bound for path; made in `buffer`,
+// whose memory an earlier copy may have left ready.
+ImageCopy CopyImage(SDrive& drive, const std::string& path, std::vector<uint8_t> buffer = {});
 
 // The bytes of the image file that holds the copy, as its kind's writer writes them (with its
 // trace lines when forWrite).
