@@ -87,7 +87,8 @@ int WriteBackImage(const ImageCopy& copy) {
         std::string backup = FreeBackupName(copy.path);
         if (!platform::ReplaceFileContent(backup, current.data(), current.size(), &error))
             return Refuse(copy.path,
-                          "its changed content could not be kept as " + backup + ": " + error);
+                          "was changed outside the drive, and its content could not be kept as " +
+                              backup + ": " + error);
         platform::Trace("Disk image %s was changed outside the drive: its content is kept as %s\n",
                         copy.path.c_str(), backup.c_str());
         platform::ShowAlert("Disk",
