@@ -46,9 +46,21 @@ TEST(SafeFileTest, ReplacesTheContentKeepingPermissionsAndLinks) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Names(dir.path()).size(), 2u) << "no temporary file left";
 
+    if (geteuid() == 0) { // only the superuser can give a file to someone else
+        ASSERT_EQ(chown(path.c_str(), 4321, 4321), 0);
+        ASSERT_TRUE(Replace(path, kOld, &error)) << error;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u) << "the owner stays";
+        EXPECT_EQ(st.st_gid, 4321u);
+    }
+
     std::string fresh = dir.File("fresh");
     ASSERT_TRUE(Replace(fresh, kNew, &error)) << error;
     EXPECT_EQ(ReadFileBytes(fresh), kNew);
+    mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a new file's permissions";
 }
 
 TEST(SafeFileTest, AFailedStepLeavesTheTargetAsItWas) {

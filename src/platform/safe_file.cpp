@@ -29,6 +29,17 @@ std::string ResolvedTarget(const std::string& path) {
     return path; // not there yet
 }
 
+// The file creation mask, read without changing it (umask() would, for every thread at once).
+mode_t ProcessUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    unsigned mask = 022;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    if (status) std::fclose(status);
+    return static_cast<mode_t>(mask & 0777);
+}
+
 // The rename becomes lasting with its directory's entry.
 void SyncDirectory(const std::string& directory) {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -87,10 +98,11 @@ bool ReplacementFile::Commit() {
             return false;
         }
         mode = st.st_mode & 07777;
+        // The owner stays where the process may keep it (the superuser always can).
+        if (::fchown(output_.Descriptor(), st.st_uid, st.st_gid) != 0)
+            (void)!::fchown(output_.Descriptor(), static_cast<uid_t>(-1), st.st_gid);
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~ProcessUmask();
     }
     if (::fchmod(output_.Descriptor(), mode) != 0)
         Fail("cannot set the permissions");

@@ -26,8 +26,9 @@ class ReplacementFile {
     // Appends bytes to the new content; false (with Error()) when not all were written.
     bool Write(const void* data, size_t size);
 
-    // Flushes the temporary file to the disk, gives it the target's permissions (those of a new
-    // file when there is no target) and renames it over the target. True when the target now
+    // Flushes the temporary file to the disk, gives it the target's permissions and, where it
+    // may, its owner (a new file's permissions when there is no target) and renames it over the
+    // target. True when the target now
     // holds the new content; false, with Error() telling why, when it is as it was.
     bool Commit();
     const std::string& Error() const { return error_; }
