@@ -23,6 +23,7 @@ int ClearDisk() {
     int first = Drive1.FreePlaylist();
     int second = Drive2.FreePlaylist();
     // A write-back during the run that failed fails the end too.
+    WaitForDiskWrites();
     int earlier = TakeDiskWriteFailures() ? 2 : 0;
     return first | second | earlier;
 }

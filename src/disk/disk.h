@@ -154,14 +154,17 @@ void MoveHead(int phase);
 
 // Write-backs without taking the image out of the drive (disk_flush.cpp). The copy is taken on
 // the processor thread or while it is stopped; encoding and writing happen on the disk writer
-// thread. Failures are traced, alerted and counted for ClearDisk.
+// thread. Failures are traced, counted for ClearDisk and alerted by ShowDiskWriteAlerts.
 // After each processor slice: a drive whose motor has been off for half a second of emulated
 // time since its last nibble write is written back.
 void FlushStoppedDrives();
 // Reset and Init: every drive with unwritten changes is written back (processor stopped).
 void FlushChangedDrives();
-// Returns once every queued write-back has landed.
+// Returns once every queued write-back has landed, and shows the alerts of the write-backs.
+// Called only where waiting is safe: the window or main thread, never the processor thread.
 void WaitForDiskWrites();
+// Shows the alerts the write-backs raised since the last call (same threads).
+void ShowDiskWriteAlerts();
 // Write-backs that failed since the last call.
 int TakeDiskWriteFailures();
 

@@ -6,11 +6,13 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "disk/disk.h"
 #include "disk/write_back.h"
 #include "machine/processor_thread.h"
+#include "platform/alert.h"
 #include "platform/threads.h"
 #include "platform/trace.h"
 
@@ -53,6 +55,16 @@ class DiskWriter {
         return std::move(spare_);
     }
 
+    void QueueAlert(std::string text, const char* button) {
+        std::lock_guard lock(mutex_);
+        alerts_.push_back({std::move(text), button});
+    }
+
+    std::vector<std::pair<std::string, const char*>> TakeAlerts() {
+        std::lock_guard lock(mutex_);
+        return std::move(alerts_);
+    }
+
     int TakeFailures() {
         std::lock_guard lock(mutex_);
         int failures = failures_;
@@ -88,6 +100,7 @@ class DiskWriter {
     std::condition_variable wake_, done_;
     std::deque<Job> jobs_;
     std::vector<uint8_t> spare_;
+    std::vector<std::pair<std::string, const char*>> alerts_;
     bool busy_ = false;
     bool stopping_ = false;
     int failures_ = 0;
@@ -141,6 +154,16 @@ void FlushChangedDrives() {
 
 void WaitForDiskWrites() {
     writer.Wait();
+    ShowDiskWriteAlerts();
+}
+
+void QueueDiskAlert(const std::string& text, const char* button) {
+    writer.QueueAlert(text, button);
+}
+
+void ShowDiskWriteAlerts() {
+    for (const auto& [text, button] : writer.TakeAlerts())
+        platform::ShowAlert("Disk", text, button);
 }
 
 int TakeDiskWriteFailures() {

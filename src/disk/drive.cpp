@@ -95,5 +95,6 @@ int SDrive::CloseImage(const std::string* path) {
     WaitForDiskWrites(); // a write-back of this image under way lands first
     int failed = WriteBackImage(CopyImage(*this, *path));
     ReleaseImage();
+    ShowDiskWriteAlerts();
     return failed ? 2 : 0;
 }

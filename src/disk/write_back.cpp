@@ -4,7 +4,6 @@
 
 #include "disk/disk.h"
 #include "disk/image_file.h"
-#include "platform/alert.h"
 #include "platform/files.h"
 #include "platform/safe_file.h"
 #include "platform/trace.h"
@@ -13,10 +12,8 @@ namespace {
 
 int Refuse(const std::string& path, const std::string& reason) {
     platform::Trace("Disk image not written back: %s %s\n", path.c_str(), reason.c_str());
-    platform::ShowAlert("Disk",
-                        "The disk image " + path + " could not be written back (" + reason +
-                            "). Its changes are still in the drive.",
-                        "Too bad");
+    QueueDiskAlert("The disk image " + path + " " + reason + ": it was not written back.",
+                   "Too bad");
     return 1;
 }
 
@@ -91,11 +88,9 @@ int WriteBackImage(const ImageCopy& copy) {
                               backup + ": " + error);
         platform::Trace("Disk image %s was changed outside the drive: its content is kept as %s\n",
                         copy.path.c_str(), backup.c_str());
-        platform::ShowAlert("Disk",
-                            "The disk image " + copy.path +
-                                " was changed outside the drive. Its content is kept as " + backup +
-                                ".",
-                            "OK");
+        QueueDiskAlert("The disk image " + copy.path +
+                           " was changed outside the drive. Its content is kept as " + backup + ".",
+                       "OK");
     }
     if (!platform::ReplaceFileContent(copy.path, content.data(), content.size(), &error))
         return Refuse(copy.path, "cannot be replaced: " + error);

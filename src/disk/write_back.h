@@ -34,5 +34,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content);
 // Writes the copy over its file. The file must still be a disk image of the copy's kind and
 // size. When it no longer holds the content the drive started from, that content is first kept
 // as NAME.N.bak (the next free N). Nothing is written when the file already holds the copy.
-// 0: the file holds the copy; 1: not written, traced and alerted, the file as it was.
+// 0: the file holds the copy; 1: not written, traced, the file as it was. What the user is told
+// (a failure, a backup kept) waits for ShowDiskWriteAlerts: the disk writer thread must never
+// wait for a dialog while the window thread may be waiting for it.
 int WriteBackImage(const ImageCopy& copy);
+
+// Queues an alert of the disk subsystem for ShowDiskWriteAlerts (any thread).
+void QueueDiskAlert(const std::string& text, const char* button);

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../disk_fixtures.h"
 #include "disk/disk.h"
 #include "machine/bus.h"
 #include "machine/processor_thread.h"
+#include "platform/alert.h"
 #include "platform/safe_file.h"
 #include "platform/threads.h"
 #include "platform/trace.h"
@@ -151,10 +153,21 @@ TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
         errno = EIO;
         return -1;
     };
-    RunSlices(502);
+    static std::vector<std::string> alerts;
+    static std::thread::id alertThread;
+    alerts.clear();
+    platform::SetAlertHandler([](const std::string&, const std::string& text, const std::string&) {
+        alerts.push_back(text);
+        alertThread = std::this_thread::get_id();
+    });
+    RunSlices(502); // ends with a wait for the writes on this thread
     platform::ReplaceRename = ::rename;
+    platform::SetAlertHandler(nullptr);
     EXPECT_EQ(ReadFileBytes(path), original);
     EXPECT_NE(trace.find("Disk image not written back: " + path), std::string::npos) << trace;
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(path), std::string::npos) << alerts[0];
+    EXPECT_EQ(alertThread, std::this_thread::get_id()) << "never on the disk writer thread";
     EXPECT_EQ(Traced([] { return ClearDisk(); }), 2) << "the failure fails the end";
     EXPECT_NE(ReadFileBytes(path), original) << "written by the close";
 }
