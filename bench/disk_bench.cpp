@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "disk/write_back.h"
 #include "platform/files.h"
 
 namespace {
@@ -85,6 +86,23 @@ void BM_WriteBackDsk(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteBackDsk)
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// What a motor-off flush holds the processor for: the copy of a 35-track DSK's track image.
+void BM_FlushCopyDsk(benchmark::State& state) {
+    DskFile file;
+    InitDisk();
+    QuietStdout quiet;
+    Drive1.ReadImage(file.path());
+    for (auto _ : state) {
+        ImageCopy copy = CopyImage(Drive1, file.path());
+        benchmark::DoNotOptimize(copy.nibbles.data());
+    }
+    Drive1.Init(1);
+}
+BENCHMARK(BM_FlushCopyDsk)
+    ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "machine/cpu.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
+#include "platform/safe_file.h"
 #include "sound/speaker.h"
 #include "test_support.h"
 #include "video/graphic.h"
@@ -163,6 +166,23 @@ TEST_F(ConfigTest, UnwritableDirectoryIsReported) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(SaveConfig(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR SAVE CONFIG\n");
+}
+
+TEST_F(ConfigTest, AFailedReplacementLeavesTheOldFile) {
+    Bytes stored = kDefaultBytes;
+    stored.insert(stored.end(), {0xDE, 0xAD});
+    WriteFileBytes(File(), stored);
+    SetSpeed(3000);
+    platform::ReplaceRename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SaveConfig(), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    platform::ReplaceRename = ::rename;
+    EXPECT_EQ(out, "ERREUR SAVE CONFIG\n");
+    EXPECT_EQ(ReadFileBytes(File()), stored);
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 // Real disks through the runner: DOS 3.3 and ProDOS boot, a saved program survives the run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -194,6 +200,63 @@ TEST_F(DiskBootTest, OptionValues) {
     RunResult empty = Run({"--swap2", "0"});
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(Contains(empty.err, "--swap2: drive 2 has no list entry 0")) << empty.err;
+}
+
+TEST_F(DiskBootTest, ReadOnlyImageAnswersWriteProtected) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    ASSERT_EQ(chmod(master.c_str(), 0444), 0);
+    std::vector<uint8_t> before = ReadFileBytes(master);
+    RunResult save =
+        Run({"--disk1", master, "--wait-text", "DOS VERSION 3.3", "--run", "1", "--wait-text", "]",
+             "--type", "10 END\\rSAVE KEEPER\\r", "--wait-text", "WRITE PROTECTED"});
+    ASSERT_EQ(save.status, 0) << save.out << save.err;
+    EXPECT_TRUE(Contains(save.err, "--disk1: the image is read-only, loaded write-protected: '" +
+                                       master + "'"))
+        << save.err;
+    EXPECT_EQ(ReadFileBytes(master), before);
+}
+
+TEST_F(DiskBootTest, SaveIsKeptWhenTheRunnerIsKilledAfterItsFlush) {
+    REQUIRE_COPY(blank, "apple2/dos33-master.dsk", "master.dsk");
+    std::vector<std::string> args = {
+        TARVELIN_RUNNER, "--rom-dir", romDir,   "--unthrottled",
+        "--disk1",       blank,       "--run",  "3",
+        "--wait-text",   "]",         "--type", "10 END\\rSAVE KEEPER\\r",
+        "--run",         "600"};
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    // Killed as soon as the flush of the save has landed, long before the end of the run.
+    FILE* output = fdopen(pipeFds[0], "r");
+    std::string out;
+    char line[4096];
+    while (fgets(line, sizeof line, output)) {
+        out += line;
+        if (Contains(line, "Disk image written back: " + blank)) break;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fclose(output);
+    ASSERT_TRUE(WIFSIGNALED(status)) << out;
+    EXPECT_EQ(ReadFileBytes(blank).size(), 143360u);
+
+    RunResult load = Run({"--disk1", blank, "--wait-text", "DOS VERSION 3.3", "--run", "1",
+                          "--type", "LOAD KEEPER\\rLIST\\r", "--wait-text", "10  END"});
+    EXPECT_EQ(load.status, 0) << load.out << load.err;
 }
 
 } // namespace

@@ -159,29 +159,9 @@ TEST_F(DiskImageTest, WriteBackToAFileThatCannotBeOpened) {
     Drive1.Modified = 1;
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_EQ(Close(Drive1, path), 2);
-    EXPECT_EQ(trace, "Disk image not written back: cannot open " + path + "\n");
+    EXPECT_EQ(trace, "Disk image not written back: " + path + " is read-only\n");
     EXPECT_EQ(Drive1.Nibbles, nullptr);
     EXPECT_EQ(ReadFileBytes(path), bytes);
-}
-
-TEST_F(DiskImageTest, WritersReportAWriteThatDidNotComplete) {
-    for (bool nib : {false, true}) {
-        SCOPED_TRACE(nib ? "NIB" : "DSK");
-        std::string path = Make(nib ? PatternNib(1) : PatternDsk(35, 1), "image");
-        ASSERT_EQ(Load(Drive1, path), 0);
-        platform::File readOnly(path, platform::OpenMode::ReadOnly);
-        auto write = [&](platform::File& file) {
-            return Traced(
-                [&] { return nib ? Drive1.WriteNIBImage(file) : Drive1.WriteDSKImage(file); });
-        };
-        EXPECT_EQ(write(readOnly), 1);
-        EXPECT_EQ(Drive1.Nibbles, nullptr) << "released all the same";
-        EXPECT_EQ(Drive1.ImageKind, NoImage);
-        // The same image loaded again writes back in full.
-        ASSERT_EQ(Load(Drive1, path), 0);
-        platform::File writable(path, platform::OpenMode::WriteOnly);
-        EXPECT_EQ(write(writable), 0);
-    }
 }
 
 TEST_F(DiskImageTest, ModifiedDskImageIsWrittenBack) {

@@ -80,22 +80,24 @@ TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
          "tarvelin-run: --unfreeze: cannot open '" + missing + "': No such file or directory"},
         {{"--freeze", absentDir + "/state.frz"},
          1,
-         "tarvelin-run: --freeze: cannot write '" + absentDir +
-             "/state.frz': No such file or directory"},
+         "tarvelin-run: The session could not be written to " + absentDir +
+             "/state.frz (cannot create a temporary file: No such file or directory)."},
         {{"--record", absentDir + "/out.wav", "--run", "0.1"},
          1,
-         "I can't write the tape file " + absentDir + "/out.wav !"},
+         "tarvelin-run: I can't write the tape file " + absentDir + "/out.wav !"},
         {{"--trace", absentDir + "/trace.txt"},
          1,
          "tarvelin-run: --trace: cannot write '" + absentDir +
              "/trace.txt': No such file or directory"},
-        {{"--rom-dir", absentDir, "--run", "0.01"}, 0, "'Apple2.rom' not found!"}, // built in
+        {{"--rom-dir", absentDir, "--run", "0.01"},
+         0,
+         "tarvelin-run: 'Apple2.rom' not found!"}, // built in
         {{"--rom-dir", absentDir, "--memory-image", noise + ".bin", "--run", "0.01"},
          0,
-         "'Apple2.rom' not found!"},
+         "tarvelin-run: 'Apple2.rom' not found!"},
         {{"--rom-dir", other.path(), "--run", "0.01"},
          1,
-         "'" + other.File("Apple2.rom") +
+         "tarvelin-run: '" + other.File("Apple2.rom") +
              "' has 100 bytes; the sizes accepted are 20480 (4096 bytes, then $C000-$FFFF), "
              "16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). The built-in firmware is used "
              "instead."},
@@ -112,8 +114,9 @@ TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
 TEST_F(RunnerStatusTest, MissingFirmwareNamesTheDirectorySearched) {
     std::string absentDir = dir.File("none");
     RunResult r = Run({"--rom-dir", absentDir, "--run", "0.01"});
-    EXPECT_EQ(r.err, "'Apple2.rom' not found!\ntarvelin-run: Apple2.rom: not found in " +
-                         absentDir + "\n'character.rom' not found\n");
+    EXPECT_EQ(r.err,
+              "tarvelin-run: 'Apple2.rom' not found!\ntarvelin-run: Apple2.rom: not found in " +
+                  absentDir + "\ntarvelin-run: 'character.rom' not found\n");
 }
 
 TEST_F(RunnerStatusTest, HelpAnywhereListsTheEnvironmentAndTheStatuses) {
@@ -191,7 +194,9 @@ TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
     RunResult save =
         RunRunner(Join(start, {"--unfreeze", session, "--type", "SAVE LOST\\r", "--run", "2"}));
     EXPECT_EQ(save.status, 1);
-    EXPECT_EQ(save.err, "tarvelin-run: disk image not written back: " + disk + "\n");
+    EXPECT_EQ(save.err, "tarvelin-run: The disk image " + disk +
+                            " is no longer a disk image of this kind and size: it was not "
+                            "written back.\n");
     EXPECT_EQ(ReadFileBytes(disk), std::vector<uint8_t>(100, 'x'));
 }
 

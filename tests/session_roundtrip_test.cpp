@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/safe_file.h"
 #include "session/session.h"
 #include "session_fixtures.h"
 
@@ -206,6 +209,18 @@ TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
         std::string out = Captured([&] { EXPECT_EQ(Gel(path), 1); });
         EXPECT_EQ(out, "ERREUR GEL " + path + "\n");
     }
+}
+
+TEST_F(SessionTest, AFailedFreezeLeavesTheOlderSession) {
+    WriteFileBytes(session, Bytes(500, 0x77));
+    platform::ReplaceRename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    std::string out = Captured([&] { EXPECT_EQ(Gel(session), 1); });
+    platform::ReplaceRename = ::rename;
+    EXPECT_EQ(out, "ERREUR GEL " + session + "\n");
+    EXPECT_EQ(ReadFileBytes(session), Bytes(500, 0x77));
 }
 
 TEST_F(SessionTest, DegelOfAFileItCannotReadRestoresNothing) {

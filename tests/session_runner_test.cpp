@@ -76,9 +76,7 @@ TEST_F(SessionRunnerTest, RunningProgramGoesOnInANewRunner) {
     int repeats = 0;
     for (size_t i = 1; i < after.size(); i++) {
         repeats += after[i] == after[i - 1];
-        if (after[i] != after[i - 1]) {
-            EXPECT_EQ(after[i], after[i - 1] + 1);
-        }
+        if (after[i] != after[i - 1]) { EXPECT_EQ(after[i], after[i - 1] + 1); }
     }
     EXPECT_LE(repeats, 1);
 }
@@ -168,6 +166,15 @@ TEST_F(SettingsRunnerTest, WithoutTheOptionTheFileIsNeitherReadNorWritten) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(Contains(run.err, "CONFIG"));
     EXPECT_TRUE(ReadFileBytes(File()).empty());
+}
+
+TEST_F(SettingsRunnerTest, AFileThatCannotBeWrittenFailsTheRun) {
+    setenv("XDG_CONFIG_HOME", dir.File("missing").c_str(), 1);
+    RunResult run = Run({"--settings", "--run", "0.01"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, "ERREUR SAVE CONFIG\n")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("missing")))
+        << run.err;
 }
 
 } // namespace

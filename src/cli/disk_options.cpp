@@ -22,6 +22,13 @@ DriveList lists[2] = {{Drive1, {}}, {Drive2, {}}};
 
 // Loads the drive's whole list once, as the file panel's reply does, with every file named
 // by the repeated option.
+void SayIfReadOnly(const SDrive& drive, const char* option) {
+    if (drive.Nibbles && drive.ReadOnly)
+        std::fprintf(stderr,
+                     "tarvelin-run: %s%d: the image is read-only, loaded write-protected: '%s'\n",
+                     option, drive.Number, drive.Playlist[drive.PlaylistIndex].c_str());
+}
+
 int LoadList(DriveList& list) {
     if (list.loaded) return 0;
     list.loaded = true;
@@ -42,6 +49,7 @@ int LoadList(DriveList& list) {
     }
     list.drive.FreePlaylist();
     list.drive.LoadPlaylist(refs);
+    SayIfReadOnly(list.drive, "--disk");
     return 0;
 }
 
@@ -52,6 +60,7 @@ int Swap(SDrive& drive, int index) {
         return 1;
     }
     int result = drive.SwitchImage(index);
+    SayIfReadOnly(drive, "--swap");
     if (result & SwitchWriteFailed)
         std::fprintf(stderr,
                      "tarvelin-run: --swap%d: the image leaving drive %d was not "
@@ -85,15 +94,6 @@ void AddDrive(std::vector<OptionSpec>& options, int number) {
 }
 
 } // namespace
-
-int ClearRunnerMachine() {
-    std::vector<std::string> lost;
-    int status = StopMachine(&lost);
-    // The trace line of the drive says what went wrong.
-    for (const std::string& path : lost)
-        std::fprintf(stderr, "tarvelin-run: disk image not written back: %s\n", path.c_str());
-    return status;
-}
 
 void AddDiskOptions(std::vector<OptionSpec>& options) {
     AddDrive(options, 1);

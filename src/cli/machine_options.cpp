@@ -82,9 +82,12 @@ int PrintRegisters() {
 } // namespace
 
 void ReportFirmwareProblem(const std::string& problem, bool refused) {
-    std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
-    // Without the file the built-in firmware runs; a file refused fails the run.
-    if (refused && !memoryImageChosen) FailLater();
+    // A file refused has had its alert (its size and the sizes accepted) and fails the run;
+    // without the file the built-in firmware runs, and the directories searched are named.
+    if (!refused)
+        std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
+    else if (!memoryImageChosen)
+        FailLater();
 }
 
 void AddMachineOptions(std::vector<OptionSpec>& options) {

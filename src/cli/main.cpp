@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
+#include "platform/alert.h"
 #include "platform/sound_player.h"
 #include "system/machine_life.h"
 
@@ -73,9 +74,15 @@ int RunStage(Steps& steps, Stage stage) {
     return 0;
 }
 
+// An alert is one line on standard error: what failed, the file and the reason.
+void PrintAlert(const std::string&, const std::string& text, const std::string&) {
+    std::fprintf(stderr, "tarvelin-run: %s\n", text.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::SetAlertHandler(PrintAlert);
     std::vector<OptionSpec> options;
     AddTraceOptions(options);
     AddMachineOptions(options);
@@ -116,9 +123,10 @@ int main(int argc, char** argv) {
         StartProcessorThread();
         status = RunStage(steps, Stage::Action);
     }
-    SaveSettingsIfChosen();
+    if (SaveSettingsIfChosen() != 0 && status == 0) status = 1;
     // The images are written back also when an action failed; a lost write fails the run.
-    if (ClearRunnerMachine() != 0 && status == 0) status = 1;
+    // A failed write-back or recording has had its alert, naming the file and the reason.
+    if (StopMachine() != 0 && status == 0) status = 1;
     if (FailedLater() && status == 0) status = 1;
     std::fflush(stdout);
     return status;

@@ -53,10 +53,8 @@ void ReportFirmwareProblem(const std::string& problem, bool refused);
 // Sound is synthesised only when a recording consumes it.
 bool SoundConsumed();
 
-// The machine stopped once the processor is held: images written back, a running recording
-// closed; 1, with a line on standard error for each image not written back, when one failed.
-int ClearRunnerMachine();
 void AddSessionOptions(std::vector<OptionSpec>& options);
 
 // The end of the runner, also after a failed action: the settings file when --settings was given.
-void SaveSettingsIfChosen();
+// 1 when it could not be written.
+int SaveSettingsIfChosen();

@@ -25,14 +25,9 @@ bool settingsChosen = false;
 int Freeze(const std::string& path) {
     SwitchCPU(false);
     platform::Trace("Gel >>>%s\n", path.c_str());
-    errno = 0;
-    int failed = Gel(path);
-    int error = errno;
+    int failed = Gel(path); // a failure has its alert: the file and the reason
     SwitchCPU(true);
-    if (!failed) return 0;
-    std::fprintf(stderr, "tarvelin-run: --freeze: cannot write '%s': %s\n", path.c_str(),
-                 error ? std::strerror(error) : "the file was not written whole");
-    return 1;
+    return failed;
 }
 
 // Whether the file begins with the header chunk that every frozen session begins with.
@@ -88,6 +83,6 @@ void AddSessionOptions(std::vector<OptionSpec>& options) {
                        "read the user's settings file at start and write it at the end"});
 }
 
-void SaveSettingsIfChosen() {
-    if (settingsChosen) SaveConfig();
+int SaveSettingsIfChosen() {
+    return settingsChosen ? SaveConfig() : 0;
 }

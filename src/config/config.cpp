@@ -1,13 +1,17 @@
 #include "config/config.h"
 
+#include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "disk/disk.h"
 #include "machine/cpu.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
+#include "platform/alert.h"
 #include "platform/files.h"
 #include "platform/places.h"
+#include "platform/safe_file.h"
 #include "platform/trace.h"
 #include "sound/speaker.h"
 #include "video/graphic.h"
@@ -94,16 +98,32 @@ int32_t LoadConfig() {
 }
 
 int32_t SaveConfig() {
-    // Not truncated: a longer file keeps what follows the 21 bytes.
-    platform::File file(ConfigPath(), platform::OpenMode::CreateWrite);
-    if (!file.IsOpen()) {
-        platform::Trace("ERREUR SAVE CONFIG\n");
-        return 1;
-    }
     ConfigBytes out;
     for (const ConfigField& field : kFields)
         out.PutBytes(field.get(), field.size);
-    file.Write(out.bytes, kConfigSize);
+    // A longer file keeps what follows the 21 bytes: the new content is the old one with its
+    // first 21 bytes replaced, and it replaces the file in one step.
+    std::string path = ConfigPath();
+    std::vector<uint8_t> content;
+    if (platform::FileSize(path) > 0) {
+        platform::File old(path, platform::OpenMode::ReadOnly);
+        content.resize(static_cast<size_t>(old.Size() > 0 ? old.Size() : 0));
+        if (!old.IsOpen() ||
+            old.ReadAt(0, content.data(), content.size()) != static_cast<int64_t>(content.size())) {
+            platform::Trace("ERREUR SAVE CONFIG\n");
+            return 1;
+        }
+    }
+    if (content.size() < kConfigSize) content.resize(kConfigSize);
+    std::copy(std::begin(out.bytes), std::end(out.bytes), content.begin());
+    std::string error;
+    if (!platform::ReplaceFileContent(path, content.data(), content.size(), &error)) {
+        platform::Trace("ERREUR SAVE CONFIG\n");
+        platform::ShowAlert("Settings",
+                            "The settings could not be saved in " + path + " (" + error + ").",
+                            "Too bad");
+        return 1;
+    }
     platform::Trace("Speed=%i\n", Speed.load());
     return 0;
 }

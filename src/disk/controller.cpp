@@ -39,6 +39,7 @@ uint8_t ReadLatch() {
     NibbleUnderHead(drive) = drive.Latch;
     AdvanceHead(drive);
     drive.Modified = 1;
+    drive.NibbleWrites++;
     return 0;
 }
 
@@ -51,6 +52,7 @@ void WriteLatch() {
         platform::Trace("Ecriture disque %X\n", drive.Latch);
         NibbleUnderHead(drive) = drive.Latch;
         AdvanceHead(drive);
+        drive.NibbleWrites++;
         SpendTurboCycles(50, true);
     }
     drive.Modified = 1;

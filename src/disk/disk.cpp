@@ -13,8 +13,10 @@ std::atomic<uint8_t> TurboDisk{1};
 int32_t SectorSkew = 0;
 
 namespace {
-// A processor start or reset turns both motors off (and the panels' LEDs with them).
-void MotorsOff() {
+// A processor start or reset writes back the drives' changes and turns both motors off (and the
+// panels' LEDs with them).
+void ResetDrives() {
+    FlushChangedDrives();
     for (SDrive* drive : {&Drive1, &Drive2}) {
         drive->MotorOn = 0;
         drive->MotorChanged = 1;
@@ -32,7 +34,7 @@ bool Turning(const SDrive& drive, int64_t now) {
 }
 } // namespace
 
-const MachineDevice DiskDevice = {"Disk II", nullptr, MotorsOff};
+const MachineDevice DiskDevice = {"Disk II", [](int64_t) { FlushStoppedDrives(); }, ResetDrives};
 
 bool TurboDiskUnpaced() {
     if (!TurboDisk.load(std::memory_order_relaxed)) return false;
@@ -53,5 +55,8 @@ void InitDisk() {
 int ClearDisk() {
     int first = Drive1.FreePlaylist();
     int second = Drive2.FreePlaylist();
-    return first | second;
+    // A write-back during the run that failed fails the end too.
+    WaitForDiskWrites();
+    int earlier = TakeDiskWriteFailures() ? 2 : 0;
+    return first | second | earlier;
 }

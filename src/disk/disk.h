@@ -57,6 +57,17 @@ class SDrive {
     // CurrentCycles() when the motor was last switched off, -1 if never: like the real drive's,
     // the spindle runs on for a second, which Turbodisk's rule counts as turning.
     int64_t MotorOffAt = -1;
+    // The image file cannot be written (no write permission, a read-only file system): the
+    // image was loaded write-protected and is never written back. Set by every load.
+    uint8_t ReadOnly = 0;
+    // Nibbles stored by the emulated program, and that count at the last write-back: the image
+    // has changes its file lacks while they differ.
+    uint32_t NibbleWrites = 0;
+    uint32_t FlushedWrites = 0;
+    // Digest of the file content the image started from (its load, its restore from a frozen
+    // session, or its last write-back). A write-back that finds other content keeps it as a
+    // backup first. Changed only by the disk writer or while no write-back is under way.
+    uint64_t FileDigest = 0;
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.
@@ -95,14 +106,12 @@ class SDrive {
 
     // The converters between files and track images. Readers read the whole file from its
     // start: 0 when loaded; 1 when the file is not such an image or a read came up short
-    // (drive untouched), or memory ran out (drive empty). Writers write the whole image at the
-    // start of the file and release it: 0 when every byte was written, else 1.
+    // (drive untouched), or memory ran out (drive empty). Write-backs go through the image
+    // kinds' file contents (write_back.h).
     // A DSK image named .po is read in ProDOS order, .do in DOS order; another name in the
     // order its layout plainly shows, else in the order of SectorSkew.
     int ReadDSKImage(platform::File& file, const std::string& path = {});
-    int WriteDSKImage(platform::File& file);
     int ReadNIBImage(platform::File& file, const std::string& path = {});
-    int WriteNIBImage(platform::File& file);
 
     // With an image in the drive: a head beyond its last track goes to that track, and a
     // position outside the track to its start. Every load does this.
@@ -110,6 +119,11 @@ class SDrive {
 
     // Size in bytes of the file that holds the image in the drive (0 when empty).
     int64_t ImageFileBytes() const;
+
+    // After a restore from a frozen session: the restored image counts as the content of its
+    // file (so that a write-back keeps what the file holds now when it differs), and an image
+    // whose file cannot be written becomes write-protected.
+    void AdoptRestoredImage();
 
   private:
     void ReleaseImage();
@@ -145,6 +159,22 @@ void IODisk(int n);
 // The stepper rule after a phase of the selected drive went on or off: the head steps one
 // half track toward an energised phase next to the phase under it (HalfTrack & 3).
 void MoveHead();
+
+// Write-backs without taking the image out of the drive (disk_flush.cpp). The copy is taken on
+// the processor thread or while it is stopped; encoding and writing happen on the disk writer
+// thread. Failures are traced, counted for ClearDisk and alerted by ShowDiskWriteAlerts.
+// After each processor slice: a drive whose motor has been off for half a second of emulated
+// time since its last nibble write is written back.
+void FlushStoppedDrives();
+// Reset and Init: every drive with unwritten changes is written back (processor stopped).
+void FlushChangedDrives();
+// Returns once every queued write-back has landed, and shows the alerts of the write-backs.
+// Called only where waiting is safe: the window or main thread, never the processor thread.
+void WaitForDiskWrites();
+// Shows the alerts the write-backs raised since the last call (same threads).
+void ShowDiskWriteAlerts();
+// Write-backs that failed since the last call.
+int TakeDiskWriteFailures();
 
 // Image kind of a file, from its size alone.
 int DetectImage(const platform::EntryRef& ref);

@@ -5,7 +5,9 @@
 #include "disk/disk.h"
 #include "disk/image_file.h"
 #include "disk/image_kinds.h"
+#include "disk/write_back.h"
 #include "platform/files.h"
+#include "platform/safe_file.h"
 #include "platform/trace.h"
 
 void SDrive::Init(int number) {
@@ -29,6 +31,10 @@ void SDrive::Init(int number) {
     MotorChanged = 0;
     HeadMoved = 0;
     MotorOffAt = -1;
+    ReadOnly = 0;
+    NibbleWrites = 0;
+    FlushedWrites = 0;
+    FileDigest = 0;
 }
 
 void SDrive::ReleaseImage() {
@@ -51,14 +57,32 @@ void SDrive::KeepHeadInImage() {
 int SDrive::ReadImage(const std::string& path) {
     // Only regular files are opened: a pipe or a device could block or never end.
     if (platform::FileSize(path) < 0) return 1;
+    WaitForDiskWrites(); // the file and FileDigest are the writer's until its work has landed
     platform::File file(path, platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) return 1;
     file.Seek(0);
     if (ReadImageOfItsKind(*this, file, path) != 0) return 1;
     Modified = 0;
-    Protect = 0;
+    FlushedWrites = NibbleWrites;
+    std::vector<uint8_t> content;
+    FileDigest = ReadWholeFile(path, &content) ? ContentDigest(content) : 0;
+    // Changes that could not be kept are refused at once: DOS reports "WRITE PROTECTED".
+    ReadOnly = !platform::CanReplaceFile(path);
+    Protect = ReadOnly;
+    if (ReadOnly)
+        platform::Trace("Disk image is read-only, loaded write-protected: %s\n", path.c_str());
     KeepHeadInImage();
     return 0;
+}
+
+void SDrive::AdoptRestoredImage() {
+    WaitForDiskWrites();
+    FlushedWrites = NibbleWrites;
+    if (!Nibbles || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
+        return;
+    FileDigest = ContentDigest(ImageFileContent(CopyImage(*this, Playlist[PlaylistIndex]), false));
+    ReadOnly = !platform::CanReplaceFile(Playlist[PlaylistIndex]);
+    if (ReadOnly) Protect = 1;
 }
 
 int SDrive::CloseImage(const std::string* path) {
@@ -67,29 +91,9 @@ int SDrive::CloseImage(const std::string* path) {
         ReleaseImage();
         return 0;
     }
-    // The file must still be an image of the same kind and size: anything else put at that
-    // path since the image was loaded is left untouched.
-    int64_t size = ImageFileBytes();
-    auto holdsThisImage = [&](int64_t fileSize) {
-        return size > 0 && fileSize == size && ImageKindOfSize(fileSize) == ImageKind;
-    };
-    if (!holdsThisImage(platform::FileSize(*path))) {
-        platform::Trace("Disk image not written back: %s is no longer a disk image of this kind "
-                        "and size\n",
-                        path->c_str());
-        ReleaseImage();
-        return 2;
-    }
-    platform::File file(*path, platform::OpenMode::WriteOnly);
-    if (!file.IsOpen() || !holdsThisImage(file.Size())) {
-        platform::Trace("Disk image not written back: cannot open %s\n", path->c_str());
-        ReleaseImage();
-        return 2;
-    }
-    int failed = WriteImageOfItsKind(*this, file);
-    if (failed) {
-        platform::Trace("Disk image not written back in full: %s\n", path->c_str());
-        return 2;
-    }
-    return 0;
+    WaitForDiskWrites(); // a write-back of this image under way lands first
+    int failed = WriteBackImage(CopyImage(*this, *path));
+    ReleaseImage();
+    ShowDiskWriteAlerts();
+    return failed ? 2 : 0;
 }

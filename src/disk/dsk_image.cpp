@@ -8,6 +8,7 @@
 #include "disk/image_kinds.h"
 #include "disk/nibble_encoding.h"
 #include "disk/sector_order.h"
+#include "disk/write_back.h"
 #include "platform/files.h"
 #include "platform/trace.h"
 
@@ -54,17 +55,18 @@ void EncodeTrack(int t, const uint8_t* bytes, const uint8_t* skew, uint8_t* out)
 
 // Scans the nibbles of track t for its sector fields and decodes them into the track's 4096
 // bytes; sectors missing from the track keep what the buffer held.
-void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, uint8_t* bytes) {
+void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, uint8_t* bytes,
+                 bool trace) {
     auto at = [&](int position) { return track[position % length]; };
     int sector = 0;
     for (int position = 0; position < length;) {
         uint8_t nibble = track[position];
         if (nibble == 0xD5 && at(position + 1) == 0xAA && at(position + 2) == 0x96) {
             int found = Decode44(at(position + 5), at(position + 6));
-            if (found != (t & 0xFF))
+            if (trace && found != (t & 0xFF))
                 platform::Trace("Sauvegarde DSK :Erreur numéro piste :%i!=%i !!!\n", found, t);
             int number = Decode44(at(position + 7), at(position + 8));
-            if (number > 15)
+            if (trace && number > 15)
                 platform::Trace("Sauvegarde DSK :Erreur numéro de secteur délirant :%i\n", number);
             sector = number & 15;
             position += 15;
@@ -72,11 +74,12 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
             uint8_t field[DataFieldNibbles];
             for (int i = 0; i < DataFieldNibbles; i++)
                 field[i] = at(position + 3 + i);
-            if (!DecodeDataField62(field, bytes + skew[sector] * 256))
+            if (!DecodeDataField62(field, bytes + skew[sector] * 256) && trace)
                 platform::Trace("Erreur checksum T=%i S=%i\n", t, sector);
             position += 350;
         } else if (nibble == 0xDE && at(position + 1) == 0xAA) {
-            if (at(position + 2) != 0xEB) platform::Trace("Sauvegarde DSK:Erreur epilogue\n");
+            if (trace && at(position + 2) != 0xEB)
+                platform::Trace("Sauvegarde DSK:Erreur epilogue\n");
             position += 4;
         } else {
             position++;
@@ -128,24 +131,23 @@ int SDrive::ReadDSKImage(platform::File& file, const std::string& path) {
     return 0;
 }
 
-int SDrive::WriteDSKImage(platform::File& file) {
-    int64_t size = int64_t{TrackCount} * DskTrackBytes;
+void DecodeDskImage(const uint8_t* nibbles, int32_t trackCount, int32_t trackLength,
+                    int32_t skewRow, uint8_t* bytes, bool traceTracks) {
     // One track buffer carried from track to track: a sector missing from a track is written
     // with the same sector of the previous track (zeros on track 0).
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
-    int result = 1;
-    if (!bytes) {
-        platform::Trace("Erreur alloc \n");
-    } else {
-        const uint8_t* skew = SkewArray[DskSkewRow(SkewRow)];
-        for (int t = 0; t < TrackCount; t++) {
-            platform::Trace("Track %i\n", t);
-            uint8_t* track = bytes.get() + int64_t{t} * DskTrackBytes;
-            if (t > 0) std::memcpy(track, track - DskTrackBytes, DskTrackBytes);
-            DecodeTrack(t, Nibbles.get() + int64_t{t} * TrackLength, TrackLength, skew, track);
-        }
-        result = WriteImageBytes(file, bytes.get(), size);
+    std::memset(bytes, 0, static_cast<size_t>(trackCount) * DskTrackBytes);
+    const uint8_t* skew = SkewArray[DskSkewRow(skewRow)];
+    for (int t = 0; t < trackCount; t++) {
+        if (traceTracks) platform::Trace("Track %i\n", t);
+        uint8_t* track = bytes + int64_t{t} * DskTrackBytes;
+        if (t > 0) std::memcpy(track, track - DskTrackBytes, DskTrackBytes);
+        DecodeTrack(t, nibbles + int64_t{t} * trackLength, trackLength, skew, track, traceTracks);
     }
-    ReleaseImage();
-    return result;
+}
+
+std::vector<uint8_t> DskFileContent(const ImageCopy& copy, bool trace) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(DskImageBytes(copy.trackCount)));
+    DecodeDskImage(copy.nibbles.data(), copy.trackCount, copy.trackLength, copy.skewRow,
+                   bytes.data(), trace);
+    return bytes;
 }

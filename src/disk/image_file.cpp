@@ -13,7 +13,3 @@ bool ReadImageBytes(platform::File& file, uint8_t* buffer, int64_t size) {
                     size);
     return false;
 }
-
-int WriteImageBytes(platform::File& file, const uint8_t* buffer, int64_t size) {
-    return file.WriteAt(0, buffer, static_cast<size_t>(size)) == size ? 0 : 1;
-}

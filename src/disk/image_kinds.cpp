@@ -4,8 +4,8 @@
 #include "platform/files.h"
 
 const ImageKindRow ImageKinds[] = {
-    {DskImage, IsDskImageSize, DskImageBytes, &SDrive::ReadDSKImage, &SDrive::WriteDSKImage},
-    {NibImage, IsNibImageSize, NibImageFileBytes, &SDrive::ReadNIBImage, &SDrive::WriteNIBImage},
+    {DskImage, IsDskImageSize, DskImageBytes, &SDrive::ReadDSKImage, DskFileContent},
+    {NibImage, IsNibImageSize, NibImageFileBytes, &SDrive::ReadNIBImage, NibFileContent},
 };
 const size_t ImageKindCount = sizeof ImageKinds / sizeof ImageKinds[0];
 
@@ -24,9 +24,4 @@ int32_t ImageKindOfSize(int64_t size) {
 int ReadImageOfItsKind(SDrive& drive, platform::File& file, const std::string& path) {
     const ImageKindRow* row = FindImageKind(ImageKindOfSize(file.Size()));
     return row ? (drive.*row->read)(file, path) : 1;
-}
-
-int WriteImageOfItsKind(SDrive& drive, platform::File& file) {
-    const ImageKindRow* row = FindImageKind(drive.ImageKind);
-    return row ? (drive.*row->write)(file) : 1;
 }

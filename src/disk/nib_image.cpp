@@ -4,6 +4,7 @@
 #include "disk/disk.h"
 #include "disk/image_file.h"
 #include "disk/image_kinds.h"
+#include "disk/write_back.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/trace.h"
@@ -47,8 +48,6 @@ int SDrive::ReadNIBImage(platform::File& file, const std::string&) {
     return 0;
 }
 
-int SDrive::WriteNIBImage(platform::File& file) {
-    int result = WriteImageBytes(file, Nibbles.get(), int64_t{TrackCount} * NibTrackLength);
-    ReleaseImage();
-    return result;
+std::vector<uint8_t> NibFileContent(const ImageCopy& copy, bool) {
+    return copy.nibbles; // a NIB file is the nibbles themselves
 }

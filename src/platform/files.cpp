@@ -74,12 +74,19 @@ int64_t File::Seek(int64_t offset) {
     return ::lseek(fd_, offset, SEEK_SET);
 }
 
-int64_t File::Position() const { return ::lseek(fd_, 0, SEEK_CUR); }
+int64_t File::Position() const {
+    return ::lseek(fd_, 0, SEEK_CUR);
+}
 
 int64_t File::Size() const {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
     return st.st_size;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 int64_t FileSize(const std::string& path) {

@@ -26,6 +26,7 @@ class File {
     bool Open(const std::string& path, OpenMode mode);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
 
     // Each returns the count of bytes moved, or -1 on an error.
     int64_t Read(void* buffer, size_t count);
@@ -39,6 +40,9 @@ class File {
   private:
     int fd_ = -1;
 };
+
+// Whether anything (a file, a directory, a link) is at path.
+bool PathExists(const std::string& path);
 
 // Size of the file at path, or -1 when it cannot be obtained.
 int64_t FileSize(const std::string& path);

@@ -80,6 +80,7 @@ void RestoreDisks(platform::File* file, int64_t end) {
         drive->FreePlaylist();
         if (readable) {
             readable = DegelDiskDrive(file, drive, end);
+            drive->AdoptRestoredImage();
         } else {
             platform::Trace("Degel: drive %d record missing, drive left empty\n", drive->Number);
             drive->Init(drive->Number);

@@ -5,6 +5,8 @@
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/processor_thread.h"
+#include "platform/alert.h"
+#include "platform/safe_file.h"
 #include "platform/trace.h"
 #include "session/field_io.h"
 #include "session/session.h"
@@ -64,14 +66,21 @@ int64_t WriteDisks(platform::File* file) {
     return 2 + DriveRecordSize(Drive1) + DriveRecordSize(Drive2);
 }
 
+int Failed(const std::string& path, const std::string& reason) {
+    platform::Trace("ERREUR GEL %s\n", path.c_str());
+    platform::ShowAlert(
+        "Freeze", "The session could not be written to " + path + " (" + reason + ").", "Too bad");
+    return 1;
+}
+
 } // namespace
 
 int Gel(const std::string& path) {
-    platform::File file(path, platform::OpenMode::CreateWriteTruncate);
-    if (!file.IsOpen()) {
-        platform::Trace("ERREUR GEL %s\n", path.c_str());
-        return 1;
-    }
+    // Written beside the target and renamed over it once whole: a failed freeze leaves an older
+    // session as it was.
+    platform::ReplacementFile replacement(path);
+    platform::File& file = replacement.Output();
+    if (!file.IsOpen()) return Failed(path, replacement.Error());
     int64_t expected = 0;
     expected += WriteChunk(&file, kHeaderKind, kHeaderVersion, [&] { return WriteHeader(&file); });
     expected +=
@@ -81,9 +90,8 @@ int Gel(const std::string& path) {
     WriteInt8(&file, kEndVersion);
     expected += 2;
     // Every write lands at the position, so a write that failed leaves the file short.
-    if (file.Position() != expected || file.Size() != expected) {
-        platform::Trace("ERREUR GEL %s\n", path.c_str());
-        return 1;
-    }
+    if (file.Position() != expected || file.Size() != expected)
+        return Failed(path, "cannot write the temporary file");
+    if (!replacement.Commit()) return Failed(path, replacement.Error());
     return 0;
 }

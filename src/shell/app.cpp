@@ -63,11 +63,6 @@ void DeletePanel(platform::FilePanel*& panel) {
     panel = nullptr;
 }
 
-void AlertLostImages(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths)
-        Alert("Disk", "I can't write the disk image " + path + " back: its changes are lost !");
-}
-
 VoskApplication::VoskApplication() {
     appVosk = this;
     window_ = std::make_unique<VoskWindow>();
@@ -102,7 +97,7 @@ void VoskApplication::AboutRequested() {
 }
 
 void VoskApplication::DisksChosen(const platform::Message& message) {
-    std::vector<std::string> notImages, lost;
+    std::vector<std::string> notImages;
     platform::EntryRef ref;
     for (int i = 0; message.FindRef("refs", &ref, i); i++)
         if (DetectImage(ref) == NoImage) notImages.push_back(ref.FullPath());
@@ -116,12 +111,11 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
         SDrive& drive = number == 1 ? Drive1 : Drive2;
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
-        FreeDrivePlaylist(drive, &lost);
+        drive.FreePlaylist(); // a failed write-back has its own alert, naming the file
         drive.LoadPlaylist(message);
         panel->SetupAll();
         if (thread) platform::resume_thread(thread);
     }
-    AlertLostImages(lost);
     for (const std::string& path : notImages)
         Alert("Disk", path + " is not a disk image (DSK or NIB) !");
 }
@@ -139,7 +133,7 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
         WindowLock lock;
         std::string path = SavePath(message);
         platform::Trace("Gel >>>%s\n", path.c_str());
-        if (Gel(path) != 0) failure = "I can't freeze the state into " + path + " !";
+        Gel(path); // a failed freeze has its own alert, with the reason
         ResumeAfterPanel();
         DeletePanel(fpGel);
         break;
@@ -195,9 +189,7 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
 }
 
 void ClearProgram() {
-    std::vector<std::string> lost;
-    StopMachine(&lost);
-    AlertLostImages(lost);
+    StopMachine(); // a failed write-back has its own alert, naming the file
     delete bJoy;
     bJoy = nullptr;
 }

@@ -54,9 +54,6 @@ void SendToApplication(const platform::Message& message);
 // Deletes a file panel and sets its pointer null.
 void DeletePanel(platform::FilePanel*& panel);
 
-// Shows the alert naming each file whose image could not be written back.
-void AlertLostImages(const std::vector<std::string>& paths);
-
 // The end of the program once the message loop is over: the machine's subsystems cleared in
 // their order (with an alert for each lost image), the panels and the joystick deleted.
 void ClearProgram();

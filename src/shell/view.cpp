@@ -136,6 +136,7 @@ void VoskView::Pulse() {
         WindowLock lock;
         UpdateDiskPanels(winVosk->dvDisk1, winVosk->dvDisk2);
     }
+    ShowDiskWriteAlerts(); // a write-back after the motor stopped that failed, or kept a backup
     if (JoyMode.load() && bJoy) PollJoystick(*bJoy);
 }
 

@@ -22,19 +22,9 @@ int StartMachine(MachineStart& start) {
     return start.after_reset ? start.after_reset() : 0;
 }
 
-int FreeDrivePlaylist(SDrive& drive, std::vector<std::string>* lost_images) {
-    bool inDrive = drive.PlaylistIndex >= 0 &&
-                   drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
-    std::string path = inDrive ? drive.Playlist[drive.PlaylistIndex] : std::string();
-    if (drive.FreePlaylist() != 2) return 0;
-    if (lost_images) lost_images->push_back(path);
-    return 1;
-}
-
-int StopMachine(std::vector<std::string>* lost_images) {
+int StopMachine() {
     ClearGraphic();
-    int status = FreeDrivePlaylist(Drive1, lost_images);
-    status |= FreeDrivePlaylist(Drive2, lost_images);
+    int status = ClearDisk() != 0;
     ClearSon();
     ClearTape();
     status |= StopSaveTape();

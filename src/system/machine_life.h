@@ -3,21 +3,18 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/places.h"
-
-class SDrive;
 
 // A step between two stages of the start-up; non-zero ends the start-up with that status.
 using StartStage = std::function<int()>;
 
 struct MachineStart {
-    StartStage after_devices;     // after InitBus, InitKeyboard, InitDisk
-    StartStage after_reset;       // after InitCPU, InitGraphic, InitSon, InitTape
-    bool sound = true;            // false leaves InitSon out (nothing consumes the sound)
+    StartStage after_devices; // after InitBus, InitKeyboard, InitDisk
+    StartStage after_reset;   // after InitCPU, InitGraphic, InitSon, InitTape
+    bool sound = true;        // false leaves InitSon out (nothing consumes the sound)
     platform::RomFile firmware = platform::RomFile::Used; // how "Apple2.rom" was taken
-    std::string firmware_problem; // why it was not used as it is
+    std::string firmware_problem;                         // why it was not used as it is
 };
 
 // InitBus, InitKeyboard, InitDisk, then after_devices; InitCPU (processor reset), InitGraphic,
@@ -26,9 +23,5 @@ int StartMachine(MachineStart& start);
 
 // ClearGraphic, both drives' lists freed (modified images written back), ClearSon, ClearTape,
 // and a running recording closed. The processor thread must be paused or held. 1 when an
-// image or the recording could not be written; the paths of lost images go to lost_images.
-int StopMachine(std::vector<std::string>* lost_images = nullptr);
-
-// FreePlaylist on the drive; when the write-back of its image failed, 1 and its path added to
-// lost_images.
-int FreeDrivePlaylist(SDrive& drive, std::vector<std::string>* lost_images);
+// image or the recording could not be written (each failure has had its alert).
+int StopMachine();

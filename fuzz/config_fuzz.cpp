@@ -1,0 +1,23 @@
+// libFuzzer target: LoadConfig on an arbitrary settings file, then SaveConfig over it.
+#include <cstdlib>
+#include <string>
+
+#include "config/config.h"
+#include "fuzz_support.h"
+#include "platform/safe_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::string directory = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/config-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+        return pattern;
+    }();
+    fuzz_support::WriteInput(nullptr, 0); // silences the trace lines
+    std::string path = ConfigPath();
+    if (!platform::ReplaceFileContent(path, data, size, nullptr)) std::abort();
+    LoadConfig();
+    SaveConfig();
+    return 0;
+}

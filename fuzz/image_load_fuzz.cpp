@@ -1,0 +1,37 @@
+// libFuzzer target: the DSK and NIB loaders, the controller on what they loaded, and the
+// write-back of the changed image. The first byte picks the file size (a DSK of 35 to 40 tracks
+// or a NIB), which the loaders require; the rest of the input is the file, padded with $FF.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "disk/disk.h"
+#include "fuzz_support.h"
+#include "platform/safe_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    int choice = data[0] % 7;
+    size_t fileSize = choice == 6 ? static_cast<size_t>(NibImageBytes)
+                                  : static_cast<size_t>(35 + choice) * DskTrackBytes;
+    std::vector<uint8_t> file(data + 1, data + std::min(size, fileSize + 1));
+    file.resize(fileSize, 0xFF);
+    // A file of its own: the write-back replaces it, which the shared scratch file must not be.
+    static std::string path = fuzz_support::WriteInput(nullptr, 0) + ".image";
+    if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
+    SectorSkew = data[0] & 0x80 ? 1 : 0;
+    if (Drive1.ReadImage(path) != 0) std::abort(); // every such file is an image
+    // Nibbles stored and the image written back over the input file.
+    IORdDisk(0xEA);
+    IORdDisk(0xE9);
+    IORdDisk(0xEF);
+    for (size_t i = 1; i < size && i < 64; i++) {
+        IOWrDisk(0xED, data[i]);
+        IORdDisk(0xEC);
+    }
+    IORdDisk(0xEE);
+    IORdDisk(0xE8);
+    Drive1.CloseImage(&path);
+    Drive1.Init(1);
+    return 0;
+}

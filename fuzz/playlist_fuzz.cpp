@@ -1,0 +1,47 @@
+// libFuzzer target: the image list loader over arbitrary file names. Each line of the input
+// names a file inside a scratch directory that holds one DSK and one NIB image and a file that
+// is neither; the list is built, switched through and freed.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "fuzz_support.h"
+#include "platform/message.h"
+#include "platform/safe_file.h"
+
+namespace {
+std::string Scratch() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/playlist-fuzz-XXXXXX";
+    if (!mkdtemp(dir.data())) std::abort();
+    std::vector<uint8_t> dsk(35 * DskTrackBytes, 0), nib(NibImageBytes, 0xFF), text(100, 'x');
+    for (auto [name, bytes] : {std::pair{"a.dsk", &dsk}, {"b.nib", &nib}, {"c.txt", &text}})
+        if (!platform::ReplaceFileContent(dir + "/" + name, bytes->data(), bytes->size(), nullptr))
+            std::abort();
+    return dir;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::string dir = Scratch();
+    fuzz_support::WriteInput(nullptr, 0); // silences the trace lines, puts the drives at start
+    platform::Message msg(platform::MessageCode("vkfd"));
+    std::string name;
+    for (size_t i = 0; i <= size; i++) {
+        if (i == size || data[i] == '\n') {
+            msg.AddRef("refs", platform::EntryRef{dir + "/" + name});
+            name.clear();
+        } else if (data[i] != 0) {
+            name += static_cast<char>(data[i]);
+        }
+    }
+    Drive1.LoadPlaylist(msg);
+    for (int i = 0; i < Drive1.PlaylistSize && i < 8; i++)
+        Drive1.SwitchImage(i);
+    Drive1.SwitchImage(-1);
+    Drive1.SwitchImage(Drive1.PlaylistSize);
+    Drive1.FreePlaylist();
+    Drive1.Init(1);
+    return 0;
+}

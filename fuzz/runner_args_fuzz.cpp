@@ -1,0 +1,41 @@
+// libFuzzer target: the runner's command line. The input is split at NUL bytes into arguments;
+// each is looked up among the runner's options and its value parsed, as the runner does before
+// it starts the machine. A bad value is a usage error, never a crash. The steps are not run.
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/options.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::vector<OptionSpec> options = [] {
+        std::vector<OptionSpec> all;
+        AddMachineOptions(all);
+        AddScreenOptions(all);
+        AddVideoOptions(all);
+        AddDiskOptions(all);
+        AddSoundOptions(all);
+        AddSessionOptions(all);
+        return all;
+    }();
+    fuzz_support::WriteInput(nullptr, 0); // silences the trace lines
+    std::vector<std::string> args(1);
+    for (size_t i = 0; i < size; i++) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    for (size_t i = 0; i < args.size(); i++) {
+        for (const OptionSpec& option : options) {
+            if (args[i] != option.name) continue;
+            std::string value = option.value_name && i + 1 < args.size() ? args[++i] : "";
+            try {
+                option.parse(value);
+            } catch (const UsageError&) {}
+            break;
+        }
+    }
+    return 0;
+}

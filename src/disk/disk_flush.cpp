@@ -1,0 +1,171 @@
+// Write-backs while the image stays in the drive: after the motor stops, and on Reset and Init.
+// The processor is held only while the image is copied; the disk writer thread encodes and
+// writes the copy.
+#include <cinttypes>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "disk/disk.h"
+#include "disk/write_back.h"
+#include "machine/processor_thread.h"
+#include "platform/alert.h"
+#include "platform/threads.h"
+#include "platform/trace.h"
+
+namespace {
+
+constexpr int64_t QuietMs = 500; // motor off this long after a write: the save has ended
+
+struct Job {
+    ImageCopy copy;
+    int64_t heldUsecs; // how long taking the copy held the processor
+};
+
+class DiskWriter {
+  public:
+    ~DiskWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Queue(Job job) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        wake_.notify_all();
+    }
+
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+
+    // Memory for the next copy: that of a copy already written, so that taking the copy meets
+    // no fresh pages while the processor waits.
+    std::vector<uint8_t> TakeBuffer() {
+        std::lock_guard lock(mutex_);
+        return std::move(spare_);
+    }
+
+    void QueueAlert(std::string text, const char* button) {
+        std::lock_guard lock(mutex_);
+        alerts_.push_back({std::move(text), button});
+    }
+
+    std::vector<std::pair<std::string, const char*>> TakeAlerts() {
+        std::lock_guard lock(mutex_);
+        return std::move(alerts_);
+    }
+
+    int TakeFailures() {
+        std::lock_guard lock(mutex_);
+        int failures = failures_;
+        failures_ = 0;
+        return failures;
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            // The drive's FileDigest is this thread's while the job runs: every other use of it
+            // waits for the queue to drain first.
+            lock.unlock();
+            int failed = WriteBackImage(job.copy);
+            if (!failed)
+                platform::Trace("Disk image written back: %s (processor held %" PRId64 " us)\n",
+                                job.copy.path.c_str(), job.heldUsecs);
+            lock.lock();
+            spare_ = std::move(job.copy.nibbles);
+            failures_ += failed;
+            busy_ = false;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> jobs_;
+    std::vector<uint8_t> spare_;
+    std::vector<std::pair<std::string, const char*>> alerts_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    int failures_ = 0;
+    std::thread thread_;
+};
+
+DiskWriter writer;
+
+// Emulated time at which each drive was last seen spinning or written to, and the write count
+// seen then.
+struct Quiet {
+    int64_t since = 0;
+    uint32_t writes = 0;
+};
+Quiet quiet[2];
+
+bool HasUnwrittenChanges(const SDrive& drive) {
+    return drive.Nibbles && drive.NibbleWrites != drive.FlushedWrites && drive.PlaylistIndex >= 0 &&
+           drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
+}
+
+void Flush(SDrive& drive) {
+    int64_t start = platform::real_time_clock_usecs();
+    ImageCopy copy = CopyImage(drive, drive.Playlist[drive.PlaylistIndex], writer.TakeBuffer());
+    drive.FlushedWrites = drive.NibbleWrites;
+    writer.Queue({std::move(copy), platform::real_time_clock_usecs() - start});
+}
+
+} // namespace
+
+void FlushStoppedDrives() {
+    int64_t now = SimCycles.load(std::memory_order_relaxed);
+    int64_t quietCycles = QuietMs * Speed.load(std::memory_order_relaxed);
+    for (SDrive* drive : {&Drive1, &Drive2}) {
+        Quiet& state = quiet[drive == &Drive2];
+        // Only the selected drive turns: the motor switches act on it.
+        bool spinning = drive->MotorOn.load(std::memory_order_relaxed) && pdDrive == drive;
+        if (spinning || drive->NibbleWrites != state.writes) {
+            state.since = now;
+            state.writes = drive->NibbleWrites;
+        } else if (now - state.since >= quietCycles && HasUnwrittenChanges(*drive)) {
+            Flush(*drive);
+        }
+    }
+}
+
+void FlushChangedDrives() {
+    for (SDrive* drive : {&Drive1, &Drive2})
+        if (HasUnwrittenChanges(*drive)) Flush(*drive);
+}
+
+void WaitForDiskWrites() {
+    writer.Wait();
+    ShowDiskWriteAlerts();
+}
+
+void QueueDiskAlert(const std::string& text, const char* button) {
+    writer.QueueAlert(text, button);
+}
+
+void ShowDiskWriteAlerts() {
+    for (const auto& [text, button] : writer.TakeAlerts())
+        platform::ShowAlert("Disk", text, button);
+}
+
+int TakeDiskWriteFailures() {
+    return writer.TakeFailures();
+}

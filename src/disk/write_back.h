@@ -1,0 +1,43 @@
+// Writing a drive's image back to its file: crash-safe, never over changes that are not the
+// drive's own, and never to a file that cannot be written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SDrive;
+
+// A copy of the image in a drive and the file it goes to.
+struct ImageCopy {
+    SDrive* drive = nullptr; // whose FileDigest a successful write-back renews
+    std::string path;
+    int32_t kind = 0;
+    int32_t trackCount = 0;
+    int32_t trackLength = 0;
+    int32_t skewRow = 0;
+    std::vector<uint8_t> nibbles;
+};
+
+// The copy of the image in the drive (which must hold one), bound for path; made in `buffer`,
+// whose memory an earlier copy may have left ready.
+ImageCopy CopyImage(SDrive& drive, const std::string& path, std::vector<uint8_t> buffer = {});
+
+// The bytes of the image file that holds the copy, as its kind's writer writes them (with its
+// trace lines when forWrite).
+std::vector<uint8_t> ImageFileContent(const ImageCopy& copy, bool forWrite);
+
+// Digest of a file content; ReadWholeFile gives false when the file cannot be read whole.
+uint64_t ContentDigest(const std::vector<uint8_t>& content);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content);
+
+// Writes the copy over its file. The file must still be a disk image of the copy's kind and
+// size. When it no longer holds the content the drive started from, that content is first kept
+// as NAME.N.bak (the next free N). Nothing is written when the file already holds the copy.
+// 0: the file holds the copy; 1: not written, traced, the file as it was. What the user is told
+// (a failure, a backup kept) waits for ShowDiskWriteAlerts: the disk writer thread must never
+// wait for a dialog while the window thread may be waiting for it.
+int WriteBackImage(const ImageCopy& copy);
+
+// Queues an alert of the disk subsystem for ShowDiskWriteAlerts (any thread).
+void QueueDiskAlert(const std::string& text, const char* button);

@@ -1,0 +1,156 @@
+// Write-backs of modified images: read-only files, files changed behind the drive's back, and
+// failed replacements.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "disk_fixtures.h"
+#include "platform/safe_file.h"
+#include "session/session.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class DiskWriteBackTest : public DiskTest {
+  protected:
+    // Drive 1 holds `path` (as its one-entry list) with the content `change` written onto it,
+    // as the emulated program would have.
+    void LoadChanged(const std::string& path, const Bytes& change) {
+        PutList(path);
+        std::string other = Make(change, "change.dsk");
+        ASSERT_EQ(Load(Drive2, other), 0);
+        std::memcpy(Drive1.Nibbles.get(), Drive2.Nibbles.get(),
+                    size_t{35} * static_cast<size_t>(DskTrackLength));
+        Drive1.Modified = 1;
+        Drive1.NibbleWrites++;
+        Drive2.Init(2);
+        std::remove(other.c_str());
+    }
+    void PutList(const std::string& path) {
+        Traced([&] {
+            Drive1.LoadPlaylist(RefsMessage({path}));
+            return 0;
+        });
+        ASSERT_NE(Drive1.Nibbles, nullptr);
+    }
+    int Free() {
+        return Traced([] { return Drive1.FreePlaylist(); });
+    }
+};
+
+TEST_F(DiskWriteBackTest, AFileChangedBehindTheDrivesBackIsKeptAsBackup) {
+    const Bytes a = PatternDsk(35, 1), b = PatternDsk(35, 2), c = PatternDsk(35, 3);
+    struct Case {
+        const char* what;
+        bool changedBehind;
+        int backupsBefore; // NAME.1.bak ... already there
+    } cases[] = {{"unchanged file", false, 0},
+                 {"changed file", true, 0},
+                 {"changed file, .1.bak taken", true, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string path = Make(a, "disk.dsk");
+        for (int n = 1; n <= 2; n++)
+            std::remove((path + "." + std::to_string(n) + ".bak").c_str());
+        if (k.backupsBefore) WriteFileBytes(path + ".1.bak", Bytes{1, 2, 3});
+        LoadChanged(path, b);
+        if (k.changedBehind) WriteFileBytes(path, c);
+        ASSERT_EQ(Free(), 0) << trace;
+        EXPECT_EQ(ReadFileBytes(path), b);
+        std::string backup = path + "." + std::to_string(k.backupsBefore + 1) + ".bak";
+        if (k.changedBehind) {
+            EXPECT_EQ(ReadFileBytes(backup), c) << "the other program's content is kept";
+            EXPECT_NE(trace.find("Disk image " + path +
+                                 " was changed outside the drive: its content is kept as " +
+                                 backup + "\n"),
+                      std::string::npos)
+                << trace;
+        } else {
+            EXPECT_FALSE(platform::PathExists(backup));
+        }
+        if (k.backupsBefore) { EXPECT_EQ(ReadFileBytes(path + ".1.bak"), (Bytes{1, 2, 3})); }
+    }
+}
+
+TEST_F(DiskWriteBackTest, ARestoredSessionDoesNotOverwriteLaterSaves) {
+    const Bytes a = PatternDsk(35, 1), b = PatternDsk(35, 2), later = PatternDsk(35, 4);
+    for (bool savedSince : {false, true}) {
+        SCOPED_TRACE(savedSince ? "file saved since the freeze" : "file as frozen");
+        std::string path = Make(a, "disk.dsk");
+        std::remove((path + ".1.bak").c_str());
+        PutList(path);
+        std::string session = dir.File("state.frz");
+        ASSERT_EQ(Traced([&] { return Gel(session); }), 0);
+        Free();
+        if (savedSince) WriteFileBytes(path, later);
+        ASSERT_EQ(Traced([&] { return Degel(session); }), 0);
+        std::string other = Make(b, "change.dsk");
+        ASSERT_EQ(Load(Drive2, other), 0);
+        std::memcpy(Drive1.Nibbles.get(), Drive2.Nibbles.get(), size_t{35} * DskTrackLength);
+        Drive1.Modified = 1;
+        ASSERT_EQ(Free(), 0) << trace;
+        EXPECT_EQ(ReadFileBytes(path), b);
+        if (savedSince) {
+            EXPECT_EQ(ReadFileBytes(path + ".1.bak"), later);
+        } else {
+            EXPECT_FALSE(platform::PathExists(path + ".1.bak"));
+        }
+    }
+}
+
+TEST_F(DiskWriteBackTest, AReadOnlyImageIsWriteProtectedAndNeverWritten) {
+    const Bytes a = PatternDsk(35, 1);
+    std::string path = Make(a, "ro.dsk");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(Load(Drive1, path), 0);
+    EXPECT_EQ(trace, "Fichier DSK reconnu\nDisk image is read-only, loaded write-protected: " +
+                         path + "\n");
+    EXPECT_EQ(Drive1.ReadOnly, 1);
+    EXPECT_EQ(Drive1.Protect, 1);
+    EXPECT_EQ(IORdDisk(0xEE), 0x80) << "the sense switch reports the protection";
+    // A write of $C0EC on a protected drive marks it modified without storing anything.
+    IORdDisk(0xEF);
+    IOWrDisk(0xED, 0x96);
+    IOWrDisk(0xEC, 0);
+    EXPECT_EQ(Drive1.Modified, 1);
+    EXPECT_EQ(Drive1.NibbleWrites, 0u);
+    EXPECT_EQ(Close(Drive1, path), 0) << "nothing changed, nothing to write: " << trace;
+
+    LoadChanged(path, PatternDsk(35, 2));
+    EXPECT_EQ(Free(), 2);
+    EXPECT_NE(trace.find("Disk image not written back: " + path + " is read-only\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(ReadFileBytes(path), a);
+
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(Load(Drive1, path), 0);
+    EXPECT_EQ(Drive1.ReadOnly, 0);
+    EXPECT_EQ(Drive1.Protect, 0);
+}
+
+TEST_F(DiskWriteBackTest, AFailedReplacementLeavesTheFileAndFailsTheEnd) {
+    const Bytes a = PatternDsk(35, 1);
+    std::string path = Make(a, "disk.dsk");
+    LoadChanged(path, PatternDsk(35, 2));
+    platform::ReplaceRename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    int result = Traced([] { return ClearDisk(); });
+    platform::ReplaceRename = ::rename;
+    EXPECT_EQ(result, 2);
+    EXPECT_NE(trace.find("Disk image not written back: " + path + " cannot be replaced: "),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(ReadFileBytes(path), a);
+}
+
+} // namespace

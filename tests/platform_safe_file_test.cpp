@@ -1,0 +1,109 @@
+// Crash-safe replacement of files: the target holds its old or its whole new content.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/safe_file.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.c_str());
+    while (dirent* entry = readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+bool Replace(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    return platform::ReplaceFileContent(path, bytes.data(), bytes.size(), error);
+}
+
+const std::vector<uint8_t> kOld(100, 0x11), kNew(300, 0x22);
+
+TEST(SafeFileTest, ReplacesTheContentKeepingPermissionsAndLinks) {
+    TempDir dir;
+    std::string path = dir.File("target");
+    WriteFileBytes(path, kOld);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    std::string link = dir.File("link");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(Replace(link, kNew, &error)) << error;
+    EXPECT_EQ(ReadFileBytes(path), kNew);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link names the replaced file";
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(dir.path()).size(), 2u) << "no temporary file left";
+
+    if (geteuid() == 0) { // only the superuser can give a file to someone else
+        ASSERT_EQ(chown(path.c_str(), 4321, 4321), 0);
+        ASSERT_TRUE(Replace(path, kOld, &error)) << error;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u) << "the owner stays";
+        EXPECT_EQ(st.st_gid, 4321u);
+    }
+
+    std::string fresh = dir.File("fresh");
+    ASSERT_TRUE(Replace(fresh, kNew, &error)) << error;
+    EXPECT_EQ(ReadFileBytes(fresh), kNew);
+    mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a new file's permissions";
+}
+
+TEST(SafeFileTest, AFailedStepLeavesTheTargetAsItWas) {
+    TempDir dir;
+    std::string path = dir.File("target");
+    WriteFileBytes(path, kOld);
+    std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool renameFails;
+        const char* error;
+    } cases[] = {
+        {"the rename fails", path, true, "cannot rename"},
+        {"a pipe", fifo, false, "not a regular file"},
+        {"a directory", dir.path(), false, "not a regular file"},
+        {"no such directory", dir.File("missing/target"), false, "cannot create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.renameFails)
+            platform::ReplaceRename = [](const char*, const char*) {
+                errno = EIO;
+                return -1;
+            };
+        std::string error;
+        EXPECT_FALSE(Replace(c.path, kNew, &error));
+        platform::ReplaceRename = ::rename;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(ReadFileBytes(path), kOld);
+        EXPECT_EQ(Names(dir.path()).size(), 2u) << "no temporary file left";
+    }
+}
+
+TEST(SafeFileTest, AFileWithoutWritePermissionCannotBeReplaced) {
+    TempDir dir;
+    std::string path = dir.File("target");
+    WriteFileBytes(path, kOld);
+    EXPECT_TRUE(platform::CanReplaceFile(path));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(platform::CanReplaceFile(path)) << "also for the superuser";
+    EXPECT_FALSE(platform::CanReplaceFile(dir.File("missing")));
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// Write-backs while the image stays in the drive: after the motor has stopped for half a second
+// of emulated time, and on Reset; encoded and written by the disk writer thread.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../disk_fixtures.h"
+#include "disk/disk.h"
+#include "machine/bus.h"
+#include "machine/processor_thread.h"
+#include "platform/alert.h"
+#include "platform/safe_file.h"
+#include "platform/threads.h"
+#include "platform/trace.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+ino_t Inode(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class DiskFlushTest : public DiskTest {
+  protected:
+    void SetUp() override {
+        DiskTest::SetUp();
+        SetSpeed(1000);
+        SimCycles = 0;
+    }
+    void TearDown() override {
+        WaitForDiskWrites();
+        TakeDiskWriteFailures();
+        SimCycles = 0;
+        DiskTest::TearDown();
+    }
+    // Loads the file into the drive as its one-entry list.
+    void PutList(SDrive& drive, const std::string& path) {
+        Traced([&] {
+            drive.LoadPlaylist(RefsMessage({path}));
+            return 0;
+        });
+        ASSERT_NE(drive.Nibbles, nullptr);
+    }
+    // Writes nibbles through the controller on the drive (selected first), the motor on, then
+    // turns the motor off: what a DOS save does.
+    void WriteNibbles(uint8_t select, int count) {
+        IORdDisk(select);
+        IORdDisk(0xE9);
+        IORdDisk(0xEF);
+        for (int i = 0; i < count; i++) {
+            IOWrDisk(0xED, static_cast<uint8_t>(0x96 + (i & 0x3F)));
+            IORdDisk(0xEC);
+        }
+        IORdDisk(0xEE);
+        IORdDisk(0xE8);
+    }
+    // The processor's slice boundaries up to `ms` of emulated time later.
+    void RunSlices(int ms) {
+        for (int t = 0; t < ms; t += 2) {
+            SimCycles += 2 * Speed;
+            Traced([] {
+                FlushStoppedDrives();
+                return 0;
+            });
+        }
+        Traced([] {
+            WaitForDiskWrites();
+            return 0;
+        });
+    }
+};
+
+TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
+    const Bytes original = PatternDsk(35, 1);
+    std::string flushed = Make(original, "flushed.dsk"), closed = Make(original, "closed.dsk");
+    PutList(Drive1, flushed);
+    PutList(Drive2, closed);
+    WriteNibbles(0xEA, 3000);
+    WriteNibbles(0xEB, 3000);
+    ASSERT_EQ(Traced([] { return Drive2.FreePlaylist(); }), 0);
+    const Bytes expected = ReadFileBytes(closed);
+    ASSERT_NE(expected, original);
+
+    RunSlices(496);
+    EXPECT_EQ(ReadFileBytes(flushed), original) << "not before half a second";
+    RunSlices(6);
+    EXPECT_EQ(ReadFileBytes(flushed), expected);
+    EXPECT_NE(trace.find("Disk image written back: " + flushed), std::string::npos) << trace;
+    EXPECT_NE(Drive1.Nibbles, nullptr) << "the image stays in the drive";
+
+    ino_t inode = Inode(flushed);
+    RunSlices(2000);
+    EXPECT_EQ(Inode(flushed), inode) << "nothing changed since the flush, nothing written";
+    ASSERT_EQ(Traced([] { return Drive1.FreePlaylist(); }), 0);
+    EXPECT_EQ(Inode(flushed), inode) << "nor at the end";
+    EXPECT_EQ(ReadFileBytes(flushed), expected);
+}
+
+TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
+    const Bytes original = PatternDsk(35, 1);
+    std::string path = Make(original, "disk.dsk");
+    PutList(Drive1, path);
+    WriteNibbles(0xEA, 100);
+    IORdDisk(0xE9); // the motor turns again, reading
+    RunSlices(2000);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    for (int i = 0; i < 10; i++) { // a write every 400 ms with the motor off
+        RunSlices(400);
+        IORdDisk(0xEF);
+        IOWrDisk(0xED, 0xAA);
+        IORdDisk(0xEC);
+        IORdDisk(0xE8);
+    }
+    EXPECT_EQ(ReadFileBytes(path), original);
+    RunSlices(502);
+    EXPECT_NE(ReadFileBytes(path), original);
+}
+
+TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
+    const Bytes original = PatternDsk(35, 1);
+    std::string path = Make(original, "disk.dsk");
+    PutList(Drive1, path);
+    ResetMachineForTest();
+    Traced([] {
+        InterCPU(1);
+        WaitForDiskWrites();
+        return 0;
+    });
+    EXPECT_EQ(ReadFileBytes(path), original) << "unchanged: nothing written";
+    WriteNibbles(0xEA, 500);
+    Traced([] {
+        InterCPU(1);
+        WaitForDiskWrites();
+        return 0;
+    });
+    EXPECT_NE(ReadFileBytes(path), original) << trace;
+    EXPECT_NE(Drive1.Nibbles, nullptr);
+}
+
+TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
+    const Bytes original = PatternDsk(35, 1);
+    std::string path = Make(original, "disk.dsk");
+    PutList(Drive1, path);
+    WriteNibbles(0xEA, 500);
+    platform::ReplaceRename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    static std::vector<std::string> alerts;
+    static std::thread::id alertThread;
+    alerts.clear();
+    platform::SetAlertHandler([](const std::string&, const std::string& text, const std::string&) {
+        alerts.push_back(text);
+        alertThread = std::this_thread::get_id();
+    });
+    RunSlices(502); // ends with a wait for the writes on this thread
+    platform::ReplaceRename = ::rename;
+    platform::SetAlertHandler(nullptr);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_NE(trace.find("Disk image not written back: " + path), std::string::npos) << trace;
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(path), std::string::npos) << alerts[0];
+    EXPECT_EQ(alertThread, std::this_thread::get_id()) << "never on the disk writer thread";
+    EXPECT_EQ(Traced([] { return ClearDisk(); }), 2) << "the failure fails the end";
+    EXPECT_NE(ReadFileBytes(path), original) << "written by the close";
+}
+
+TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
+    const Bytes original = PatternDsk(35, 1);
+    std::string path = Make(original, "disk.dsk");
+    ResetMachineForTest();
+    InitDisk(); // the controller back in slot 6
+    PutList(Drive1, path);
+    // 256 nibbles written with the motor on, the motor off, then a loop.
+    const uint8_t program[] = {
+        0xAD, 0xEA, 0xC0, // LDA $C0EA  drive 1
+        0xAD, 0xE9, 0xC0, // LDA $C0E9  motor on
+        0xAD, 0xEF, 0xC0, // LDA $C0EF  write mode
+        0xA2, 0x00,       // LDX #0
+        0xA9, 0x96,       // LDA #$96
+        0x8D, 0xED, 0xC0, // STA $C0ED  latch
+        0xAD, 0xEC, 0xC0, // LDA $C0EC  store it
+        0xCA,             // DEX
+        0xD0, 0xF5,       // BNE the LDA #$96
+        0xAD, 0xEE, 0xC0, // LDA $C0EE  read mode
+        0xAD, 0xE8, 0xC0, // LDA $C0E8  motor off
+        0x4C, 0x1C, 0x02, // JMP *
+    };
+    std::memcpy(MEM + 0x200, program, sizeof program);
+    platform::SetTraceSink([](const char*) {});
+    StartProcessorForTest(0x200);
+    for (int i = 0; i < 5000 && ReadFileBytes(path) == original; i++)
+        platform::snooze(1000);
+    StopProcessorForTest();
+    WaitForDiskWrites();
+    platform::SetTraceSink(nullptr);
+    EXPECT_NE(ReadFileBytes(path), original) << "written back while the program ran";
+    EXPECT_EQ(Drive1.NibbleWrites, 256u);
+    EXPECT_EQ(Drive1.FlushedWrites, 256u);
+    EXPECT_GE(SimCycles.load(), 500 * Speed.load()) << "not before half a second";
+}
+
+} // namespace
