@@ -5,6 +5,8 @@
 namespace platform {
 
 Joystick::Joystick() {
+    // SDL would take SIGTERM and SIGINT for an event queue nobody reads: the program has its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     initialised_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
 }
 

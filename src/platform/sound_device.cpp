@@ -22,6 +22,7 @@ class DevicePlayer : public SoundPlayer {
                  void* cookie)
         : format_(format), callback_(callback), cookie_(cookie), buffer_(format.buffer_size) {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, name);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program handles its signals
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = SDL_GetError();
             return;

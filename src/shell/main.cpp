@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/codes.h"
 #include "shell/command_line.h"
+#include "shell/quit_signals.h"
 #include "shell/window.h"
 
 namespace {
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
         application->Window()->MessageReceived(platform::Message(codes::ZoomIn));
     PostDisks(1, line.drive1);
     PostDisks(2, line.drive2);
+    QuitSignals quitOnSignals(
+        [application] { application->Window()->MessageReceived(platform::Message(codes::Quit)); });
     qt.exec();
 
     ClearProgram();
