@@ -32,7 +32,8 @@ TEST_F(SwitchesTest, KeyLatchAndStrobe) {
     EXPECT_EQ(Busr(0xC000), 0x41);
     struct Case {
         uint8_t host, code;
-    } cases[] = {{10, 0x8D}, {13, 0x8D}, {28, 0x88}, {29, 0x95}, {27, 0x9B}, {127, 0xFF}};
+    } cases[] = {{10, 0x8D},  {13, 0x8D},  {28, 0x88},  {29, 0x95}, {27, 0x9B},
+                 {'a', 0xC1}, {'z', 0xDA}, {'{', 0xFB}, {127, 0xFF}};
     for (const auto& c : cases) {
         char byte = static_cast<char>(c.host);
         EXPECT_EQ(KeyPressed(&byte, 1), 0);

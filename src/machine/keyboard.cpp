@@ -6,6 +6,8 @@ int KeyPressed(const char* bytes, long count) {
     if (count < 1) return 1;
     auto c = static_cast<uint8_t>(bytes[0]);
     if (c >= 128) return 1; // start of a multi-byte character: not ours
+    // The ][+ keyboard has no lower case: its letter keys always send capitals.
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
     uint8_t code;
     switch (c) {
     case 10: code = 0x8D; break; // Enter is Return

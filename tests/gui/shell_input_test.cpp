@@ -96,7 +96,7 @@ class ShellInputTest : public QObject {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("code");
-        QTest::newRow("a") << int(Qt::Key_A) << 0 << 0xE1;
+        QTest::newRow("a is A, the ][+ has no lower case") << int(Qt::Key_A) << 0 << 0xC1;
         QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 0x8D;
         QTest::newRow("Ctrl-C") << int(Qt::Key_C) << int(Qt::ControlModifier) << 0x83;
         QTest::newRow("left arrow") << int(Qt::Key_Left) << 0 << 0x88;
