@@ -99,8 +99,7 @@ void DiskView::SetupAll() {
             });
         }
         ImageField->setMenu(ImageMenu);
-        if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries)
-            ImageField->setText(MenuText(d.Playlist[d.PlaylistIndex]));
+        if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries) ShowImageName(d.PlaylistIndex);
         QSize preferred = ImageField->sizeHint();
         ImageField->resize(std::min(preferred.width(), width() - 1), preferred.height());
         ImageField->show();
@@ -137,8 +136,18 @@ void DiskView::MessageReceived(const platform::Message& message) {
     if (index < 0 || index >= static_cast<int>(d.Playlist.size())) return;
     MarkEntry(index);
     d.SwitchImage(index); // a failed load leaves the drive empty, the entry chosen
-    if (ImageField) ImageField->setText(MenuText(d.Playlist[index]));
+    ShowImageName(index);
     Track->TrackMax(d.TrackCount);
+}
+
+void DiskView::ShowImageName(int index) {
+    if (!ImageField) return;
+    SDrive& d = drive();
+    // An image whose file cannot be written is in the drive write-protected: the user is told.
+    bool readOnly = d.ReadOnly && d.Nibbles;
+    QString name = MenuText(d.Playlist[index]);
+    ImageField->setText(readOnly ? "RO: " + name : name);
+    ImageField->setToolTip(readOnly ? name + " is read-only: the drive is write-protected" : name);
 }
 
 void UpdateDiskPanels(DiskView* drive1, DiskView* drive2) {

@@ -64,6 +64,8 @@ class DiskView : public QWidget {
   private:
     SDrive& drive() const;
     void MarkEntry(int index);
+    // The field shows the name of list entry `index`, marked when the image is read-only.
+    void ShowImageName(int index);
     QActionGroup* entries_ = nullptr;
 };
 

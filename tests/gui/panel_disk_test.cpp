@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "disk/disk.h"
 #include "disk/disk_panel.h"
@@ -155,6 +156,18 @@ class DiskPanelTest : public QObject {
         QCOMPARE(Drive1.PlaylistIndex, 0);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
+    }
+
+    void aReadOnlyImageIsMarkedInTheField() {
+        std::string locked = MakeDsk(*dir, "locked.dsk", 35, 1);
+        QCOMPARE(chmod(locked.c_str(), 0444), 0);
+        LoadList(Drive1, {locked, MakeDsk(*dir, "open.dsk", 35, 2)});
+        panel1->SetupAll();
+        QVERIFY(Drive1.Protect);
+        QCOMPARE(panel1->ImageField->text(), QString("RO: locked.dsk"));
+        panel1->MessageReceived(SwitchTo(1));
+        QCOMPARE(panel1->ImageField->text(), QString("open.dsk"));
+        QCOMPARE(ItemTexts(*panel1), QStringList({"locked.dsk", "open.dsk*"}));
     }
 
     void choosingTheMarkedEntryAgainChangesNothing() {
