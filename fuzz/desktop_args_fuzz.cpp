@@ -9,15 +9,8 @@
 #include "shell/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> args(1);
-    for (size_t i = 0; i < size; i++) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += static_cast<char>(data[i]);
-    }
     try {
-        CommandLine line = ParseCommandLine(args);
+        CommandLine line = ParseCommandLine(fuzz_support::SplitArguments(data, size));
         if (line.zoom_level < 0 || line.zoom_level > 8) std::abort();
     } catch (const UsageError&) {}
     return 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "disk/disk.h"
 
@@ -58,6 +59,18 @@ inline void ExerciseAndDropDrives() {
     }
     Drive1.Init(1);
     Drive2.Init(2);
+}
+
+// The input as command-line arguments: split at its NUL bytes.
+inline std::vector<std::string> SplitArguments(const uint8_t* data, size_t size) {
+    std::vector<std::string> args(1);
+    for (size_t i = 0; i < size; i++) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    return args;
 }
 
 } // namespace fuzz_support

@@ -20,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return all;
     }();
     fuzz_support::WriteInput(nullptr, 0); // silences the trace lines
-    std::vector<std::string> args(1);
-    for (size_t i = 0; i < size; i++) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += static_cast<char>(data[i]);
-    }
+    std::vector<std::string> args = fuzz_support::SplitArguments(data, size);
     for (size_t i = 0; i < args.size(); i++) {
         for (const OptionSpec& option : options) {
             if (args[i] != option.name) continue;
