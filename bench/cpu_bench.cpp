@@ -22,25 +22,25 @@ std::vector<uint8_t> LoadFunctionalTest() {
 }
 
 void StartFunctionalTest(const std::vector<uint8_t>& image, uint8_t cmos) {
-    std::memcpy(MEM, image.data(), image.size());
-    CMOS.store(cmos);
+    std::memcpy(m.MEM, image.data(), image.size());
+    m.cpu.CMOS.store(cmos);
     SetSpeed(1000);
-    SimCycles.store(0);
-    TimCycles.store(0);
+    m.clock.SimCycles.store(0);
+    m.clock.TimCycles.store(0);
     ResetProcessor();
-    GrPC = 0x0400;
+    m.cpu.GrPC = 0x0400;
 }
 
 // Instructions the test executes, counted once one at a time.
 int64_t CountInstructions(const std::vector<uint8_t>& image, uint8_t cmos) {
     StartFunctionalTest(image, cmos);
-    LoopCycles.store(1);
+    m.clock.LoopCycles.store(1);
     int64_t count = 0;
     while (!IsTrapped()) {
         CPU();
         count++;
     }
-    LoopCycles.store(2000);
+    m.clock.LoopCycles.store(2000);
     return count;
 }
 
@@ -57,9 +57,9 @@ void BM_FunctionalTest(benchmark::State& state) {
         StartFunctionalTest(image, cmos);
         while (!IsTrapped())
             CPU();
-        cycles += SimCycles.load();
+        cycles += m.clock.SimCycles.load();
     }
-    if (GrPC != 0x3469) state.SkipWithError("the test did not reach its success trap");
+    if (m.cpu.GrPC != 0x3469) state.SkipWithError("the test did not reach its success trap");
     state.counters["emulated_MHz"] =
         benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
     state.counters["MIPS"] = benchmark::Counter(

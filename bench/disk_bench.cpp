@@ -63,10 +63,10 @@ void BM_LoadDsk(benchmark::State& state) {
     InitDisk();
     QuietStdout quiet;
     for (auto _ : state) {
-        if (Drive1.ReadImage(file.path()) != 0) state.SkipWithError("not loaded");
-        benchmark::DoNotOptimize(Drive1.Nibbles.get());
+        if (m.disk.Drive1.ReadImage(file.path()) != 0) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(m.disk.Drive1.Nibbles.get());
     }
-    Drive1.Init(1);
+    m.disk.Drive1.Init(1);
 }
 BENCHMARK(BM_LoadDsk)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -77,12 +77,12 @@ void BM_WriteBackDsk(benchmark::State& state) {
     const std::string& path = file.path();
     for (auto _ : state) {
         state.PauseTiming();
-        Drive1.ReadImage(path);
-        Drive1.Modified = 1;
+        m.disk.Drive1.ReadImage(path);
+        m.disk.Drive1.Modified = 1;
         state.ResumeTiming();
-        if (Drive1.CloseImage(&path) != 0) state.SkipWithError("not written back");
+        if (m.disk.Drive1.CloseImage(&path) != 0) state.SkipWithError("not written back");
     }
-    Drive1.Init(1);
+    m.disk.Drive1.Init(1);
 }
 BENCHMARK(BM_WriteBackDsk)
     ->Unit(benchmark::kMillisecond)
@@ -94,12 +94,12 @@ void BM_FlushCopyDsk(benchmark::State& state) {
     DskFile file;
     InitDisk();
     QuietStdout quiet;
-    Drive1.ReadImage(file.path());
+    m.disk.Drive1.ReadImage(file.path());
     for (auto _ : state) {
-        ImageCopy copy = CopyImage(Drive1, file.path());
+        ImageCopy copy = CopyImage(m.disk.Drive1, file.path());
         benchmark::DoNotOptimize(copy.nibbles.data());
     }
-    Drive1.Init(1);
+    m.disk.Drive1.Init(1);
 }
 BENCHMARK(BM_FlushCopyDsk)
     ->Unit(benchmark::kMicrosecond)

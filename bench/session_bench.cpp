@@ -30,7 +30,7 @@ struct Scratch {
 
 void FillDrives() {
     InitDisk();
-    for (SDrive* drive : {&Drive1, &Drive2}) {
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         drive->ImageKind = DskImage;
         drive->TrackCount = DskMinTracks;
         drive->TrackLength = DskTrackLength;
@@ -66,8 +66,8 @@ void BM_Degel(benchmark::State& state) {
     Gel(path);
     DropHeader(path); // its only trace line would fill the report
     for (auto _ : state) {
-        Drive1.Init(1); // no write-back between rounds
-        Drive2.Init(2);
+        m.disk.Drive1.Init(1); // no write-back between rounds
+        m.disk.Drive2.Init(2);
         benchmark::DoNotOptimize(Degel(path));
     }
     InitDisk();

@@ -16,11 +16,11 @@
 namespace {
 
 void StartSpeaker() {
-    Ophi.reset();
+    m.speaker.Ophi.reset();
     SetSpeed(1000);
-    SpkPer = SpkPerNom;
-    SpkTps = 0;
-    Musica.store(true);
+    m.speaker.SpkPer = SpkPerNom;
+    m.speaker.SpkTps = 0;
+    m.speaker.Musica.store(true);
 }
 
 // One buffer emitted from a toggle record with a toggle in every slot.
@@ -29,15 +29,15 @@ void BM_SpeakLoopToggleInEverySlot(benchmark::State& state) {
     auto period = static_cast<int64_t>(SpkPerMax * 1000) + 2; // beyond any adapted period
     int64_t emitted = 0;
     for (auto _ : state) {
-        std::memset(SpkTur, 1, sizeof SpkTur);
-        SpkTps = 0;
-        int32_t before = SpkNBC.load();
+        std::memset(m.speaker.SpkTur, 1, sizeof m.speaker.SpkTur);
+        m.speaker.SpkTps = 0;
+        int32_t before = m.speaker.SpkNBC.load();
         SpeakLoop(period);
-        emitted += SpkNBC.load() != before;
-        benchmark::DoNotOptimize(SpkSon);
+        emitted += m.speaker.SpkNBC.load() != before;
+        benchmark::DoNotOptimize(m.speaker.SpkSon);
     }
     if (emitted != state.iterations()) state.SkipWithError("a call emitted no buffer");
-    Musica.store(false);
+    m.speaker.Musica.store(false);
 }
 BENCHMARK(BM_SpeakLoopToggleInEverySlot)
     ->Unit(benchmark::kMicrosecond)
@@ -47,20 +47,20 @@ BENCHMARK(BM_SpeakLoopToggleInEverySlot)
 // One callback of the player with the heavy filter and a ready buffer.
 void BM_BufferProcHeavyFilter(benchmark::State& state) {
     StartSpeaker();
-    SpkFilter.store(3);
+    m.speaker.SpkFilter.store(3);
     platform::RawAudioFormat format;
     format.format = platform::AudioFloat;
     std::vector<float> out(SpkSamples);
     for (int i = 0; i < SpkSamples; i++)
-        SpkSon[0][i].store(static_cast<uint8_t>(i % 9));
+        m.speaker.SpkSon[0][i].store(static_cast<uint8_t>(i % 9));
     for (auto _ : state) {
-        Nob.store(0);
-        SpkBuf[0].store(1);
+        m.speaker.Nob.store(0);
+        m.speaker.SpkBuf[0].store(1);
         BufferProc(nullptr, out.data(), out.size() * sizeof(float), format);
         benchmark::DoNotOptimize(out.data());
     }
-    SpkFilter.store(1);
-    Musica.store(false);
+    m.speaker.SpkFilter.store(1);
+    m.speaker.Musica.store(false);
 }
 BENCHMARK(BM_BufferProcHeavyFilter)
     ->Unit(benchmark::kMicrosecond)
@@ -83,28 +83,28 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
     uint32_t underruns = 0;
     float period = 0;
     for (auto _ : state) {
-        std::memset(MEM, 0, 0xC000);
+        std::memset(m.MEM, 0, 0xC000);
         const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD,
                                    0x30, 0xC0, 0x4C, 0x00, 0x02};
-        std::memcpy(MEM + 0x200, program, sizeof program);
-        MEM[0xFFFC] = 0x00;
-        MEM[0xFFFD] = 0x02;
+        std::memcpy(m.MEM + 0x200, program, sizeof program);
+        m.MEM[0xFFFC] = 0x00;
+        m.MEM[0xFFFD] = 0x02;
         SetSpeed(1000);
-        Pacing = true;
+        m.clock.Pacing = true;
         InitSon();
-        if (!Musica.load()) {
+        if (!m.speaker.Musica.load()) {
             state.SkipWithError("the dummy audio driver did not open");
             break;
         }
         InitCPU();
-        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(ThreadCPU);
+        m.clock.ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(m.clock.ThreadCPU);
         platform::snooze(1000000);
-        uint32_t before = SpkUnderruns.load();
+        uint32_t before = m.speaker.SpkUnderruns.load();
         platform::snooze(static_cast<int64_t>(seconds - 1) * 1000000);
-        underruns = SpkUnderruns.load() - before;
+        underruns = m.speaker.SpkUnderruns.load() - before;
         SwitchCPU(false);
-        period = SpkPer;
+        period = m.speaker.SpkPer;
         ClearSon();
     }
     std::filesystem::remove_all(runtime);

@@ -23,11 +23,11 @@ void SetUpScreen(bool graphics, bool hires) {
     uint32_t seed = 12345;
     for (int a = 0x0400; a < 0x6000; a++) {
         seed = seed * 1103515245 + 12345;
-        MEM[a] = static_cast<uint8_t>(seed >> 16);
+        m.MEM[a] = static_cast<uint8_t>(seed >> 16);
     }
-    Graph_Text = graphics;
-    Lo_HiGraph = hires;
-    std::memset(RefMem, 0, sizeof RefMem);
+    m.video.Graph_Text = graphics;
+    m.video.Lo_HiGraph = hires;
+    std::memset(m.RefMem, 0, sizeof m.RefMem);
 }
 
 // Argument 0: the text page in text mode; 1: the hi-res page in hi-res mode.
@@ -36,7 +36,7 @@ void BM_RefreshWholePage(benchmark::State& state) {
     SetUpScreen(hires, hires);
     const int base = hires ? 0x2000 : 0x0400, size = hires ? 0x2000 : 0x0400;
     for (auto _ : state) {
-        std::memset(RefMem + base, 1, size);
+        std::memset(m.RefMem + base, 1, size);
         VideoUpdate();
     }
     ClearGraphic();

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     platform::File file(fuzz_support::WriteInput(record.data(), record.size()),
                         platform::OpenMode::ReadOnly);
-    SDrive* drive = data[0] == 2 ? &Drive2 : &Drive1;
+    SDrive* drive = data[0] == 2 ? &m.disk.Drive2 : &m.disk.Drive1;
     DegelDiskDrive(&file, drive, file.Size());
     fuzz_support::ExerciseAndDropDrives();
     return 0;

@@ -57,8 +57,8 @@ inline void ExerciseAndDropDrives() {
         IORdDisk(0xEC);
         IORdDisk(0xE8); // motor off
     }
-    Drive1.Init(1);
-    Drive2.Init(2);
+    m.disk.Drive1.Init(1);
+    m.disk.Drive2.Init(2);
 }
 
 // The input as command-line arguments: split at its NUL bytes.

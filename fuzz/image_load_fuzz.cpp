@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file of its own: the write-back replaces it, which the shared scratch file must not be.
     static std::string path = fuzz_support::WriteInput(nullptr, 0) + ".image";
     if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
-    SectorSkew = data[0] & 0x80 ? 1 : 0;
-    if (Drive1.ReadImage(path) != 0) std::abort(); // every such file is an image
+    m.disk.SectorSkew = data[0] & 0x80 ? 1 : 0;
+    if (m.disk.Drive1.ReadImage(path) != 0) std::abort(); // every such file is an image
     // Nibbles stored and the image written back over the input file.
     IORdDisk(0xEA);
     IORdDisk(0xE9);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     IORdDisk(0xEE);
     IORdDisk(0xE8);
-    Drive1.CloseImage(&path);
-    Drive1.Init(1);
+    m.disk.Drive1.CloseImage(&path);
+    m.disk.Drive1.Init(1);
     return 0;
 }

@@ -61,33 +61,33 @@ int main(int argc, char** argv) {
     Save(dir + "/empty-drives", Freeze(scratch));
     Save(dir + "/empty-drives-no-machine", WithoutMachine(Freeze(scratch)));
 
-    Drive1.Playlist = {"/nonexistent/one.dsk", "/nonexistent/two.dsk"};
-    Drive1.PlaylistSize = 2;
-    Drive1.PlaylistIndex = 1;
-    Drive1.Phase[1] = Drive1.Phase[3] = 1;
-    Drive2.Playlist = {"/nonexistent/three.nib"};
-    Drive2.PlaylistSize = 1;
+    m.disk.Drive1.Playlist = {"/nonexistent/one.dsk", "/nonexistent/two.dsk"};
+    m.disk.Drive1.PlaylistSize = 2;
+    m.disk.Drive1.PlaylistIndex = 1;
+    m.disk.Drive1.Phase[1] = m.disk.Drive1.Phase[3] = 1;
+    m.disk.Drive2.Playlist = {"/nonexistent/three.nib"};
+    m.disk.Drive2.PlaylistSize = 1;
     Save(dir + "/lists-no-machine", WithoutMachine(Freeze(scratch)));
 
-    Drive2.ImageKind = NibImage;
-    Drive2.TrackCount = NibTracks;
-    Drive2.TrackLength = NibTrackLength;
-    Drive2.Nibbles = std::make_unique<uint8_t[]>(NibImageBytes);
-    Drive2.Modified = 1;
+    m.disk.Drive2.ImageKind = NibImage;
+    m.disk.Drive2.TrackCount = NibTracks;
+    m.disk.Drive2.TrackLength = NibTrackLength;
+    m.disk.Drive2.Nibbles = std::make_unique<uint8_t[]>(NibImageBytes);
+    m.disk.Drive2.Modified = 1;
     Save(dir + "/nib-image-no-machine", WithoutMachine(Freeze(scratch)));
-    Save(records + "/nib-image", RecordWithoutImage(Drive2, scratch));
+    Save(records + "/nib-image", RecordWithoutImage(m.disk.Drive2, scratch));
 
-    Drive1.ImageKind = DskImage;
-    Drive1.TrackCount = DskMinTracks;
-    Drive1.TrackLength = DskTrackLength;
-    Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{DskMinTracks} * DskTrackLength);
-    Drive1.HalfTrack = 30;
-    Drive1.Position = 100;
-    Save(records + "/dsk-image", RecordWithoutImage(Drive1, scratch));
-    Drive1.Nibbles.reset();
-    Save(records + "/no-image", RecordWithoutImage(Drive1, scratch));
-    Drive1.Init(1);
-    Drive2.Init(2);
+    m.disk.Drive1.ImageKind = DskImage;
+    m.disk.Drive1.TrackCount = DskMinTracks;
+    m.disk.Drive1.TrackLength = DskTrackLength;
+    m.disk.Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{DskMinTracks} * DskTrackLength);
+    m.disk.Drive1.HalfTrack = 30;
+    m.disk.Drive1.Position = 100;
+    Save(records + "/dsk-image", RecordWithoutImage(m.disk.Drive1, scratch));
+    m.disk.Drive1.Nibbles.reset();
+    Save(records + "/no-image", RecordWithoutImage(m.disk.Drive1, scratch));
+    m.disk.Drive1.Init(1);
+    m.disk.Drive2.Init(2);
     std::remove(scratch.c_str());
     return 0;
 }

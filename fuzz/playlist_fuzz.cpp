@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             name += static_cast<char>(data[i]);
         }
     }
-    Drive1.LoadPlaylist(msg);
-    for (int i = 0; i < Drive1.PlaylistSize && i < 8; i++)
-        Drive1.SwitchImage(i);
-    Drive1.SwitchImage(-1);
-    Drive1.SwitchImage(Drive1.PlaylistSize);
-    Drive1.FreePlaylist();
-    Drive1.Init(1);
+    m.disk.Drive1.LoadPlaylist(msg);
+    for (int i = 0; i < m.disk.Drive1.PlaylistSize && i < 8; i++)
+        m.disk.Drive1.SwitchImage(i);
+    m.disk.Drive1.SwitchImage(-1);
+    m.disk.Drive1.SwitchImage(m.disk.Drive1.PlaylistSize);
+    m.disk.Drive1.FreePlaylist();
+    m.disk.Drive1.Init(1);
     return 0;
 }

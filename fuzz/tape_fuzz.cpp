@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     const std::string& path = fuzz_support::WriteInput(data, size);
-    SimCycles = 0;
+    m.clock.SimCycles = 0;
     if (OpenTape(path) == 0) {
         for (int i = 0; i < 2000; i++) {
-            SimCycles += 997;
+            m.clock.SimCycles += 997;
             ReadTape();
         }
     }

@@ -26,16 +26,16 @@ class BusTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (int i = 0; i < 16384; i++)
-            ROM[i] = static_cast<uint8_t>(i * 7);
+            m.ROM[i] = static_cast<uint8_t>(i * 7);
         InitMem();
-        std::memset(RefMem, 0, sizeof RefMem);
-        std::memcpy(savedRead, IOReadBase, sizeof savedRead);
-        std::memcpy(savedWrite, IOWriteBase, sizeof savedWrite);
+        std::memset(m.RefMem, 0, sizeof m.RefMem);
+        std::memcpy(savedRead, m.IOReadBase, sizeof savedRead);
+        std::memcpy(savedWrite, m.IOWriteBase, sizeof savedWrite);
         calls = 0;
     }
     void TearDown() override {
-        std::memcpy(IOReadBase, savedRead, sizeof savedRead);
-        std::memcpy(IOWriteBase, savedWrite, sizeof savedWrite);
+        std::memcpy(m.IOReadBase, savedRead, sizeof savedRead);
+        std::memcpy(m.IOWriteBase, savedWrite, sizeof savedWrite);
     }
     IOReadHandler savedRead[16];
     IOWriteHandler savedWrite[16];
@@ -43,33 +43,33 @@ class BusTest : public ::testing::Test {
 
 TEST_F(BusTest, IOPageGoesToTheHandlersAndNothingElseDoes) {
     SetIOHooks(6, RecordWrite, RecordRead);
-    EXPECT_EQ(IOReadBase[14], RecordRead);
-    EXPECT_EQ(IOWriteBase[14], RecordWrite);
+    EXPECT_EQ(m.IOReadBase[14], RecordRead);
+    EXPECT_EQ(m.IOWriteBase[14], RecordWrite);
     EXPECT_EQ(Busr(0xC0E5), 0x5A);
     EXPECT_EQ(lastLow, 0xE5);
     Busw(0xC0E0, 1);
     EXPECT_EQ(lastLow, 0xE0);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(Busr(0xC100), MEM[0xC100]);
+    EXPECT_EQ(Busr(0xC100), m.MEM[0xC100]);
     EXPECT_EQ(calls, 2);
 }
 
 TEST_F(BusTest, HooksAndPromsOutsideTheirSlotsChangeNothing) {
     IOReadHandler before[16];
-    std::memcpy(before, IOReadBase, sizeof before);
+    std::memcpy(before, m.IOReadBase, sizeof before);
     SetIOHooks(8, RecordWrite, RecordRead);
     SetIOHooks(-1, RecordWrite, RecordRead);
-    EXPECT_EQ(std::memcmp(before, IOReadBase, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, m.IOReadBase, sizeof before), 0);
     char prom[256];
     std::memset(prom, 0x77, sizeof prom);
     uint8_t mem[65536];
-    std::memcpy(mem, MEM, sizeof mem);
+    std::memcpy(mem, m.MEM, sizeof mem);
     SetPROM(0, prom);
     SetPROM(8, prom);
-    EXPECT_EQ(std::memcmp(mem, MEM, sizeof mem), 0);
+    EXPECT_EQ(std::memcmp(mem, m.MEM, sizeof mem), 0);
     SetPROM(6, prom);
-    EXPECT_EQ(MEM[0xC600], 0x77);
-    EXPECT_EQ(ROM[0x600], 0x77);
+    EXPECT_EQ(m.MEM[0xC600], 0x77);
+    EXPECT_EQ(m.ROM[0x600], 0x77);
 }
 
 TEST_F(BusTest, WritesAboveTheRamFollowTheLanguageCard) {
@@ -85,17 +85,17 @@ TEST_F(BusTest, WritesAboveTheRamFollowTheLanguageCard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);
         InitMem();
-        std::memset(RAMLan, 0, sizeof RAMLan);
-        std::memset(RefMem, 0, sizeof RefMem);
-        IOLanWrite = c.write;
-        IOLanRead = c.read;
-        IOLanPage = c.page;
-        uint8_t romByte = MEM[c.address];
+        std::memset(m.lc.RAMLan, 0, sizeof m.lc.RAMLan);
+        std::memset(m.RefMem, 0, sizeof m.RefMem);
+        m.lc.IOLanWrite = c.write;
+        m.lc.IOLanRead = c.read;
+        m.lc.IOLanPage = c.page;
+        uint8_t romByte = m.MEM[c.address];
         Busw(c.address, 0xA5);
-        EXPECT_EQ(MEM[c.address], romByte);
-        EXPECT_EQ(RefMem[c.address], 1);
+        EXPECT_EQ(m.MEM[c.address], romByte);
+        EXPECT_EQ(m.RefMem[c.address], 1);
         if (c.ram_index >= 0)
-            EXPECT_EQ(RAMLan[c.ram_index], 0xA5);
+            EXPECT_EQ(m.lc.RAMLan[c.ram_index], 0xA5);
         else
             for (uint8_t b : RAMLan)
                 ASSERT_EQ(b, 0);
@@ -108,9 +108,9 @@ TEST(InitBusTest, LoadsTheFirmwareImage) {
     ASSERT_EQ(bytes.size(), 20480u);
     platform::SetRomDirectory(TestDataDir() + "/apple2");
     ASSERT_EQ(InitBus(), platform::RomFile::Used);
-    EXPECT_EQ(MEM[0xFFFC], bytes[20476]);
-    EXPECT_EQ(MEM[0xC600], bytes[5632]);
-    EXPECT_EQ(MEM[0xFFFC] | MEM[0xFFFD] << 8, 0xFA62);
+    EXPECT_EQ(m.MEM[0xFFFC], bytes[20476]);
+    EXPECT_EQ(m.MEM[0xC600], bytes[5632]);
+    EXPECT_EQ(m.MEM[0xFFFC] | m.MEM[0xFFFD] << 8, 0xFA62);
 }
 
 TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
@@ -118,7 +118,7 @@ TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
     for (size_t size : {0, 12289, 16383, 20479, 20481}) {
         WriteFileBytes(dir.File("Apple2.rom"), std::vector<uint8_t>(size, 0xA5));
         platform::SetRomDirectory(dir.path());
-        std::memset(ROM, 0, sizeof ROM);
+        std::memset(m.ROM, 0, sizeof m.ROM);
         std::string problem;
         testing::internal::CaptureStderr();
         EXPECT_EQ(InitBus(&problem), platform::RomFile::Refused) << size;
@@ -128,7 +128,7 @@ TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
                   std::string::npos);
         EXPECT_EQ(problem, dir.File("Apple2.rom") + ": not a firmware image: " +
                                std::to_string(size) + " bytes, not 20480, 16384 or 12288");
-        EXPECT_EQ(std::memcmp(ROM, BuiltinRom, sizeof ROM), 0) << "the built-in one instead";
+        EXPECT_EQ(std::memcmp(m.ROM, BuiltinRom, sizeof m.ROM), 0) << "the built-in one instead";
     }
     std::string missing;
     platform::SetRomDirectory(dir.File("none"));
@@ -146,8 +146,8 @@ TEST(InitBusTest, MissingFirmwareGivesTheAlertThenTheBuiltInOne) {
     EXPECT_EQ(InitBus(), platform::RomFile::Missing);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("'Apple2.rom' not found!"),
               std::string::npos);
-    EXPECT_EQ(std::memcmp(MEM + 0xC000, BuiltinRom, sizeof BuiltinRom), 0);
-    EXPECT_EQ(std::memcmp(ROM, BuiltinRom, sizeof BuiltinRom), 0);
+    EXPECT_EQ(std::memcmp(m.MEM + 0xC000, BuiltinRom, sizeof BuiltinRom), 0);
+    EXPECT_EQ(std::memcmp(m.ROM, BuiltinRom, sizeof BuiltinRom), 0);
 }
 
 } // namespace

@@ -24,14 +24,14 @@ const Bytes kDefaultBytes = {0xE8, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x0
 
 void SetDefaults() {
     SetSpeed(1000);
-    CMOS.store(0);
-    DisplayModel.store(4);
-    SpkFilter.store(1);
-    TurboDisk.store(1);
-    JoyControl.store(0);
-    JoyMaximum.store(256.0f);
-    OutSpk.store(1);
-    OutTape.store(0);
+    m.cpu.CMOS.store(0);
+    m.video.DisplayModel.store(4);
+    m.speaker.SpkFilter.store(1);
+    m.disk.TurboDisk.store(1);
+    m.game.JoyControl.store(0);
+    m.game.JoyMaximum.store(256.0f);
+    m.speaker.OutSpk.store(1);
+    m.tape.OutTape.store(0);
 }
 
 class ConfigTest : public ::testing::Test {
@@ -65,9 +65,9 @@ TEST_F(ConfigTest, FirstStartKeepsTheDefaults) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadConfig(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR LOAD CONFIG\n");
-    EXPECT_EQ(Speed.load(), 1000);
-    EXPECT_EQ(DisplayModel.load(), 4);
-    EXPECT_EQ(JoyMaximum.load(), 256.0f);
+    EXPECT_EQ(m.clock.Speed.load(), 1000);
+    EXPECT_EQ(m.video.DisplayModel.load(), 4);
+    EXPECT_EQ(m.game.JoyMaximum.load(), 256.0f);
 }
 
 TEST_F(ConfigTest, DefaultsAreSavedAsTheTwentyOneKnownBytes) {
@@ -79,30 +79,30 @@ TEST_F(ConfigTest, DefaultsAreSavedAsTheTwentyOneKnownBytes) {
 
 TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     SetSpeed(2500);
-    CMOS.store(1);
-    DisplayModel.store(2);
-    SpkFilter.store(3);
-    TurboDisk.store(0);
-    JoyControl.store(1);
-    JoyMaximum.store(-12.5f);
-    OutSpk.store(0);
-    OutTape.store(1);
+    m.cpu.CMOS.store(1);
+    m.video.DisplayModel.store(2);
+    m.speaker.SpkFilter.store(3);
+    m.disk.TurboDisk.store(0);
+    m.game.JoyControl.store(1);
+    m.game.JoyMaximum.store(-12.5f);
+    m.speaker.OutSpk.store(0);
+    m.tape.OutTape.store(1);
     testing::internal::CaptureStdout();
     SaveConfig();
     Bytes written = ReadFileBytes(File());
     SetDefaults();
     EXPECT_EQ(LoadConfig(), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Speed.load(), 2500);
-    EXPECT_EQ(LoopCycles.load(), 5000);
-    EXPECT_EQ(CMOS.load(), 1);
-    EXPECT_EQ(DisplayModel.load(), 2);
-    EXPECT_EQ(SpkFilter.load(), 3);
-    EXPECT_EQ(TurboDisk.load(), 0);
-    EXPECT_EQ(JoyControl.load(), 1);
-    EXPECT_EQ(JoyMaximum.load(), -12.5f);
-    EXPECT_EQ(OutSpk.load(), 0);
-    EXPECT_EQ(OutTape.load(), 1);
+    EXPECT_EQ(m.clock.Speed.load(), 2500);
+    EXPECT_EQ(m.clock.LoopCycles.load(), 5000);
+    EXPECT_EQ(m.cpu.CMOS.load(), 1);
+    EXPECT_EQ(m.video.DisplayModel.load(), 2);
+    EXPECT_EQ(m.speaker.SpkFilter.load(), 3);
+    EXPECT_EQ(m.disk.TurboDisk.load(), 0);
+    EXPECT_EQ(m.game.JoyControl.load(), 1);
+    EXPECT_EQ(m.game.JoyMaximum.load(), -12.5f);
+    EXPECT_EQ(m.speaker.OutSpk.load(), 0);
+    EXPECT_EQ(m.tape.OutTape.load(), 1);
     testing::internal::CaptureStdout();
     SaveConfig();
     testing::internal::GetCapturedStdout();
@@ -116,7 +116,7 @@ TEST_F(ConfigTest, LongerFileKeepsItsTail) {
     stored.insert(stored.end(), {0xDE, 0xAD, 0xBE, 0xEF});
     WriteFileBytes(File(), stored);
     EXPECT_EQ(LoadConfig(), 0);
-    EXPECT_EQ(Speed.load(), 16);
+    EXPECT_EQ(m.clock.Speed.load(), 16);
     SetSpeed(3000);
     testing::internal::CaptureStdout();
     SaveConfig();
@@ -132,12 +132,12 @@ TEST_F(ConfigTest, ShortFileFillsOnlyTheBytesItHolds) {
     // Speed 500, CMOS 1, then the first byte of DisplayModel (2): its other bytes stay from the
     // current value 4 = 04 00 00 00, so the model becomes 02 00 00 00.
     WriteFileBytes(File(), {0xF4, 0x01, 0x00, 0x00, 0x01, 0x02});
-    DisplayModel.store(0x11223344);
+    m.video.DisplayModel.store(0x11223344);
     EXPECT_EQ(LoadConfig(), 0);
-    EXPECT_EQ(Speed.load(), 500);
-    EXPECT_EQ(CMOS.load(), 1);
-    EXPECT_EQ(DisplayModel.load(), 0x11223302);
-    EXPECT_EQ(SpkFilter.load(), 1) << "past the end: unchanged";
+    EXPECT_EQ(m.clock.Speed.load(), 500);
+    EXPECT_EQ(m.cpu.CMOS.load(), 1);
+    EXPECT_EQ(m.video.DisplayModel.load(), 0x11223302);
+    EXPECT_EQ(m.speaker.SpkFilter.load(), 1) << "past the end: unchanged";
 }
 
 TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {
@@ -156,8 +156,8 @@ TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {
         WriteFileBytes(File(), stored);
         SetSpeed(77);
         LoadConfig();
-        EXPECT_EQ(Speed.load(), c.loaded);
-        EXPECT_EQ(LoopCycles.load(), 2 * c.loaded);
+        EXPECT_EQ(m.clock.Speed.load(), c.loaded);
+        EXPECT_EQ(m.clock.LoopCycles.load(), 2 * c.loaded);
     }
 }
 

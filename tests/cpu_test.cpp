@@ -13,13 +13,13 @@
 namespace {
 
 void Load(uint16_t at, std::vector<uint8_t> bytes) {
-    std::memcpy(MEM + at, bytes.data(), bytes.size());
+    std::memcpy(m.MEM + at, bytes.data(), bytes.size());
 }
 
 class CpuTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetMachineForTest(); }
-    void TearDown() override { CMOS.store(0); }
+    void TearDown() override { m.cpu.CMOS.store(0); }
 };
 
 // Decimal ADC and SBC for any digits; the NMOS chip takes N and Z from the binary result, the
@@ -46,15 +46,15 @@ TEST_F(CpuTest, DecimalArithmetic) {
             SCOPED_TRACE(testing::Message() << "op " << int(c.opcode) << " A " << int(c.a) << " M "
                                             << int(c.m) << " CMOS " << int(cmos));
             ResetMachineForTest();
-            CMOS.store(cmos);
+            m.cpu.CMOS.store(cmos);
             Load(0x200, {c.opcode, c.m});
-            GrA = c.a;
-            GrP = 0x28 | c.carry_in;
+            m.cpu.GrA = c.a;
+            m.cpu.GrP = 0x28 | c.carry_in;
             Step();
-            EXPECT_EQ(GrA, cmos ? c.cmos_a : c.nmos_a);
-            EXPECT_EQ(GrP & 0xC3, cmos ? c.cmos_flags : c.nmos_flags);
-            EXPECT_EQ(GrP & 0x08, 0x08) << "D stays set";
-            EXPECT_EQ(SimCycles.load(), 2 + cmos) << "one cycle more on the 65C02";
+            EXPECT_EQ(m.cpu.GrA, cmos ? c.cmos_a : c.nmos_a);
+            EXPECT_EQ(m.cpu.GrP & 0xC3, cmos ? c.cmos_flags : c.nmos_flags);
+            EXPECT_EQ(m.cpu.GrP & 0x08, 0x08) << "D stays set";
+            EXPECT_EQ(m.clock.SimCycles.load(), 2 + cmos) << "one cycle more on the 65C02";
         }
 }
 
@@ -69,100 +69,100 @@ TEST_F(CpuTest, BinaryArithmeticFlags) {
     for (const auto& c : cases) {
         ResetMachineForTest();
         Load(0x200, {c.opcode, c.m});
-        GrA = c.a;
-        GrP = 0x20 | c.carry_in;
+        m.cpu.GrA = c.a;
+        m.cpu.GrP = 0x20 | c.carry_in;
         Step();
-        EXPECT_EQ(GrA, c.a_out);
-        EXPECT_EQ(GrP & 0xC3, c.flags_out) << "op " << int(c.opcode) << " A " << int(c.a);
+        EXPECT_EQ(m.cpu.GrA, c.a_out);
+        EXPECT_EQ(m.cpu.GrP & 0xC3, c.flags_out) << "op " << int(c.opcode) << " A " << int(c.a);
     }
 }
 
 TEST_F(CpuTest, SliceEndsAtLoopCyclesAndAdvancesBothCounters) {
     Load(0x200, {0x4C, 0x00, 0x02}); // JMP $0200: 3 cycles each
     CPU();
-    EXPECT_EQ(SimCycles.load(), 2001); // the first instruction reaching 2000
-    EXPECT_EQ(TimCycles.load(), 2001);
-    EXPECT_EQ(FasCycles, 0);
+    EXPECT_EQ(m.clock.SimCycles.load(), 2001); // the first instruction reaching 2000
+    EXPECT_EQ(m.clock.TimCycles.load(), 2001);
+    EXPECT_EQ(m.cpu.FasCycles, 0);
 }
 
 TEST_F(CpuTest, IndirectJumpPageWrap) {
     Load(0x200, {0x6C, 0xFF, 0x12});
-    MEM[0x12FF] = 0x34;
-    MEM[0x1200] = 0x56;
-    MEM[0x1300] = 0x78;
+    m.MEM[0x12FF] = 0x34;
+    m.MEM[0x1200] = 0x56;
+    m.MEM[0x1300] = 0x78;
     testing::internal::CaptureStdout();
     Step();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Erreur JMP indirect !!!!\n");
-    EXPECT_EQ(GrPC, 0x5634);
+    EXPECT_EQ(m.cpu.GrPC, 0x5634);
 
-    GrPC = 0x200;
-    CMOS.store(1);
+    m.cpu.GrPC = 0x200;
+    m.cpu.CMOS.store(1);
     testing::internal::CaptureStdout();
     Step();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(GrPC, 0x7834);
+    EXPECT_EQ(m.cpu.GrPC, 0x7834);
 }
 
 TEST_F(CpuTest, ZeroPagePointersWrap) {
-    MEM[0xFF] = 0x00;
-    MEM[0x00] = 0x30;
-    MEM[0x3000] = 0x11;
-    MEM[0x3005] = 0x22;
+    m.MEM[0xFF] = 0x00;
+    m.MEM[0x00] = 0x30;
+    m.MEM[0x3000] = 0x11;
+    m.MEM[0x3005] = 0x22;
     Load(0x200, {0xA1, 0xFF, 0xB1, 0xFF});
-    GrX = 0;
+    m.cpu.GrX = 0;
     Step();
-    EXPECT_EQ(GrA, 0x11);
-    GrY = 5;
+    EXPECT_EQ(m.cpu.GrA, 0x11);
+    m.cpu.GrY = 5;
     Step();
-    EXPECT_EQ(GrA, 0x22);
+    EXPECT_EQ(m.cpu.GrA, 0x22);
 }
 
 TEST_F(CpuTest, CmosAdditions) {
-    CMOS.store(1);
+    m.cpu.CMOS.store(1);
     // JMP ($1000,X) with X = 4
     Load(0x200, {0x7C, 0x00, 0x10});
-    MEM[0x1004] = 0x00;
-    MEM[0x1005] = 0x40;
-    GrX = 4;
+    m.MEM[0x1004] = 0x00;
+    m.MEM[0x1005] = 0x40;
+    m.cpu.GrX = 4;
     Step();
-    EXPECT_EQ(GrPC, 0x4000);
+    EXPECT_EQ(m.cpu.GrPC, 0x4000);
 
     // BIT #$C0 with A = 0: Z set, N and V unchanged
     Load(0x4000, {0x89, 0xC0});
-    GrA = 0;
-    GrP = 0x20;
+    m.cpu.GrA = 0;
+    m.cpu.GrP = 0x20;
     Step();
-    EXPECT_EQ(GrP, 0x22);
+    EXPECT_EQ(m.cpu.GrP, 0x22);
 
     // TSB, TRB, STZ, INC A, PHX/PLY, (zp)
-    MEM[0x10] = 0x0F;
-    MEM[0x20] = 0x00;
-    MEM[0x21] = 0x30;
-    MEM[0x3000] = 0x5A;
+    m.MEM[0x10] = 0x0F;
+    m.MEM[0x20] = 0x00;
+    m.MEM[0x21] = 0x30;
+    m.MEM[0x3000] = 0x5A;
     Load(0x4002, {0x04, 0x10, 0x14, 0x10, 0x64, 0x11, 0x1A, 0xDA, 0x7A, 0xB2, 0x20, 0x80, 0xFE});
-    GrA = 0xF0;
-    GrX = 0x99;
-    MEM[0x11] = 0x77;
+    m.cpu.GrA = 0xF0;
+    m.cpu.GrX = 0x99;
+    m.MEM[0x11] = 0x77;
     Step(); // TSB $10
-    EXPECT_EQ(MEM[0x10], 0xFF);
-    EXPECT_TRUE(GrP & 0x02) << "A AND old M was 0";
+    EXPECT_EQ(m.MEM[0x10], 0xFF);
+    EXPECT_TRUE(m.cpu.GrP & 0x02) << "A AND old M was 0";
     Step(); // TRB $10
-    EXPECT_EQ(MEM[0x10], 0x0F);
-    EXPECT_FALSE(GrP & 0x02);
+    EXPECT_EQ(m.MEM[0x10], 0x0F);
+    EXPECT_FALSE(m.cpu.GrP & 0x02);
     Step(); // STZ $11
-    EXPECT_EQ(MEM[0x11], 0);
+    EXPECT_EQ(m.MEM[0x11], 0);
     Step(); // INC A
-    EXPECT_EQ(GrA, 0xF1);
+    EXPECT_EQ(m.cpu.GrA, 0xF1);
     Step(); // PHX
     Step(); // PLY
-    EXPECT_EQ(GrY, 0x99);
-    EXPECT_EQ(GrSP, 0xFF);
+    EXPECT_EQ(m.cpu.GrY, 0x99);
+    EXPECT_EQ(m.cpu.GrSP, 0xFF);
     Step(); // LDA ($20)
-    EXPECT_EQ(GrA, 0x5A);
+    EXPECT_EQ(m.cpu.GrA, 0x5A);
     EXPECT_TRUE(IsTrapped()) << "BRA $FE branches to itself";
     Step();
-    EXPECT_EQ(GrPC, 0x400D);
-    CMOS.store(0);
+    EXPECT_EQ(m.cpu.GrPC, 0x400D);
+    m.cpu.CMOS.store(0);
     EXPECT_FALSE(IsTrapped()) << "no BRA in NMOS mode";
 }
 
@@ -205,22 +205,22 @@ TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
         SCOPED_TRACE(c.name);
         ResetMachineForTest();
         Load(0x200, c.code);
-        GrA = c.a;
-        GrX = c.x;
-        GrP = c.p;
-        MEM[0x90] = c.m;
+        m.cpu.GrA = c.a;
+        m.cpu.GrX = c.x;
+        m.cpu.GrP = c.p;
+        m.MEM[0x90] = c.m;
         traced.clear();
         Step();
-        EXPECT_EQ(GrA, c.a_out);
-        EXPECT_EQ(GrX, c.x_out);
-        EXPECT_EQ(GrP, c.p_out);
-        EXPECT_EQ(MEM[0x90], c.m_out);
-        EXPECT_EQ(GrPC, c.pc_out);
-        EXPECT_EQ(GrSP, 0xFF);
+        EXPECT_EQ(m.cpu.GrA, c.a_out);
+        EXPECT_EQ(m.cpu.GrX, c.x_out);
+        EXPECT_EQ(m.cpu.GrP, c.p_out);
+        EXPECT_EQ(m.MEM[0x90], c.m_out);
+        EXPECT_EQ(m.cpu.GrPC, c.pc_out);
+        EXPECT_EQ(m.cpu.GrSP, 0xFF);
         char line[64];
         std::snprintf(line, sizeof line, "---!!! Instruction invalide !!!-%2X --\n", c.code[0]);
         EXPECT_EQ(traced, std::vector<std::string>{line});
-        GrPC = 0x200;
+        m.cpu.GrPC = 0x200;
         Step();
         EXPECT_EQ(traced.size(), 1u) << "printed the first time only";
     }
@@ -235,18 +235,18 @@ TEST_F(CpuTest, StopOpcodesHoldTheProcessorUntilAReset) {
     platform::SetTraceSink(RecordTrace);
     for (const auto& c : cases) {
         ResetMachineForTest();
-        CMOS.store(c.cmos);
+        m.cpu.CMOS.store(c.cmos);
         Load(0x200, {c.opcode, 0x10, 0xEA});
-        MEM[0xFFFC] = 0x00;
-        MEM[0xFFFD] = 0x03;
+        m.MEM[0xFFFC] = 0x00;
+        m.MEM[0xFFFD] = 0x03;
         CPU();
-        EXPECT_EQ(GrPC, 0x200) << int(c.opcode);
-        EXPECT_GE(SimCycles.load(), 2000) << "time goes on";
+        EXPECT_EQ(m.cpu.GrPC, 0x200) << int(c.opcode);
+        EXPECT_GE(m.clock.SimCycles.load(), 2000) << "time goes on";
         EXPECT_TRUE(IsTrapped());
-        CMOS.store(!c.cmos);
+        m.cpu.CMOS.store(!c.cmos);
         EXPECT_FALSE(IsTrapped()) << "another instruction in the other mode";
         ResetProcessor();
-        EXPECT_EQ(GrPC, 0x300);
+        EXPECT_EQ(m.cpu.GrPC, 0x300);
     }
     platform::SetTraceSink(nullptr);
 }
@@ -260,68 +260,68 @@ TEST_F(CpuTest, CmosUndefinedOpcodesAreNoOperations) {
     platform::SetTraceSink(RecordTrace);
     for (const auto& c : cases) {
         ResetMachineForTest();
-        CMOS.store(1);
+        m.cpu.CMOS.store(1);
         Load(0x200, {c.opcode, 0x90, 0x00});
-        GrP = 0xE3;
-        GrA = 0x12;
+        m.cpu.GrP = 0xE3;
+        m.cpu.GrA = 0x12;
         Step();
-        EXPECT_EQ(GrPC, 0x200 + c.length) << int(c.opcode);
-        EXPECT_EQ(GrP, 0xE3);
-        EXPECT_EQ(GrA, 0x12);
-        EXPECT_EQ(MEM[0x90], 0x00);
+        EXPECT_EQ(m.cpu.GrPC, 0x200 + c.length) << int(c.opcode);
+        EXPECT_EQ(m.cpu.GrP, 0xE3);
+        EXPECT_EQ(m.cpu.GrA, 0x12);
+        EXPECT_EQ(m.MEM[0x90], 0x00);
     }
     platform::SetTraceSink(nullptr);
 }
 
 TEST_F(CpuTest, CmosBitInstructions) {
-    CMOS.store(1);
-    MEM[0x90] = 0x5A;
+    m.cpu.CMOS.store(1);
+    m.MEM[0x90] = 0x5A;
     // SMB7 $90, RMB1 $90, BBS7 $90 +2, (skipped), BBR5 $90 -> itself
     Load(0x200, {0xF7, 0x90, 0x17, 0x90, 0xFF, 0x90, 0x02, 0xEA, 0xEA, 0x5F, 0x90, 0xFD});
     Step();
-    EXPECT_EQ(MEM[0x90], 0xDA);
+    EXPECT_EQ(m.MEM[0x90], 0xDA);
     Step();
-    EXPECT_EQ(MEM[0x90], 0xD8);
+    EXPECT_EQ(m.MEM[0x90], 0xD8);
     Step();
-    EXPECT_EQ(GrPC, 0x209) << "bit 7 set: taken";
+    EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 7 set: taken";
     Step();
-    EXPECT_EQ(GrPC, 0x209) << "bit 5 clear: taken, back onto itself";
-    MEM[0x90] = 0x20;
+    EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 5 clear: taken, back onto itself";
+    m.MEM[0x90] = 0x20;
     Step();
-    EXPECT_EQ(GrPC, 0x20C) << "bit 5 set: not taken";
+    EXPECT_EQ(m.cpu.GrPC, 0x20C) << "bit 5 set: not taken";
 }
 
 // P has no B bit: PHP and BRK push it set, PLP and RTI drop it; bit 5 always reads set.
 TEST_F(CpuTest, StatusRegisterOnTheStack) {
     for (uint8_t cmos : {0, 1}) {
         ResetMachineForTest();
-        CMOS.store(cmos);
-        MEM[0xFFFE] = 0x00;
-        MEM[0xFFFF] = 0x30;
+        m.cpu.CMOS.store(cmos);
+        m.MEM[0xFFFE] = 0x00;
+        m.MEM[0xFFFF] = 0x30;
         Load(0x200, {0x00, 0xEA});
-        GrP = 0x28;
+        m.cpu.GrP = 0x28;
         Step(); // BRK
-        EXPECT_EQ(GrPC, 0x3000);
-        EXPECT_EQ(GrP, cmos ? 0x24 : 0x2C) << "I set, no B; the 65C02 clears D";
-        EXPECT_EQ(MEM[0x1FD], 0x38) << "pushed with B, before I is set";
-        EXPECT_EQ(MEM[0x1FF], 0x02);
-        EXPECT_EQ(MEM[0x1FE], 0x02) << "return address skips the byte after BRK";
+        EXPECT_EQ(m.cpu.GrPC, 0x3000);
+        EXPECT_EQ(m.cpu.GrP, cmos ? 0x24 : 0x2C) << "I set, no B; the 65C02 clears D";
+        EXPECT_EQ(m.MEM[0x1FD], 0x38) << "pushed with B, before I is set";
+        EXPECT_EQ(m.MEM[0x1FF], 0x02);
+        EXPECT_EQ(m.MEM[0x1FE], 0x02) << "return address skips the byte after BRK";
 
         Load(0x3000, {0xA9, 0x00, 0x48, 0x28, 0x08, 0xA9, 0xFF, 0x48, 0x28, 0x40});
         Step(); // LDA #0
         Step(); // PHA
         Step(); // PLP
-        EXPECT_EQ(GrP, 0x20) << "PLP of $00 leaves bit 5 set";
+        EXPECT_EQ(m.cpu.GrP, 0x20) << "PLP of $00 leaves bit 5 set";
         Step(); // PHP
-        EXPECT_EQ(MEM[0x100 + GrSP + 1], 0x30);
-        GrSP++;
+        EXPECT_EQ(m.MEM[0x100 + m.cpu.GrSP + 1], 0x30);
+        m.cpu.GrSP++;
         Step(); // LDA #$FF
         Step(); // PHA
         Step(); // PLP
-        EXPECT_EQ(GrP, 0xEF) << "no B after PLP";
+        EXPECT_EQ(m.cpu.GrP, 0xEF) << "no B after PLP";
         Step(); // RTI to the BRK's return address
-        EXPECT_EQ(GrP, 0x28) << "the pushed B is dropped";
-        EXPECT_EQ(GrPC, 0x202);
+        EXPECT_EQ(m.cpu.GrP, 0x28) << "the pushed B is dropped";
+        EXPECT_EQ(m.cpu.GrPC, 0x202);
     }
 }
 
@@ -329,18 +329,18 @@ TEST_F(CpuTest, SubroutineReturnAddress) {
     Load(0x200, {0x20, 0x00, 0x30});
     Load(0x3000, {0x60});
     Step();
-    EXPECT_EQ(GrPC, 0x3000);
-    EXPECT_EQ(MEM[0x1FF], 0x02);
-    EXPECT_EQ(MEM[0x1FE], 0x02) << "address of the JSR's last byte";
+    EXPECT_EQ(m.cpu.GrPC, 0x3000);
+    EXPECT_EQ(m.MEM[0x1FF], 0x02);
+    EXPECT_EQ(m.MEM[0x1FE], 0x02) << "address of the JSR's last byte";
     Step();
-    EXPECT_EQ(GrPC, 0x203);
+    EXPECT_EQ(m.cpu.GrPC, 0x203);
 
     // A JSR in the stack page: the push overwrites its own high byte before it is read.
     Load(0x1FD, {0x20, 0x40, 0x55});
-    GrPC = 0x1FD;
-    GrSP = 0xFF;
+    m.cpu.GrPC = 0x1FD;
+    m.cpu.GrSP = 0xFF;
     Step();
-    EXPECT_EQ(GrPC, 0x0140);
+    EXPECT_EQ(m.cpu.GrPC, 0x0140);
 }
 
 int readsC030 = 0, writesC030 = 0;
@@ -353,10 +353,10 @@ void CountWrite(uint8_t, uint8_t) {
 }
 
 TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
-    IOReadHandler savedRead = IOReadBase[3];
-    IOWriteHandler savedWrite = IOWriteBase[3];
-    IOReadBase[3] = CountRead;
-    IOWriteBase[3] = CountWrite;
+    IOReadHandler savedRead = m.IOReadBase[3];
+    IOWriteHandler savedWrite = m.IOWriteBase[3];
+    m.IOReadBase[3] = CountRead;
+    m.IOWriteBase[3] = CountWrite;
     Load(0x200, {0x8D, 0x30, 0xC0, 0xEE, 0x30, 0xC0, 0xAD, 0x30, 0xC0, 0x85, 0x30});
     Step(); // STA $C030
     EXPECT_EQ(readsC030, 0);
@@ -365,12 +365,12 @@ TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
     EXPECT_EQ(readsC030, 1);
     EXPECT_EQ(writesC030, 2);
     Step(); // LDA $C030
-    EXPECT_EQ(GrA, 0x40);
+    EXPECT_EQ(m.cpu.GrA, 0x40);
     Step(); // STA $30 goes to zero page, no mark
-    EXPECT_EQ(MEM[0x30], 0x40);
-    EXPECT_EQ(RefMem[0x30], 0);
-    IOReadBase[3] = savedRead;
-    IOWriteBase[3] = savedWrite;
+    EXPECT_EQ(m.MEM[0x30], 0x40);
+    EXPECT_EQ(m.RefMem[0x30], 0);
+    m.IOReadBase[3] = savedRead;
+    m.IOWriteBase[3] = savedWrite;
 }
 
 TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
@@ -379,12 +379,12 @@ TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
     ASSERT_EQ(bytes.size(), 65536u);
     for (uint8_t cmos : {0, 1}) {
         ResetMachineForTest();
-        std::memcpy(MEM, bytes.data(), bytes.size());
-        CMOS.store(cmos);
-        GrPC = 0x0400;
+        std::memcpy(m.MEM, bytes.data(), bytes.size());
+        m.cpu.CMOS.store(cmos);
+        m.cpu.GrPC = 0x0400;
         for (int slice = 0; slice < 200000 && !IsTrapped(); slice++)
             CPU();
-        EXPECT_EQ(GrPC, 0x3469) << "CMOS " << int(cmos);
+        EXPECT_EQ(m.cpu.GrPC, 0x3469) << "CMOS " << int(cmos);
     }
 }
 
@@ -424,24 +424,24 @@ TEST_F(CpuTest, CmosAdditionsTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetMachineForTest();
-        CMOS.store(1);
-        MEM[0x40] = 0x30;
-        MEM[0x41] = 0x12;
-        MEM[0x1230] = 0xF0;
-        MEM[0x1232] = 0x81;
-        MEM[0x52] = 0xC3;
+        m.cpu.CMOS.store(1);
+        m.MEM[0x40] = 0x30;
+        m.MEM[0x41] = 0x12;
+        m.MEM[0x1230] = 0xF0;
+        m.MEM[0x1232] = 0x81;
+        m.MEM[0x52] = 0xC3;
         Load(0x200, c.code);
-        GrA = 0x0F;
-        GrX = 0x02;
-        GrY = 0x03;
-        GrP = 0x20;
-        while (GrPC < 0x200 + c.code.size())
+        m.cpu.GrA = 0x0F;
+        m.cpu.GrX = 0x02;
+        m.cpu.GrY = 0x03;
+        m.cpu.GrP = 0x20;
+        while (m.cpu.GrPC < 0x200 + c.code.size())
             Step();
-        EXPECT_EQ(GrA, c.a);
-        EXPECT_EQ(GrX, c.x);
-        EXPECT_EQ(GrY, c.y);
-        EXPECT_EQ(GrP, c.p);
-        if (c.address) { EXPECT_EQ(MEM[c.address], c.value); }
+        EXPECT_EQ(m.cpu.GrA, c.a);
+        EXPECT_EQ(m.cpu.GrX, c.x);
+        EXPECT_EQ(m.cpu.GrY, c.y);
+        EXPECT_EQ(m.cpu.GrP, c.p);
+        if (c.address) { EXPECT_EQ(m.MEM[c.address], c.value); }
     }
 }
 

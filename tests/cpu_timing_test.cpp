@@ -24,19 +24,19 @@ void DiscardTrace(const char*) {}
 // Zero page $80 points to $20F0, $82 to $2000; X and Y are set by the rows themselves.
 void RunTimed(const std::vector<Timed>& program, uint8_t cmos) {
     ResetMachineForTest();
-    CMOS.store(cmos);
-    MEM[0x80] = 0xF0;
-    MEM[0x81] = 0x20;
-    MEM[0x82] = 0x00;
-    MEM[0x83] = 0x20;
-    MEM[0xFFFE] = 0x00; // BRK vector $0400
-    MEM[0xFFFF] = 0x04;
+    m.cpu.CMOS.store(cmos);
+    m.MEM[0x80] = 0xF0;
+    m.MEM[0x81] = 0x20;
+    m.MEM[0x82] = 0x00;
+    m.MEM[0x83] = 0x20;
+    m.MEM[0xFFFE] = 0x00; // BRK vector $0400
+    m.MEM[0xFFFF] = 0x04;
     platform::SetTraceSink(DiscardTrace);
     for (const Timed& row : program) {
-        std::memcpy(MEM + GrPC, row.bytes.data(), row.bytes.size());
-        int64_t before = SimCycles.load();
+        std::memcpy(m.MEM + m.cpu.GrPC, row.bytes.data(), row.bytes.size());
+        int64_t before = m.clock.SimCycles.load();
         Step();
-        EXPECT_EQ(SimCycles.load() - before, row.cycles) << row.mnemonic;
+        EXPECT_EQ(m.clock.SimCycles.load() - before, row.cycles) << row.mnemonic;
     }
     platform::SetTraceSink(nullptr);
 }

@@ -8,13 +8,13 @@ namespace {
 
 TEST(Devices, ResetTurnsBothDriveMotorsOff) {
     InitDisk();
-    for (SDrive* drive : {&Drive1, &Drive2}) {
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         drive->MotorOn = 1;
         drive->MotorChanged = 0;
         drive->HalfTrack = 12;
     }
     ResetDevices();
-    for (SDrive* drive : {&Drive1, &Drive2}) {
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         EXPECT_EQ(drive->MotorOn, 0) << drive->Number;
         EXPECT_EQ(drive->MotorChanged, 1) << drive->Number;
         EXPECT_EQ(drive->HalfTrack, 12) << "heads stay";

@@ -153,15 +153,15 @@ TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
     InitDisk();
     platform::SetTraceSink([](const char*) {});
-    int read = Drive1.ReadImage(master);
+    int read = m.disk.Drive1.ReadImage(master);
     platform::SetTraceSink(nullptr);
     ASSERT_EQ(read, 0);
     // Each track's nibbles, then sync bytes up to the NIB track length.
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
     for (int t = 0; t < 35; t++)
-        std::memcpy(nib.data() + t * NibTrackLength, Drive1.Nibbles.get() + t * DskTrackLength,
+        std::memcpy(nib.data() + t * NibTrackLength, m.disk.Drive1.Nibbles.get() + t * DskTrackLength,
                     DskTrackLength);
-    Drive1.Init(1);
+    m.disk.Drive1.Init(1);
     std::string path = dir.File("master.nib");
     WriteFileBytes(path, nib);
     RunResult run = Catalog({"--disk1", path});

@@ -57,55 +57,55 @@ const StepperCase StepperCases[] = {
 
 TEST_F(DiskControllerTest, StepperPullsTowardTheEnergisedNeighbour) {
     for (const StepperCase& c : StepperCases) {
-        Drive1.Init(1);
-        if (c.tracks) GiveImage(Drive1, c.tracks, 8);
-        Drive1.HalfTrack = c.start;
+        m.disk.Drive1.Init(1);
+        if (c.tracks) GiveImage(m.disk.Drive1, c.tracks, 8);
+        m.disk.Drive1.HalfTrack = c.start;
         for (const char* p = c.steps; *p; p++) {
             if (*p == '+' || *p == '-') Read(2 * (p[1] - '0') + (*p == '+'));
         }
-        EXPECT_EQ(Drive1.HalfTrack, c.end) << c.what;
+        EXPECT_EQ(m.disk.Drive1.HalfTrack, c.end) << c.what;
     }
 }
 
 TEST_F(DiskControllerTest, StepperKeepsLastPhaseAndFlagsEveryChange) {
-    GiveImage(Drive1, 35, 8);
-    Drive1.HeadMoved = 0;
+    GiveImage(m.disk.Drive1, 35, 8);
+    m.disk.Drive1.HeadMoved = 0;
     PhaseOn(3); // outward at 0: no move
-    EXPECT_EQ(Drive1.HalfTrack, 0);
-    EXPECT_EQ(Drive1.HeadMoved, 1);
-    EXPECT_EQ(Drive1.LastPhase, 3);
-    EXPECT_EQ(Drive1.Phase[3], 1);
-    Drive1.HeadMoved = 0;
+    EXPECT_EQ(m.disk.Drive1.HalfTrack, 0);
+    EXPECT_EQ(m.disk.Drive1.HeadMoved, 1);
+    EXPECT_EQ(m.disk.Drive1.LastPhase, 3);
+    EXPECT_EQ(m.disk.Drive1.Phase[3], 1);
+    m.disk.Drive1.HeadMoved = 0;
     Read(6); // phase 3 off
-    EXPECT_EQ(Drive1.Phase[3], 0);
-    EXPECT_EQ(Drive1.LastPhase, 3) << "only a phase on is remembered";
-    EXPECT_EQ(Drive1.HeadMoved, 1);
+    EXPECT_EQ(m.disk.Drive1.Phase[3], 0);
+    EXPECT_EQ(m.disk.Drive1.LastPhase, 3) << "only a phase on is remembered";
+    EXPECT_EQ(m.disk.Drive1.HeadMoved, 1);
     // The remembered phase decides nothing: from half-track 10, phase 1 pulls outward
     // whatever was on last.
-    Drive1.HalfTrack = 10;
-    Drive1.LastPhase = 0;
+    m.disk.Drive1.HalfTrack = 10;
+    m.disk.Drive1.LastPhase = 0;
     PhaseOn(1);
-    EXPECT_EQ(Drive1.HalfTrack, 9);
+    EXPECT_EQ(m.disk.Drive1.HalfTrack, 9);
 }
 
 TEST_F(DiskControllerTest, MotorAndDriveSelect) {
     EXPECT_EQ(Read(9), 0);
-    EXPECT_EQ(Drive1.MotorOn, 1);
-    EXPECT_EQ(Drive1.MotorChanged, 1);
-    Drive1.MotorChanged = 0;
+    EXPECT_EQ(m.disk.Drive1.MotorOn, 1);
+    EXPECT_EQ(m.disk.Drive1.MotorChanged, 1);
+    m.disk.Drive1.MotorChanged = 0;
     Write(9, 0); // the same state again still flags a change
-    EXPECT_EQ(Drive1.MotorChanged, 1);
+    EXPECT_EQ(m.disk.Drive1.MotorChanged, 1);
     Read(11);
-    EXPECT_EQ(pdDrive, &Drive2);
-    EXPECT_EQ(SelDrive, 1);
-    EXPECT_EQ(Drive1.MotorOn, 1) << "the other drive keeps running";
+    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
+    EXPECT_EQ(m.disk.SelDrive, 1);
+    EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "the other drive keeps running";
     Read(8);
-    EXPECT_EQ(Drive2.MotorOn, 0);
+    EXPECT_EQ(m.disk.Drive2.MotorOn, 0);
     Write(10, 0);
-    EXPECT_EQ(pdDrive, &Drive1);
-    EXPECT_EQ(SelDrive, 0);
+    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive1);
+    EXPECT_EQ(m.disk.SelDrive, 0);
     Read(8);
-    EXPECT_EQ(Drive1.MotorOn, 0);
+    EXPECT_EQ(m.disk.Drive1.MotorOn, 0);
 }
 
 TEST_F(DiskControllerTest, EmptyDrive) {
@@ -114,69 +114,69 @@ TEST_F(DiskControllerTest, EmptyDrive) {
     Read(15);
     Write(13, 0x96);
     EXPECT_EQ(Read(12), 0);
-    EXPECT_EQ(Drive1.Position, 0);
+    EXPECT_EQ(m.disk.Drive1.Position, 0);
 }
 
 TEST_F(DiskControllerTest, ReadingAWholeTrackComesBackToTheStart) {
-    GiveImage(Drive1, 35, 8);
-    Drive1.HalfTrack = 5; // half tracks 4 and 5 both read track 2
-    Drive1.Position = 3;
+    GiveImage(m.disk.Drive1, 35, 8);
+    m.disk.Drive1.HalfTrack = 5; // half tracks 4 and 5 both read track 2
+    m.disk.Drive1.Position = 3;
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(Read(12), 0x80 | 2 << 2 | ((3 + i) % 8)) << "nibble " << i;
-    EXPECT_EQ(Drive1.Position, 3);
+    EXPECT_EQ(m.disk.Drive1.Position, 3);
     EXPECT_EQ(Read(14), 0x00) << "a loaded image is writable";
 }
 
 TEST_F(DiskControllerTest, WriteModeStoresTheLatch) {
-    GiveImage(Drive1, 35, 8);
+    GiveImage(m.disk.Drive1, 35, 8);
     Read(15);
     Write(13, 0xD5);
     Read(12);
-    EXPECT_EQ(Drive1.Nibbles[0], 0xD5);
-    EXPECT_EQ(Drive1.Modified, 1);
+    EXPECT_EQ(m.disk.Drive1.Nibbles[0], 0xD5);
+    EXPECT_EQ(m.disk.Drive1.Modified, 1);
     Read(13); // a read of $C0ED in write mode clears the latch
     Read(12);
-    EXPECT_EQ(Drive1.Nibbles[1], 0x00);
-    EXPECT_EQ(Drive1.Position, 2);
-    Drive1.Protect = 1;
+    EXPECT_EQ(m.disk.Drive1.Nibbles[1], 0x00);
+    EXPECT_EQ(m.disk.Drive1.Position, 2);
+    m.disk.Drive1.Protect = 1;
     Write(13, 0xAA);
     Read(12);
-    EXPECT_EQ(Drive1.Nibbles[2], 0x80 | 2);
-    EXPECT_EQ(Drive1.Position, 2) << "a protected drive stores nothing";
+    EXPECT_EQ(m.disk.Drive1.Nibbles[2], 0x80 | 2);
+    EXPECT_EQ(m.disk.Drive1.Position, 2) << "a protected drive stores nothing";
     Read(14);
     Write(13, 0x12); // in read mode the latch is not loaded
-    EXPECT_EQ(Drive1.Latch, 0xAA);
+    EXPECT_EQ(m.disk.Drive1.Latch, 0xAA);
 }
 
 TEST_F(DiskControllerTest, WriteOfTheDataSwitch) {
-    GiveImage(Drive1, 35, 8);
+    GiveImage(m.disk.Drive1, 35, 8);
     testing::internal::CaptureStdout();
     Write(12, 0); // read mode: stores nothing but marks the image
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "disk write \n");
-    EXPECT_EQ(Drive1.Modified, 1);
-    EXPECT_EQ(Drive1.Position, 0);
-    Drive1.Modified = 0;
+    EXPECT_EQ(m.disk.Drive1.Modified, 1);
+    EXPECT_EQ(m.disk.Drive1.Position, 0);
+    m.disk.Drive1.Modified = 0;
     Read(15);
     Write(13, 0xAB);
     testing::internal::CaptureStdout();
     Write(12, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "disk write \nEcriture disque AB\n");
-    EXPECT_EQ(Drive1.Nibbles[0], 0xAB);
-    EXPECT_EQ(Drive1.Position, 1);
-    EXPECT_EQ(Drive1.Modified, 1);
+    EXPECT_EQ(m.disk.Drive1.Nibbles[0], 0xAB);
+    EXPECT_EQ(m.disk.Drive1.Position, 1);
+    EXPECT_EQ(m.disk.Drive1.Modified, 1);
 }
 
 TEST_F(DiskControllerTest, SharedPartIgnoresNumbersOutsideItsSwitches) {
-    GiveImage(Drive1, 35, 8);
-    TimCycles = 5000;
+    GiveImage(m.disk.Drive1, 35, 8);
+    m.clock.TimCycles = 5000;
     for (int n : {12, 13, 14, 15, 16, -1, -8})
         IODisk(n);
-    EXPECT_EQ(TimCycles, 5000);
-    EXPECT_EQ(Drive1.Position, 0);
-    EXPECT_EQ(Drive1.WriteMode, 0);
-    EXPECT_EQ(Drive1.HeadMoved, 0);
-    EXPECT_EQ(Drive1.MotorChanged, 0);
-    EXPECT_EQ(pdDrive, &Drive1);
+    EXPECT_EQ(m.clock.TimCycles, 5000);
+    EXPECT_EQ(m.disk.Drive1.Position, 0);
+    EXPECT_EQ(m.disk.Drive1.WriteMode, 0);
+    EXPECT_EQ(m.disk.Drive1.HeadMoved, 0);
+    EXPECT_EQ(m.disk.Drive1.MotorChanged, 0);
+    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive1);
     for (uint8_t phase : Drive1.Phase)
         EXPECT_EQ(phase, 0);
 }
@@ -188,7 +188,7 @@ struct TurboCase {
 };
 
 TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
-    GiveImage(Drive1, 35, 8);
+    GiveImage(m.disk.Drive1, 35, 8);
     const TurboCase cases[] = {
         {0, false, 15000}, {6, true, 15000}, {1, false, 15}, {7, true, 15},
         {8, false, 10},    {9, true, 100},   {10, false, 0}, {11, true, 0},
@@ -197,55 +197,55 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
     for (uint8_t turbo : {1, 0})
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "switch " << c.n << " turbo " << int(turbo));
-            TurboDisk = turbo;
-            pdDrive = &Drive1;
-            Drive1.WriteMode = 0;
-            TimCycles = 100000;
+            m.disk.TurboDisk = turbo;
+            m.disk.pdDrive = &m.disk.Drive1;
+            m.disk.Drive1.WriteMode = 0;
+            m.clock.TimCycles = 100000;
             if (c.write)
                 Write(c.n, 0);
             else
                 Read(c.n);
-            EXPECT_EQ(TimCycles, 100000 - (turbo ? c.removed : 0));
+            EXPECT_EQ(m.clock.TimCycles, 100000 - (turbo ? c.removed : 0));
         }
     // A stored nibble costs 50 cycles on a write of $C0EC too.
-    TurboDisk = 1;
+    m.disk.TurboDisk = 1;
     Read(15);
-    TimCycles = 1000;
+    m.clock.TimCycles = 1000;
     testing::internal::CaptureStdout();
     Write(12, 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(TimCycles, 950);
+    EXPECT_EQ(m.clock.TimCycles, 950);
 }
 
 // The firmware's boot loop reads an empty drive without end: it must stay paced.
 TEST_F(DiskControllerTest, AnEmptyDriveNeverSpeedsUp) {
-    GiveImage(Drive2, 35, 8); // the other drive's disk does not count
+    GiveImage(m.disk.Drive2, 35, 8); // the other drive's disk does not count
     for (int n = 0; n < 16; n++)
         for (bool write : {false, true}) {
             SCOPED_TRACE(testing::Message() << "switch " << n << (write ? " write" : " read"));
-            pdDrive = &Drive1;
-            Drive1.WriteMode = n == 12 && write;
-            Drive1.Protect = 0;
-            TimCycles = 100000;
+            m.disk.pdDrive = &m.disk.Drive1;
+            m.disk.Drive1.WriteMode = n == 12 && write;
+            m.disk.Drive1.Protect = 0;
+            m.clock.TimCycles = 100000;
             testing::internal::CaptureStdout();
             if (write)
                 Write(n, 0);
             else
                 Read(n);
             testing::internal::GetCapturedStdout();
-            EXPECT_EQ(TimCycles, 100000);
+            EXPECT_EQ(m.clock.TimCycles, 100000);
         }
 }
 
 TEST_F(DiskControllerTest, NibbleAccessesClampAtZeroPhaseOffsDoNot) {
-    GiveImage(Drive1, 35, 8);
-    TimCycles = 120;
+    GiveImage(m.disk.Drive1, 35, 8);
+    m.clock.TimCycles = 120;
     for (int i = 0; i < 3; i++)
         Read(12);
-    EXPECT_EQ(TimCycles, 0);
+    EXPECT_EQ(m.clock.TimCycles, 0);
     Read(2);
-    EXPECT_EQ(TimCycles, -15000);
-    TimCycles = 0;
+    EXPECT_EQ(m.clock.TimCycles, -15000);
+    m.clock.TimCycles = 0;
 }
 
 } // namespace

@@ -15,12 +15,12 @@ class DskImageTest : public DiskTest {
   protected:
     // Loads a file and writes the drive's image back to it at once, as a close after a change.
     std::string RoundTrip(const std::string& path) {
-        EXPECT_EQ(Load(Drive1, path), 0);
-        Drive1.Modified = 1;
-        EXPECT_EQ(Close(Drive1, path), 0);
+        EXPECT_EQ(Load(m.disk.Drive1, path), 0);
+        m.disk.Drive1.Modified = 1;
+        EXPECT_EQ(Close(m.disk.Drive1, path), 0);
         return trace;
     }
-    const uint8_t* Track(int t) { return Drive1.Nibbles.get() + t * DskTrackLength; }
+    const uint8_t* Track(int t) { return m.disk.Drive1.Nibbles.get() + t * DskTrackLength; }
 };
 
 TEST_F(DskImageTest, FourAndFour) {
@@ -76,19 +76,19 @@ TEST_F(DskImageTest, SizesOfDskImages) {
         std::string path = Make(std::vector<uint8_t>(static_cast<size_t>(size)));
         platform::File file(path, platform::OpenMode::ReadOnly);
         EXPECT_EQ(DetectDSKImage(file), refused) << size;
-        EXPECT_EQ(Traced([&] { return Drive1.ReadDSKImage(file); }), refused) << size;
+        EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(file); }), refused) << size;
         EXPECT_EQ(trace, refused ? "" : "Fichier DSK reconnu\n");
         if (!refused) {
-            EXPECT_EQ(Drive1.TrackCount, size / 4096);
-            EXPECT_EQ(Drive1.TrackLength, 6108);
-            EXPECT_EQ(Drive1.ImageKind, DskImage);
+            EXPECT_EQ(m.disk.Drive1.TrackCount, size / 4096);
+            EXPECT_EQ(m.disk.Drive1.TrackLength, 6108);
+            EXPECT_EQ(m.disk.Drive1.ImageKind, DskImage);
         }
     }
 }
 
 TEST_F(DskImageTest, TrackLayout) {
     std::vector<uint8_t> bytes = PatternDsk(35, 1);
-    ASSERT_EQ(Load(Drive1, Make(bytes)), 0);
+    ASSERT_EQ(Load(m.disk.Drive1, Make(bytes)), 0);
     const uint8_t* track = Track(17);
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(track[i], 0xFF);
@@ -112,14 +112,14 @@ TEST_F(DskImageTest, TrackLayout) {
             EXPECT_EQ(block[i], 0xFF);
     }
     for (int i = 0; i < 35 * DskTrackLength; i++)
-        ASSERT_GE(Drive1.Nibbles[i], 0x80) << i;
+        ASSERT_GE(m.disk.Drive1.Nibbles[i], 0x80) << i;
 }
 
 TEST_F(DskImageTest, WriteBackReproducesTheFileInBothOrders) {
     for (int32_t order : {0, 1})
         for (int tracks : {35, 40}) {
             SCOPED_TRACE(testing::Message() << "order " << order << " tracks " << tracks);
-            SectorSkew = order;
+            m.disk.SectorSkew = order;
             std::vector<uint8_t> bytes = PatternDsk(tracks, order * 100 + tracks);
             std::string path = Make(bytes);
             std::string out = RoundTrip(path);
@@ -128,36 +128,36 @@ TEST_F(DskImageTest, WriteBackReproducesTheFileInBothOrders) {
             for (int t = 0; t < tracks; t++)
                 tracksTrace += "Track " + std::to_string(t) + "\n";
             EXPECT_EQ(out, tracksTrace) << "no decoding errors";
-            EXPECT_EQ(Drive1.Nibbles, nullptr);
-            EXPECT_EQ(Drive1.ImageKind, NoImage);
-            EXPECT_EQ(Drive1.TrackCount, 0);
+            EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+            EXPECT_EQ(m.disk.Drive1.ImageKind, NoImage);
+            EXPECT_EQ(m.disk.Drive1.TrackCount, 0);
         }
 }
 
 TEST_F(DskImageTest, TheSectorOrderIsTheOneRecordedAtLoad) {
     std::vector<uint8_t> bytes = PatternDsk(35, 9);
     std::string path = Make(bytes);
-    ASSERT_EQ(Load(Drive1, path), 0);
-    std::vector<uint8_t> dosOrder(Drive1.Nibbles.get(), Drive1.Nibbles.get() + 35 * 6108);
-    SectorSkew = 1;
-    ASSERT_EQ(Load(Drive1, path), 0);
-    EXPECT_EQ(Drive1.SkewRow, 1);
-    EXPECT_NE(std::vector<uint8_t>(Drive1.Nibbles.get(), Drive1.Nibbles.get() + 35 * 6108),
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    std::vector<uint8_t> dosOrder(m.disk.Drive1.Nibbles.get(), m.disk.Drive1.Nibbles.get() + 35 * 6108);
+    m.disk.SectorSkew = 1;
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    EXPECT_EQ(m.disk.Drive1.SkewRow, 1);
+    EXPECT_NE(std::vector<uint8_t>(m.disk.Drive1.Nibbles.get(), m.disk.Drive1.Nibbles.get() + 35 * 6108),
               dosOrder);
-    SectorSkew = 0; // a change of the setting after the load does not matter
-    Drive1.Modified = 1;
-    EXPECT_EQ(Close(Drive1, path), 0);
+    m.disk.SectorSkew = 0; // a change of the setting after the load does not matter
+    m.disk.Drive1.Modified = 1;
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
 TEST_F(DskImageTest, DamagedTrackIsReportedAndStillWritten) {
     std::vector<uint8_t> bytes = PatternDsk(35, 4);
     std::string path = Make(bytes);
-    ASSERT_EQ(Load(Drive1, path), 0);
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     // Track 3, physical sector 5: one data nibble overwritten.
-    Drive1.Nibbles[3 * 6108 + 12 + 381 * 5 + 25 + 100] = 0x00;
-    Drive1.Modified = 1;
-    EXPECT_EQ(Close(Drive1, path), 0);
+    m.disk.Drive1.Nibbles[3 * 6108 + 12 + 381 * 5 + 25 + 100] = 0x00;
+    m.disk.Drive1.Modified = 1;
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     const std::string& out = trace;
     EXPECT_NE(out.find("Track 3\nERREUR DENIBBELISATION\nErreur checksum T=3 S=5\nTrack 4\n"),
               std::string::npos)
@@ -177,14 +177,14 @@ TEST_F(DskImageTest, DamagedTrackIsReportedAndStillWritten) {
 TEST_F(DskImageTest, DecoderTracesOddFields) {
     std::vector<uint8_t> bytes = PatternDsk(35, 5);
     std::string path = Make(bytes);
-    ASSERT_EQ(Load(Drive1, path), 0);
-    uint8_t* track = Drive1.Nibbles.get() + 2 * 6108;
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    uint8_t* track = m.disk.Drive1.Nibbles.get() + 2 * 6108;
     Encode44(9, track + 12 + 5);          // sector 0 claims track 9
     Encode44(0x13, track + 12 + 381 + 7); // sector 1 claims sector 19, stored as 3
     track[12 + 381 * 2 + 374] = 0xDE;     // a stray epilogue in the gap after sector 2
     track[12 + 381 * 2 + 375] = 0xAA;
-    Drive1.Modified = 1;
-    EXPECT_EQ(Close(Drive1, path), 0);
+    m.disk.Drive1.Modified = 1;
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     const std::string& out = trace;
     EXPECT_NE(out.find("Track 2\nSauvegarde DSK :Erreur numéro piste :9!=2 !!!\n"
                        "Sauvegarde DSK :Erreur numéro de secteur délirant :19\n"
@@ -205,11 +205,11 @@ TEST_F(DskImageTest, DecoderTracesOddFields) {
 
 TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) {
     std::string path = Make(PatternDsk(35, 8));
-    ASSERT_EQ(Load(Drive1, path), 0);
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     std::vector<uint8_t> noise = PatternDsk(60, 2);
-    std::memcpy(Drive1.Nibbles.get() + 6108, noise.data(), 34 * 6108); // tracks 1-34: noise
+    std::memcpy(m.disk.Drive1.Nibbles.get() + 6108, noise.data(), 34 * 6108); // tracks 1-34: noise
     // Track 0 ends with the prologue of a data field whose nibbles continue at its start.
-    uint8_t* track = Drive1.Nibbles.get();
+    uint8_t* track = m.disk.Drive1.Nibbles.get();
     uint8_t field[DataFieldNibbles];
     uint8_t sector[256];
     std::memset(sector, 0x5C, sizeof sector);
@@ -218,8 +218,8 @@ TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) 
     track[6106] = 0xAA;
     track[6107] = 0xAD;
     std::memcpy(track, field, DataFieldNibbles);
-    Drive1.Modified = 1;
-    EXPECT_EQ(Close(Drive1, path), 0);
+    m.disk.Drive1.Modified = 1;
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     std::vector<uint8_t> written = ReadFileBytes(path);
     ASSERT_EQ(written.size(), 143360u);
     // The wrapped field follows the address field of physical sector 15; sector 0 lost its
@@ -234,15 +234,15 @@ TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) 
 
 TEST_F(DskImageTest, AFailedReadRefusesTheImageAndKeepsTheDrive) {
     std::string path = Make(PatternDsk(35, 6));
-    ASSERT_EQ(Load(Drive1, Make(PatternDsk(35, 7), "old.dsk")), 0);
-    uint8_t first = Drive1.Nibbles[12 + 25];
+    ASSERT_EQ(Load(m.disk.Drive1, Make(PatternDsk(35, 7), "old.dsk")), 0);
+    uint8_t first = m.disk.Drive1.Nibbles[12 + 25];
     // A file opened for writing has the size of an image but gives no bytes.
     platform::File file(path, platform::OpenMode::WriteOnly);
-    EXPECT_EQ(Traced([&] { return Drive1.ReadDSKImage(file); }), 1);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(file); }), 1);
     EXPECT_EQ(trace, "Disk image read short: 0 of 143360 bytes\n");
-    ASSERT_NE(Drive1.Nibbles, nullptr);
-    EXPECT_EQ(Drive1.Nibbles[12 + 25], first);
-    EXPECT_EQ(Drive1.TrackCount, 35);
+    ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.Nibbles[12 + 25], first);
+    EXPECT_EQ(m.disk.Drive1.TrackCount, 35);
 }
 
 } // namespace

@@ -43,15 +43,15 @@ inline platform::Message RefsMessage(const std::vector<std::string>& files) {
 class DiskTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SectorSkew = 0;
-        TurboDisk = 1;
+        m.disk.SectorSkew = 0;
+        m.disk.TurboDisk = 1;
         InitDisk();
     }
     void TearDown() override {
-        Drive1.Init(1);
-        Drive2.Init(2);
-        SectorSkew = 0;
-        TurboDisk = 1;
+        m.disk.Drive1.Init(1);
+        m.disk.Drive2.Init(2);
+        m.disk.SectorSkew = 0;
+        m.disk.TurboDisk = 1;
     }
     // A file of these bytes in the temporary directory.
     std::string Make(const std::vector<uint8_t>& bytes, const std::string& name = "image.dsk") {

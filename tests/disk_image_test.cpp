@@ -32,47 +32,47 @@ TEST_F(DiskImageTest, DetectionBySizeAlone) {
     std::string fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(DetectImage(platform::EntryRef{fifo}), NoImage) << "a pipe, not opened";
-    EXPECT_EQ(Drive1.ReadImage(fifo), 1);
+    EXPECT_EQ(m.disk.Drive1.ReadImage(fifo), 1);
     platform::File closed;
     EXPECT_EQ(DetectDSKImage(closed), 1) << "a size that cannot be obtained";
     EXPECT_EQ(DetectNIBImage(closed), 1);
-    EXPECT_EQ(Drive1.ReadDSKImage(closed), 1);
-    EXPECT_EQ(Drive1.ReadNIBImage(closed), 1);
+    EXPECT_EQ(m.disk.Drive1.ReadDSKImage(closed), 1);
+    EXPECT_EQ(m.disk.Drive1.ReadNIBImage(closed), 1);
 }
 
 TEST_F(DiskImageTest, NibImageLoadsAsItIsAndCloseUnchangedWritesNothing) {
     std::vector<uint8_t> bytes = PatternNib(3); // no standard track layout at all
     std::string path = Make(bytes, "disk.nib");
-    ASSERT_EQ(Load(Drive1, path), 0);
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     EXPECT_EQ(trace, "Fichier NIB reconnu\n");
-    EXPECT_EQ(Drive1.ImageKind, NibImage);
-    EXPECT_EQ(Drive1.TrackCount, 35);
-    EXPECT_EQ(Drive1.TrackLength, 6656);
-    EXPECT_EQ(Drive1.SkewRow, 2);
-    EXPECT_EQ(std::memcmp(Drive1.Nibbles.get(), bytes.data(), bytes.size()), 0);
-    EXPECT_EQ(Drive1.Protect, 0);
-    EXPECT_EQ(Drive1.Modified, 0);
+    EXPECT_EQ(m.disk.Drive1.ImageKind, NibImage);
+    EXPECT_EQ(m.disk.Drive1.TrackCount, 35);
+    EXPECT_EQ(m.disk.Drive1.TrackLength, 6656);
+    EXPECT_EQ(m.disk.Drive1.SkewRow, 2);
+    EXPECT_EQ(std::memcmp(m.disk.Drive1.Nibbles.get(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(m.disk.Drive1.Protect, 0);
+    EXPECT_EQ(m.disk.Drive1.Modified, 0);
     WriteFileBytes(path, PatternNib(4)); // not overwritten by a close without changes
-    EXPECT_EQ(Close(Drive1, path), 0);
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     EXPECT_EQ(ReadFileBytes(path), PatternNib(4));
-    EXPECT_EQ(Drive1.Nibbles, nullptr);
-    EXPECT_EQ(Drive1.ImageKind, NoImage);
-    EXPECT_EQ(Drive1.TrackCount, 0);
+    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.ImageKind, NoImage);
+    EXPECT_EQ(m.disk.Drive1.TrackCount, 0);
 }
 
 TEST_F(DiskImageTest, NibWriteChangesOnlyTheWrittenTrack) {
     std::vector<uint8_t> bytes = PatternNib(5);
     std::string path = Make(bytes, "disk.nib");
-    ASSERT_EQ(Load(Drive1, path), 0);
-    Drive1.HalfTrack = 20; // track 10
-    Drive1.Position = 6650;
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    m.disk.Drive1.HalfTrack = 20; // track 10
+    m.disk.Drive1.Position = 6650;
     IORdDisk(0xEF); // write mode
     for (int i = 0; i < 10; i++) {
         IOWrDisk(0xED, static_cast<uint8_t>(0xC0 + i));
         IORdDisk(0xEC);
     }
-    EXPECT_EQ(Drive1.Modified, 1);
-    EXPECT_EQ(Close(Drive1, path), 0);
+    EXPECT_EQ(m.disk.Drive1.Modified, 1);
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     EXPECT_EQ(trace, "");
     std::vector<uint8_t> expected = bytes;
     for (int i = 0; i < 10; i++)
@@ -83,37 +83,37 @@ TEST_F(DiskImageTest, NibWriteChangesOnlyTheWrittenTrack) {
 TEST_F(DiskImageTest, LoadingKeepsTheHeadInsideTheNewImage) {
     std::string big = Make(PatternDsk(40, 1), "big.dsk");
     std::string small = Make(PatternDsk(35, 2), "small.dsk");
-    ASSERT_EQ(Load(Drive1, big), 0);
-    Drive1.HalfTrack = 78;
-    EXPECT_EQ(Close(Drive1, big), 0);
-    ASSERT_EQ(Load(Drive1, small), 0);
-    EXPECT_EQ(Drive1.HalfTrack, 68);
-    ASSERT_EQ(Load(Drive1, big), 0);
-    EXPECT_EQ(Drive1.HalfTrack, 68) << "a head inside the image does not move";
-    Drive1.HalfTrack = 69;
-    ASSERT_EQ(Load(Drive1, Make(PatternNib(1), "d.nib")), 0);
-    EXPECT_EQ(Drive1.HalfTrack, 68);
+    ASSERT_EQ(Load(m.disk.Drive1, big), 0);
+    m.disk.Drive1.HalfTrack = 78;
+    EXPECT_EQ(Close(m.disk.Drive1, big), 0);
+    ASSERT_EQ(Load(m.disk.Drive1, small), 0);
+    EXPECT_EQ(m.disk.Drive1.HalfTrack, 68);
+    ASSERT_EQ(Load(m.disk.Drive1, big), 0);
+    EXPECT_EQ(m.disk.Drive1.HalfTrack, 68) << "a head inside the image does not move";
+    m.disk.Drive1.HalfTrack = 69;
+    ASSERT_EQ(Load(m.disk.Drive1, Make(PatternNib(1), "d.nib")), 0);
+    EXPECT_EQ(m.disk.Drive1.HalfTrack, 68);
     for (int i = 0; i < 6656; i++)
         IORdDisk(0xEC); // the last track reads inside the image
-    EXPECT_EQ(Drive1.Position, 0);
+    EXPECT_EQ(m.disk.Drive1.Position, 0);
 }
 
 TEST_F(DiskImageTest, AFailedLoadChangesNothing) {
-    EXPECT_EQ(Load(Drive1, Make(std::vector<uint8_t>(1000), "text.txt")), 1);
-    EXPECT_EQ(Load(Drive1, dir.File("missing.dsk")), 1);
-    EXPECT_EQ(Drive1.Protect, 1);
-    EXPECT_EQ(Drive1.Nibbles, nullptr);
+    EXPECT_EQ(Load(m.disk.Drive1, Make(std::vector<uint8_t>(1000), "text.txt")), 1);
+    EXPECT_EQ(Load(m.disk.Drive1, dir.File("missing.dsk")), 1);
+    EXPECT_EQ(m.disk.Drive1.Protect, 1);
+    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
     EXPECT_EQ(trace, "");
 }
 
 TEST_F(DiskImageTest, CloseOfNothing) {
-    EXPECT_EQ(Drive1.CloseImage(nullptr), 1);
+    EXPECT_EQ(m.disk.Drive1.CloseImage(nullptr), 1);
     std::string path = dir.File("x.dsk");
-    EXPECT_EQ(Drive1.CloseImage(&path), 1);
-    ASSERT_EQ(Load(Drive1, Make(PatternDsk(35, 1), "a.dsk")), 0);
-    Drive1.Modified = 1;
-    EXPECT_EQ(Drive1.CloseImage(nullptr), 1);
-    EXPECT_NE(Drive1.Nibbles, nullptr) << "nothing closed without a path";
+    EXPECT_EQ(m.disk.Drive1.CloseImage(&path), 1);
+    ASSERT_EQ(Load(m.disk.Drive1, Make(PatternDsk(35, 1), "a.dsk")), 0);
+    m.disk.Drive1.Modified = 1;
+    EXPECT_EQ(m.disk.Drive1.CloseImage(nullptr), 1);
+    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr) << "nothing closed without a path";
 }
 
 // A modified image goes back only to a file that is still an image of its kind and size.
@@ -134,16 +134,16 @@ TEST_F(DiskImageTest, WriteBackOnlyToTheSameKindAndSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = Make(c.image, "image");
-        ASSERT_EQ(Load(Drive1, path), 0);
-        Drive1.Modified = 1;
+        ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+        m.disk.Drive1.Modified = 1;
         if (c.replacement.empty())
             std::remove(path.c_str());
         else
             WriteFileBytes(path, c.replacement);
-        EXPECT_EQ(Close(Drive1, path), 2);
+        EXPECT_EQ(Close(m.disk.Drive1, path), 2);
         EXPECT_EQ(trace, "Disk image not written back: " + path +
                              " is no longer a disk image of this kind and size\n");
-        EXPECT_EQ(Drive1.Nibbles, nullptr) << "the image is released";
+        EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr) << "the image is released";
         if (c.replacement.empty())
             EXPECT_EQ(platform::FileSize(path), -1) << "not created";
         else
@@ -155,28 +155,28 @@ TEST_F(DiskImageTest, WriteBackToAFileThatCannotBeOpened) {
     if (geteuid() == 0) GTEST_SKIP() << "file permissions do not stop the superuser";
     std::vector<uint8_t> bytes = PatternDsk(35, 1);
     std::string path = Make(bytes, "ro.dsk");
-    ASSERT_EQ(Load(Drive1, path), 0);
-    Drive1.Modified = 1;
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    m.disk.Drive1.Modified = 1;
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    EXPECT_EQ(Close(Drive1, path), 2);
+    EXPECT_EQ(Close(m.disk.Drive1, path), 2);
     EXPECT_EQ(trace, "Disk image not written back: " + path + " is read-only\n");
-    EXPECT_EQ(Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
     EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
 TEST_F(DiskImageTest, ModifiedDskImageIsWrittenBack) {
     std::string path = Make(PatternDsk(35, 1), "a.dsk");
     std::vector<uint8_t> other = PatternDsk(35, 2);
-    ASSERT_EQ(Load(Drive1, path), 0);
-    ASSERT_EQ(Load(Drive2, Make(other, "b.dsk")), 0);
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    ASSERT_EQ(Load(m.disk.Drive2, Make(other, "b.dsk")), 0);
     // The emulated program rewrites every track with the other disk's contents.
-    std::memcpy(Drive1.Nibbles.get(), Drive2.Nibbles.get(), 35 * 6108);
-    Drive1.Modified = 1;
-    EXPECT_EQ(Close(Drive1, path), 0);
+    std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(), 35 * 6108);
+    m.disk.Drive1.Modified = 1;
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     EXPECT_EQ(ReadFileBytes(path), other);
-    EXPECT_EQ(Drive1.Modified, 1) << "cleared only by the next load";
-    ASSERT_EQ(Load(Drive1, path), 0);
-    EXPECT_EQ(Drive1.Modified, 0);
+    EXPECT_EQ(m.disk.Drive1.Modified, 1) << "cleared only by the next load";
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    EXPECT_EQ(m.disk.Drive1.Modified, 0);
 }
 
 } // namespace

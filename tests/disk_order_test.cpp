@@ -84,14 +84,14 @@ TEST_F(DskOrderLoadTest, LoadingRecordsTheOrderFound) {
     std::vector<uint8_t> bytes = PatternDsk(35, 3);
     for (const auto& [name, setting, row] :
          {std::tuple{"image.po", 0, 1}, {"image.do", 1, 0}, {"image.dsk", 1, 1}}) {
-        SectorSkew = setting;
-        ASSERT_EQ(Load(Drive1, Make(bytes, name)), 0) << name;
-        EXPECT_EQ(Drive1.SkewRow, row) << name;
+        m.disk.SectorSkew = setting;
+        ASSERT_EQ(Load(m.disk.Drive1, Make(bytes, name)), 0) << name;
+        EXPECT_EQ(m.disk.Drive1.SkewRow, row) << name;
     }
     // A .dsk of a ProDOS volume in ProDOS order, with the setting on DOS order.
-    SectorSkew = 0;
-    ASSERT_EQ(Load(Drive1, Make(Image(ProdosInProdosOrder), "volume.dsk")), 0);
-    EXPECT_EQ(Drive1.SkewRow, 1);
+    m.disk.SectorSkew = 0;
+    ASSERT_EQ(Load(m.disk.Drive1, Make(Image(ProdosInProdosOrder), "volume.dsk")), 0);
+    EXPECT_EQ(m.disk.Drive1.SkewRow, 1);
 }
 
 } // namespace

@@ -37,22 +37,22 @@ TEST_F(PlaylistTest, NonImagesAreLeftOutAndTheFirstImageIsLoaded) {
     std::string text = Make(std::vector<uint8_t>(300, 'x'), "notes.txt");
     std::string b = Make(PatternNib(2), "b.nib");
     std::string c = Make(PatternDsk(40, 3), "c.dsk");
-    LoadList(Drive1, {text, a, dir.File("missing.dsk"), b, c});
-    EXPECT_EQ(Drive1.Playlist, (std::vector<std::string>{a, b, c}));
-    EXPECT_EQ(Drive1.PlaylistSize, 3);
-    EXPECT_EQ(Drive1.PlaylistIndex, 0);
-    EXPECT_EQ(Drive1.ImageKind, DskImage);
-    EXPECT_EQ(Drive1.TrackCount, 35);
-    EXPECT_EQ(Drive1.Protect, 0);
-    EXPECT_EQ(Drive2.PlaylistSize, 0) << "the other drive is left alone";
+    LoadList(m.disk.Drive1, {text, a, dir.File("missing.dsk"), b, c});
+    EXPECT_EQ(m.disk.Drive1.Playlist, (std::vector<std::string>{a, b, c}));
+    EXPECT_EQ(m.disk.Drive1.PlaylistSize, 3);
+    EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 0);
+    EXPECT_EQ(m.disk.Drive1.ImageKind, DskImage);
+    EXPECT_EQ(m.disk.Drive1.TrackCount, 35);
+    EXPECT_EQ(m.disk.Drive1.Protect, 0);
+    EXPECT_EQ(m.disk.Drive2.PlaylistSize, 0) << "the other drive is left alone";
 }
 
 TEST_F(PlaylistTest, AListOfNonImagesLeavesTheDriveEmpty) {
-    LoadList(Drive1, {Make(std::vector<uint8_t>(10), "x"), dir.File("none")});
-    EXPECT_EQ(Drive1.PlaylistSize, 0);
-    EXPECT_TRUE(Drive1.Playlist.empty());
-    EXPECT_EQ(Drive1.Nibbles, nullptr);
-    EXPECT_EQ(Drive1.SwitchImage(0), SwitchNotLoaded);
+    LoadList(m.disk.Drive1, {Make(std::vector<uint8_t>(10), "x"), dir.File("none")});
+    EXPECT_EQ(m.disk.Drive1.PlaylistSize, 0);
+    EXPECT_TRUE(m.disk.Drive1.Playlist.empty());
+    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(0), SwitchNotLoaded);
 }
 
 TEST_F(PlaylistTest, AtMostAHundredFilesAreConsidered) {
@@ -61,11 +61,11 @@ TEST_F(PlaylistTest, AtMostAHundredFilesAreConsidered) {
     files.push_back(Make(std::vector<uint8_t>(5), "x")); // the 100th is no image
     for (int i = 0; i < 20; i++)
         files.push_back(image);
-    LoadList(Drive1, files);
-    EXPECT_EQ(Drive1.PlaylistSize, 99);
+    LoadList(m.disk.Drive1, files);
+    EXPECT_EQ(m.disk.Drive1.PlaylistSize, 99);
     files.erase(files.begin() + 99);
-    LoadList(Drive1, files);
-    EXPECT_EQ(Drive1.PlaylistSize, 100);
+    LoadList(m.disk.Drive1, files);
+    EXPECT_EQ(m.disk.Drive1.PlaylistSize, 100);
 }
 
 TEST_F(PlaylistTest, EntriesAreFullPathsOfTheEntriesThemselves) {
@@ -75,118 +75,118 @@ TEST_F(PlaylistTest, EntriesAreFullPathsOfTheEntriesThemselves) {
     std::string cwd = platform::JoinPath(dir.path(), "");
     char* previous = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    LoadList(Drive1, {"link.dsk", "./target.dsk"});
+    LoadList(m.disk.Drive1, {"link.dsk", "./target.dsk"});
     ASSERT_EQ(chdir(previous), 0);
     free(previous);
-    ASSERT_EQ(Drive1.PlaylistSize, 2);
-    EXPECT_EQ(Drive1.Playlist[0], link) << "the link itself, not its target";
-    EXPECT_EQ(Drive1.Playlist[1], target);
+    ASSERT_EQ(m.disk.Drive1.PlaylistSize, 2);
+    EXPECT_EQ(m.disk.Drive1.Playlist[0], link) << "the link itself, not its target";
+    EXPECT_EQ(m.disk.Drive1.Playlist[1], target);
 }
 
 TEST_F(PlaylistTest, SwitchingToTheCurrentEntryDoesNothing) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
-    LoadList(Drive1, {a, Make(PatternDsk(35, 2), "b.dsk")});
-    Rewrite(Drive1, PatternDsk(35, 7));
-    Drive1.HalfTrack = 30;
-    Drive1.Position = 77;
-    const uint8_t* nibbles = Drive1.Nibbles.get();
-    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(0); }), 0);
+    LoadList(m.disk.Drive1, {a, Make(PatternDsk(35, 2), "b.dsk")});
+    Rewrite(m.disk.Drive1, PatternDsk(35, 7));
+    m.disk.Drive1.HalfTrack = 30;
+    m.disk.Drive1.Position = 77;
+    const uint8_t* nibbles = m.disk.Drive1.Nibbles.get();
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(0); }), 0);
     EXPECT_EQ(trace, "");
-    EXPECT_EQ(Drive1.Nibbles.get(), nibbles) << "no reload";
-    EXPECT_EQ(Drive1.Modified, 1);
-    EXPECT_EQ(Drive1.Position, 77);
-    EXPECT_EQ(Drive1.HalfTrack, 30);
+    EXPECT_EQ(m.disk.Drive1.Nibbles.get(), nibbles) << "no reload";
+    EXPECT_EQ(m.disk.Drive1.Modified, 1);
+    EXPECT_EQ(m.disk.Drive1.Position, 77);
+    EXPECT_EQ(m.disk.Drive1.HalfTrack, 30);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 1)) << "no write-back";
 }
 
 TEST_F(PlaylistTest, SwitchingAwayWritesBackOnlyAModifiedImage) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
-    LoadList(Drive1, {a, b});
-    Rewrite(Drive1, PatternDsk(35, 7));
-    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(1); }), 0);
+    LoadList(m.disk.Drive1, {a, b});
+    Rewrite(m.disk.Drive1, PatternDsk(35, 7));
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(1); }), 0);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 7));
     EXPECT_LT(trace.find("Track 34\n"), trace.find("Fichier DSK reconnu\n"))
         << "written before the next image is read";
-    EXPECT_EQ(Drive1.PlaylistIndex, 1);
-    EXPECT_EQ(Drive1.Modified, 0);
+    EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
+    EXPECT_EQ(m.disk.Drive1.Modified, 0);
 
     WriteFileBytes(b, PatternDsk(35, 8)); // changed behind the drive's back
-    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(0); }), 0);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(0); }), 0);
     EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 8)) << "an unchanged image is not written";
     EXPECT_EQ(trace, "Fichier DSK reconnu\n");
 }
 
 TEST_F(PlaylistTest, HeadMotorAndSelectionSurviveASwitch) {
-    LoadList(Drive2, {Make(PatternDsk(35, 1), "a.dsk"), Make(PatternDsk(35, 2), "b.dsk")});
+    LoadList(m.disk.Drive2, {Make(PatternDsk(35, 1), "a.dsk"), Make(PatternDsk(35, 2), "b.dsk")});
     IORdDisk(0xEB); // drive 2
     IORdDisk(0xE9); // motor on
-    Drive2.HalfTrack = 33;
-    Drive2.Position = 1234;
-    EXPECT_EQ(Traced([&] { return Drive2.SwitchImage(1); }), 0);
-    EXPECT_EQ(Drive2.HalfTrack, 33);
-    EXPECT_EQ(Drive2.MotorOn, 1);
-    EXPECT_EQ(pdDrive, &Drive2);
-    EXPECT_EQ(Drive2.Position, 0);
+    m.disk.Drive2.HalfTrack = 33;
+    m.disk.Drive2.Position = 1234;
+    EXPECT_EQ(Traced([&] { return m.disk.Drive2.SwitchImage(1); }), 0);
+    EXPECT_EQ(m.disk.Drive2.HalfTrack, 33);
+    EXPECT_EQ(m.disk.Drive2.MotorOn, 1);
+    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
+    EXPECT_EQ(m.disk.Drive2.Position, 0);
 }
 
 TEST_F(PlaylistTest, SwitchToAnEntryThatCannotBeLoaded) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
-    LoadList(Drive1, {a, b});
+    LoadList(m.disk.Drive1, {a, b});
     std::remove(b.c_str());
-    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(1); }), SwitchNotLoaded);
-    EXPECT_EQ(Drive1.PlaylistIndex, 1);
-    EXPECT_EQ(Drive1.Nibbles, nullptr);
-    EXPECT_EQ(Drive1.PlaylistSize, 2) << "the list stays";
-    EXPECT_EQ(Drive1.SwitchImage(1), SwitchNotLoaded) << "still the current entry";
-    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(0); }), 0);
-    EXPECT_NE(Drive1.Nibbles, nullptr);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(1); }), SwitchNotLoaded);
+    EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
+    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.PlaylistSize, 2) << "the list stays";
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(1), SwitchNotLoaded) << "still the current entry";
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(0); }), 0);
+    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
 
 TEST_F(PlaylistTest, SwitchOutsideTheListChangesNothing) {
-    LoadList(Drive1, {Make(PatternDsk(35, 1), "a.dsk")});
+    LoadList(m.disk.Drive1, {Make(PatternDsk(35, 1), "a.dsk")});
     for (int index : {-1, 1, 100}) {
-        EXPECT_EQ(Drive1.SwitchImage(index), SwitchNotLoaded) << index;
-        EXPECT_EQ(Drive1.PlaylistIndex, 0);
-        EXPECT_NE(Drive1.Nibbles, nullptr);
+        EXPECT_EQ(m.disk.Drive1.SwitchImage(index), SwitchNotLoaded) << index;
+        EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 0);
+        EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
     }
 }
 
 TEST_F(PlaylistTest, ASwitchReportsALostWriteBack) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
-    LoadList(Drive1, {a, b});
-    Rewrite(Drive1, PatternDsk(35, 7));
+    LoadList(m.disk.Drive1, {a, b});
+    Rewrite(m.disk.Drive1, PatternDsk(35, 7));
     WriteFileBytes(a, std::vector<uint8_t>(10, 'x'));
-    EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(1); }), SwitchWriteFailed);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(1); }), SwitchWriteFailed);
     EXPECT_NE(trace.find("Disk image not written back: " + a), std::string::npos) << trace;
     EXPECT_EQ(ReadFileBytes(a), std::vector<uint8_t>(10, 'x'));
-    EXPECT_EQ(Drive1.PlaylistIndex, 1);
-    EXPECT_NE(Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
+    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
 
 TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
     std::string a = Make(PatternDsk(35, 1), "a.dsk");
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
     std::string c = Make(PatternDsk(35, 3), "c.dsk");
-    LoadList(Drive1, {a, c});
-    LoadList(Drive2, {b});
-    Rewrite(Drive1, PatternDsk(35, 11));
-    Rewrite(Drive2, PatternDsk(35, 12));
+    LoadList(m.disk.Drive1, {a, c});
+    LoadList(m.disk.Drive2, {b});
+    Rewrite(m.disk.Drive1, PatternDsk(35, 11));
+    Rewrite(m.disk.Drive2, PatternDsk(35, 12));
     EXPECT_EQ(Traced(ClearDisk), 0);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 11));
     EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 12));
     EXPECT_EQ(ReadFileBytes(c), PatternDsk(35, 3));
-    for (SDrive* drive : {&Drive1, &Drive2}) {
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         EXPECT_TRUE(drive->Playlist.empty());
         EXPECT_EQ(drive->PlaylistSize, 0);
         EXPECT_EQ(drive->Nibbles, nullptr);
     }
     EXPECT_EQ(Traced(ClearDisk), 0) << "nothing left to close";
 
-    LoadList(Drive2, {b});
-    Rewrite(Drive2, PatternDsk(35, 13));
+    LoadList(m.disk.Drive2, {b});
+    Rewrite(m.disk.Drive2, PatternDsk(35, 13));
     std::remove(b.c_str());
     EXPECT_EQ(Traced(ClearDisk), 2) << "a lost write-back is reported";
 }

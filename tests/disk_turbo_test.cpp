@@ -35,11 +35,11 @@ class TurboDiskRuleTest : public DiskTest {
   protected:
     void SetUp() override {
         DiskTest::SetUp();
-        SimCycles = 10'000'000;
-        FasCycles = 0;
+        m.clock.SimCycles = 10'000'000;
+        m.cpu.FasCycles = 0;
     }
     void TearDown() override {
-        SimCycles = 0;
+        m.clock.SimCycles = 0;
         DiskTest::TearDown();
     }
 };
@@ -83,13 +83,13 @@ TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
     Busr(0xC0EA); // drive 1, empty: drive 2's motor keeps turning
     EXPECT_TRUE(TurboDiskUnpaced());
     Busr(0xC0EB);
-    SimCycles += 100;
+    m.clock.SimCycles += 100;
     Busr(0xC0E8);
-    EXPECT_EQ(Drive2.MotorOffAt, SimCycles.load());
-    SimCycles += 500;
+    EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load());
+    m.clock.SimCycles += 500;
     Busr(0xC0E8); // off again: the spin-down counts from the first switch-off
-    EXPECT_EQ(Drive2.MotorOffAt, SimCycles.load() - 500);
-    SimCycles += 1000 * Speed.load() - 500;
+    EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
+    m.clock.SimCycles += 1000 * m.clock.Speed.load() - 500;
     EXPECT_FALSE(TurboDiskUnpaced());
 }
 
@@ -98,11 +98,11 @@ class UnpacedSliceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetMachineForTest();
-        MEM[0x200] = 0x4C;
-        MEM[0x201] = 0x00;
-        MEM[0x202] = 0x02;
-        PacingClockUsecs = FakeClock;
-        PacingSleep = FakeSleep;
+        m.MEM[0x200] = 0x4C;
+        m.MEM[0x201] = 0x00;
+        m.MEM[0x202] = 0x02;
+        m.clock.PacingClockUsecs = FakeClock;
+        m.clock.PacingSleep = FakeSleep;
         fakeNowUsecs = 1'000'000'000;
         fakeSleeps = 0;
         SetSpeed(1000);
@@ -128,25 +128,25 @@ TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromThei
         ProcessorStep();
     EXPECT_EQ(fakeSleeps, 0);
     EXPECT_GE(SimCycles.load(), 200'000);
-    EXPECT_EQ(TimCycles.load(), 0) << "the pacing counter stands still";
+    EXPECT_EQ(m.clock.TimCycles.load(), 0) << "the pacing counter stands still";
     fakeNowUsecs += 30'000; // wall time passes while unpaced
     ProcessorStep();
     unpaced = false;
     ProcessorStep(); // 2 ms ahead of the time pacing went on from
     EXPECT_EQ(fakeSleeps, 1) << "one step, no wait for the 200 ms won and no catch-up burst";
-    EXPECT_EQ(TimCycles.load(), 2001);
+    EXPECT_EQ(m.clock.TimCycles.load(), 2001);
 }
 
 TEST_F(UnpacedSliceTest, TheSpeakerRecordsNoToggleWhileUnpaced) {
-    Musica = true;
-    std::memset(SpkTur, 0, sizeof SpkTur);
+    m.speaker.Musica = true;
+    std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
     unpaced = true;
     Speak();
-    EXPECT_TRUE(std::all_of(std::begin(SpkTur), std::end(SpkTur), [](uint8_t n) { return !n; }));
+    EXPECT_TRUE(std::all_of(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur), [](uint8_t n) { return !n; }));
     unpaced = false;
     Speak();
-    EXPECT_EQ(std::count(std::begin(SpkTur), std::end(SpkTur), 1), 1);
-    std::memset(SpkTur, 0, sizeof SpkTur);
+    EXPECT_EQ(std::count(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur), 1), 1);
+    std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
 }
 
 } // namespace

@@ -25,23 +25,23 @@ class DiskWriteBackTest : public DiskTest {
     void LoadChanged(const std::string& path, const Bytes& change) {
         PutList(path);
         std::string other = Make(change, "change.dsk");
-        ASSERT_EQ(Load(Drive2, other), 0);
-        std::memcpy(Drive1.Nibbles.get(), Drive2.Nibbles.get(),
+        ASSERT_EQ(Load(m.disk.Drive2, other), 0);
+        std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(),
                     size_t{35} * static_cast<size_t>(DskTrackLength));
-        Drive1.Modified = 1;
-        Drive1.NibbleWrites++;
-        Drive2.Init(2);
+        m.disk.Drive1.Modified = 1;
+        m.disk.Drive1.NibbleWrites++;
+        m.disk.Drive2.Init(2);
         std::remove(other.c_str());
     }
     void PutList(const std::string& path) {
         Traced([&] {
-            Drive1.LoadPlaylist(RefsMessage({path}));
+            m.disk.Drive1.LoadPlaylist(RefsMessage({path}));
             return 0;
         });
-        ASSERT_NE(Drive1.Nibbles, nullptr);
+        ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
     }
     int Free() {
-        return Traced([] { return Drive1.FreePlaylist(); });
+        return Traced([] { return m.disk.Drive1.FreePlaylist(); });
     }
 };
 
@@ -92,9 +92,9 @@ TEST_F(DiskWriteBackTest, ARestoredSessionDoesNotOverwriteLaterSaves) {
         if (savedSince) WriteFileBytes(path, later);
         ASSERT_EQ(Traced([&] { return Degel(session); }), 0);
         std::string other = Make(b, "change.dsk");
-        ASSERT_EQ(Load(Drive2, other), 0);
-        std::memcpy(Drive1.Nibbles.get(), Drive2.Nibbles.get(), size_t{35} * DskTrackLength);
-        Drive1.Modified = 1;
+        ASSERT_EQ(Load(m.disk.Drive2, other), 0);
+        std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(), size_t{35} * DskTrackLength);
+        m.disk.Drive1.Modified = 1;
         ASSERT_EQ(Free(), 0) << trace;
         EXPECT_EQ(ReadFileBytes(path), b);
         if (savedSince) {
@@ -109,19 +109,19 @@ TEST_F(DiskWriteBackTest, AReadOnlyImageIsWriteProtectedAndNeverWritten) {
     const Bytes a = PatternDsk(35, 1);
     std::string path = Make(a, "ro.dsk");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    ASSERT_EQ(Load(Drive1, path), 0);
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     EXPECT_EQ(trace, "Fichier DSK reconnu\nDisk image is read-only, loaded write-protected: " +
                          path + "\n");
-    EXPECT_EQ(Drive1.ReadOnly, 1);
-    EXPECT_EQ(Drive1.Protect, 1);
+    EXPECT_EQ(m.disk.Drive1.ReadOnly, 1);
+    EXPECT_EQ(m.disk.Drive1.Protect, 1);
     EXPECT_EQ(IORdDisk(0xEE), 0x80) << "the sense switch reports the protection";
     // A write of $C0EC on a protected drive marks it modified without storing anything.
     IORdDisk(0xEF);
     IOWrDisk(0xED, 0x96);
     IOWrDisk(0xEC, 0);
-    EXPECT_EQ(Drive1.Modified, 1);
-    EXPECT_EQ(Drive1.NibbleWrites, 0u);
-    EXPECT_EQ(Close(Drive1, path), 0) << "nothing changed, nothing to write: " << trace;
+    EXPECT_EQ(m.disk.Drive1.Modified, 1);
+    EXPECT_EQ(m.disk.Drive1.NibbleWrites, 0u);
+    EXPECT_EQ(Close(m.disk.Drive1, path), 0) << "nothing changed, nothing to write: " << trace;
 
     LoadChanged(path, PatternDsk(35, 2));
     EXPECT_EQ(Free(), 2);
@@ -131,9 +131,9 @@ TEST_F(DiskWriteBackTest, AReadOnlyImageIsWriteProtectedAndNeverWritten) {
     EXPECT_EQ(ReadFileBytes(path), a);
 
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-    ASSERT_EQ(Load(Drive1, path), 0);
-    EXPECT_EQ(Drive1.ReadOnly, 0);
-    EXPECT_EQ(Drive1.Protect, 0);
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    EXPECT_EQ(m.disk.Drive1.ReadOnly, 0);
+    EXPECT_EQ(m.disk.Drive1.Protect, 0);
 }
 
 TEST_F(DiskWriteBackTest, AFailedReplacementLeavesTheFileAndFailsTheEnd) {

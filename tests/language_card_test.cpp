@@ -15,15 +15,15 @@ class LanguageCardTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (int i = 0; i < 16384; i++)
-            ROM[i] = static_cast<uint8_t>(i ^ (i >> 8));
+            m.ROM[i] = static_cast<uint8_t>(i ^ (i >> 8));
         InitMem();
-        std::memset(RAMLan, 0, sizeof RAMLan);
+        std::memset(m.lc.RAMLan, 0, sizeof m.lc.RAMLan);
     }
     static void Touch(std::initializer_list<uint16_t> switches) {
         for (uint16_t address : switches)
             EXPECT_EQ(Busr(address), 0x80);
     }
-    static uint8_t RomAt(uint16_t address) { return ROM[address - 0xC000]; }
+    static uint8_t RomAt(uint16_t address) { return m.ROM[address - 0xC000]; }
 };
 
 // Accesses to the switch from power-on ("r83" a read of $C083, "w83" a write) and whether
@@ -51,7 +51,7 @@ const WriteEnableCase WriteEnableCases[] = {
 TEST_F(LanguageCardTest, OnlyTwoSuccessiveOddReadsEnableWriting) {
     for (const WriteEnableCase& c : WriteEnableCases) {
         InitMem();
-        IOLanWriteBis = 0;
+        m.lc.IOLanWriteBis = 0;
         for (const char* p = c.accesses; *p; p += *p == ' ' ? 1 : 3) {
             if (*p == ' ') continue;
             auto address =
@@ -61,62 +61,62 @@ TEST_F(LanguageCardTest, OnlyTwoSuccessiveOddReadsEnableWriting) {
             else
                 Busw(address, 0);
         }
-        EXPECT_EQ(IOLanWrite, c.enabled) << c.accesses;
+        EXPECT_EQ(m.lc.IOLanWrite, c.enabled) << c.accesses;
     }
 }
 
 TEST_F(LanguageCardTest, WritesSwitchTheReadSourceAndBank) {
     Busw(0xC08B, 0);
-    EXPECT_EQ(IOLanRead, 1);
-    EXPECT_EQ(IOLanPage, 1);
+    EXPECT_EQ(m.lc.IOLanRead, 1);
+    EXPECT_EQ(m.lc.IOLanPage, 1);
     Busw(0xC082, 0);
-    EXPECT_EQ(IOLanRead, 0);
-    EXPECT_EQ(IOLanPage, 0);
+    EXPECT_EQ(m.lc.IOLanRead, 0);
+    EXPECT_EQ(m.lc.IOLanPage, 0);
 }
 
 TEST_F(LanguageCardTest, IncrementOfASwitchIsAReadThenAWrite) {
     ResetMachineForTest();
     Touch({0xC080});
-    MEM[0x200] = 0xEE; // INC $C083
-    MEM[0x201] = 0x83;
-    MEM[0x202] = 0xC0;
-    GrPC = 0x200;
+    m.MEM[0x200] = 0xEE; // INC $C083
+    m.MEM[0x201] = 0x83;
+    m.MEM[0x202] = 0xC0;
+    m.cpu.GrPC = 0x200;
     Step();
-    EXPECT_EQ(IOLanWrite, 0) << "the read sets the pre-write flag, the write clears it";
-    EXPECT_EQ(IOLanRead, 1);
+    EXPECT_EQ(m.lc.IOLanWrite, 0) << "the read sets the pre-write flag, the write clears it";
+    EXPECT_EQ(m.lc.IOLanRead, 1);
     Touch({0xC083});
-    GrPC = 0x200;
+    m.cpu.GrPC = 0x200;
     Step();
-    EXPECT_EQ(IOLanWrite, 1) << "the read of INC is the second of two";
+    EXPECT_EQ(m.lc.IOLanWrite, 1) << "the read of INC is the second of two";
 }
 
 TEST_F(LanguageCardTest, BanksSwapThroughMem) {
     Touch({0xC08B, 0xC08B});
     Busw(0xD000, 0x12);
-    EXPECT_EQ(MEM[0xD000], 0x12);
+    EXPECT_EQ(m.MEM[0xD000], 0x12);
     Touch({0xC083});
-    EXPECT_EQ(RAMLan[0x1000], 0x12);
-    EXPECT_EQ(MEM[0xD000], RAMLan[0x0000]);
+    EXPECT_EQ(m.lc.RAMLan[0x1000], 0x12);
+    EXPECT_EQ(m.MEM[0xD000], m.lc.RAMLan[0x0000]);
     Touch({0xC08B});
-    EXPECT_EQ(MEM[0xD000], 0x12);
+    EXPECT_EQ(m.MEM[0xD000], 0x12);
 }
 
 TEST_F(LanguageCardTest, WritesUnderRomShowOnceRamIsRead) {
     uint8_t rom = RomAt(0xE000);
     Busw(0xE000, 0x34);
-    EXPECT_EQ(MEM[0xE000], rom);
-    EXPECT_EQ(RAMLan[0x2000], 0x34);
+    EXPECT_EQ(m.MEM[0xE000], rom);
+    EXPECT_EQ(m.lc.RAMLan[0x2000], 0x34);
     Touch({0xC080});
-    EXPECT_EQ(MEM[0xE000], 0x34);
+    EXPECT_EQ(m.MEM[0xE000], 0x34);
 }
 
 TEST_F(LanguageCardTest, BackToRomKeepsTheRam) {
     Touch({0xC083});
     Busw(0xF000, 0x56);
     Touch({0xC082});
-    EXPECT_EQ(MEM[0xF000], RomAt(0xF000));
-    EXPECT_EQ(RAMLan[0x3000], 0x56);
-    EXPECT_EQ(MEM[0xD000], RomAt(0xD000));
+    EXPECT_EQ(m.MEM[0xF000], RomAt(0xF000));
+    EXPECT_EQ(m.lc.RAMLan[0x3000], 0x56);
+    EXPECT_EQ(m.MEM[0xD000], RomAt(0xD000));
 }
 
 } // namespace

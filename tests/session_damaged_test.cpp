@@ -166,14 +166,14 @@ class DamagedSessionTest : public ::testing::Test {
         aBytes = ReadFileBytes(a);
         nBytes = ReadFileBytes(n);
         SetMachine(0x10);
-        PutList(Drive1, {a}, 0);
-        Drive1.HalfTrack = 20;
-        Drive1.Modified = 1;
-        PutList(Drive2, {n}, 0);
-        Drive2.Modified = 1;
+        PutList(m.disk.Drive1, {a}, 0);
+        m.disk.Drive1.HalfTrack = 20;
+        m.disk.Drive1.Modified = 1;
+        PutList(m.disk.Drive2, {n}, 0);
+        m.disk.Drive2.Modified = 1;
         saved = CaptureMachine();
-        drive1 = CaptureDrive(Drive1);
-        drive2 = CaptureDrive(Drive2);
+        drive1 = CaptureDrive(m.disk.Drive1);
+        drive2 = CaptureDrive(m.disk.Drive2);
         ASSERT_EQ(Gel(session), 0);
         good = ReadFileBytes(session);
 
@@ -220,12 +220,12 @@ TEST_F(DamagedSessionTest, EachRestoresWhatPassesItsChecksWithoutTouchingTheFile
 
         EXPECT_TRUE(CaptureMachine() == (c.machineRestored ? saved : before));
         for (auto [drive, state, expected] :
-             {std::tuple{&Drive1, &drive1, c.drive1}, std::tuple{&Drive2, &drive2, c.drive2}}) {
+             {std::tuple{&m.disk.Drive1, &drive1, c.drive1}, std::tuple{&m.disk.Drive2, &drive2, c.drive2}}) {
             if (expected == Drive::Restored) {
                 EXPECT_TRUE(CaptureDrive(*drive) == *state) << "drive " << drive->Number;
             } else {
                 EXPECT_TRUE(DriveEmpty(*drive)) << "drive " << drive->Number;
-                EXPECT_EQ(drive->Number, drive == &Drive1 ? 1 : 2);
+                EXPECT_EQ(drive->Number, drive == &m.disk.Drive1 ? 1 : 2);
             }
         }
         EXPECT_EQ(ReadFileBytes(a), aBytes);
@@ -251,8 +251,8 @@ TEST_F(DamagedSessionTest, HeadBeyondTheImageStopsAtItsLastTrack) {
     WriteFileBytes(session, file);
     PrepareRestore();
     Captured([&] { Degel(session); });
-    EXPECT_EQ(Drive1.HalfTrack.load(), 68);
-    ASSERT_NE(Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), 68);
+    ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
 
 // A session names files the user never chose in this run: a modified image is written back
@@ -294,14 +294,14 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
         };
         std::string before = contents();
         PrepareRestore();
-        PutList(Drive1, {a}, 0);
-        Drive1.Playlist = {target};
-        Drive1.Modified = 1;
+        PutList(m.disk.Drive1, {a}, 0);
+        m.disk.Drive1.Playlist = {target};
+        m.disk.Drive1.Modified = 1;
         ASSERT_EQ(Gel(session), 0);
         PrepareRestore();
         Captured([&] { Degel(session); });
-        ASSERT_NE(Drive1.Nibbles, nullptr);
-        std::string out = Captured([&] { Drive1.FreePlaylist(); });
+        ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+        std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(); });
         EXPECT_NE(out.find("not written back"), std::string::npos) << out;
         EXPECT_TRUE(contents() == before);
     }

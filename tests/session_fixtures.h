@@ -56,51 +56,51 @@ struct MachineState {
 };
 
 inline MachineState CaptureMachine() {
-    return {GrA,
-            GrX,
-            GrY,
-            GrSP,
-            GrP,
-            GrPC,
-            SimCycles.load(),
-            TimCycles.load(),
-            Bytes(MEM, MEM + sizeof MEM),
-            Bytes(ROM, ROM + sizeof ROM),
-            Bytes(RAMLan, RAMLan + sizeof RAMLan),
-            IOLanRead,
-            IOLanWrite,
-            IOLanWriteBis,
-            IOLanPage,
-            Graph_Text.load(),
-            All_4Lines.load(),
-            PageSwitch.load(),
-            Lo_HiGraph.load()};
+    return {m.cpu.GrA,
+            m.cpu.GrX,
+            m.cpu.GrY,
+            m.cpu.GrSP,
+            m.cpu.GrP,
+            m.cpu.GrPC,
+            m.clock.SimCycles.load(),
+            m.clock.TimCycles.load(),
+            Bytes(m.MEM, m.MEM + sizeof m.MEM),
+            Bytes(m.ROM, m.ROM + sizeof m.ROM),
+            Bytes(m.lc.RAMLan, m.lc.RAMLan + sizeof m.lc.RAMLan),
+            m.lc.IOLanRead,
+            m.lc.IOLanWrite,
+            m.lc.IOLanWriteBis,
+            m.lc.IOLanPage,
+            m.video.Graph_Text.load(),
+            m.video.All_4Lines.load(),
+            m.video.PageSwitch.load(),
+            m.video.Lo_HiGraph.load()};
 }
 
 // Fills every saved machine value from seed: two seeds give states that differ everywhere.
 inline void SetMachine(int seed) {
-    GrA = static_cast<uint8_t>(seed + 1);
-    GrX = static_cast<uint8_t>(seed + 2);
-    GrY = static_cast<uint8_t>(seed + 3);
-    GrSP = static_cast<uint8_t>(seed + 4);
-    GrP = static_cast<uint8_t>(seed + 5);
-    GrPC = static_cast<uint16_t>(0xC0DE + seed);
-    SimCycles.store(0x123456789ll + seed);   // above 2^32
-    TimCycles.store(-0x2000000001ll - seed); // negative
-    for (size_t i = 0; i < sizeof MEM; i++)
-        MEM[i] = static_cast<uint8_t>(i * 3 + seed);
-    for (size_t i = 0; i < sizeof ROM; i++)
-        ROM[i] = static_cast<uint8_t>(i * 5 + seed);
-    for (size_t i = 0; i < sizeof RAMLan; i++)
-        RAMLan[i] = static_cast<uint8_t>(i * 11 + seed);
-    IOLanRead = seed & 1;
-    IOLanWrite = (seed >> 1) & 1;
-    IOLanWriteBis = (seed >> 2) & 1;
-    IOLanPage = (seed >> 3) & 1;
-    Graph_Text.store(seed & 1);
-    All_4Lines.store((seed >> 1) & 1);
-    PageSwitch.store((seed >> 2) & 1);
-    Lo_HiGraph.store((seed >> 3) & 1);
+    m.cpu.GrA = static_cast<uint8_t>(seed + 1);
+    m.cpu.GrX = static_cast<uint8_t>(seed + 2);
+    m.cpu.GrY = static_cast<uint8_t>(seed + 3);
+    m.cpu.GrSP = static_cast<uint8_t>(seed + 4);
+    m.cpu.GrP = static_cast<uint8_t>(seed + 5);
+    m.cpu.GrPC = static_cast<uint16_t>(0xC0DE + seed);
+    m.clock.SimCycles.store(0x123456789ll + seed);   // above 2^32
+    m.clock.TimCycles.store(-0x2000000001ll - seed); // negative
+    for (size_t i = 0; i < sizeof m.MEM; i++)
+        m.MEM[i] = static_cast<uint8_t>(i * 3 + seed);
+    for (size_t i = 0; i < sizeof m.ROM; i++)
+        m.ROM[i] = static_cast<uint8_t>(i * 5 + seed);
+    for (size_t i = 0; i < sizeof m.lc.RAMLan; i++)
+        m.lc.RAMLan[i] = static_cast<uint8_t>(i * 11 + seed);
+    m.lc.IOLanRead = seed & 1;
+    m.lc.IOLanWrite = (seed >> 1) & 1;
+    m.lc.IOLanWriteBis = (seed >> 2) & 1;
+    m.lc.IOLanPage = (seed >> 3) & 1;
+    m.video.Graph_Text.store(seed & 1);
+    m.video.All_4Lines.store((seed >> 1) & 1);
+    m.video.PageSwitch.store((seed >> 2) & 1);
+    m.video.Lo_HiGraph.store((seed >> 3) & 1);
 }
 
 struct DriveState {
@@ -149,8 +149,8 @@ inline bool DriveEmpty(const SDrive& d) {
 // Fresh drives, without the write-back of their images.
 inline void ResetDrives() {
     InitDisk();
-    SelDrive = 0;
-    pdDrive = &Drive1;
+    m.disk.SelDrive = 0;
+    m.disk.pdDrive = &m.disk.Drive1;
 }
 
 // Runs f with the standard output captured and returns what it printed.

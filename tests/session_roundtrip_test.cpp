@@ -30,23 +30,23 @@ class SessionTest : public ::testing::Test {
         std::string a = MakeDsk(dir, "a.dsk", 35, 1);
         std::string b = MakeDsk(dir, "b.dsk", 40, 2);
         std::string n = MakeNib(dir, "c.nib", 3);
-        PutList(Drive1, {a, b}, 1);
-        Drive1.Phase[1] = Drive1.Phase[3] = 1;
-        Drive1.HalfTrack = 57;
-        Drive1.LastPhase = 3;
-        Drive1.MotorOn = 1;
-        Drive1.WriteMode = 1;
-        Drive1.Latch = 0x96;
-        Drive1.Position = 6107;
-        Drive1.SkewRow = 1;
-        Drive1.Nibbles[1234] = 0xAB;
-        Drive1.Modified = 1;
-        PutList(Drive2, {n}, 0);
-        Drive2.HalfTrack = 68;
-        Drive2.Position = 17;
-        Drive2.Protect = 1;
-        SelDrive = 1;
-        pdDrive = &Drive2;
+        PutList(m.disk.Drive1, {a, b}, 1);
+        m.disk.Drive1.Phase[1] = m.disk.Drive1.Phase[3] = 1;
+        m.disk.Drive1.HalfTrack = 57;
+        m.disk.Drive1.LastPhase = 3;
+        m.disk.Drive1.MotorOn = 1;
+        m.disk.Drive1.WriteMode = 1;
+        m.disk.Drive1.Latch = 0x96;
+        m.disk.Drive1.Position = 6107;
+        m.disk.Drive1.SkewRow = 1;
+        m.disk.Drive1.Nibbles[1234] = 0xAB;
+        m.disk.Drive1.Modified = 1;
+        PutList(m.disk.Drive2, {n}, 0);
+        m.disk.Drive2.HalfTrack = 68;
+        m.disk.Drive2.Position = 17;
+        m.disk.Drive2.Protect = 1;
+        m.disk.SelDrive = 1;
+        m.disk.pdDrive = &m.disk.Drive2;
     }
 
     TempDir dir;
@@ -57,7 +57,7 @@ TEST_F(SessionTest, RoundTripRestoresEveryValue) {
     SetMachine(0x21);
     SetUpDrives();
     MachineState machine = CaptureMachine();
-    DriveState drive1 = CaptureDrive(Drive1), drive2 = CaptureDrive(Drive2);
+    DriveState drive1 = CaptureDrive(m.disk.Drive1), drive2 = CaptureDrive(m.disk.Drive2);
     ASSERT_EQ(Gel(session), 0);
 
     SetMachine(0x56);
@@ -66,23 +66,23 @@ TEST_F(SessionTest, RoundTripRestoresEveryValue) {
     std::string out = Captured([&] { EXPECT_EQ(Degel(session), 0); });
     EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
     EXPECT_TRUE(CaptureMachine() == machine);
-    EXPECT_TRUE(CaptureDrive(Drive1) == drive1);
-    EXPECT_TRUE(CaptureDrive(Drive2) == drive2);
-    EXPECT_EQ(SelDrive, 1);
-    EXPECT_EQ(pdDrive, &Drive2);
+    EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
+    EXPECT_TRUE(CaptureDrive(m.disk.Drive2) == drive2);
+    EXPECT_EQ(m.disk.SelDrive, 1);
+    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
 }
 
 TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     SetMachine(0);
-    GrA = 0xA1, GrX = 0xB2, GrY = 0xC3, GrSP = 0xD4, GrPC = 0x1234, GrP = 0xE5;
-    SimCycles = 0x0102030405060708ll;
-    TimCycles = -2;
-    IOLanPage = 1, IOLanRead = 1, IOLanWrite = 0, IOLanWriteBis = 1;
-    Graph_Text = 1, All_4Lines = 0, PageSwitch = 1, Lo_HiGraph = 1;
-    Drive1.Phase[1] = Drive1.Phase[3] = 1;
-    Drive1.HalfTrack = 0x0102;
-    Drive1.Latch = 0x5A;
-    Drive1.SkewRow = Drive2.SkewRow = 0;
+    m.cpu.GrA = 0xA1, m.cpu.GrX = 0xB2, m.cpu.GrY = 0xC3, m.cpu.GrSP = 0xD4, m.cpu.GrPC = 0x1234, m.cpu.GrP = 0xE5;
+    m.clock.SimCycles = 0x0102030405060708ll;
+    m.clock.TimCycles = -2;
+    m.lc.IOLanPage = 1, m.lc.IOLanRead = 1, m.lc.IOLanWrite = 0, m.lc.IOLanWriteBis = 1;
+    m.video.Graph_Text = 1, m.video.All_4Lines = 0, m.video.PageSwitch = 1, m.video.Lo_HiGraph = 1;
+    m.disk.Drive1.Phase[1] = m.disk.Drive1.Phase[3] = 1;
+    m.disk.Drive1.HalfTrack = 0x0102;
+    m.disk.Drive1.Latch = 0x5A;
+    m.disk.Drive1.SkewRow = m.disk.Drive2.SkewRow = 0;
     ASSERT_EQ(Gel(session), 0);
     Bytes file = ReadFileBytes(session);
 
@@ -99,9 +99,9 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     EXPECT_EQ(machine, Bytes({1,    0x11, 0x1F, 0x80, 0x01, 0x00, 0xA1, 0xB2, 0xC3, 0xD4,
                               0x34, 0x12, 0xE5, 8,    7,    6,    5,    4,    3,    2,
                               1,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 23, MEM, sizeof MEM), 0);
-    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 65559, ROM, sizeof ROM), 0);
-    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 81943, RAMLan, sizeof RAMLan), 0);
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 23, m.MEM, sizeof m.MEM), 0);
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 65559, m.ROM, sizeof m.ROM), 0);
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 81943, m.lc.RAMLan, sizeof m.lc.RAMLan), 0);
     EXPECT_EQ(Bytes(file.begin() + at + 6 + 98327, file.begin() + at + 6 + 98335),
               Bytes({0x01, 0x00, 0x05, 0x00, 0x0D, 0x00, 0x00, 0x00}));
 
@@ -144,7 +144,7 @@ TEST_F(SessionTest, UnknownChunkIsSkipped) {
     SetMachine(3);
     SetUpDrives();
     MachineState machine = CaptureMachine();
-    DriveState drive1 = CaptureDrive(Drive1);
+    DriveState drive1 = CaptureDrive(m.disk.Drive1);
     ASSERT_EQ(Gel(session), 0);
     Bytes file = ReadFileBytes(session);
     file.insert(file.end() - 2, {3, 7, 4, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF});
@@ -154,7 +154,7 @@ TEST_F(SessionTest, UnknownChunkIsSkipped) {
     ResetDrives();
     Captured([&] { Degel(session); });
     EXPECT_TRUE(CaptureMachine() == machine);
-    EXPECT_TRUE(CaptureDrive(Drive1) == drive1);
+    EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
 }
 
 TEST_F(SessionTest, ChunksOfOtherVersionsAreSkippedByTheirLength) {
@@ -242,16 +242,16 @@ TEST_F(SessionTest, RestoredModifiedImageIsWrittenToItsEntryWhenItLeaves) {
     std::string b = MakeDsk(dir, "b.dsk", 35, 2);
     std::string c = MakeDsk(dir, "c.dsk", 35, 3);
     Bytes bBytes = ReadFileBytes(b), cBytes = ReadFileBytes(c);
-    PutList(Drive1, {b}, 0);
-    Drive1.Playlist = {a, c};
-    Drive1.PlaylistSize = 2;
-    Drive1.Modified = 1;
+    PutList(m.disk.Drive1, {b}, 0);
+    m.disk.Drive1.Playlist = {a, c};
+    m.disk.Drive1.PlaylistSize = 2;
+    m.disk.Drive1.Modified = 1;
     ASSERT_EQ(Gel(session), 0);
     ResetDrives();
 
     Captured([&] { Degel(session); });
     EXPECT_NE(ReadFileBytes(a), bBytes) << "nothing written at the restore";
-    EXPECT_EQ(Drive1.SwitchImage(1), 0);
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(1), 0);
     EXPECT_EQ(ReadFileBytes(a), bBytes);
     EXPECT_EQ(ReadFileBytes(c), cBytes);
 }
@@ -261,25 +261,25 @@ TEST_F(SessionTest, RestoreWritesBackTheImageItReplaces) {
     std::string a = MakeDsk(dir, "a.dsk", 35, 1);
     std::string b = MakeDsk(dir, "b.dsk", 35, 2);
     Bytes bBytes = ReadFileBytes(b);
-    PutList(Drive2, {b}, 0);
-    Drive2.Playlist = {a}; // what the program wrote onto a.dsk
-    Drive2.Modified = 1;
+    PutList(m.disk.Drive2, {b}, 0);
+    m.disk.Drive2.Playlist = {a}; // what the program wrote onto a.dsk
+    m.disk.Drive2.Modified = 1;
     Captured([&] { Degel(session); });
-    EXPECT_TRUE(DriveEmpty(Drive1));
-    EXPECT_TRUE(DriveEmpty(Drive2));
+    EXPECT_TRUE(DriveEmpty(m.disk.Drive1));
+    EXPECT_TRUE(DriveEmpty(m.disk.Drive2));
     EXPECT_EQ(ReadFileBytes(a), bBytes);
 }
 
 TEST_F(SessionTest, ImageOfMoreTracksThanTheRecordHoldsIsLeftOut) {
     std::string big = MakeDsk(dir, "big.dsk", 256, 5);
-    PutList(Drive1, {big}, 0);
+    PutList(m.disk.Drive1, {big}, 0);
     std::string out = Captured([&] { EXPECT_EQ(Gel(session), 0); });
     EXPECT_EQ(out, "Gel: the image of drive 1 (256 tracks) is not stored\n");
     ResetDrives();
     Captured([&] { Degel(session); });
-    EXPECT_EQ(Drive1.Nibbles, nullptr);
-    EXPECT_EQ(Drive1.Playlist, std::vector<std::string>({big}));
-    EXPECT_EQ(Drive1.SwitchImage(0), SwitchNotLoaded) << "the entry is in place, not loaded";
+    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_EQ(m.disk.Drive1.Playlist, std::vector<std::string>({big}));
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(0), SwitchNotLoaded) << "the entry is in place, not loaded";
 }
 
 } // namespace

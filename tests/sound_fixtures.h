@@ -14,37 +14,37 @@
 
 // The speaker as at program start, with Musica set and no player.
 inline void ResetSpeakerForTest() {
-    Musica.store(false);
-    Ophi.reset();
-    std::memset(SpkTur, 0, sizeof SpkTur);
+    m.speaker.Musica.store(false);
+    m.speaker.Ophi.reset();
+    std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
     for (auto& buffer : SpkSon)
         for (auto& level : buffer)
             level.store(0);
     for (auto& flag : SpkBuf)
         flag.store(0);
-    SpkNBC.store(0);
-    Nob.store(0);
-    SpkTps = 0;
-    SpkPer = SpkPerNom;
-    SpkTog = 0;
-    SpkFilter.store(1);
-    std::memset(Filter, 0, sizeof Filter);
-    SpkUnderruns.store(0);
+    m.speaker.SpkNBC.store(0);
+    m.speaker.Nob.store(0);
+    m.speaker.SpkTps = 0;
+    m.speaker.SpkPer = SpkPerNom;
+    m.speaker.SpkTog = 0;
+    m.speaker.SpkFilter.store(1);
+    std::memset(m.speaker.Filter, 0, sizeof m.speaker.Filter);
+    m.speaker.SpkUnderruns.store(0);
     SetSpeed(1000);
-    FasCycles = 0;
-    Musica.store(true);
+    m.cpu.FasCycles = 0;
+    m.speaker.Musica.store(true);
 }
 
 // Checks that a toggle and a long slice leave no trace in the toggle record and the ring.
 inline void ExpectSpeakerIgnoresActivity() {
-    FasCycles = 100;
+    m.cpu.FasCycles = 100;
     Speak();
-    FasCycles = 0;
+    m.cpu.FasCycles = 0;
     SpeakLoop(100000);
     for (uint8_t slot : SpkTur)
         ASSERT_EQ(slot, 0);
-    EXPECT_EQ(SpkTps, 0.0f);
-    EXPECT_EQ(SpkBuf[0].load(), 0);
+    EXPECT_EQ(m.speaker.SpkTps, 0.0f);
+    EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0);
 }
 
 // Alerts shown, as "title|text|button", once RecordAlerts is installed.

@@ -12,24 +12,24 @@ namespace {
 class SpeakerTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetSpeakerForTest(); }
-    void TearDown() override { Musica.store(false); }
+    void TearDown() override { m.speaker.Musica.store(false); }
 
     // A toggle at emulated time t ms since the start of the period being collected.
     static void ToggleAt(double ms) {
-        SpkTps = 0;
-        FasCycles = static_cast<int32_t>(std::lround(ms * Speed.load()));
+        m.speaker.SpkTps = 0;
+        m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * m.clock.Speed.load()));
         Speak();
-        FasCycles = 0;
+        m.cpu.FasCycles = 0;
     }
     // A toggle that rounds to the given slot.
-    static void ToggleAtSlot(int slot) { ToggleAt(slot * SpkPer / SpkSlots); }
+    static void ToggleAtSlot(int slot) { ToggleAt(slot * m.speaker.SpkPer / SpkSlots); }
 
     // Emits one buffer by running just over a period; returns its ring index.
     static int EmitBuffer() {
-        int buffer = SpkNBC.load();
-        float before = SpkTps;
-        SpeakLoop(static_cast<int64_t>(std::ceil((SpkPer - before) * Speed.load())));
-        EXPECT_EQ(SpkBuf[buffer].load(), 1);
+        int buffer = m.speaker.SpkNBC.load();
+        float before = m.speaker.SpkTps;
+        SpeakLoop(static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * m.clock.Speed.load())));
+        EXPECT_EQ(m.speaker.SpkBuf[buffer].load(), 1);
         return buffer;
     }
 
@@ -40,36 +40,36 @@ class SpeakerTest : public ::testing::Test {
         return levels;
     }
 
-    static std::vector<float> Play(const platform::RawAudioFormat& format = MRAF) {
+    static std::vector<float> Play(const platform::RawAudioFormat& format = m.speaker.MRAF) {
         std::vector<float> out(SpkSamples, 99.0f);
         BufferProc(nullptr, out.data(), out.size() * sizeof(float), format);
         return out;
     }
 
     void SetUpFormat() {
-        MRAF.format = platform::AudioFloat;
-        MRAF.frame_rate = 44100;
-        MRAF.channel_count = 1;
+        m.speaker.MRAF.format = platform::AudioFloat;
+        m.speaker.MRAF.frame_rate = 44100;
+        m.speaker.MRAF.channel_count = 1;
     }
 };
 
 TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot452) {
     for (float period : {SpkPerNom, static_cast<float>(SpkPerNom - 0.001)}) {
         ResetSpeakerForTest();
-        SpkPer = period;
+        m.speaker.SpkPer = period;
         for (int slice = 1; slice <= 11; slice++)
             SpeakLoop(2000);
-        EXPECT_EQ(SpkBuf[0].load(), 0) << "22 ms is less than a period";
-        SpkPer = SpkPerNom; // the period adapts only when a buffer is emitted
+        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0) << "22 ms is less than a period";
+        m.speaker.SpkPer = SpkPerNom; // the period adapts only when a buffer is emitted
         SpeakLoop(2000);
-        EXPECT_EQ(SpkBuf[0].load(), 1);
-        EXPECT_EQ(SpkNBC.load(), 1);
-        EXPECT_NEAR(SpkTps, 0.780045, 1e-5);
-        SpkPer = period;
-        FasCycles = 500;
+        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 1);
+        EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
+        EXPECT_NEAR(m.speaker.SpkTps, 0.780045, 1e-5);
+        m.speaker.SpkPer = period;
+        m.cpu.FasCycles = 500;
         Speak();
-        FasCycles = 0;
-        EXPECT_EQ(SpkTur[452], 1) << "period " << period;
+        m.cpu.FasCycles = 0;
+        EXPECT_EQ(m.speaker.SpkTur[452], 1) << "period " << period;
         EXPECT_EQ(452 / 8, 56);
     }
 }
@@ -92,7 +92,7 @@ TEST_F(SpeakerTest, LevelCountsFollowTheSlotOfEachToggle) {
     EXPECT_EQ(levels[11], 8);
     EXPECT_EQ(levels[12], 6);
     EXPECT_EQ(levels[13], 0);
-    EXPECT_EQ(SpkTog, 0);
+    EXPECT_EQ(m.speaker.SpkTog, 0);
 }
 
 TEST_F(SpeakerTest, TogglesThatCancelLeaveNoTrace) {
@@ -111,11 +111,11 @@ TEST_F(SpeakerTest, TogglesThatCancelLeaveNoTrace) {
 }
 
 TEST_F(SpeakerTest, ToggleBeyondThePeriodPlaysInTheNextBuffer) {
-    ToggleAt(SpkPer + 100 * SpkPer / SpkSamples); // sample 100 of the next period
+    ToggleAt(m.speaker.SpkPer + 100 * m.speaker.SpkPer / SpkSamples); // sample 100 of the next period
     std::vector<int> first = Levels(EmitBuffer());
     for (int level : first)
         ASSERT_EQ(level, 0);
-    SpkTps = 0;
+    m.speaker.SpkTps = 0;
     std::vector<int> second = Levels(EmitBuffer());
     EXPECT_EQ(second[99], 0);
     EXPECT_EQ(second[100], 8);
@@ -132,8 +132,8 @@ TEST_F(SpeakerTest, ConstantLevelIsAQuarterTimesTheTapSum) {
     for (Case c : {Case{0, 0, -0.25f}, Case{0, 1, 0.25f}, Case{1, 1, 0.25f}, Case{2, 1, 0.2625f},
                    Case{3, 0, -0.2625f}, Case{3, 1, 0.2625f}}) {
         ResetSpeakerForTest();
-        SpkFilter.store(c.filter);
-        SpkTog = c.level;
+        m.speaker.SpkFilter.store(c.filter);
+        m.speaker.SpkTog = c.level;
         EmitBuffer();
         Play(); // fills the filter history
         EmitBuffer();
@@ -153,7 +153,7 @@ TEST_F(SpeakerTest, FiltersLagAndGainByTheirTaps) {
     };
     for (Case c : {Case{1, 10.5, 1.0, 2}, Case{2, 7.5, 1.05, 5}, Case{3, 6.5, 1.05, 6}}) {
         ResetSpeakerForTest();
-        SpkFilter.store(c.filter);
+        m.speaker.SpkFilter.store(c.filter);
         EmitBuffer();
         Play();
         ToggleAtSlot(100 * 8); // the level rises at sample 100
@@ -170,14 +170,14 @@ TEST_F(SpeakerTest, FiltersLagAndGainByTheirTaps) {
 
 TEST_F(SpeakerTest, NoFilteringLeavesTheHistoryStaleForTheNextFilter) {
     SetUpFormat();
-    SpkFilter.store(0);
+    m.speaker.SpkFilter.store(0);
     for (float& sample : Filter)
         sample = 0.25f;
     EmitBuffer(); // level 0: -0.25
     Play();
     for (int i = 0; i < FilterHistory; i++)
-        ASSERT_EQ(Filter[i], 0.25f);
-    SpkFilter.store(1);
+        ASSERT_EQ(m.speaker.Filter[i], 0.25f);
+    m.speaker.SpkFilter.store(1);
     EmitBuffer();
     std::vector<float> out = Play();
     EXPECT_FLOAT_EQ(out[0], 0.25f) << "four stale samples";
@@ -185,32 +185,32 @@ TEST_F(SpeakerTest, NoFilteringLeavesTheHistoryStaleForTheNextFilter) {
     EXPECT_FLOAT_EQ(out[11], -0.125f) << "a stale sample and three new ones";
     EXPECT_FLOAT_EQ(out[12], -0.25f);
     for (int i = 0; i < FilterHistory; i++)
-        EXPECT_EQ(Filter[i], -0.25f);
+        EXPECT_EQ(m.speaker.Filter[i], -0.25f);
 }
 
 TEST_F(SpeakerTest, UnderrunsPlaySilenceAndStepByTwo) {
     SetUpFormat();
-    SpkTog = 1;
+    m.speaker.SpkTog = 1;
     int buffer = EmitBuffer();
     std::vector<float> out = Play();
     EXPECT_FLOAT_EQ(out[500], 0.25f);
-    EXPECT_EQ(SpkBuf[buffer].load(), 0);
-    EXPECT_EQ(Nob.load(), 1);
+    EXPECT_EQ(m.speaker.SpkBuf[buffer].load(), 0);
+    EXPECT_EQ(m.speaker.Nob.load(), 1);
     for (int expected : {3, 5, 7, 1}) {
         out = Play();
         for (float sample : out)
             ASSERT_EQ(sample, 0.0f);
-        EXPECT_EQ(Nob.load(), expected);
+        EXPECT_EQ(m.speaker.Nob.load(), expected);
     }
-    EXPECT_EQ(SpkUnderruns.load(), 4u);
+    EXPECT_EQ(m.speaker.SpkUnderruns.load(), 4u);
 }
 
 TEST_F(SpeakerTest, FullRingOverwritesTheOldestUnplayedBuffer) {
     for (int i = 0; i < SpkRing; i++)
         EmitBuffer();
-    SpkTog = 1;
+    m.speaker.SpkTog = 1;
     EXPECT_EQ(EmitBuffer(), 0);
-    EXPECT_EQ(SpkNBC.load(), 1);
+    EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
     for (auto& flag : SpkBuf)
         EXPECT_EQ(flag.load(), 1);
     EXPECT_EQ(Levels(0)[0], 8) << "the ninth buffer";
@@ -221,27 +221,27 @@ TEST_F(SpeakerTest, FilterLevelOutsideTheRangePlaysSilence) {
     SetUpFormat();
     for (int level : {-1, 4, 1000}) {
         ResetSpeakerForTest();
-        SpkTog = 1;
-        SpkFilter.store(level);
+        m.speaker.SpkTog = 1;
+        m.speaker.SpkFilter.store(level);
         for (float& sample : Filter)
             sample = 0.125f;
         EmitBuffer();
         std::vector<float> out = Play();
         for (float sample : out)
             ASSERT_EQ(sample, 0.0f) << "filter " << level;
-        EXPECT_EQ(Filter[0], 0.125f);
-        EXPECT_EQ(Nob.load(), 1) << "the buffer still counts as played";
+        EXPECT_EQ(m.speaker.Filter[0], 0.125f);
+        EXPECT_EQ(m.speaker.Nob.load(), 1) << "the buffer still counts as played";
     }
 }
 
 TEST_F(SpeakerTest, OtherOutputFormatsAreLeftUntouched) {
-    platform::RawAudioFormat shorts = MRAF;
+    platform::RawAudioFormat shorts = m.speaker.MRAF;
     shorts.format = platform::AudioShort;
     EmitBuffer();
     std::vector<float> out = Play(shorts);
     for (float sample : out)
         ASSERT_EQ(sample, 99.0f);
-    EXPECT_EQ(Nob.load(), 0);
+    EXPECT_EQ(m.speaker.Nob.load(), 0);
 }
 
 TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
@@ -251,27 +251,27 @@ TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
             flag.store(0);
         EmitBuffer();
     }
-    EXPECT_NEAR(SpkPer, 23.172981, 1e-6);
+    EXPECT_NEAR(m.speaker.SpkPer, 23.172981, 1e-6);
     EmitBuffer();
-    EXPECT_NEAR(SpkPer, 23.172981, 1e-6) << "no step below the floor";
+    EXPECT_NEAR(m.speaker.SpkPer, 23.172981, 1e-6) << "no step below the floor";
     // Three or four ready buffers: back to nominal in one step.
     for (auto& flag : SpkBuf)
         flag.store(0);
-    SpkBuf[5].store(1);
-    SpkBuf[6].store(1);
+    m.speaker.SpkBuf[5].store(1);
+    m.speaker.SpkBuf[6].store(1);
     EmitBuffer();
-    EXPECT_EQ(SpkPer, SpkPerNom);
+    EXPECT_EQ(m.speaker.SpkPer, SpkPerNom);
     // Five or more: up to the ceiling.
     for (int i = 0; i < 60; i++) {
         for (auto& flag : SpkBuf)
             flag.store(1);
         EmitBuffer();
     }
-    EXPECT_NEAR(SpkPer, 23.266930, 1e-6);
+    EXPECT_NEAR(m.speaker.SpkPer, 23.266930, 1e-6);
 }
 
 TEST_F(SpeakerTest, NothingHappensWhileTheSoundIsOff) {
-    Musica.store(false);
+    m.speaker.Musica.store(false);
     ExpectSpeakerIgnoresActivity();
 }
 
@@ -279,18 +279,18 @@ TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {
     platform::SetVirtualSoundPlayer(true);
     InitSon();
     platform::SetVirtualSoundPlayer(false);
-    ASSERT_TRUE(Musica.load());
-    SpkFilter.store(0);
+    ASSERT_TRUE(m.speaker.Musica.load());
+    m.speaker.SpkFilter.store(0);
     for (int i = 0; i < 10; i++) {
         EmitBuffer();
         int played = std::max(0, i + 1 - platform::VirtualPlayerQueued);
-        EXPECT_EQ(Nob.load(), played % SpkRing) << "after " << i + 1 << " buffers";
-        if (i >= 2) { EXPECT_EQ(SpkPer, SpkPerNom) << "the ring stays three to four full"; }
+        EXPECT_EQ(m.speaker.Nob.load(), played % SpkRing) << "after " << i + 1 << " buffers";
+        if (i >= 2) { EXPECT_EQ(m.speaker.SpkPer, SpkPerNom) << "the ring stays three to four full"; }
     }
     ClearSon();
-    EXPECT_FALSE(Musica.load());
-    EXPECT_EQ(Nob.load(), 10 % SpkRing) << "stopping plays what was queued";
-    EXPECT_EQ(SpkUnderruns.load(), 0u);
+    EXPECT_FALSE(m.speaker.Musica.load());
+    EXPECT_EQ(m.speaker.Nob.load(), 10 % SpkRing) << "stopping plays what was queued";
+    EXPECT_EQ(m.speaker.SpkUnderruns.load(), 0u);
 }
 
 } // namespace

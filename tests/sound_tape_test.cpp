@@ -34,7 +34,7 @@ class TapeTest : public ::testing::Test {
 
     // Opens the tape at cycle 0, its trace lines kept.
     int Open(const std::string& path) {
-        SimCycles = 0;
+        m.clock.SimCycles = 0;
         CaptureStdout();
         int result = OpenTape(path);
         trace = GetCapturedStdout();
@@ -42,13 +42,13 @@ class TapeTest : public ::testing::Test {
     }
     // Frames of one decoded buffer.
     static double BufferFrames() {
-        return static_cast<double>(MF.audio.buffer_size) /
-               (platform::SampleSize(MF.audio.format) * MF.audio.channel_count);
+        return static_cast<double>(m.tape.MF.audio.buffer_size) /
+               (platform::SampleSize(m.tape.MF.audio.format) * m.tape.MF.audio.channel_count);
     }
     // The $C060 level while frame `frame` of the file plays (the first buffer starts one
     // buffer length after the opening).
     static int LevelAtFrame(double frame) {
-        SimCycles = static_cast<int64_t>((frame + 0.5 + BufferFrames()) * 1e6 / Fe);
+        m.clock.SimCycles = static_cast<int64_t>((frame + 0.5 + BufferFrames()) * 1e6 / m.tape.Fe);
         return ReadTape();
     }
 
@@ -92,8 +92,8 @@ TEST_F(TapeTest, EverySampleFormatReadsTheSignOfItsSamples) {
         std::string path = dir.File(std::string(c.name) + ".snd");
         ASSERT_TRUE(WriteAudioFile(path, c.format, 44100, 1, SilenceThenPositive(c.positive)));
         ASSERT_EQ(Open(path), 0) << c.name << "\n" << trace;
-        EXPECT_EQ(MF.audio.format, c.decoded) << c.name;
-        EXPECT_EQ(MF.audio.channel_count, 1u);
+        EXPECT_EQ(m.tape.MF.audio.format, c.decoded) << c.name;
+        EXPECT_EQ(m.tape.MF.audio.channel_count, 1u);
         EXPECT_EQ(ReadTape(), 0x00) << c.name << ": before the first buffer";
         EXPECT_EQ(LevelAtFrame(1000), 0x00) << c.name << ": silence";
         EXPECT_EQ(LevelAtFrame(2047), 0x00) << c.name;
@@ -118,9 +118,9 @@ TEST_F(TapeTest, ReadsGiveLowForOneBufferAfterTheOpening) {
     std::string path = ConstantWav("high.wav", 1000, 10000);
     ASSERT_EQ(Open(path), 0);
     double buffer_us = BufferFrames() * 1e6 / 44100;
-    SimCycles = static_cast<int64_t>(buffer_us) - 2;
+    m.clock.SimCycles = static_cast<int64_t>(buffer_us) - 2;
     EXPECT_EQ(ReadTape(), 0x00);
-    SimCycles = static_cast<int64_t>(buffer_us) + 2;
+    m.clock.SimCycles = static_cast<int64_t>(buffer_us) + 2;
     EXPECT_EQ(ReadTape(), 0x80);
 }
 
@@ -139,7 +139,7 @@ TEST_F(TapeTest, StereoFilesPlayTheirFirstChannel) {
         std::string path = dir.File(std::string(c.name) + ".wav");
         ASSERT_TRUE(WriteAudioFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, *c.samples));
         ASSERT_EQ(Open(path), 0);
-        EXPECT_EQ(MF.audio.channel_count, 2u);
+        EXPECT_EQ(m.tape.MF.audio.channel_count, 2u);
         for (double frame : {0.0, 700.0, 4095.0})
             EXPECT_EQ(LevelAtFrame(frame), c.level) << c.name;
     }
@@ -152,31 +152,31 @@ TEST_F(TapeTest, LowerFrameRateSpreadsEachFrameOverMoreCycles) {
     std::string path = dir.File("slow.wav");
     ASSERT_TRUE(WriteAudioFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, samples));
     ASSERT_EQ(Open(path), 0);
-    EXPECT_EQ(Fe, 22050.0f);
+    EXPECT_EQ(m.tape.Fe, 22050.0f);
     EXPECT_NE(trace.find("Fe=22050.000000\n"), std::string::npos);
     // Frames 10-19 are high: at 22.05 kHz they last 453 cycles.
     int64_t start = static_cast<int64_t>((10 + BufferFrames()) * 1e6 / 22050);
-    SimCycles = start - 10;
+    m.clock.SimCycles = start - 10;
     EXPECT_EQ(ReadTape(), 0x00);
-    SimCycles = start + 10;
+    m.clock.SimCycles = start + 10;
     EXPECT_EQ(ReadTape(), 0x80);
-    SimCycles = start + 440;
+    m.clock.SimCycles = start + 440;
     EXPECT_EQ(ReadTape(), 0x80);
-    SimCycles = start + 470;
+    m.clock.SimCycles = start + 470;
     EXPECT_EQ(ReadTape(), 0x00);
 }
 
 TEST_F(TapeTest, EndOfTheTapeClosesItAndReadsLow) {
     std::string path = ConstantWav("short.wav", 500, 4096);
     ASSERT_EQ(Open(path), 0);
-    EXPECT_TRUE(TapeLec.load());
+    EXPECT_TRUE(m.tape.TapeLec.load());
     EXPECT_EQ(LevelAtFrame(4095), 0x80);
     CaptureStdout();
     EXPECT_EQ(LevelAtFrame(4096), 0x00);
     EXPECT_EQ(GetCapturedStdout(), "FINI\n");
-    EXPECT_FALSE(TapeLec.load());
-    EXPECT_EQ(bmfIN, nullptr);
-    SimCycles = SimCycles + 1000;
+    EXPECT_FALSE(m.tape.TapeLec.load());
+    EXPECT_EQ(m.tape.bmfIN, nullptr);
+    m.clock.SimCycles = m.clock.SimCycles + 1000;
     EXPECT_EQ(ReadTape(), 0x00);
 }
 
@@ -188,8 +188,8 @@ TEST_F(TapeTest, FileWithoutAudioClosesThePreviousTape) {
     EXPECT_EQ(Open(text), 1);
     EXPECT_NE(trace.find("Clear\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Non trouvé\n"), std::string::npos) << trace;
-    EXPECT_FALSE(TapeLec.load());
-    EXPECT_EQ(bmfIN, nullptr);
+    EXPECT_FALSE(m.tape.TapeLec.load());
+    EXPECT_EQ(m.tape.bmfIN, nullptr);
     EXPECT_EQ(ReadTape(), 0x00);
 }
 
@@ -214,18 +214,18 @@ TEST_F(TapeTest, TracesTheFormatsOfAnEncodedTape) {
 
 // A decoded buffer of 8192 16-bit frames, all positive, set up by hand.
 void PlayLongBuffer(uint32_t format) {
-    MF = platform::MediaFormat{};
-    MF.audio.format = format;
-    MF.audio.channel_count = 1;
-    MF.audio.buffer_size = 8192 * 2;
-    TapeBufIN = std::make_unique<uint8_t[]>(MF.audio.buffer_size);
-    for (size_t i = 0; i < MF.audio.buffer_size; i += 2)
-        TapeBufIN[i] = 100;
-    Fe = 1e6f; // one frame per cycle
-    TapeMax = 8192;
-    TapePos = 0;
-    TapeCycles = SimCycles = 0;
-    TapeLec.store(true);
+    m.tape.MF = platform::MediaFormat{};
+    m.tape.MF.audio.format = format;
+    m.tape.MF.audio.channel_count = 1;
+    m.tape.MF.audio.buffer_size = 8192 * 2;
+    m.tape.TapeBufIN = std::make_unique<uint8_t[]>(m.tape.MF.audio.buffer_size);
+    for (size_t i = 0; i < m.tape.MF.audio.buffer_size; i += 2)
+        m.tape.TapeBufIN[i] = 100;
+    m.tape.Fe = 1e6f; // one frame per cycle
+    m.tape.TapeMax = 8192;
+    m.tape.TapePos = 0;
+    m.tape.TapeCycles = m.clock.SimCycles = 0;
+    m.tape.TapeLec.store(true);
 }
 
 TEST_F(TapeTest, PositionsFrom4096OnInALongBufferReadLow) {
@@ -235,18 +235,18 @@ TEST_F(TapeTest, PositionsFrom4096OnInALongBufferReadLow) {
         int level;
     };
     for (Case c : {Case{0, 0x80}, Case{4095, 0x80}, Case{4096, 0x00}, Case{8000, 0x00}}) {
-        SimCycles = c.frame;
+        m.clock.SimCycles = c.frame;
         EXPECT_EQ(ReadTape(), c.level) << "frame " << c.frame;
     }
-    TapeLec.store(false);
+    m.tape.TapeLec.store(false);
 }
 
 TEST_F(TapeTest, UnknownSampleFormatReadsLow) {
     PlayLongBuffer(0x8);
-    SimCycles = 10;
+    m.clock.SimCycles = 10;
     EXPECT_EQ(ReadTape(), 0x00);
-    EXPECT_TRUE(TapeLec.load());
-    TapeLec.store(false);
+    EXPECT_TRUE(m.tape.TapeLec.load());
+    m.tape.TapeLec.store(false);
 }
 
 // Recording.
@@ -271,12 +271,12 @@ TEST_F(TapeTest, RecordingWritesSixteenBitMonoWavTruncatingTowardZero) {
         std::string::npos)
         << out;
     EXPECT_NE(out.find("mfeOUT = : Format        =0x2\n"), std::string::npos) << out;
-    EXPECT_TRUE(TapeEcr.load());
+    EXPECT_TRUE(m.tape.TapeEcr.load());
     std::vector<float> first(SpkSamples, 0.25f), second = Ramp(-0.3f, 0.0005f);
     WriteTape(first.data());
     WriteTape(second.data());
     EXPECT_EQ(StopSaveTape(), 0);
-    EXPECT_FALSE(TapeEcr.load());
+    EXPECT_FALSE(m.tape.TapeEcr.load());
     AudioData data = ReadAudioFile(path);
     EXPECT_EQ(data.rate, 44100);
     EXPECT_EQ(data.channels, 1);
@@ -306,7 +306,7 @@ TEST_F(TapeTest, WavThatCannotBeCreatedOrWrittenIsReported) {
     EXPECT_EQ(SaveTape(missing), 1);
     std::string out = GetCapturedStdout();
     EXPECT_NE(out.find("T=2 ( No such file or directory)\n"), std::string::npos) << out;
-    EXPECT_FALSE(TapeEcr.load());
+    EXPECT_FALSE(m.tape.TapeEcr.load());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + missing + " !|Too bad");
 
@@ -316,7 +316,7 @@ TEST_F(TapeTest, WavThatCannotBeCreatedOrWrittenIsReported) {
     out = GetCapturedStdout();
     EXPECT_NE(out.find("Erreur CreateTrack()\n"), std::string::npos) << out;
     EXPECT_EQ(alerts.size(), 1u);
-    EXPECT_FALSE(TapeEcr.load());
+    EXPECT_FALSE(m.tape.TapeEcr.load());
 }
 
 TEST_F(TapeTest, WavThatFillsUpIsReportedWhenItEnds) {
@@ -364,7 +364,7 @@ TEST_F(TapeTest, RecordingAgainEndsTheRunningRecording) {
 TEST_F(TapeTest, WritesOutsideARecordingAreIgnored) {
     std::vector<float> samples(SpkSamples, 0.1f);
     WriteTape(samples.data()); // no recording: nothing to write into
-    EXPECT_FALSE(TapeEcr.load());
+    EXPECT_FALSE(m.tape.TapeEcr.load());
     EXPECT_EQ(StopSaveTape(), 0);
 }
 

@@ -15,18 +15,18 @@ class SwitchesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetMachineForTest();
-        KeyCode = 0;
-        JoyMode = 0;
-        JoyControl = 0;
-        JoyMaximum = 256.0f;
-        mouseX = mouseY = mouseB = 0;
+        m.keyboard.KeyCode = 0;
+        m.game.JoyMode = 0;
+        m.game.JoyControl = 0;
+        m.game.JoyMaximum = 256.0f;
+        m.game.mouseX = m.game.mouseY = m.game.mouseB = 0;
     }
 };
 
 TEST_F(SwitchesTest, KeyLatchAndStrobe) {
     char a = 'A';
     EXPECT_EQ(KeyPressed(&a, 1), 0);
-    EXPECT_EQ(KeyCode.load(), 0xC1);
+    EXPECT_EQ(m.keyboard.KeyCode.load(), 0xC1);
     EXPECT_EQ(Busr(0xC000), 0xC1);
     EXPECT_EQ(Busr(0xC010), 0);
     EXPECT_EQ(Busr(0xC000), 0x41);
@@ -37,23 +37,23 @@ TEST_F(SwitchesTest, KeyLatchAndStrobe) {
     for (const auto& c : cases) {
         char byte = static_cast<char>(c.host);
         EXPECT_EQ(KeyPressed(&byte, 1), 0);
-        EXPECT_EQ(KeyCode.load(), c.code) << int(c.host);
+        EXPECT_EQ(m.keyboard.KeyCode.load(), c.code) << int(c.host);
     }
     const char multibyte[] = "\xC3\xA9";
     EXPECT_EQ(KeyPressed(multibyte, 2), 1);
-    EXPECT_EQ(KeyCode.load(), 0xFF) << "unchanged";
+    EXPECT_EQ(m.keyboard.KeyCode.load(), 0xFF) << "unchanged";
 }
 
 TEST_F(SwitchesTest, PaddlesInIterationMode) {
-    mouseX = 140; // 0.5 of the width
+    m.game.mouseX = 140; // 0.5 of the width
     Busr(0xC070);
     for (int i = 0; i < 128; i++)
         ASSERT_EQ(Busr(0xC064), 0x80) << i;
     EXPECT_EQ(Busr(0xC064), 0);
-    mouseX = 0;
+    m.game.mouseX = 0;
     Busr(0xC070);
     EXPECT_EQ(Busr(0xC064), 0);
-    mouseY = 96;
+    m.game.mouseY = 96;
     Busr(0xC070);
     for (int i = 0; i < 128; i++)
         ASSERT_EQ(Busr(0xC065), 0x80);
@@ -61,23 +61,23 @@ TEST_F(SwitchesTest, PaddlesInIterationMode) {
 }
 
 TEST_F(SwitchesTest, PaddlesInTimeMode) {
-    JoyControl = 1;
-    JoyMaximum = 3060.0f;
-    JoyMode = 1;
-    JoyX = 0.5f;
-    SimCycles = 10'000;
+    m.game.JoyControl = 1;
+    m.game.JoyMaximum = 3060.0f;
+    m.game.JoyMode = 1;
+    m.game.JoyX = 0.5f;
+    m.clock.SimCycles = 10'000;
     Busr(0xC070);
     SimCycles = 10'000 + 1530;
     EXPECT_EQ(Busr(0xC064), 0x80);
-    SimCycles = 10'000 + 1531;
+    m.clock.SimCycles = 10'000 + 1531;
     EXPECT_EQ(Busr(0xC064), 0);
 }
 
 TEST_F(SwitchesTest, ButtonsCarryNoise) {
-    mouseB = 1;
+    m.game.mouseB = 1;
     uint8_t pressed = Busr(0xC061);
     EXPECT_TRUE(pressed & 0x80);
-    mouseB = 0;
+    m.game.mouseB = 0;
     for (int i = 0; i < 32; i++)
         EXPECT_FALSE(Busr(0xC061) & 0x80);
     testing::internal::CaptureStdout();
@@ -88,25 +88,25 @@ TEST_F(SwitchesTest, ButtonsCarryNoise) {
 TEST_F(SwitchesTest, MixedModeMarksWhatItUncovers) {
     auto marked = [](int start, int count) {
         for (int i = 0; i < count; i++)
-            if (!RefMem[start + i]) return false;
+            if (!m.RefMem[start + i]) return false;
         return true;
     };
-    Graph_Text = 0;
+    m.video.Graph_Text = 0;
     Busr(0xC053);
-    EXPECT_EQ(All_4Lines.load(), 1);
+    EXPECT_EQ(m.video.All_4Lines.load(), 1);
     EXPECT_FALSE(marked(0x0650, 40)) << "text mode: no marks";
-    Graph_Text = 1;
-    PageSwitch = 0;
+    m.video.Graph_Text = 1;
+    m.video.PageSwitch = 0;
     Busr(0xC053);
     for (int line : {0x650, 0x6D0, 0x750, 0x7D0})
         EXPECT_TRUE(marked(line, 40));
     Busr(0xC052);
-    EXPECT_EQ(All_4Lines.load(), 0);
+    EXPECT_EQ(m.video.All_4Lines.load(), 0);
     for (int k = 0; k < 8; k++)
         for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
             EXPECT_TRUE(marked(0x2000 + k * 0x400 + line, 40));
     EXPECT_FALSE(marked(0x2000, 40)) << "rows above 160 stay unmarked";
-    Graph_Text = 0;
+    m.video.Graph_Text = 0;
 }
 
 TEST_F(SwitchesTest, ModeSwitchesSetTheirFlags) {
@@ -114,8 +114,8 @@ TEST_F(SwitchesTest, ModeSwitchesSetTheirFlags) {
         uint16_t address;
         std::atomic<uint8_t>* flag;
         uint8_t value;
-    } cases[] = {{0xC050, &Graph_Text, 1}, {0xC051, &Graph_Text, 0}, {0xC055, &PageSwitch, 1},
-                 {0xC054, &PageSwitch, 0}, {0xC057, &Lo_HiGraph, 1}, {0xC056, &Lo_HiGraph, 0}};
+    } cases[] = {{0xC050, &m.video.Graph_Text, 1}, {0xC051, &m.video.Graph_Text, 0}, {0xC055, &m.video.PageSwitch, 1},
+                 {0xC054, &m.video.PageSwitch, 0}, {0xC057, &m.video.Lo_HiGraph, 1}, {0xC056, &m.video.Lo_HiGraph, 0}};
     for (const auto& c : cases) {
         Busw(c.address, 0);
         EXPECT_EQ(c.flag->load(), c.value) << std::hex << c.address;

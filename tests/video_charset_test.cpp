@@ -23,8 +23,8 @@ std::vector<uint8_t> RomWith(std::initializer_list<std::pair<size_t, uint8_t>> b
 std::string GlyphRow(int code, int row) {
     std::string pixels;
     for (int x = 0; x < 8; x++) {
-        uint8_t p = bbChar->Row(row)[8 * code + x];
-        pixels += p == CoWhite ? '#' : p == CoBlack ? '.' : '?';
+        uint8_t p = m.video.bbChar->Row(row)[8 * code + x];
+        pixels += p == m.video.CoWhite ? '#' : p == m.video.CoBlack ? '.' : '?';
     }
     return pixels;
 }
@@ -108,7 +108,7 @@ TEST_F(CharsetTest, MissingShortOrUnreadableFileAlertsAndTheBuiltInSetIsUsed) {
         for (int code : {0x00, 0x41, 0xC1, 0xFF})
             for (int row = 0; row < 8; row++)
                 EXPECT_EQ(GlyphRow(code, row), BuiltinRow(code, row)) << code << " " << row;
-        EXPECT_EQ(CoLookup[4], CoViolet) << "hi-res pictures do not vanish";
+        EXPECT_EQ(m.video.CoLookup[4], m.video.CoViolet) << "hi-res pictures do not vanish";
     }
 }
 
@@ -117,15 +117,15 @@ TEST_F(CharsetTest, RecolouringKeepsTheFlashPhase) {
     InvertFlashingGlyphs();
     EXPECT_EQ(GlyphRow(0x41, 0), ".#######") << "inverse phase";
     EXPECT_EQ(GlyphRow(0xC1, 0), "#.......") << "codes 128-255 never flash";
-    DisplayModel = 2;
+    m.video.DisplayModel = 2;
     InitDisplay();
     for (int x = 0; x < 8; x++) {
-        EXPECT_EQ(bbChar->Row(0)[8 * 0x41 + x], x == 0 ? CoBlack : CoGreen) << x;
-        EXPECT_EQ(bbChar->Row(0)[8 * 0x01 + x], x == 0 ? CoBlack : CoGreen) << x;
+        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoBlack : CoGreen) << x;
+        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x01 + x], x == 0 ? m.video.CoBlack : CoGreen) << x;
     }
     InvertFlashingGlyphs(); // back to normal, in the new colour
     for (int x = 0; x < 8; x++)
-        EXPECT_EQ(bbChar->Row(0)[8 * 0x41 + x], x == 0 ? CoGreen : CoBlack);
+        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoGreen : CoBlack);
 }
 
 } // namespace

@@ -41,8 +41,8 @@ class VideoTest : public ::testing::Test {
         SetScreenView(nullptr);
         ClearGraphic();
         platform::SetRomDirectory("");
-        ZoomScale = 1;
-        DisplayModel = 4;
+        m.video.ZoomScale = 1;
+        m.video.DisplayModel = 4;
     }
 
     // InitGraphic with `rom` as "character.rom", every mark cleared and the view attached.
@@ -50,13 +50,13 @@ class VideoTest : public ::testing::Test {
         WriteFileBytes(rom_dir.File("character.rom"), rom);
         platform::SetRomDirectory(rom_dir.path());
         ASSERT_EQ(InitGraphic(), platform::RomFile::Used);
-        std::memset(RefMem, 0, sizeof RefMem);
-        BlinkDelay = 0;
+        std::memset(m.RefMem, 0, sizeof m.RefMem);
+        m.video.BlinkDelay = 0;
         SetScreenView(&view);
     }
 
-    static uint8_t Pixel(int x, int y) { return bbEcran->Row(y)[x]; }
-    static uint8_t GlyphPixel(int code, int x, int y) { return bbChar->Row(y)[8 * code + x]; }
+    static uint8_t Pixel(int x, int y) { return m.video.bbEcran->Row(y)[x]; }
+    static uint8_t GlyphPixel(int code, int x, int y) { return m.video.bbChar->Row(y)[8 * code + x]; }
 
     // True when the 7 x 8 cell at text column, row shows glyph `code`.
     static bool CellShowsGlyph(int column, int row, int code) {
@@ -74,10 +74,10 @@ class VideoTest : public ::testing::Test {
     }
 
     static void SetModes(uint8_t graphics, uint8_t mixed, uint8_t page2, uint8_t hires) {
-        Graph_Text = graphics;
-        All_4Lines = mixed;
-        PageSwitch = page2;
-        Lo_HiGraph = hires;
+        m.video.Graph_Text = graphics;
+        m.video.All_4Lines = mixed;
+        m.video.PageSwitch = page2;
+        m.video.Lo_HiGraph = hires;
     }
 
     TempDir rom_dir;

@@ -23,8 +23,8 @@ class RefreshTest : public VideoTest {
 TEST_F(RefreshTest, NoWriteDrawsAndCopiesNothing) {
     EXPECT_EQ(Refresh(), NoCopy);
     EXPECT_EQ(view.Copies(), 0);
-    EXPECT_GT(Xmin, Xmax);
-    EXPECT_GT(Ymin, Ymax);
+    EXPECT_GT(m.video.Xmin, m.video.Xmax);
+    EXPECT_GT(m.video.Ymin, m.video.Ymax);
 }
 
 TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
@@ -39,14 +39,14 @@ TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "address " << std::hex << c.address);
-        std::vector<uint8_t> before(bbEcran->Bits(),
-                                    bbEcran->Bits() + bbEcran->BytesPerRow() * ScreenHeight);
+        std::vector<uint8_t> before(m.video.bbEcran->Bits(),
+                                    m.video.bbEcran->Bits() + m.video.bbEcran->BytesPerRow() * ScreenHeight);
         Busw(c.address, c.code);
         Rect copied = Refresh();
-        EXPECT_EQ(RefMem[c.address], 0) << "the mark is consumed";
+        EXPECT_EQ(m.RefMem[c.address], 0) << "the mark is consumed";
         if (c.column < 0) {
             EXPECT_EQ(copied, NoCopy);
-            EXPECT_EQ(0, std::memcmp(before.data(), bbEcran->Bits(), before.size()));
+            EXPECT_EQ(0, std::memcmp(before.data(), m.video.bbEcran->Bits(), before.size()));
             continue;
         }
         int x = 7 * c.column, y = 8 * c.row;
@@ -59,7 +59,7 @@ TEST_F(RefreshTest, TextPageOnlyDrawnWhenDisplayed) {
     SetModes(0, 0, 1, 0);
     Busw(0x0400, 0xC1);
     EXPECT_EQ(Refresh(), NoCopy) << "page 1 is hidden while page 2 shows";
-    EXPECT_EQ(RefMem[0x0400], 1) << "its mark waits";
+    EXPECT_EQ(m.RefMem[0x0400], 1) << "its mark waits";
     Busw(0x0801, 0xC2);
     EXPECT_EQ(Refresh(), (Rect{7, 0, 13, 7}));
     EXPECT_TRUE(CellShowsGlyph(1, 0, 0xC2));
@@ -75,8 +75,8 @@ TEST_F(RefreshTest, LoresCellsAreTwoBlocksLowNibbleOnTop) {
     EXPECT_EQ(Refresh(), (Rect{0, 0, 13, 191}));
     for (int x = 0; x < 7; x++)
         for (int y = 0; y < 8; y++) {
-            EXPECT_EQ(Pixel(x, y), PaletteIndex[y < 4 ? 15 : 1]) << x << "," << y;
-            EXPECT_EQ(Pixel(7 + x, 184 + y), PaletteIndex[y < 4 ? 10 : 5]) << x << "," << y;
+            EXPECT_EQ(Pixel(x, y), m.video.PaletteIndex[y < 4 ? 15 : 1]) << x << "," << y;
+            EXPECT_EQ(Pixel(7 + x, 184 + y), m.video.PaletteIndex[y < 4 ? 10 : 5]) << x << "," << y;
         }
 }
 
@@ -92,12 +92,12 @@ TEST_F(RefreshTest, MixedModeShowsTextRowsTwentyToTwentyThree) {
         SetModes(1, 1, 0, c.hires);
         Busw(c.address, 0x12);
         Rect copied = Refresh();
-        int offset = c.address & 1023, column = XText[offset], row = YText[offset];
+        int offset = c.address & 1023, column = TextMap.XText[offset], row = TextMap.YText[offset];
         EXPECT_EQ(copied, (Rect{7 * column, 8 * row, 7 * column + 6, 8 * row + 7}));
         if (c.glyph)
             EXPECT_TRUE(CellShowsGlyph(column, row, 0x12));
         else
-            EXPECT_EQ(Pixel(7 * column, 8 * row), PaletteIndex[2]);
+            EXPECT_EQ(Pixel(7 * column, 8 * row), m.video.PaletteIndex[2]);
     }
 }
 
@@ -107,19 +107,19 @@ TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndConsumesTextMarks) {
     Busw(0x3FD0, 0x7F); // line 191
     Busw(0x0400, 0xC1); // text row 0, under the graphics
     EXPECT_EQ(Refresh(), NoCopy);
-    EXPECT_EQ(Pixel(0, 160), CoBlack);
-    EXPECT_EQ(RefMem[0x0400], 0) << "the text page's marks are cleared in mixed mode";
+    EXPECT_EQ(Pixel(0, 160), m.video.CoBlack);
+    EXPECT_EQ(m.RefMem[0x0400], 0) << "the text page's marks are cleared in mixed mode";
     Busr(0xC052); // full screen: uncovers the lines
     EXPECT_EQ(Refresh(), (Rect{0, 160, 279, 191}));
-    EXPECT_EQ(Pixel(0, 160), CoWhite);
-    EXPECT_EQ(Pixel(3, 191), CoWhite);
+    EXPECT_EQ(Pixel(0, 160), m.video.CoWhite);
+    EXPECT_EQ(Pixel(3, 191), m.video.CoWhite);
 }
 
 TEST_F(RefreshTest, FullScreenHiresKeepsTextMarks) {
     SetModes(1, 0, 0, 1);
     Busw(0x0400, 0xC1);
     Refresh();
-    EXPECT_EQ(RefMem[0x0400], 1);
+    EXPECT_EQ(m.RefMem[0x0400], 1);
 }
 
 TEST_F(RefreshTest, HiresSpansAndTheirRectangles) {
@@ -145,7 +145,7 @@ TEST_F(RefreshTest, HiresSpansAndTheirRectangles) {
             Busw(a, 0x55);
         EXPECT_EQ(Refresh(), c.copied);
         for (uint16_t a : c.writes)
-            if (a < 0x4000) { EXPECT_EQ(RefMem[a], 0); }
+            if (a < 0x4000) { EXPECT_EQ(m.RefMem[a], 0); }
     }
 }
 
@@ -157,14 +157,14 @@ TEST_F(RefreshTest, OneUnmarkedByteBetweenMarkedOnesIsRedrawn) {
     } cases[] = {{0x2007, true}, {0x2008, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.second);
-        bbEcran->FillRect(bbEcran->Bounds(), CoBlack);
-        MEM[0x2006] = 0x7F; // written behind the bus's back: not marked
-        MEM[0x2007] = 0x7F;
+        m.video.bbEcran->FillRect(m.video.bbEcran->Bounds(), m.video.CoBlack);
+        m.MEM[0x2006] = 0x7F; // written behind the bus's back: not marked
+        m.MEM[0x2007] = 0x7F;
         Busw(0x2005, 0x00);
         Busw(c.second, 0x00);
         Refresh();
-        EXPECT_EQ(Pixel(45, 0) != CoBlack, c.middle_redrawn); // column 6
-        std::memset(MEM + 0x2005, 0, 4);
+        EXPECT_EQ(Pixel(45, 0) != m.video.CoBlack, c.middle_redrawn); // column 6
+        std::memset(m.MEM + 0x2005, 0, 4);
     }
 }
 
@@ -177,18 +177,18 @@ TEST_F(RefreshTest, HiresPixelColoursFollowNeighboursParityAndPaletteBit) {
         uint8_t byte0, byte1;
         std::vector<Lit> pixels;
     } cases[] = {
-        {0x01, 0x00, {{0, &CoViolet}, {1, &CoBlack}, {2, &CoBlack}}},
-        {0x02, 0x00, {{0, &CoBlack}, {1, &CoGreen}, {2, &CoBlack}}},
-        {0x81, 0x00, {{0, &CoBlue}, {1, &CoBlack}}},
-        {0x82, 0x00, {{1, &CoOrange}}},
-        {0x03, 0x00, {{0, &CoWhite}, {1, &CoWhite}, {2, &CoBlack}}},
-        {0x05, 0x00, {{0, &CoViolet}, {1, &CoViolet}, {2, &CoViolet}, {3, &CoBlack}}},
-        {0x85, 0x00, {{0, &CoBlue}, {1, &CoBlue}, {2, &CoBlue}}},
-        {0x1B, 0x00, {{2, &CoGreen}, {0, &CoWhite}, {4, &CoWhite}}},
-        {0x40, 0x01, {{5, &CoBlack}, {6, &CoWhite}, {7, &CoWhite}, {8, &CoBlack}}},
-        {0x40, 0x80, {{6, &CoViolet}, {7, &CoBlack}}},
-        {0x00, 0x81, {{6, &CoBlack}, {7, &CoOrange}, {8, &CoBlack}}},
-        {0x00, 0x02, {{8, &CoViolet}}},
+        {0x01, 0x00, {{0, &m.video.CoViolet}, {1, &m.video.CoBlack}, {2, &m.video.CoBlack}}},
+        {0x02, 0x00, {{0, &m.video.CoBlack}, {1, &m.video.CoGreen}, {2, &m.video.CoBlack}}},
+        {0x81, 0x00, {{0, &m.video.CoBlue}, {1, &m.video.CoBlack}}},
+        {0x82, 0x00, {{1, &m.video.CoOrange}}},
+        {0x03, 0x00, {{0, &m.video.CoWhite}, {1, &m.video.CoWhite}, {2, &m.video.CoBlack}}},
+        {0x05, 0x00, {{0, &m.video.CoViolet}, {1, &m.video.CoViolet}, {2, &m.video.CoViolet}, {3, &m.video.CoBlack}}},
+        {0x85, 0x00, {{0, &m.video.CoBlue}, {1, &m.video.CoBlue}, {2, &m.video.CoBlue}}},
+        {0x1B, 0x00, {{2, &m.video.CoGreen}, {0, &m.video.CoWhite}, {4, &m.video.CoWhite}}},
+        {0x40, 0x01, {{5, &m.video.CoBlack}, {6, &m.video.CoWhite}, {7, &m.video.CoWhite}, {8, &m.video.CoBlack}}},
+        {0x40, 0x80, {{6, &m.video.CoViolet}, {7, &m.video.CoBlack}}},
+        {0x00, 0x81, {{6, &m.video.CoBlack}, {7, &m.video.CoOrange}, {8, &m.video.CoBlack}}},
+        {0x00, 0x02, {{8, &m.video.CoViolet}}},
     };
     SetModes(1, 0, 0, 1);
     for (const auto& c : cases) {
@@ -208,18 +208,18 @@ TEST_F(RefreshTest, ModelsColourHiresAndText) {
         const uint8_t* one_hole;       // $1B at $2028, pixel 2
         const uint8_t* text;
     } cases[] = {
-        {0, &CoBlack, &CoBlack, &CoWhite},  {1, &CoWhite, &CoBlack, &CoWhite},
-        {2, &CoGreen, &CoBlack, &CoGreen},  {3, &CoAmber, &CoBlack, &CoAmber},
-        {4, &CoViolet, &CoGreen, &CoWhite}, {5, &CoViolet, &CoBlack, &CoWhite},
-        {9, &CoViolet, &CoGreen, &CoWhite}, {-3, &CoBlack, &CoBlack, &CoWhite},
+        {0, &m.video.CoBlack, &m.video.CoBlack, &m.video.CoWhite},  {1, &m.video.CoWhite, &m.video.CoBlack, &m.video.CoWhite},
+        {2, &m.video.CoGreen, &m.video.CoBlack, &m.video.CoGreen},  {3, &m.video.CoAmber, &m.video.CoBlack, &m.video.CoAmber},
+        {4, &m.video.CoViolet, &m.video.CoGreen, &m.video.CoWhite}, {5, &m.video.CoViolet, &m.video.CoBlack, &m.video.CoWhite},
+        {9, &m.video.CoViolet, &m.video.CoGreen, &m.video.CoWhite}, {-3, &m.video.CoBlack, &m.video.CoBlack, &m.video.CoWhite},
     };
-    MEM[0x2000] = 0x01;
-    MEM[0x2028] = 0x1B;
-    MEM[0x0400] = 0xA0; // a normal space, and an inverse one beside it
-    MEM[0x0401] = 0x20;
+    m.MEM[0x2000] = 0x01;
+    m.MEM[0x2028] = 0x1B;
+    m.MEM[0x0400] = 0xA0; // a normal space, and an inverse one beside it
+    m.MEM[0x0401] = 0x20;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model);
-        DisplayModel = c.model;
+        m.video.DisplayModel = c.model;
         InitDisplay();
         SetModes(1, 0, 0, 1);
         GraphicModeUpdate();
@@ -230,14 +230,14 @@ TEST_F(RefreshTest, ModelsColourHiresAndText) {
         GraphicModeUpdate();
         Refresh();
         EXPECT_EQ(Pixel(7, 0), *c.text) << "an inverse space is lit in the text colour";
-        EXPECT_EQ(Pixel(0, 0), CoBlack) << "a normal space stays dark";
+        EXPECT_EQ(Pixel(0, 0), m.video.CoBlack) << "a normal space stays dark";
     }
 }
 
 TEST_F(RefreshTest, ZoomScalesTheCopiedRectangle) {
     SetModes(1, 0, 0, 1);
     for (int32_t zoom : {1, 3, 10}) {
-        ZoomScale = zoom;
+        m.video.ZoomScale = zoom;
         Busw(0x2000, 0x01);
         EXPECT_EQ(Refresh(), (Rect{0, 0, 10 * zoom - 1, zoom - 1})) << "zoom " << zoom;
     }
@@ -246,25 +246,25 @@ TEST_F(RefreshTest, ZoomScalesTheCopiedRectangle) {
 TEST_F(RefreshTest, FlashRedrawsFlashingCodesOfTheShownPageEverySixteenthRefresh) {
     Busw(0x0400, 0x60);
     Busw(0x0401, 0xC1);
-    MEM[0x0800] = 0x60;
+    m.MEM[0x0800] = 0x60;
     Refresh();
     ASSERT_TRUE(CellShowsGlyph(0, 0, 0x60));
     std::vector<uint8_t> normal(8 * 8);
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++)
             normal[8 * y + x] = GlyphPixel(0x60, x, y);
-    BlinkDelay = 0;
+    m.video.BlinkDelay = 0;
     for (int phase = 1; phase <= 3; phase++) {
         for (int i = 1; i < BlinkMax; i++)
             ASSERT_EQ(Refresh(), NoCopy) << "refresh " << i;
         EXPECT_EQ(Refresh(), (Rect{0, 0, 6, 7})) << "only the flashing cell";
-        EXPECT_EQ(RefMem[0x0800], 0) << "page 2 is not marked while page 1 shows";
+        EXPECT_EQ(m.RefMem[0x0800], 0) << "page 2 is not marked while page 1 shows";
         EXPECT_TRUE(CellShowsGlyph(0, 0, 0x60));
         bool inverse = phase % 2 == 1;
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++) {
                 uint8_t expected = normal[8 * y + x];
-                if (inverse) expected = expected == CoBlack ? CoWhite : CoBlack;
+                if (inverse) expected = expected == m.video.CoBlack ? m.video.CoWhite : CoBlack;
                 ASSERT_EQ(GlyphPixel(0x60, x, y), expected) << "phase " << phase;
             }
     }

@@ -85,25 +85,25 @@ class FloatingBusTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetMachineForTest();
-        Graph_Text = 1;
-        All_4Lines = 0;
-        PageSwitch = 0;
-        Lo_HiGraph = 1;
+        m.video.Graph_Text = 1;
+        m.video.All_4Lines = 0;
+        m.video.PageSwitch = 0;
+        m.video.Lo_HiGraph = 1;
     }
     void TearDown() override {
-        SimCycles = 0;
-        Graph_Text = 0;
-        Lo_HiGraph = 0;
+        m.clock.SimCycles = 0;
+        m.video.Graph_Text = 0;
+        m.video.Lo_HiGraph = 0;
     }
     // The cycle count where the scanner is at (line, cycle) of frame `frame`.
     static void At(int64_t frame, int line, int cycle) {
-        SimCycles = frame * ScannerFrameCycles + line * ScannerLineCycles + cycle;
+        m.clock.SimCycles = frame * ScannerFrameCycles + line * ScannerLineCycles + cycle;
     }
 };
 
 TEST_F(FloatingBusTest, ReadsThatDriveNothingSeeTheFetchedByte) {
-    MEM[HiResAt(0x2000, 100, 5)] = 0x5A;
-    MEM[TextAt(0x400, 12, 5)] = 0xC1;
+    m.MEM[HiResAt(0x2000, 100, 5)] = 0x5A;
+    m.MEM[TextAt(0x400, 12, 5)] = 0xC1;
     At(3, 100, 30);
     for (uint16_t address : {0xC010, 0xC020, 0xC030, 0xC040, 0xC057, 0xC070, 0xC090, 0xC0FF})
         EXPECT_EQ(Busr(address), 0x5A) << std::hex << address;

@@ -18,21 +18,21 @@ TEST_F(TablesTest, TextMapsPlaceEveryCellOnceAndSkipTheHoles) {
         {0x3F7, 39, 23}, {0x3F8, 255, 255}, {1023, 255, 255},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(XText[c.offset], c.column) << "offset " << c.offset;
-        EXPECT_EQ(YText[c.offset], c.row) << "offset " << c.offset;
+        EXPECT_EQ(TextMap.XText[c.offset], c.column) << "offset " << c.offset;
+        EXPECT_EQ(TextMap.YText[c.offset], c.row) << "offset " << c.offset;
     }
     std::set<std::pair<int, int>> cells;
     int holes = 0;
     for (int offset = 0; offset < 1024; offset++) {
-        if (XText[offset] == OffScreen) {
-            EXPECT_EQ(YText[offset], OffScreen);
+        if (TextMap.XText[offset] == OffScreen) {
+            EXPECT_EQ(TextMap.YText[offset], OffScreen);
             EXPECT_GE(offset % 128, 120) << "holes are the last 8 bytes of each 128";
             holes++;
             continue;
         }
-        EXPECT_LT(XText[offset], 40);
-        EXPECT_LT(YText[offset], 24);
-        cells.insert({XText[offset], YText[offset]});
+        EXPECT_LT(TextMap.XText[offset], 40);
+        EXPECT_LT(TextMap.YText[offset], 24);
+        cells.insert({TextMap.XText[offset], TextMap.YText[offset]});
     }
     EXPECT_EQ(holes, 64);
     EXPECT_EQ(cells.size(), 960u) << "every cell exactly once";
@@ -60,34 +60,34 @@ TEST_F(TablesTest, LookupOfEachModel) {
         int index;
         const uint8_t* colour;
     } cases[] = {
-        {4, 4, &CoViolet},   {1, 4, &CoWhite},   {4, 36, &CoGreen},   {4, 68, &CoBlue},
-        {4, 100, &CoOrange}, {4, 10, &CoGreen},  {4, 27, &CoGreen},   {5, 27, &CoBlack},
-        {5, 59, &CoBlack},   {5, 91, &CoBlack},  {5, 123, &CoBlack},  {5, 26, &CoGreen},
-        {5, 10, &CoGreen},   {4, 6, &CoWhite},   {4, 0, &CoBlack},    {1, 10, &CoBlack},
-        {2, 4, &CoGreen},    {3, 127, &CoAmber}, {3, 123, &CoBlack},  {0, 4, &CoBlack},
-        {6, 4, &CoViolet},   {-1, 4, &CoBlack},  {100, 27, &CoGreen},
+        {4, 4, &m.video.CoViolet},   {1, 4, &m.video.CoWhite},   {4, 36, &m.video.CoGreen},   {4, 68, &m.video.CoBlue},
+        {4, 100, &m.video.CoOrange}, {4, 10, &m.video.CoGreen},  {4, 27, &m.video.CoGreen},   {5, 27, &m.video.CoBlack},
+        {5, 59, &m.video.CoBlack},   {5, 91, &m.video.CoBlack},  {5, 123, &m.video.CoBlack},  {5, 26, &m.video.CoGreen},
+        {5, 10, &m.video.CoGreen},   {4, 6, &m.video.CoWhite},   {4, 0, &m.video.CoBlack},    {1, 10, &m.video.CoBlack},
+        {2, 4, &m.video.CoGreen},    {3, 127, &m.video.CoAmber}, {3, 123, &m.video.CoBlack},  {0, 4, &m.video.CoBlack},
+        {6, 4, &m.video.CoViolet},   {-1, 4, &m.video.CoBlack},  {100, 27, &m.video.CoGreen},
     };
     for (const auto& c : cases) {
-        DisplayModel = c.model;
+        m.video.DisplayModel = c.model;
         InitDisplay();
-        EXPECT_EQ(CoLookup[c.index], *c.colour) << "model " << c.model << " index " << c.index;
+        EXPECT_EQ(m.video.CoLookup[c.index], *c.colour) << "model " << c.model << " index " << c.index;
     }
 }
 
 TEST_F(TablesTest, ImplosedTvBlanksHiresOnlyAndMonochromesLightEveryLitPixel) {
     for (int32_t model : {0, 1, 2, 3}) {
-        DisplayModel = model;
+        m.video.DisplayModel = model;
         InitDisplay();
         for (int i = 0; i < 128; i++) {
             bool lit = i & 4;
             if (model == 0 || !lit)
-                EXPECT_EQ(CoLookup[i], CoBlack) << model << " " << i;
+                EXPECT_EQ(m.video.CoLookup[i], m.video.CoBlack) << model << " " << i;
             else
-                EXPECT_NE(CoLookup[i], CoBlack) << model << " " << i;
+                EXPECT_NE(m.video.CoLookup[i], m.video.CoBlack) << model << " " << i;
         }
     }
     for (int i = 0; i < 16; i++) {
-        platform::rgb_color c = platform::ScreenColorMap().ColorForIndex(PaletteIndex[i]);
+        platform::rgb_color c = platform::ScreenColorMap().ColorForIndex(m.video.PaletteIndex[i]);
         EXPECT_EQ(c.red, Palette[i].red);
         EXPECT_EQ(c.green, Palette[i].green);
         EXPECT_EQ(c.blue, Palette[i].blue);
@@ -99,10 +99,10 @@ TEST_F(TablesTest, ColourIndicesAreDistinctAndHoldTheirColours) {
         const uint8_t* index;
         platform::rgb_color colour;
     } cases[] = {
-        {&CoWhite, {255, 255, 255, 255}}, {&CoBlack, {0, 0, 0, 255}},
-        {&CoGreen, {0, 255, 0, 255}},     {&CoBlue, {0, 0, 255, 255}},
-        {&CoAmber, {255, 180, 10, 255}},  {&CoOrange, {255, 120, 0, 255}},
-        {&CoViolet, {230, 0, 255, 255}},
+        {&m.video.CoWhite, {255, 255, 255, 255}}, {&m.video.CoBlack, {0, 0, 0, 255}},
+        {&m.video.CoGreen, {0, 255, 0, 255}},     {&m.video.CoBlue, {0, 0, 255, 255}},
+        {&m.video.CoAmber, {255, 180, 10, 255}},  {&m.video.CoOrange, {255, 120, 0, 255}},
+        {&m.video.CoViolet, {230, 0, 255, 255}},
     };
     std::set<uint8_t> indices;
     for (const auto& c : cases) {
@@ -118,17 +118,17 @@ TEST_F(TablesTest, ZoomFactors) {
     const int32_t expected[9] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
     for (int i = 0; i < 9; i++)
         EXPECT_EQ(ZoomTab[i], expected[i]);
-    EXPECT_EQ(ZoomScale.load(), ZoomTab[ZoomLev.load()]);
+    EXPECT_EQ(m.video.ZoomScale.load(), ZoomTab[m.video.ZoomLev.load()]);
 }
 
 TEST_F(TablesTest, InitGraphicStartsInTextPageOne) {
     SetModes(1, 1, 1, 1);
     ASSERT_EQ(InitGraphic(), platform::RomFile::Used);
-    EXPECT_EQ(Graph_Text.load() | All_4Lines.load() | PageSwitch.load() | Lo_HiGraph.load(), 0);
-    EXPECT_EQ(bbEcran->Bounds(), (platform::Rect{0, 0, 280, 192}));
-    EXPECT_GE(bbEcran->BytesPerRow(), 281);
-    EXPECT_EQ(bbChar->Bounds(), (platform::Rect{0, 0, 2047, 7}));
-    EXPECT_EQ(bbChar->BytesPerRow(), 2048);
+    EXPECT_EQ(m.video.Graph_Text.load() | m.video.All_4Lines.load() | m.video.PageSwitch.load() | m.video.Lo_HiGraph.load(), 0);
+    EXPECT_EQ(m.video.bbEcran->Bounds(), (platform::Rect{0, 0, 280, 192}));
+    EXPECT_GE(m.video.bbEcran->BytesPerRow(), 281);
+    EXPECT_EQ(m.video.bbChar->Bounds(), (platform::Rect{0, 0, 2047, 7}));
+    EXPECT_EQ(m.video.bbChar->BytesPerRow(), 2048);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ void BM_PulsePanelUpdates(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         step++;
-        for (SDrive* drive : {&Drive1, &Drive2}) {
+        for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
             drive->HalfTrack = step % 69;
             drive->HeadMoved = 1;
             drive->MotorOn = step & 1;
@@ -60,11 +60,11 @@ void BM_TapePanelRedraw(benchmark::State& state) {
     Strip strip;
     bool playing = false;
     for (auto _ : state) {
-        TapeLec = playing = !playing;
+        m.tape.TapeLec = playing = !playing;
         TapeLook();
         QCoreApplication::processEvents();
     }
-    TapeLec = false;
+    m.tape.TapeLec = false;
 }
 BENCHMARK(BM_TapePanelRedraw);
 

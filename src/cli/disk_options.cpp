@@ -18,7 +18,7 @@ struct DriveList {
     bool loaded = false;
 };
 
-DriveList lists[2] = {{Drive1, {}}, {Drive2, {}}};
+DriveList lists[2] = {{m.disk.Drive1, {}}, {m.disk.Drive2, {}}};
 
 // Loads the drive's whole list once, as the file panel's reply does, with every file named
 // by the repeated option.
@@ -99,10 +99,10 @@ void AddDiskOptions(std::vector<OptionSpec>& options) {
     AddDrive(options, 1);
     AddDrive(options, 2);
     options.push_back({"--no-turbo", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) { return Effect([] { TurboDisk = 0; }); },
+                       [](const std::string&) { return Effect([] { m.disk.TurboDisk = 0; }); },
                        "disk accesses do not speed up the pacing"});
     options.push_back({"--prodos-order", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) { return Effect([] { SectorSkew = 1; }); },
+                       [](const std::string&) { return Effect([] { m.disk.SectorSkew = 1; }); },
                        "DSK images whose name and layout leave the sector order open hold "
                        "it in ProDOS order"});
 }

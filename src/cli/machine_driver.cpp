@@ -18,13 +18,13 @@ bool heldForPeriodicSteps = false;
 std::atomic<bool (*)()> runStop{nullptr};
 
 int64_t TickCycles() {
-    return 20 * static_cast<int64_t>(Speed.load());
+    return 20 * static_cast<int64_t>(m.clock.Speed.load());
 }
 
 // The periodic work of every 20 ms boundary that the last slice crossed. The processor is at a
 // slice end: either this runs on its thread, or the processor is held.
 void ServePeriodicSteps() {
-    int64_t now = SimCycles.load(std::memory_order_relaxed);
+    int64_t now = m.clock.SimCycles.load(std::memory_order_relaxed);
     int64_t tick = nextTick.load(std::memory_order_relaxed);
     if (now < tick) return;
     for (; now >= tick; tick += TickCycles())
@@ -43,14 +43,14 @@ bool SliceEnd() {
 } // namespace
 
 void StartProcessorThread() {
-    ThreadCPU.store(platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr));
-    HoldAt(SimCycles.load());
+    m.clock.ThreadCPU.store(platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr));
+    HoldAt(m.clock.SimCycles.load());
     RunToHold();
     RestartPeriodicSteps();
 }
 
 int64_t CyclesPerSecond() {
-    return 1000 * static_cast<int64_t>(Speed.load());
+    return 1000 * static_cast<int64_t>(m.clock.Speed.load());
 }
 
 void SetTimeoutSeconds(double seconds) {
@@ -58,13 +58,13 @@ void SetTimeoutSeconds(double seconds) {
 }
 
 int64_t TimeoutCycles() {
-    return timeoutMs * Speed.load();
+    return timeoutMs * m.clock.Speed.load();
 }
 
 bool RunFor(int64_t cycles, bool (*stop)()) {
     if (stop && stop()) return true;
-    int64_t target = SimCycles.load() + cycles;
-    if (SimCycles.load() >= target) return false;
+    int64_t target = m.clock.SimCycles.load() + cycles;
+    if (m.clock.SimCycles.load() >= target) return false;
     if (heldForPeriodicSteps) {
         // Held at every 20 ms boundary, the periodic work done here.
         for (;;) {
@@ -72,7 +72,7 @@ bool RunFor(int64_t cycles, bool (*stop)()) {
             RunToHold();
             ServePeriodicSteps();
             if (stop && stop()) return true;
-            if (SimCycles.load() >= target) return false;
+            if (m.clock.SimCycles.load() >= target) return false;
         }
     }
     runStop.store(stop, std::memory_order_relaxed);
@@ -88,7 +88,7 @@ void AddPeriodicStep(std::function<void()> step) {
 }
 
 void RestartPeriodicSteps() {
-    nextTick.store(SimCycles.load() + TickCycles());
+    nextTick.store(m.clock.SimCycles.load() + TickCycles());
 }
 
 void HoldForPeriodicSteps() {

@@ -29,25 +29,25 @@ OptionStep LoadMemoryImage(const std::string& path) {
             std::fprintf(stderr, "tarvelin-run: --memory-image: cannot read '%s'\n", path.c_str());
             return 1;
         }
-        std::memcpy(MEM, image, sizeof image);
+        std::memcpy(m.MEM, image, sizeof image);
         return 0;
     };
 }
 
 int UntilTrap() {
-    int64_t start = SimCycles.load();
+    int64_t start = m.clock.SimCycles.load();
     bool trapped = RunFor(TimeoutCycles(), IsTrapped);
-    int64_t cycles = SimCycles.load() - start;
+    int64_t cycles = m.clock.SimCycles.load() - start;
     if (!trapped) {
         std::printf("no trap after %" PRId64 " cycles\n", cycles);
         return 1;
     }
-    std::printf("trap at $%04X after %" PRId64 " cycles\n", GrPC, cycles);
+    std::printf("trap at $%04X after %" PRId64 " cycles\n", m.cpu.GrPC, cycles);
     return 0;
 }
 
 int WaitCycles(int64_t cycles) {
-    RunFor(cycles - SimCycles.load());
+    RunFor(cycles - m.clock.SimCycles.load());
     return 0;
 }
 
@@ -57,7 +57,7 @@ int Peek(uint16_t first, uint16_t last) {
     for (int address = first; address <= last;) {
         std::printf("%04X-", address);
         do
-            std::printf(" %02X", MEM[address]);
+            std::printf(" %02X", m.MEM[address]);
         while (++address <= last && address % 8 != 0);
         std::printf("\n");
     }
@@ -74,8 +74,8 @@ OptionStep ParsePeek(const std::string& range) {
 }
 
 int PrintRegisters() {
-    std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", GrPC, GrA, GrX,
-                GrY, GrSP, GrP, SimCycles.load());
+    std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", m.cpu.GrPC, m.cpu.GrA, m.cpu.GrX,
+                m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP, m.clock.SimCycles.load());
     return 0;
 }
 
@@ -100,7 +100,7 @@ void AddMachineOptions(std::vector<OptionSpec>& options) {
     options.push_back({"--pc", "ADDR", Stage::AfterReset,
                        [](const std::string& v) {
                            uint16_t pc = ParseAddress("--pc", v);
-                           return Effect([pc] { GrPC = pc; });
+                           return Effect([pc] { m.cpu.GrPC = pc; });
                        },
                        "start the processor at ADDR instead of the reset vector"});
     options.push_back({"--speed", "KHZ", Stage::AfterBoot,
@@ -110,10 +110,10 @@ void AddMachineOptions(std::vector<OptionSpec>& options) {
                        },
                        "processor clock in kHz (1-8000)"});
     options.push_back({"--65c02", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Effect([] { CMOS.store(1); }); },
+                       [](const std::string&) { return Effect([] { m.cpu.CMOS.store(1); }); },
                        "enable the 65C02 instructions"});
     options.push_back({"--unthrottled", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Effect([] { Pacing.store(false); }); },
+                       [](const std::string&) { return Effect([] { m.clock.Pacing.store(false); }); },
                        "run slices back to back, without pacing to real time"});
     options.push_back({"--timeout", "SECONDS", Stage::BeforeBoot,
                        [](const std::string& v) {

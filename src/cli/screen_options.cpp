@@ -47,21 +47,21 @@ std::vector<int> ParseKeys(const std::string& text) {
 }
 
 bool StrobeClear() {
-    return (KeyCode.load(std::memory_order_relaxed) & 0x80) == 0;
+    return (m.keyboard.KeyCode.load(std::memory_order_relaxed) & 0x80) == 0;
 }
 
 int TypeKeys(const std::vector<int>& keys) {
-    int64_t deadline = SimCycles.load() + TimeoutCycles();
+    int64_t deadline = m.clock.SimCycles.load() + TimeoutCycles();
     for (int key : keys) {
-        if (!RunFor(deadline - SimCycles.load(), StrobeClear) && !StrobeClear()) break;
+        if (!RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) && !StrobeClear()) break;
         if (key < 0x80) {
             char byte = static_cast<char>(key);
             KeyPressed(&byte, 1);
         } else {
-            KeyCode.store(static_cast<uint8_t>(key), std::memory_order_relaxed);
+            m.keyboard.KeyCode.store(static_cast<uint8_t>(key), std::memory_order_relaxed);
         }
     }
-    if (RunFor(deadline - SimCycles.load(), StrobeClear) || StrobeClear()) return 0;
+    if (RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) || StrobeClear()) return 0;
     std::fprintf(stderr, "tarvelin-run: --type: the keys were not read within the timeout\n");
     return 1;
 }

@@ -11,11 +11,11 @@ char ScreenCodeToAscii(uint8_t code) {
 } // namespace
 
 std::string DisplayedTextLine(int row) {
-    int base = PageSwitch.load(std::memory_order_relaxed) ? 0x0800 : 0x0400;
+    int base = m.video.PageSwitch.load(std::memory_order_relaxed) ? 0x0800 : 0x0400;
     int address = base + (row % 8) * 0x80 + (row / 8) * 0x28;
     std::string line(40, ' ');
     for (int i = 0; i < 40; i++)
-        line[i] = ScreenCodeToAscii(MEM[address + i]);
+        line[i] = ScreenCodeToAscii(m.MEM[address + i]);
     return line;
 }
 

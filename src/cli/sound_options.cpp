@@ -35,15 +35,15 @@ void AddSoundOptions(std::vector<OptionSpec>& options) {
                        },
                        "record the sound into a WAV file until the end"});
     options.push_back({"--tape-out", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Effect([] { OutTape.store(1); }); },
+                       [](const std::string&) { return Effect([] { m.tape.OutTape.store(1); }); },
                        "the cassette output feeds the sound"});
     options.push_back({"--no-speaker", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Effect([] { OutSpk.store(0); }); },
+                       [](const std::string&) { return Effect([] { m.speaker.OutSpk.store(0); }); },
                        "the speaker does not feed the sound"});
     options.push_back({"--filter", "N", Stage::AfterBoot,
                        [](const std::string& text) {
                            auto level = static_cast<int32_t>(ParseInteger("--filter", text, 0, 3));
-                           return Effect([level] { SpkFilter.store(level); });
+                           return Effect([level] { m.speaker.SpkFilter.store(level); });
                        },
                        "sound filter: 0 none, 1 light, 2 medium, 3 heavy"});
     options.push_back({"--tape", "FILE", Stage::Action,

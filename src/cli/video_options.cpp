@@ -21,7 +21,7 @@ int Screenshot(const std::string& path) {
     GraphicModeUpdate();
     VideoUpdate();
     std::string error =
-        platform::WritePng(*bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
+        platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
     if (error.empty()) return 0;
     std::fprintf(stderr, "tarvelin-run: --screenshot: cannot write '%s': %s\n", path.c_str(),
                  error.c_str());
@@ -44,7 +44,7 @@ void AddVideoOptions(std::vector<OptionSpec>& options) {
                        [](const std::string& v) {
                            auto model =
                                static_cast<int32_t>(ParseInteger("--display-model", v, 0, 5));
-                           return Effect([model] { DisplayModel = model; });
+                           return Effect([model] { m.video.DisplayModel = model; });
                        },
                        "screen colours: 0 Implosed TV, 1 white, 2 green, 3 amber monochrome, "
                        "4 Color (default), 5 Color modified"});

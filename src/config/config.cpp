@@ -57,24 +57,24 @@ struct ConfigField {
 const ConfigField kFields[] = {
     // A speed outside the slider's range would stall the pacing or divide it by zero:
     // SetSpeed replaces it with 1000, and sets LoopCycles.
-    {4, [] { return SettingOf(Speed.load()); },
+    {4, [] { return SettingOf(m.clock.Speed.load()); },
      [](uint32_t bits) { SetSpeed(static_cast<int32_t>(bits)); }},
-    {1, [] { return uint32_t{CMOS.load()}; },
-     [](uint32_t bits) { CMOS.store(static_cast<uint8_t>(bits)); }},
-    {4, [] { return SettingOf(DisplayModel.load()); },
-     [](uint32_t bits) { DisplayModel.store(static_cast<int32_t>(bits)); }},
-    {4, [] { return SettingOf(SpkFilter.load()); },
-     [](uint32_t bits) { SpkFilter.store(static_cast<int32_t>(bits)); }},
-    {1, [] { return uint32_t{TurboDisk.load()}; },
-     [](uint32_t bits) { TurboDisk.store(static_cast<uint8_t>(bits)); }},
-    {1, [] { return uint32_t{JoyControl.load()}; },
-     [](uint32_t bits) { JoyControl.store(static_cast<uint8_t>(bits)); }},
-    {4, [] { return std::bit_cast<uint32_t>(JoyMaximum.load()); },
-     [](uint32_t bits) { JoyMaximum.store(std::bit_cast<float>(bits)); }},
-    {1, [] { return uint32_t{OutSpk.load()}; },
-     [](uint32_t bits) { OutSpk.store(static_cast<uint8_t>(bits)); }},
-    {1, [] { return uint32_t{OutTape.load()}; },
-     [](uint32_t bits) { OutTape.store(static_cast<uint8_t>(bits)); }},
+    {1, [] { return uint32_t{m.cpu.CMOS.load()}; },
+     [](uint32_t bits) { m.cpu.CMOS.store(static_cast<uint8_t>(bits)); }},
+    {4, [] { return SettingOf(m.video.DisplayModel.load()); },
+     [](uint32_t bits) { m.video.DisplayModel.store(static_cast<int32_t>(bits)); }},
+    {4, [] { return SettingOf(m.speaker.SpkFilter.load()); },
+     [](uint32_t bits) { m.speaker.SpkFilter.store(static_cast<int32_t>(bits)); }},
+    {1, [] { return uint32_t{m.disk.TurboDisk.load()}; },
+     [](uint32_t bits) { m.disk.TurboDisk.store(static_cast<uint8_t>(bits)); }},
+    {1, [] { return uint32_t{m.game.JoyControl.load()}; },
+     [](uint32_t bits) { m.game.JoyControl.store(static_cast<uint8_t>(bits)); }},
+    {4, [] { return std::bit_cast<uint32_t>(m.game.JoyMaximum.load()); },
+     [](uint32_t bits) { m.game.JoyMaximum.store(std::bit_cast<float>(bits)); }},
+    {1, [] { return uint32_t{m.speaker.OutSpk.load()}; },
+     [](uint32_t bits) { m.speaker.OutSpk.store(static_cast<uint8_t>(bits)); }},
+    {1, [] { return uint32_t{m.tape.OutTape.load()}; },
+     [](uint32_t bits) { m.tape.OutTape.store(static_cast<uint8_t>(bits)); }},
 };
 
 } // namespace
@@ -124,6 +124,6 @@ int32_t SaveConfig() {
                             "Too bad");
         return 1;
     }
-    platform::Trace("Speed=%i\n", Speed.load());
+    platform::Trace("Speed=%i\n", m.clock.Speed.load());
     return 0;
 }

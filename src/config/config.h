@@ -1,6 +1,8 @@
 // The settings file: nine settings as 21 raw little-endian bytes in the user settings directory.
 #pragma once
 
+struct Machine;
+
 #include <cstdint>
 #include <string>
 
@@ -8,6 +10,6 @@
 std::string ConfigPath();
 
 // 0 when the file was read, 1 when it could not be opened (the settings keep their values).
-int32_t LoadConfig();
+int32_t LoadConfig(Machine& m);
 // 0 when written, 1 when the file could not be opened.
-int32_t SaveConfig();
+int32_t SaveConfig(Machine& m);

@@ -106,7 +106,7 @@ QPushButton* MenuField(QWidget* parent, const char* name, const char* label, QRe
 
 // JoyMaximum as the Maximum field shows it: truncated to an integer.
 int TruncatedMaximum() {
-    float maximum = JoyMaximum.load(std::memory_order_relaxed);
+    float maximum = m.game.JoyMaximum.load(std::memory_order_relaxed);
     if (std::isnan(maximum)) return 0;
     if (maximum >= static_cast<float>(INT_MAX)) return INT_MAX;
     if (maximum <= static_cast<float>(INT_MIN)) return INT_MIN;
@@ -128,7 +128,7 @@ bool ParseInteger(const QString& text, int* value) {
 // The speed, its slice length and the pacing anchor change together, with the processor
 // thread held; a pause requested before holds on after the resume.
 void ChangeSpeed(int position) {
-    platform::thread_id processor = ThreadCPU.load();
+    platform::thread_id processor = m.clock.ThreadCPU.load();
     if (processor) platform::suspend_thread(processor);
     SetSpeed(MagicSpeed(position));
     if (processor) platform::resume_thread(processor);
@@ -192,12 +192,12 @@ CPUConfigView::CPUConfigView(ConfigWindow* window) {
     Slider = new SpeedSlider(QRect(10, 110, 251, 21), "CPU Speed (MHz)", MessageCode("vkCs"), 0,
                              100, this);
     // Set before the slider reports its commits, so that opening the window changes nothing.
-    Slider->setValue(InvMagicSpeed(Speed.load()));
+    Slider->setValue(InvMagicSpeed(m.clock.Speed.load()));
     Slider->Status->setText(Slider->UpdateText());
     Slider->SetLimitLabels("1khz", "8MHz");
     connect(Slider, &SpeedSlider::Invoked, window, &ConfigWindow::MessageReceived);
     Model = CheckBox(this, "CPU:Model", "65C02 processor", QRect(20, 40, 131, 21),
-                     MessageCode("vkCt"), CMOS.load() != 0, window);
+                     MessageCode("vkCt"), m.cpu.CMOS.load() != 0, window);
 }
 
 VideoConfigView::VideoConfigView(ConfigWindow* window) {
@@ -218,16 +218,16 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) {
     Medium = MenuItem(FilterMenu, "Medium", MessageCode("vkCl"), "Level", 2, window);
     Heavy = MenuItem(FilterMenu, "Heavy", MessageCode("vkCl"), "Level", 3, window);
     QAction* levels[] = {NoFiltering, Light, Medium, Heavy};
-    int32_t filter = SpkFilter.load();
-    if (filter < 0 || filter > 3) SpkFilter.store(filter = 1);
+    int32_t filter = m.speaker.SpkFilter.load();
+    if (filter < 0 || filter > 3) m.speaker.SpkFilter.store(filter = 1);
     for (QAction* level : levels)
         filters->addAction(level);
     levels[filter]->setChecked(true);
 
     SpeakerOut = CheckBox(this, "Out:Speaker", "Speaker Out", QRect(250, 20, 101, 21),
-                          MessageCode("vkC0"), OutSpk.load() != 0, window);
+                          MessageCode("vkC0"), m.speaker.OutSpk.load() != 0, window);
     TapeOut = CheckBox(this, "Out:Tape", "Tape Out", QRect(250, 50, 101, 21), MessageCode("vkC1"),
-                       OutTape.load() != 0, window);
+                       m.tape.OutTape.load() != 0, window);
     JoyTime = RadioButton(this, "Joystick:Time Controlled", "Joystick : Time measurement",
                           QRect(20, 100, 131, 21), MessageCode("vkCi"), window);
     JoyTime->resize(JoyTime->sizeHint());
@@ -240,7 +240,7 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) {
     Maximum->setObjectName("Joystick:Maximum:");
     Maximum->setGeometry(maximumLabel->geometry().right() + 6, 110, 60, 24);
     ShowMaximum();
-    (JoyControl.load() ? JoyTime : JoyIteration)->setChecked(true);
+    (m.game.JoyControl.load() ? JoyTime : JoyIteration)->setChecked(true);
     connect(Maximum, &QLineEdit::editingFinished, window,
             [window] { window->MessageReceived(Message(MessageCode("vkCk"))); });
 
@@ -265,7 +265,7 @@ void VideoConfigView::VideoDisplay(bool apply) {
         int32_t model;
     };
     const ModelItem items[] = {{Standard, 4}, {Modified, 5}, {White, 1}, {Green, 2}, {Amber, 3}};
-    int32_t model = DisplayModel.load();
+    int32_t model = m.video.DisplayModel.load();
     for (const ModelItem& entry : items)
         entry.item->setChecked(model == entry.model);
     DisplayField->setText(model >= 0 && model <= 5 ? labels[model] : labels[0]);
@@ -278,12 +278,12 @@ void VideoConfigView::VideoDisplay(bool apply) {
 DiskConfigView::DiskConfigView(ConfigWindow* window) {
     setObjectName("Disk");
     Turbo = CheckBox(this, "Disk:Turbo", "Turbodisk", QRect(20, 10, 131, 21), MessageCode("vkCe"),
-                     TurboDisk.load() != 0, window);
+                     m.disk.TurboDisk.load() != 0, window);
     DosSkew = RadioButton(this, "Disk:DosSkew", "DOS sector interleaving", QRect(20, 70, 181, 21),
                           MessageCode("vkCg"), window);
     ProDosSkew = RadioButton(this, "Disk:ProDosSkew", "PRODOS sector interleaving",
                              QRect(20, 100, 201, 21), MessageCode("vkCh"), window);
-    (SectorSkew ? ProDosSkew : DosSkew)->setChecked(true);
+    (m.disk.SectorSkew ? ProDosSkew : DosSkew)->setChecked(true);
 }
 
 ConfigWindow::ConfigWindow()
@@ -340,18 +340,18 @@ void ConfigWindow::MessageReceived(const Message& message) {
     case MessageCode("vkC1"): OutTape.store(Int32Field(message, "be:value") != 0); break;
     case MessageCode("vkCi"):
         JoyControl.store(1);
-        JoyMaximum.store(3060.0f);
+        m.game.JoyMaximum.store(3060.0f);
         VideoTab->ShowMaximum();
         break;
     case MessageCode("vkCj"):
         JoyControl.store(0);
-        JoyMaximum.store(256.0f);
+        m.game.JoyMaximum.store(256.0f);
         VideoTab->ShowMaximum();
         break;
     case MessageCode("vkCk"): {
         int maximum = 0;
         if (ParseInteger(VideoTab->Maximum->text(), &maximum))
-            JoyMaximum.store(static_cast<float>(maximum));
+            m.game.JoyMaximum.store(static_cast<float>(maximum));
         else // not a number: the previous value stays, and shows again
             VideoTab->ShowMaximum();
         break;

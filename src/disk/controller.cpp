@@ -10,10 +10,10 @@ namespace {
 // runs faster than real time. An empty drive gains nothing: the firmware's boot loop would
 // otherwise run unpaced until a disk is inserted.
 void SpendTurboCycles(int64_t cycles, bool clampAtZero) {
-    if (!TurboDisk.load(std::memory_order_relaxed) || !pdDrive->Nibbles) return;
-    int64_t pacing = TimCycles.load(std::memory_order_relaxed) - cycles;
+    if (!m.disk.TurboDisk.load(std::memory_order_relaxed) || !m.disk.pdDrive->Nibbles) return;
+    int64_t pacing = m.clock.TimCycles.load(std::memory_order_relaxed) - cycles;
     if (clampAtZero && pacing < 0) pacing = 0;
-    TimCycles.store(pacing, std::memory_order_relaxed);
+    m.clock.TimCycles.store(pacing, std::memory_order_relaxed);
 }
 
 uint8_t& NibbleUnderHead(SDrive& drive) {
@@ -28,7 +28,7 @@ void AdvanceHead(SDrive& drive) {
 // A read of $C0EC: the next nibble in read mode, else the latch goes onto the disk.
 uint8_t ReadLatch() {
     SpendTurboCycles(50, true);
-    SDrive& drive = *pdDrive;
+    SDrive& drive = *m.disk.pdDrive;
     if (!drive.Nibbles) return 0;
     if (!drive.WriteMode) {
         uint8_t nibble = NibbleUnderHead(drive);
@@ -46,7 +46,7 @@ uint8_t ReadLatch() {
 // A write of $C0EC.
 void WriteLatch() {
     platform::Trace("disk write \n");
-    SDrive& drive = *pdDrive;
+    SDrive& drive = *m.disk.pdDrive;
     if (drive.WriteMode && !drive.Protect) {
         if (!drive.Nibbles) return;
         platform::Trace("Ecriture disque %X\n", drive.Latch);
@@ -61,7 +61,7 @@ void WriteLatch() {
 } // namespace
 
 void MoveHead() {
-    SDrive& drive = *pdDrive;
+    SDrive& drive = *m.disk.pdDrive;
     int32_t halfTrack = drive.HalfTrack.load(std::memory_order_relaxed);
     // The magnets next to the one under the head pull it their way; the opposite magnet
     // pulls along the axis and moves nothing. With the magnet under the head also on, the
@@ -81,10 +81,10 @@ void IODisk(int n) {
     if (n < 0 || n > 11) return;
     if (n < 8) {
         int phase = n / 2;
-        pdDrive->Phase[phase] = n & 1;
+        m.disk.pdDrive->Phase[phase] = n & 1;
         MoveHead();
         if (n & 1) {
-            pdDrive->LastPhase = phase; // kept for the session file; the head ignores it
+            m.disk.pdDrive->LastPhase = phase; // kept for the session file; the head ignores it
             SpendTurboCycles(15, false);
         } else {
             SpendTurboCycles(15000, false);
@@ -94,19 +94,19 @@ void IODisk(int n) {
     switch (n) {
     case 8:
     case 9:
-        if (n == 8 && pdDrive->MotorOn.load(std::memory_order_relaxed))
-            pdDrive->MotorOffAt = CurrentCycles();
-        pdDrive->MotorOn.store(n == 9, std::memory_order_relaxed);
-        pdDrive->MotorChanged.store(1, std::memory_order_relaxed);
+        if (n == 8 && m.disk.pdDrive->MotorOn.load(std::memory_order_relaxed))
+            m.disk.pdDrive->MotorOffAt = CurrentCycles();
+        m.disk.pdDrive->MotorOn.store(n == 9, std::memory_order_relaxed);
+        m.disk.pdDrive->MotorChanged.store(1, std::memory_order_relaxed);
         SpendTurboCycles(n == 9 ? 100 : 10, false);
         break;
     case 10:
-        pdDrive = &Drive1;
-        SelDrive = 0;
+        pdDrive = &m.disk.Drive1;
+        m.disk.SelDrive = 0;
         break;
     case 11:
-        pdDrive = &Drive2;
-        SelDrive = 1;
+        pdDrive = &m.disk.Drive2;
+        m.disk.SelDrive = 1;
         break;
     }
 }
@@ -116,9 +116,9 @@ uint8_t IORdDisk(uint8_t addr) {
     switch (n) {
     case 12: return ReadLatch();
     case 13:
-        if (pdDrive->WriteMode) pdDrive->Latch = 0;
+        if (m.disk.pdDrive->WriteMode) m.disk.pdDrive->Latch = 0;
         return 0;
-    case 14: pdDrive->WriteMode = 0; return pdDrive->Protect ? 0x80 : 0x00;
+    case 14: pdDrive->WriteMode = 0; return m.disk.pdDrive->Protect ? 0x80 : 0x00;
     case 15: pdDrive->WriteMode = 1; return 0;
     default: IODisk(n); return 0;
     }
@@ -129,7 +129,7 @@ void IOWrDisk(uint8_t addr, uint8_t value) {
     switch (n) {
     case 12: WriteLatch(); break;
     case 13:
-        if (pdDrive->WriteMode) pdDrive->Latch = value;
+        if (m.disk.pdDrive->WriteMode) m.disk.pdDrive->Latch = value;
         break;
     case 14: pdDrive->WriteMode = 0; break;
     case 15: pdDrive->WriteMode = 1; break;

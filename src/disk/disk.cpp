@@ -6,18 +6,13 @@
 #include "machine/devices.h"
 #include "machine/processor_thread.h"
 
-SDrive Drive1, Drive2;
-SDrive* pdDrive = &Drive1;
-uint8_t SelDrive = 0;
-std::atomic<uint8_t> TurboDisk{1};
-int32_t SectorSkew = 0;
 
 namespace {
 // A processor start or reset writes back the drives' changes and turns both motors off (and the
 // panels' LEDs with them).
 void ResetDrives() {
     FlushChangedDrives();
-    for (SDrive* drive : {&Drive1, &Drive2}) {
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         drive->MotorOn = 0;
         drive->MotorChanged = 1;
     }
@@ -30,31 +25,31 @@ bool Turning(const SDrive& drive, int64_t now) {
     if (drive.MotorOn.load(std::memory_order_relaxed)) return true;
     int64_t sinceOff = now - drive.MotorOffAt;
     return drive.MotorOffAt >= 0 && sinceOff >= 0 &&
-           sinceOff < SpinDownMs * Speed.load(std::memory_order_relaxed);
+           sinceOff < SpinDownMs * m.clock.Speed.load(std::memory_order_relaxed);
 }
 } // namespace
 
 const MachineDevice DiskDevice = {"Disk II", [](int64_t) { FlushStoppedDrives(); }, ResetDrives};
 
 bool TurboDiskUnpaced() {
-    if (!TurboDisk.load(std::memory_order_relaxed)) return false;
+    if (!m.disk.TurboDisk.load(std::memory_order_relaxed)) return false;
     int64_t now = CurrentCycles();
-    return Turning(Drive1, now) || Turning(Drive2, now);
+    return Turning(m.disk.Drive1, now) || Turning(m.disk.Drive2, now);
 }
 
 void InitDisk() {
     SetIOHooks(6, IOWrDisk, IORdDisk);
-    UnpacedRule.store(TurboDiskUnpaced);
+    m.clock.UnpacedRule.store(TurboDiskUnpaced);
     BuildDeNibble62();
-    pdDrive = &Drive1;
-    SelDrive = 0;
-    Drive1.Init(1);
-    Drive2.Init(2);
+    m.disk.pdDrive = &m.disk.Drive1;
+    m.disk.SelDrive = 0;
+    m.disk.Drive1.Init(1);
+    m.disk.Drive2.Init(2);
 }
 
 int ClearDisk() {
-    int first = Drive1.FreePlaylist();
-    int second = Drive2.FreePlaylist();
+    int first = m.disk.Drive1.FreePlaylist();
+    int second = m.disk.Drive2.FreePlaylist();
     // A write-back during the run that failed fails the end too.
     WaitForDiskWrites();
     int earlier = TakeDiskWriteFailures() ? 2 : 0;

@@ -1,6 +1,7 @@
 // The Disk II drives: one record per drive, its track image and its list of image files.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -129,52 +130,82 @@ class SDrive {
     void ReleaseImage();
 };
 
-extern SDrive Drive1, Drive2;
-extern SDrive* pdDrive;  // the selected drive
-extern uint8_t SelDrive; // 0 drive 1, 1 drive 2
-extern std::atomic<uint8_t> TurboDisk;
-extern int32_t SectorSkew; // sector order of DSK images loaded from now on: 0 DOS, 1 ProDOS
+struct Machine;
+class DiskWriter;
+
+// The Disk II controller and its two drives.
+struct DiskII {
+    SDrive Drive1, Drive2;
+    SDrive* pdDrive = &Drive1; // the selected drive
+    uint8_t SelDrive = 0;      // 0 drive 1, 1 drive 2
+    std::atomic<uint8_t> TurboDisk{1};
+    int32_t SectorSkew = 0; // sector order of DSK images loaded from now on: 0 DOS, 1 ProDOS
+    // The thread that writes images back (disk_flush.cpp), started at the first write-back.
+    std::shared_ptr<DiskWriter> writer;
+    // Emulated time at which each drive was last seen spinning or written to, and the write
+    // count seen then.
+    struct Quiet {
+        int64_t since = 0;
+        uint32_t writes = 0;
+    } quiet[2];
+
+    DiskII() = default;
+    DiskII(const DiskII&) = delete;
+    DiskII& operator=(const DiskII&) = delete;
+};
 
 // 6-and-2 write-translate table and its inverse (indexed by nibble - $80, $FF = invalid).
-extern const uint8_t Nibble62[64];
-extern uint8_t DeNibble62[128];
+inline constexpr uint8_t Nibble62[64] = {
+    0x96, 0x97, 0x9A, 0x9B, 0x9D, 0x9E, 0x9F, 0xA6, 0xA7, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB2, 0xB3,
+    0xB4, 0xB5, 0xB6, 0xB7, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xCB, 0xCD, 0xCE, 0xCF, 0xD3,
+    0xD6, 0xD7, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xE5, 0xE6, 0xE7, 0xE9, 0xEA, 0xEB, 0xEC,
+    0xED, 0xEE, 0xEF, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
+};
+inline constexpr std::array<uint8_t, 128> DeNibble62 = [] {
+    std::array<uint8_t, 128> table{};
+    for (uint8_t& entry : table)
+        entry = 0xFF;
+    for (int i = 0; i < 64; i++)
+        table[Nibble62[i] - 0x80] = static_cast<uint8_t>(i);
+    return table;
+}();
 // Row 0 DOS order, row 1 ProDOS order, row 2 NIB images: physical sector -> file sector.
 extern const uint8_t SkewArray[3][16];
 
 // Installs the controller in slot 6, makes Turbodisk's rule the processor thread's rule for
 // running unpaced, and puts both drives in their start state.
-void InitDisk();
+void InitDisk(Machine& m);
 // Turbodisk's rule: on, and a drive with a disk in it has its motor on or switched off less
 // than a second of emulated time ago. On the processor thread.
-bool TurboDiskUnpaced();
+bool TurboDiskUnpaced(Machine& m);
 // Closes both drives' images (modified ones are written back) and deletes their lists.
 // 0, or 2 when a write-back failed.
-int ClearDisk();
+int ClearDisk(Machine& m);
 
 // The controller's soft switches $C0E0-$C0EF.
-uint8_t IORdDisk(uint8_t addr);
-void IOWrDisk(uint8_t addr, uint8_t value);
+uint8_t IORdDisk(Machine& m, uint8_t addr);
+void IOWrDisk(Machine& m, uint8_t addr, uint8_t value);
 // The switches 0-11, shared by reads and writes.
-void IODisk(int n);
+void IODisk(Machine& m, int n);
 // The stepper rule after a phase of the selected drive went on or off: the head steps one
 // half track toward an energised phase next to the phase under it (HalfTrack & 3).
-void MoveHead();
+void MoveHead(Machine& m);
 
 // Write-backs without taking the image out of the drive (disk_flush.cpp). The copy is taken on
 // the processor thread or while it is stopped; encoding and writing happen on the disk writer
 // thread. Failures are traced, counted for ClearDisk and alerted by ShowDiskWriteAlerts.
 // After each processor slice: a drive whose motor has been off for half a second of emulated
 // time since its last nibble write is written back.
-void FlushStoppedDrives();
+void FlushStoppedDrives(Machine& m);
 // Reset and Init: every drive with unwritten changes is written back (processor stopped).
-void FlushChangedDrives();
+void FlushChangedDrives(Machine& m);
 // Returns once every queued write-back has landed, and shows the alerts of the write-backs.
 // Called only where waiting is safe: the window or main thread, never the processor thread.
-void WaitForDiskWrites();
+void WaitForDiskWrites(Machine& m);
 // Shows the alerts the write-backs raised since the last call (same threads).
-void ShowDiskWriteAlerts();
+void ShowDiskWriteAlerts(Machine& m);
 // Write-backs that failed since the last call.
-int TakeDiskWriteFailures();
+int TakeDiskWriteFailures(Machine& m);
 
 // Image kind of a file, from its size alone.
 int DetectImage(const platform::EntryRef& ref);

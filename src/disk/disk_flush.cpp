@@ -107,7 +107,6 @@ class DiskWriter {
     std::thread thread_;
 };
 
-DiskWriter writer;
 
 // Emulated time at which each drive was last seen spinning or written to, and the write count
 // seen then.
@@ -115,7 +114,6 @@ struct Quiet {
     int64_t since = 0;
     uint32_t writes = 0;
 };
-Quiet quiet[2];
 
 bool HasUnwrittenChanges(const SDrive& drive) {
     return drive.Nibbles && drive.NibbleWrites != drive.FlushedWrites && drive.PlaylistIndex >= 0 &&
@@ -124,20 +122,20 @@ bool HasUnwrittenChanges(const SDrive& drive) {
 
 void Flush(SDrive& drive) {
     int64_t start = platform::real_time_clock_usecs();
-    ImageCopy copy = CopyImage(drive, drive.Playlist[drive.PlaylistIndex], writer.TakeBuffer());
+    ImageCopy copy = CopyImage(drive, drive.Playlist[drive.PlaylistIndex], m.disk.writer.TakeBuffer());
     drive.FlushedWrites = drive.NibbleWrites;
-    writer.Queue({std::move(copy), platform::real_time_clock_usecs() - start});
+    m.disk.writer.Queue({std::move(copy), platform::real_time_clock_usecs() - start});
 }
 
 } // namespace
 
 void FlushStoppedDrives() {
-    int64_t now = SimCycles.load(std::memory_order_relaxed);
-    int64_t quietCycles = QuietMs * Speed.load(std::memory_order_relaxed);
-    for (SDrive* drive : {&Drive1, &Drive2}) {
-        Quiet& state = quiet[drive == &Drive2];
+    int64_t now = m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t quietCycles = QuietMs * m.clock.Speed.load(std::memory_order_relaxed);
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+        Quiet& state = m.disk.quiet[drive == &m.disk.Drive2];
         // Only the selected drive turns: the motor switches act on it.
-        bool spinning = drive->MotorOn.load(std::memory_order_relaxed) && pdDrive == drive;
+        bool spinning = drive->MotorOn.load(std::memory_order_relaxed) && m.disk.pdDrive == drive;
         if (spinning || drive->NibbleWrites != state.writes) {
             state.since = now;
             state.writes = drive->NibbleWrites;
@@ -148,17 +146,17 @@ void FlushStoppedDrives() {
 }
 
 void FlushChangedDrives() {
-    for (SDrive* drive : {&Drive1, &Drive2})
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2})
         if (HasUnwrittenChanges(*drive)) Flush(*drive);
 }
 
 void WaitForDiskWrites() {
-    writer.Wait();
+    m.disk.writer.Wait();
     ShowDiskWriteAlerts();
 }
 
 void QueueDiskAlert(const std::string& text, const char* button) {
-    writer.QueueAlert(text, button);
+    m.disk.writer.QueueAlert(text, button);
 }
 
 void ShowDiskWriteAlerts() {
@@ -167,5 +165,5 @@ void ShowDiskWriteAlerts() {
 }
 
 int TakeDiskWriteFailures() {
-    return writer.TakeFailures();
+    return m.disk.writer.TakeFailures();
 }

@@ -69,7 +69,7 @@ DiskView::DiskView(int drive, QRect frame, const char* name, QWidget* parent)
 }
 
 SDrive& DiskView::drive() const {
-    return Drive == 1 ? Drive1 : Drive2;
+    return Drive == 1 ? m.disk.Drive1 : Drive2;
 }
 
 void DiskView::SetupAll() {
@@ -152,12 +152,12 @@ void DiskView::ShowImageName(int index) {
 
 void UpdateDiskPanels(DiskView* drive1, DiskView* drive2) {
     // Each flag is taken and cleared at once, so a change flagged meanwhile is not lost.
-    bool moved1 = Drive1.HeadMoved.exchange(0, std::memory_order_relaxed);
-    bool moved2 = Drive2.HeadMoved.exchange(0, std::memory_order_relaxed);
-    bool motor1 = Drive1.MotorChanged.exchange(0, std::memory_order_relaxed);
-    bool motor2 = Drive2.MotorChanged.exchange(0, std::memory_order_relaxed);
-    if (moved1) drive1->SetTrack(Drive1.HalfTrack.load(std::memory_order_relaxed));
-    if (moved2) drive2->SetTrack(Drive2.HalfTrack.load(std::memory_order_relaxed));
-    if (motor1) drive1->SetLed(Drive1.MotorOn.load(std::memory_order_relaxed));
-    if (motor2) drive2->SetLed(Drive2.MotorOn.load(std::memory_order_relaxed));
+    bool moved1 = m.disk.Drive1.HeadMoved.exchange(0, std::memory_order_relaxed);
+    bool moved2 = m.disk.Drive2.HeadMoved.exchange(0, std::memory_order_relaxed);
+    bool motor1 = m.disk.Drive1.MotorChanged.exchange(0, std::memory_order_relaxed);
+    bool motor2 = m.disk.Drive2.MotorChanged.exchange(0, std::memory_order_relaxed);
+    if (moved1) drive1->SetTrack(m.disk.Drive1.HalfTrack.load(std::memory_order_relaxed));
+    if (moved2) drive2->SetTrack(m.disk.Drive2.HalfTrack.load(std::memory_order_relaxed));
+    if (motor1) drive1->SetLed(m.disk.Drive1.MotorOn.load(std::memory_order_relaxed));
+    if (motor2) drive2->SetLed(m.disk.Drive2.MotorOn.load(std::memory_order_relaxed));
 }

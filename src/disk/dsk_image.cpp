@@ -122,7 +122,7 @@ int SDrive::ReadDSKImage(platform::File& file, const std::string& path) {
     TrackCount = static_cast<int32_t>(tracks);
     ImageKind = DskImage;
     Position = 0;
-    SkewRow = DskSectorOrder(path, bytes.get(), size, SectorSkew);
+    SkewRow = DskSectorOrder(path, bytes.get(), size, m.disk.SectorSkew);
     Nibbles = std::move(nibbles);
     platform::Trace("Fichier DSK reconnu\n");
     for (int t = 0; t < TrackCount; t++)

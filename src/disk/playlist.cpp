@@ -9,7 +9,7 @@ namespace {
 // Holds the processor thread, when there is one, away from the drives for a scope.
 class ProcessorStop {
   public:
-    ProcessorStop() : thread_(ThreadCPU.load()) {
+    ProcessorStop() : thread_(m.clock.ThreadCPU.load()) {
         if (thread_) platform::suspend_thread(thread_);
     }
     ~ProcessorStop() {

@@ -12,54 +12,40 @@
 #include "platform/files.h"
 #include "platform/places.h"
 
-uint8_t MEM[65536];
-uint8_t ROM[16384];
-uint8_t RAMLan[16384];
-uint8_t RefMem[65536];
 
-IOReadHandler IOReadBase[16] = {
-    IORdKbdData,  IORdKbdStrobe,  IORdTape, IORdSpeaker, IORdUtility, IORdGraphic,
-    IORdTapeGame, IORdGameStrobe, IORdLan,  IORdTbd,     IORdTbd,     IORdTbd,
-    IORdTbd,      IORdTbd,        IORdTbd,  IORdTbd,
-};
 
-IOWriteHandler IOWriteBase[16] = {
-    IOWrKbdData,  IOWrKbdStrobe,  IOWrTape, IOWrSpeaker, IOWrUtility, IOWrGraphic,
-    IOWrTapeGame, IOWrGameStrobe, IOWrLan,  IOWrTbd,     IOWrTbd,     IOWrTbd,
-    IOWrTbd,      IOWrTbd,        IOWrTbd,  IOWrTbd,
-};
 
 void BuswHigh(uint16_t address, uint8_t value) {
-    if (address <= 0xCFFF || !IOLanWrite) {
-        if (address <= 0xC0FF) IOWriteBase[(address - 0xC000) >> 4](address & 0xFF, value);
+    if (address <= 0xCFFF || !m.lc.IOLanWrite) {
+        if (address <= 0xC0FF) m.IOWriteBase[(address - 0xC000) >> 4](address & 0xFF, value);
         return; // slot PROMs and protected ROM drop the write
     }
-    if (IOLanRead)
-        MEM[address] = value;
+    if (m.lc.IOLanRead)
+        m.MEM[address] = value;
     else if (address >= 0xE000)
-        RAMLan[address - 0xC000] = value;
+        m.lc.RAMLan[address - 0xC000] = value;
     else
-        RAMLan[(IOLanPage ? 0x1000 : 0) + (address & 0x0FFF)] = value;
+        m.lc.RAMLan[(m.lc.IOLanPage ? 0x1000 : 0) + (address & 0x0FFF)] = value;
 }
 
 void SetIOHooks(int slot, IOWriteHandler write, IOReadHandler read) {
     if (slot < 0 || slot > 7) return;
-    IOWriteBase[slot + 8] = write;
-    IOReadBase[slot + 8] = read;
+    m.IOWriteBase[slot + 8] = write;
+    m.IOReadBase[slot + 8] = read;
 }
 
 void SetPROM(int slot, const char* data) {
     if (slot < 1 || slot > 7) return;
-    std::memcpy(ROM + 256 * slot, data, 256);
-    std::memcpy(MEM + 0xC000 + 256 * slot, data, 256);
+    std::memcpy(m.ROM + 256 * slot, data, 256);
+    std::memcpy(m.MEM + 0xC000 + 256 * slot, data, 256);
 }
 
 void InitMem() {
-    std::memset(MEM, 0, 0xC000);
-    std::memcpy(MEM + 0xC000, ROM, sizeof ROM);
-    IOLanPage = 0;
-    IOLanWrite = 1;
-    IOLanRead = 0;
+    std::memset(m.MEM, 0, 0xC000);
+    std::memcpy(m.MEM + 0xC000, m.ROM, sizeof m.ROM);
+    m.lc.IOLanPage = 0;
+    m.lc.IOLanWrite = 1;
+    m.lc.IOLanRead = 0;
 }
 
 namespace {
@@ -68,17 +54,17 @@ namespace {
 // 20480 bytes (4096 skipped), $C000-$FFFF, or $D000-$FFFF with $C000-$CFFF built in.
 bool ReadRomImage(platform::File& file, int64_t size) {
     switch (size) {
-    case 20480: return file.ReadAt(4096, ROM, sizeof ROM) == static_cast<int64_t>(sizeof ROM);
-    case 16384: return file.ReadAt(0, ROM, sizeof ROM) == static_cast<int64_t>(sizeof ROM);
+    case 20480: return file.ReadAt(4096, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
+    case 16384: return file.ReadAt(0, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
     case 12288:
-        std::memcpy(ROM, BuiltinRom, 0x1000);
-        return file.ReadAt(0, ROM + 0x1000, 0x3000) == 0x3000;
+        std::memcpy(m.ROM, BuiltinRom, 0x1000);
+        return file.ReadAt(0, m.ROM + 0x1000, 0x3000) == 0x3000;
     default: return false;
     }
 }
 
 platform::RomFile UseBuiltinRom(platform::RomFile result) {
-    std::memcpy(ROM, BuiltinRom, sizeof ROM);
+    std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
     InitMem();
     return result;
 }

@@ -4,19 +4,26 @@
 #include <atomic>
 #include <cstdint>
 
-extern uint8_t GrA, GrX, GrY, GrSP, GrP;
-extern uint16_t GrPC;
+struct Machine;
 
-extern std::atomic<uint8_t> CMOS;
+// The processor's registers between slices, and its model.
+struct Processor {
+    uint8_t GrA = 0, GrX = 0, GrY = 0, GrSP = 0xFF, GrP = 0x20;
+    uint16_t GrPC = 0;
+    std::atomic<uint8_t> CMOS{0}; // 1: a 65C02
+    // Cycles run so far in the slice in progress, published before every I/O access; 0
+    // between slices.
+    int32_t FasCycles = 0;
+    // Opcodes whose invalid-opcode line was printed since the last reset.
+    bool invalidTraced[256] = {};
+};
 // Base cycles per opcode on the NMOS chip and on the 65C02; the instructions add the rest.
 extern const int32_t InstrCycles[256];
 extern const int32_t CmosCycles[256];
-// Cycles run so far in the slice in progress, published before every I/O access; 0 between slices.
-extern int32_t FasCycles;
 
 // Runs one slice of LoopCycles cycles on the calling thread.
-void CPU();
+void CPU(Machine& m);
 // The processor reset: registers only, PC from the vector at $FFFC.
-void ResetProcessor();
+void ResetProcessor(Machine& m);
 // True when the instruction at PC jumps or branches to itself, or stops the processor.
-bool IsTrapped();
+bool IsTrapped(Machine& m);

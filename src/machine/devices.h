@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+struct Machine;
+
 struct MachineDevice {
     const char* name;
     // After each slice, with the slice's cycles as the pacing counter counted them; or null.
-    void (*afterSlice)(int64_t cycles);
+    void (*afterSlice)(Machine& m, int64_t cycles);
     // At the processor start (InitCPU) and the Reset key; or null.
-    void (*reset)();
+    void (*reset)(Machine& m);
 };
 
 extern const MachineDevice SpeakerDevice;  // sound/speaker_buffers.cpp
@@ -18,5 +20,5 @@ extern const MachineDevice CassetteDevice; // sound/tape_playback.cpp
 extern const MachineDevice DiskDevice;     // disk/disk.cpp
 
 // The work of every device after a slice, and at a reset, in the order of the list.
-void DevicesAfterSlice(int64_t cycles);
-void ResetDevices();
+void DevicesAfterSlice(Machine& m, int64_t cycles);
+void ResetDevices(Machine& m);

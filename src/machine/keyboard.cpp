@@ -1,6 +1,5 @@
 #include "machine/keyboard.h"
 
-std::atomic<uint8_t> KeyCode{0};
 
 int KeyPressed(const char* bytes, long count) {
     if (count < 1) return 1;
@@ -15,12 +14,12 @@ int KeyPressed(const char* bytes, long count) {
     case 29: code = 0x95; break; // right arrow
     default: code = static_cast<uint8_t>(c + 0x80); break;
     }
-    KeyCode.store(code, std::memory_order_relaxed);
+    m.keyboard.KeyCode.store(code, std::memory_order_relaxed);
     return 0;
 }
 
 void InitKeyboard() {}
 
 void ClearKeyStrobe() {
-    KeyCode.fetch_and(0x7F, std::memory_order_relaxed);
+    m.keyboard.KeyCode.fetch_and(0x7F, std::memory_order_relaxed);
 }

@@ -4,10 +4,14 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<uint8_t> KeyCode;
+struct Machine;
+
+struct Keyboard {
+    std::atomic<uint8_t> KeyCode{0};
+};
 
 // Latches a host key; returns 1 when the key is not one the machine takes.
-int KeyPressed(const char* bytes, long count);
-void InitKeyboard();
+int KeyPressed(Machine& m, const char* bytes, long count);
+void InitKeyboard(Machine& m);
 // The $C010 access: clears the strobe without losing a key latched meanwhile.
-void ClearKeyStrobe();
+void ClearKeyStrobe(Machine& m);

@@ -4,31 +4,27 @@
 
 #include "machine/bus.h"
 
-uint8_t IOLanRead = 0;
-uint8_t IOLanWrite = 1;
-uint8_t IOLanWriteBis = 0;
-int32_t IOLanPage = 0;
 
 namespace {
 uint8_t* Bank(int page) {
-    return RAMLan + (page ? 0x1000 : 0);
+    return m.lc.RAMLan + (page ? 0x1000 : 0);
 }
 } // namespace
 
 void CommuteIn(int page) {
-    std::memcpy(MEM + 0xD000, Bank(page), 0x1000);
-    std::memcpy(MEM + 0xE000, RAMLan + 0x2000, 0x2000);
+    std::memcpy(m.MEM + 0xD000, Bank(page), 0x1000);
+    std::memcpy(m.MEM + 0xE000, m.lc.RAMLan + 0x2000, 0x2000);
 }
 
 void CommuteOut(int page) {
-    std::memcpy(Bank(page), MEM + 0xD000, 0x1000);
-    std::memcpy(RAMLan + 0x2000, MEM + 0xE000, 0x2000);
-    std::memcpy(MEM + 0xD000, ROM + 0x1000, 0x3000);
+    std::memcpy(Bank(page), m.MEM + 0xD000, 0x1000);
+    std::memcpy(m.lc.RAMLan + 0x2000, m.MEM + 0xE000, 0x2000);
+    std::memcpy(m.MEM + 0xD000, m.ROM + 0x1000, 0x3000);
 }
 
 void CommutePage(int page) {
-    std::memcpy(Bank(page), MEM + 0xD000, 0x1000);
-    std::memcpy(MEM + 0xD000, Bank(1 - page), 0x1000);
+    std::memcpy(Bank(page), m.MEM + 0xD000, 0x1000);
+    std::memcpy(m.MEM + 0xD000, Bank(1 - page), 0x1000);
 }
 
 void IOLan(uint8_t low, bool write) {
@@ -36,29 +32,29 @@ void IOLan(uint8_t low, bool write) {
     int mode = low & 3;
     bool readRam = mode == 0 || mode == 3;
     if (readRam) {
-        if (!IOLanRead)
+        if (!m.lc.IOLanRead)
             CommuteIn(page);
-        else if (page != IOLanPage)
-            CommutePage(IOLanPage);
-        IOLanRead = 1;
+        else if (page != m.lc.IOLanPage)
+            CommutePage(m.lc.IOLanPage);
+        m.lc.IOLanRead = 1;
     } else {
-        if (IOLanRead) CommuteOut(IOLanPage);
-        IOLanRead = 0;
+        if (m.lc.IOLanRead) CommuteOut(m.lc.IOLanPage);
+        m.lc.IOLanRead = 0;
     }
     // The pre-write flip-flop is set by a read of an odd address and cleared by any write
     // or even access; a read of an odd address with it set enables writing. Only an even
     // access disables writing.
     if (write) {
-        IOLanWriteBis = 0;
-        if (!(low & 1)) IOLanWrite = 0;
+        m.lc.IOLanWriteBis = 0;
+        if (!(low & 1)) m.lc.IOLanWrite = 0;
     } else if (low & 1) {
-        if (IOLanWriteBis) IOLanWrite = 1;
-        IOLanWriteBis = 1;
+        if (m.lc.IOLanWriteBis) m.lc.IOLanWrite = 1;
+        m.lc.IOLanWriteBis = 1;
     } else {
-        IOLanWrite = 0;
-        IOLanWriteBis = 0;
+        m.lc.IOLanWrite = 0;
+        m.lc.IOLanWriteBis = 0;
     }
-    IOLanPage = page;
+    m.lc.IOLanPage = page;
 }
 
 uint8_t IORdLan(uint8_t low) {

@@ -4,114 +4,99 @@
 #include "machine/devices.h"
 #include "platform/threads.h"
 
-std::atomic<int32_t> Speed{1000};
-std::atomic<int32_t> LoopCycles{2000};
-std::atomic<int64_t> SimCycles{0};
-std::atomic<int64_t> TimCycles{0};
-std::atomic<int64_t> StartTime{0};
-std::atomic<int32_t> ThreadCPU{0};
-std::atomic<uint8_t> Pause{0}, StopReq{0}, StopAck{0};
 
-std::atomic<bool> Pacing{true};
-int64_t (*PacingClockUsecs)() = platform::real_time_clock_usecs;
-void (*PacingSleep)(int64_t) = platform::snooze;
-std::atomic<bool (*)()> UnpacedRule{nullptr};
 
 namespace {
 
 constexpr int64_t CatchUpLimitMs = 500000;
 
-std::atomic<int64_t> holdTarget{INT64_MAX};
-std::atomic<bool (*)()> holdCondition{nullptr};
-std::atomic<bool> held{false};
-std::atomic<int64_t> heldSinceMs{0};
 
 int64_t NowMs() {
-    return PacingClockUsecs() / 1000;
+    return m.clock.PacingClockUsecs() / 1000;
 }
 
 int64_t EmulatedMs() {
-    return TimCycles.load(std::memory_order_relaxed) / Speed.load(std::memory_order_relaxed);
+    return m.clock.TimCycles.load(std::memory_order_relaxed) / m.clock.Speed.load(std::memory_order_relaxed);
 }
 
 bool HoldReached() {
-    if (SimCycles.load(std::memory_order_relaxed) >= holdTarget.load(std::memory_order_acquire))
+    if (m.clock.SimCycles.load(std::memory_order_relaxed) >= m.clock.holdTarget.load(std::memory_order_acquire))
         return true;
-    bool (*condition)() = holdCondition.load(std::memory_order_acquire);
+    bool (*condition)() = m.clock.holdCondition.load(std::memory_order_acquire);
     return condition && condition();
 }
 
 } // namespace
 
 void AnchorStartTime() {
-    StartTime.store(NowMs() - EmulatedMs(), std::memory_order_relaxed);
+    m.clock.StartTime.store(NowMs() - EmulatedMs(), std::memory_order_relaxed);
 }
 
 void SetSpeed(int32_t speed) {
     if (speed < 1 || speed > 8000) speed = 1000;
-    Speed.store(speed, std::memory_order_relaxed);
-    LoopCycles.store(2 * speed, std::memory_order_relaxed);
+    m.clock.Speed.store(speed, std::memory_order_relaxed);
+    m.clock.LoopCycles.store(2 * speed, std::memory_order_relaxed);
     AnchorStartTime();
 }
 
 namespace {
 void ServePauseRequest() {
-    if (!StopReq.load(std::memory_order_acquire)) return;
+    if (!m.clock.StopReq.load(std::memory_order_acquire)) return;
     // The acknowledgement is renewed on every turn: a resume followed at once by a new pause
     // clears it while this thread still waits here.
-    while (StopReq.load(std::memory_order_acquire)) {
-        StopAck.store(1, std::memory_order_release);
+    while (m.clock.StopReq.load(std::memory_order_acquire)) {
+        m.clock.StopAck.store(1, std::memory_order_release);
         platform::snooze(1000);
     }
-    StopAck.store(0, std::memory_order_release);
+    m.clock.StopAck.store(0, std::memory_order_release);
 }
 } // namespace
 
 void PausePoint() {
     ServePauseRequest();
     if (!HoldReached()) return;
-    heldSinceMs.store(NowMs(), std::memory_order_relaxed);
-    held.store(true, std::memory_order_release);
-    held.notify_all();
+    m.clock.heldSinceMs.store(NowMs(), std::memory_order_relaxed);
+    m.clock.held.store(true, std::memory_order_release);
+    m.clock.held.notify_all();
     // A pause requested while held is served here; the hold goes on after it.
-    while (held.load(std::memory_order_acquire)) {
+    while (m.clock.held.load(std::memory_order_acquire)) {
         platform::block_until([] {
-            return !held.load(std::memory_order_acquire) || StopReq.load(std::memory_order_acquire);
+            return !m.clock.held.load(std::memory_order_acquire) || m.clock.StopReq.load(std::memory_order_acquire);
         });
         ServePauseRequest();
     }
 }
 
 void PaceToRealTime() {
-    int64_t now = NowMs() - StartTime.load(std::memory_order_relaxed);
+    int64_t now = NowMs() - m.clock.StartTime.load(std::memory_order_relaxed);
     int64_t emu = EmulatedMs();
     if (emu - CatchUpLimitMs > now) {
-        TimCycles.store(now * Speed.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        m.clock.TimCycles.store(now * m.clock.Speed.load(std::memory_order_relaxed), std::memory_order_relaxed);
         return;
     }
     while (emu > now) {
-        PacingSleep(20000);
-        now = NowMs() - StartTime.load(std::memory_order_relaxed);
+        m.clock.PacingSleep(20000);
+        now = NowMs() - m.clock.StartTime.load(std::memory_order_relaxed);
         emu = EmulatedMs();
     }
 }
 
 bool SliceUnpaced() {
-    bool (*rule)() = UnpacedRule.load(std::memory_order_relaxed);
+    bool (*rule)() = m.clock.UnpacedRule.load(std::memory_order_relaxed);
     return rule && rule();
 }
 
 void ProcessorStep() {
-    int64_t before = TimCycles.load(std::memory_order_relaxed);
+    int64_t before = m.clock.TimCycles.load(std::memory_order_relaxed);
     CPU();
     bool unpaced = SliceUnpaced();
-    if (unpaced) TimCycles.store(before, std::memory_order_relaxed);
-    DevicesAfterSlice(TimCycles.load(std::memory_order_relaxed) - before);
+    if (unpaced) m.clock.TimCycles.store(before, std::memory_order_relaxed);
+    DevicesAfterSlice(m.clock.TimCycles.load(std::memory_order_relaxed) - before);
     platform::safe_point();
     PausePoint();
     if (unpaced)
         AnchorStartTime();
-    else if (Pacing.load(std::memory_order_relaxed))
+    else if (m.clock.Pacing.load(std::memory_order_relaxed))
         PaceToRealTime();
 }
 
@@ -122,25 +107,25 @@ int32_t CPUTask(void*) {
 }
 
 int SwitchCPU(bool run) {
-    if (Pause.load() != run) return 0;
-    platform::thread_id thread = ThreadCPU.load();
+    if (m.clock.Pause.load() != run) return 0;
+    platform::thread_id thread = m.clock.ThreadCPU.load();
     if (thread == 0) return 1;
     if (run) {
-        StopReq.store(0);
-        StopAck.store(0);
+        m.clock.StopReq.store(0);
+        m.clock.StopAck.store(0);
         AnchorStartTime();
         platform::resume_thread(thread);
-        Pause.store(0);
+        m.clock.Pause.store(0);
         return 0;
     }
     platform::resume_thread(thread);
-    StopAck.store(0);
-    StopReq.store(1);
+    m.clock.StopAck.store(0);
+    m.clock.StopReq.store(1);
     platform::wake_thread(thread); // in case it waits at a hold
-    while (!StopAck.load())
+    while (!m.clock.StopAck.load())
         platform::snooze(500);
     platform::suspend_thread(thread);
-    Pause.store(1);
+    m.clock.Pause.store(1);
     return 0;
 }
 
@@ -152,9 +137,9 @@ void ResetMachine() {
 } // namespace
 
 void InitCPU() {
-    SimCycles.store(0);
-    TimCycles.store(0);
-    StartTime.store(NowMs());
+    m.clock.SimCycles.store(0);
+    m.clock.TimCycles.store(0);
+    m.clock.StartTime.store(NowMs());
     SwitchCPU(false);
     ResetMachine();
     SwitchCPU(true);
@@ -167,26 +152,26 @@ void InterCPU(int type) {
 }
 
 void HoldAt(int64_t cycles, bool (*condition)()) {
-    holdCondition.store(condition, std::memory_order_release);
-    holdTarget.store(cycles, std::memory_order_release);
+    m.clock.holdCondition.store(condition, std::memory_order_release);
+    m.clock.holdTarget.store(cycles, std::memory_order_release);
 }
 
 void ReleaseHold() {
     // The time spent held does not count, and a lead the disk accelerator won is kept.
-    if (held.load(std::memory_order_acquire))
-        StartTime.fetch_add(NowMs() - heldSinceMs.load(std::memory_order_relaxed),
+    if (m.clock.held.load(std::memory_order_acquire))
+        m.clock.StartTime.fetch_add(NowMs() - m.clock.heldSinceMs.load(std::memory_order_relaxed),
                             std::memory_order_relaxed);
-    held.store(false, std::memory_order_release);
-    platform::thread_id thread = ThreadCPU.load();
+    m.clock.held.store(false, std::memory_order_release);
+    platform::thread_id thread = m.clock.ThreadCPU.load();
     platform::resume_thread(thread);
     platform::wake_thread(thread);
 }
 
 void RunToHold() {
     ReleaseHold();
-    held.wait(false, std::memory_order_acquire);
+    m.clock.held.wait(false, std::memory_order_acquire);
 }
 
 bool IsHeld() {
-    return held.load(std::memory_order_acquire);
+    return m.clock.held.load(std::memory_order_acquire);
 }

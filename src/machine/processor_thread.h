@@ -6,55 +6,76 @@
 
 #include "machine/cpu.h"
 
-extern std::atomic<int32_t> Speed;      // kHz
-extern std::atomic<int32_t> LoopCycles; // 2 x Speed
-extern std::atomic<int64_t> SimCycles;
-extern std::atomic<int64_t> TimCycles;
-extern std::atomic<int64_t> StartTime; // ms
-extern std::atomic<int32_t> ThreadCPU;
-extern std::atomic<uint8_t> Pause, StopReq, StopAck;
+#include "platform/threads.h"
 
-// Off: slices run back to back without sleeping.
-extern std::atomic<bool> Pacing;
-// The clock and the sleep of the pacing, replaceable for tests.
-extern int64_t (*PacingClockUsecs)();
-extern void (*PacingSleep)(int64_t microseconds);
-// A device's rule for running unpaced, asked on the processor thread (Turbodisk sets it: a disk
-// spins). While it holds, a slice does not advance the pacing counter, so the speaker emits
-// nothing, and does not wait for real time; pacing goes on from the time the slice ends.
-extern std::atomic<bool (*)()> UnpacedRule;
-bool SliceUnpaced();
+struct Machine;
 
-int32_t CPUTask(void*);
+// The processor's clock: speed, cycle counters, pacing to real time, and the pause and hold
+// handshakes of the processor thread.
+struct ProcessorClock {
+    std::atomic<int32_t> Speed{1000};      // kHz
+    std::atomic<int32_t> LoopCycles{2000}; // 2 x Speed
+    std::atomic<int64_t> SimCycles{0};
+    std::atomic<int64_t> TimCycles{0};
+    std::atomic<int64_t> StartTime{0}; // ms
+    std::atomic<int32_t> ThreadCPU{0};
+    std::atomic<uint8_t> Pause{0}, StopReq{0}, StopAck{0};
+
+    // Off: slices run back to back without sleeping.
+    std::atomic<bool> Pacing{true};
+    // The clock and the sleep of the pacing, replaceable for tests.
+    int64_t (*PacingClockUsecs)() = platform::real_time_clock_usecs;
+    void (*PacingSleep)(int64_t microseconds) = platform::snooze;
+    // A device's rule for running unpaced, asked on the processor thread (Turbodisk sets it: a
+    // disk spins). While it holds, a slice does not advance the pacing counter, so the speaker
+    // emits nothing, and does not wait for real time; pacing goes on from the time the slice
+    // ends.
+    std::atomic<bool (*)(Machine&)> UnpacedRule{nullptr};
+
+    // The hold of the runner: a cycle target, a condition checked after every slice.
+    std::atomic<int64_t> holdTarget{INT64_MAX};
+    std::atomic<bool (*)(Machine&)> holdCondition{nullptr};
+    std::atomic<bool> held{false};
+    std::atomic<int64_t> heldSinceMs{0};
+    // Set to end the processor thread at its next pause point.
+    std::atomic<bool> quit{false};
+};
+bool SliceUnpaced(Machine& m);
+
+// The processor thread's body; arg is the Machine.
+int32_t CPUTask(void* machine);
 // One turn of the processor thread's loop.
-void ProcessorStep();
+void ProcessorStep(Machine& m);
 // The pause point of the loop: waits while a pause is requested or a hold is reached.
-void PausePoint();
+void PausePoint(Machine& m);
 // Sleeps while emulated time is ahead of real time.
-void PaceToRealTime();
+void PaceToRealTime(Machine& m);
 
-int SwitchCPU(bool run);
-void InitCPU();
-void InterCPU(int type);
+// Spawns the processor thread "Tarvelin CPU6502" of the machine and lets it run; it ends at
+// StopProcessorThread, which waits for its end (from any state: running, paused or held).
+void StartProcessorThread(Machine& m);
+void StopProcessorThread(Machine& m);
+
+int SwitchCPU(Machine& m, bool run);
+void InitCPU(Machine& m);
+void InterCPU(Machine& m, int type);
 
 // Sets Speed (out of 1..8000 it becomes 1000) and LoopCycles, and re-anchors StartTime.
-void SetSpeed(int32_t speed);
+void SetSpeed(Machine& m, int32_t speed);
 // StartTime = now - emulated ms, so that pacing neither bursts nor waits.
-void AnchorStartTime();
+void AnchorStartTime(Machine& m);
 
 int MagicSpeed(int position);
 int InvMagicSpeed(int speed);
 
 // Holding the processor at its pause point once SimCycles reaches a target, or once a
 // condition checked after every slice holds (the runner steps the machine with it).
-void HoldAt(int64_t cycles, bool (*condition)() = nullptr);
+void HoldAt(Machine& m, int64_t cycles, bool (*condition)(Machine&) = nullptr);
 // Lets a held processor go on.
-void ReleaseHold();
+void ReleaseHold(Machine& m);
 // Lets a held processor run until its next hold; returns once it is held again.
-void RunToHold();
-bool IsHeld();
+void RunToHold(Machine& m);
+bool IsHeld(Machine& m);
 
 // The current cycle count, also in the middle of a slice.
-inline int64_t CurrentCycles() {
-    return SimCycles.load(std::memory_order_relaxed) + FasCycles;
-}
+// CurrentCycles(m), the cycle count also in the middle of a slice, is in machine/machine.h.

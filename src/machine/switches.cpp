@@ -5,19 +5,8 @@
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 
-int64_t JoyCycle = 0;
-int32_t Xaz = 0, Yaz = 0;
-std::atomic<uint8_t> JoyControl{0};
-std::atomic<float> JoyMaximum{256.0f};
-std::atomic<uint8_t> JoyMode{0};
 
-std::atomic<int32_t> mouseX{0}, mouseY{0};
-std::atomic<int32_t> mouseB{0};
-std::atomic<float> JoyX{0}, JoyY{0};
-std::atomic<int32_t> JoyBoutons{0};
 
-std::atomic<uint8_t> OutSpk{1};
-std::atomic<uint8_t> OutTape{0};
 
 const int32_t CosmicNoise[32] = {
     0x00, 0x00, 0x30, 0x00, 0x20, 0x20, 0x00, 0x20, 0x20, 0x00, 0x33, 0x00, 0x7F, 0x20, 0x00, 0x00,
@@ -25,16 +14,15 @@ const int32_t CosmicNoise[32] = {
 };
 
 namespace {
-int32_t noiseIndex = 0;
 } // namespace
 
 int32_t Noise() {
-    noiseIndex = (noiseIndex + 1) & 31;
-    return CosmicNoise[noiseIndex];
+    m.game.noiseIndex = (m.game.noiseIndex + 1) & 31;
+    return CosmicNoise[m.game.noiseIndex];
 }
 
 uint8_t IORdKbdData(uint8_t) {
-    return KeyCode.load(std::memory_order_relaxed);
+    return m.keyboard.KeyCode.load(std::memory_order_relaxed);
 }
 void IOWrKbdData(uint8_t, uint8_t) {
     platform::Trace("KBD:Write Data\n");
@@ -58,14 +46,14 @@ void IOWrUtility(uint8_t, uint8_t) {}
 uint8_t IORdTapeGame(uint8_t low) {
     float x, y;
     int32_t buttons;
-    if (JoyMode.load(std::memory_order_relaxed) == 0) {
-        x = static_cast<float>(static_cast<double>(mouseX.load(std::memory_order_relaxed)) / 280);
-        y = static_cast<float>(static_cast<double>(mouseY.load(std::memory_order_relaxed)) / 192);
-        buttons = mouseB.load(std::memory_order_relaxed);
+    if (m.game.JoyMode.load(std::memory_order_relaxed) == 0) {
+        x = static_cast<float>(static_cast<double>(m.game.mouseX.load(std::memory_order_relaxed)) / 280);
+        y = static_cast<float>(static_cast<double>(m.game.mouseY.load(std::memory_order_relaxed)) / 192);
+        buttons = m.game.mouseB.load(std::memory_order_relaxed);
     } else {
-        x = JoyX.load(std::memory_order_relaxed);
-        y = JoyY.load(std::memory_order_relaxed);
-        buttons = JoyBoutons.load(std::memory_order_relaxed);
+        x = m.game.JoyX.load(std::memory_order_relaxed);
+        y = m.game.JoyY.load(std::memory_order_relaxed);
+        buttons = m.game.JoyBoutons.load(std::memory_order_relaxed);
     }
     int n = low & 0x0F;
     switch (n) {
@@ -78,13 +66,13 @@ uint8_t IORdTapeGame(uint8_t low) {
     }
     case 4:
     case 5: {
-        float t = (n == 4 ? x : y) * JoyMaximum.load(std::memory_order_relaxed);
-        if (JoyControl.load(std::memory_order_relaxed) == 0) {
-            int32_t& count = n == 4 ? Xaz : Yaz;
+        float t = (n == 4 ? x : y) * m.game.JoyMaximum.load(std::memory_order_relaxed);
+        if (m.game.JoyControl.load(std::memory_order_relaxed) == 0) {
+            int32_t& count = n == 4 ? m.game.Xaz : Yaz;
             count++;
             return t >= static_cast<float>(count) ? 0x80 : 0;
         }
-        int64_t elapsed = CurrentCycles() - JoyCycle;
+        int64_t elapsed = CurrentCycles() - m.game.JoyCycle;
         return elapsed <= static_cast<int64_t>(t) ? 0x80 : 0;
     }
     default: platform::Trace("Read TapeGame :%i\n", n); return 0;
@@ -93,9 +81,9 @@ uint8_t IORdTapeGame(uint8_t low) {
 void IOWrTapeGame(uint8_t, uint8_t) {}
 
 void IOWrGameStrobe(uint8_t, uint8_t) {
-    JoyCycle = CurrentCycles();
-    Xaz = 0;
-    Yaz = 0;
+    m.game.JoyCycle = CurrentCycles();
+    m.game.Xaz = 0;
+    m.game.Yaz = 0;
 }
 uint8_t IORdGameStrobe(uint8_t low) {
     IOWrGameStrobe(low, 0);

@@ -4,48 +4,48 @@
 #include <atomic>
 #include <cstdint>
 
-// Paddle timing and source.
-extern int64_t JoyCycle;
-extern int32_t Xaz, Yaz;
-extern std::atomic<uint8_t> JoyControl; // 0 iteration, 1 time measurement
-extern std::atomic<float> JoyMaximum;   // reads or cycles per full scale
-extern std::atomic<uint8_t> JoyMode;    // 0 mouse, 1 joystick
+struct Machine;
 
-// Host input written by the emulator view.
-extern std::atomic<int32_t> mouseX, mouseY; // pointer in emulated pixels
-extern std::atomic<int32_t> mouseB;         // button bits, bit 0 primary
-extern std::atomic<float> JoyX, JoyY;       // joystick axes, 0 <= value < 1
-extern std::atomic<int32_t> JoyBoutons;
-
-// Sound sources.
-extern std::atomic<uint8_t> OutSpk;
-extern std::atomic<uint8_t> OutTape;
+// The game port: paddle timing and source, and the host input that feeds it.
+struct GamePort {
+    int64_t JoyCycle = 0;
+    int32_t Xaz = 0, Yaz = 0;
+    std::atomic<uint8_t> JoyControl{0};      // 0 iteration, 1 time measurement
+    std::atomic<float> JoyMaximum{256.0f};   // reads or cycles per full scale
+    std::atomic<uint8_t> JoyMode{0};         // 0 mouse, 1 joystick
+    // Host input written by the emulator view.
+    std::atomic<int32_t> mouseX{0}, mouseY{0}; // pointer in emulated pixels
+    std::atomic<int32_t> mouseB{0};            // button bits, bit 0 primary
+    std::atomic<float> JoyX{0}, JoyY{0};       // joystick axes, 0 <= value < 1
+    std::atomic<int32_t> JoyBoutons{0};
+    int32_t noiseIndex = 0; // the position in CosmicNoise
+};
 
 extern const int32_t CosmicNoise[32];
-int32_t Noise();
+int32_t Noise(Machine& m);
 
 // The handlers of the I/O lines $C000-$C07F. Those of the sound outputs are in
 // sound/sound_switches.cpp, those of the display in video/display_switches.cpp.
-uint8_t IORdKbdData(uint8_t low);
-void IOWrKbdData(uint8_t low, uint8_t value);
-uint8_t IORdKbdStrobe(uint8_t low);
-void IOWrKbdStrobe(uint8_t low, uint8_t value);
-uint8_t IORdTape(uint8_t low);
-void IOWrTape(uint8_t low, uint8_t value);
-uint8_t IORdSpeaker(uint8_t low);
-void IOWrSpeaker(uint8_t low, uint8_t value);
-uint8_t IORdUtility(uint8_t low);
-void IOWrUtility(uint8_t low, uint8_t value);
-uint8_t IORdGraphic(uint8_t low);
-void IOWrGraphic(uint8_t low, uint8_t value);
-uint8_t IORdTapeGame(uint8_t low);
-void IOWrTapeGame(uint8_t low, uint8_t value);
-uint8_t IORdGameStrobe(uint8_t low);
-void IOWrGameStrobe(uint8_t low, uint8_t value);
-uint8_t IORdTbd(uint8_t low);
-void IOWrTbd(uint8_t low, uint8_t value);
+uint8_t IORdKbdData(Machine& m, uint8_t low);
+void IOWrKbdData(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdKbdStrobe(Machine& m, uint8_t low);
+void IOWrKbdStrobe(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdTape(Machine& m, uint8_t low);
+void IOWrTape(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdSpeaker(Machine& m, uint8_t low);
+void IOWrSpeaker(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdUtility(Machine& m, uint8_t low);
+void IOWrUtility(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdGraphic(Machine& m, uint8_t low);
+void IOWrGraphic(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdTapeGame(Machine& m, uint8_t low);
+void IOWrTapeGame(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdGameStrobe(Machine& m, uint8_t low);
+void IOWrGameStrobe(Machine& m, uint8_t low, uint8_t value);
+uint8_t IORdTbd(Machine& m, uint8_t low);
+void IOWrTbd(Machine& m, uint8_t low, uint8_t value);
 
-void IOGraphic(uint8_t low);
+void IOGraphic(Machine& m, uint8_t low);
 
 // The cassette input level, $80 or $00, for $C060 (sound/tape_playback.cpp).
-int32_t ReadTape();
+int32_t ReadTape(Machine& m);

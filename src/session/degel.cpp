@@ -42,41 +42,41 @@ void RestoreMachine(platform::File* file, int64_t end) {
     uint16_t pc = 0;
     uint64_t simCycles = 0, timCycles = 0;
     uint32_t language = 0, video = 0;
-    ReadInt8(file, &GrA);
-    ReadInt8(file, &GrX);
-    ReadInt8(file, &GrY);
-    ReadInt8(file, &GrSP);
+    ReadInt8(file, &m.cpu.GrA);
+    ReadInt8(file, &m.cpu.GrX);
+    ReadInt8(file, &m.cpu.GrY);
+    ReadInt8(file, &m.cpu.GrSP);
     ReadInt16(file, &pc);
-    GrPC = pc;
-    ReadInt8(file, &GrP);
+    m.cpu.GrPC = pc;
+    ReadInt8(file, &m.cpu.GrP);
     ReadInt64(file, &simCycles);
     ReadInt64(file, &timCycles);
-    SimCycles.store(static_cast<int64_t>(simCycles));
-    TimCycles.store(static_cast<int64_t>(timCycles));
-    file->Read(MEM, sizeof MEM);
-    file->Read(ROM, sizeof ROM);
-    file->Read(RAMLan, sizeof RAMLan);
+    m.clock.SimCycles.store(static_cast<int64_t>(simCycles));
+    m.clock.TimCycles.store(static_cast<int64_t>(timCycles));
+    file->Read(m.MEM, sizeof m.MEM);
+    file->Read(m.ROM, sizeof m.ROM);
+    file->Read(m.lc.RAMLan, sizeof m.lc.RAMLan);
     ReadInt32(file, &language);
-    IOLanPage = static_cast<int32_t>(language & 0xFFFF);
-    IOLanRead = (language >> 16) & 1;
-    IOLanWrite = (language >> 17) & 1;
-    IOLanWriteBis = (language >> 18) & 1;
+    m.lc.IOLanPage = static_cast<int32_t>(language & 0xFFFF);
+    m.lc.IOLanRead = (language >> 16) & 1;
+    m.lc.IOLanWrite = (language >> 17) & 1;
+    m.lc.IOLanWriteBis = (language >> 18) & 1;
     ReadInt32(file, &video);
-    Graph_Text.store(video & 1);
-    All_4Lines.store((video >> 1) & 1);
-    PageSwitch.store((video >> 2) & 1);
-    Lo_HiGraph.store((video >> 3) & 1);
+    m.video.Graph_Text.store(video & 1);
+    m.video.All_4Lines.store((video >> 1) & 1);
+    m.video.PageSwitch.store((video >> 2) & 1);
+    m.video.Lo_HiGraph.store((video >> 3) & 1);
 }
 
 void RestoreDisks(platform::File* file, int64_t end) {
     uint8_t slot = 0, selected = 0;
     if (!BytesLeft(file, end, 2) || ReadInt8(file, &slot) != 1 || slot != kDiskSlot) return;
     ReadInt8(file, &selected);
-    SelDrive = selected ? 1 : 0;
-    pdDrive = SelDrive ? &Drive2 : &Drive1;
+    m.disk.SelDrive = selected ? 1 : 0;
+    m.disk.pdDrive = m.disk.SelDrive ? &m.disk.Drive2 : &m.disk.Drive1;
     // After a record whose extent is unknown the next one cannot be found.
     bool readable = true;
-    for (SDrive* drive : {&Drive1, &Drive2}) {
+    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         drive->FreePlaylist();
         if (readable) {
             readable = DegelDiskDrive(file, drive, end);

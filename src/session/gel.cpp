@@ -40,30 +40,30 @@ int64_t WriteHeader(platform::File* file) {
 }
 
 int64_t WriteMachine(platform::File* file) {
-    WriteInt8(file, GrA);
-    WriteInt8(file, GrX);
-    WriteInt8(file, GrY);
-    WriteInt8(file, GrSP);
-    WriteInt16(file, GrPC);
-    WriteInt8(file, GrP);
-    WriteInt64(file, static_cast<uint64_t>(SimCycles.load()));
-    WriteInt64(file, static_cast<uint64_t>(TimCycles.load()));
-    file->Write(MEM, sizeof MEM);
-    file->Write(ROM, sizeof ROM);
-    file->Write(RAMLan, sizeof RAMLan);
-    WriteInt32(file, (static_cast<uint32_t>(IOLanPage) & 0xFFFF) | (IOLanRead ? 1u << 16 : 0) |
-                         (IOLanWrite ? 1u << 17 : 0) | (IOLanWriteBis ? 1u << 18 : 0));
-    WriteInt32(file, (Graph_Text.load() ? 1u : 0) | (All_4Lines.load() ? 2u : 0) |
-                         (PageSwitch.load() ? 4u : 0) | (Lo_HiGraph.load() ? 8u : 0));
+    WriteInt8(file, m.cpu.GrA);
+    WriteInt8(file, m.cpu.GrX);
+    WriteInt8(file, m.cpu.GrY);
+    WriteInt8(file, m.cpu.GrSP);
+    WriteInt16(file, m.cpu.GrPC);
+    WriteInt8(file, m.cpu.GrP);
+    WriteInt64(file, static_cast<uint64_t>(m.clock.SimCycles.load()));
+    WriteInt64(file, static_cast<uint64_t>(m.clock.TimCycles.load()));
+    file->Write(m.MEM, sizeof m.MEM);
+    file->Write(m.ROM, sizeof m.ROM);
+    file->Write(m.lc.RAMLan, sizeof m.lc.RAMLan);
+    WriteInt32(file, (static_cast<uint32_t>(m.lc.IOLanPage) & 0xFFFF) | (m.lc.IOLanRead ? 1u << 16 : 0) |
+                         (m.lc.IOLanWrite ? 1u << 17 : 0) | (m.lc.IOLanWriteBis ? 1u << 18 : 0));
+    WriteInt32(file, (m.video.Graph_Text.load() ? 1u : 0) | (m.video.All_4Lines.load() ? 2u : 0) |
+                         (m.video.PageSwitch.load() ? 4u : 0) | (m.video.Lo_HiGraph.load() ? 8u : 0));
     return kMachineBody;
 }
 
 int64_t WriteDisks(platform::File* file) {
     WriteInt8(file, kDiskSlot);
-    WriteInt8(file, SelDrive);
-    GelDiskDrive(file, &Drive1);
-    GelDiskDrive(file, &Drive2);
-    return 2 + DriveRecordSize(Drive1) + DriveRecordSize(Drive2);
+    WriteInt8(file, m.disk.SelDrive);
+    GelDiskDrive(file, &m.disk.Drive1);
+    GelDiskDrive(file, &m.disk.Drive2);
+    return 2 + DriveRecordSize(m.disk.Drive1) + DriveRecordSize(m.disk.Drive2);
 }
 
 int Failed(const std::string& path, const std::string& reason) {

@@ -1,6 +1,8 @@
 // Frozen sessions: the whole machine and both drives in one chunked little-endian file.
 #pragma once
 
+struct Machine;
+
 #include <string>
 
 #include "disk/disk.h"
@@ -11,11 +13,11 @@ extern const char* GelPrologue;
 
 // Writes a session to path; 0 when the file was written in full, 1 (with a trace line) when it
 // could not be created or written. The processor must be paused.
-int Gel(const std::string& path);
+int Gel(Machine& m, const std::string& path);
 // Restores the machine from the session at path; 1 (with a trace line) when the file cannot be
 // opened, else 0, also for a damaged file, of which it restores what passes every check. The
 // processor must be paused.
-int Degel(const std::string& path);
+int Degel(Machine& m, const std::string& path);
 
 // Writes one drive record at the file's position.
 void GelDiskDrive(platform::File* file, const SDrive* drive);

@@ -104,11 +104,11 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
     {
         // Locked first: no refresh suspends the processor meanwhile.
         WindowLock lock;
-        platform::thread_id thread = ThreadCPU.load();
+        platform::thread_id thread = m.clock.ThreadCPU.load();
         if (thread) platform::suspend_thread(thread);
         int16_t number = 0;
         message.FindInt16("lecteur", &number);
-        SDrive& drive = number == 1 ? Drive1 : Drive2;
+        SDrive& drive = number == 1 ? m.disk.Drive1 : Drive2;
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
         drive.FreePlaylist(); // a failed write-back has its own alert, naming the file
@@ -152,7 +152,7 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
     }
     case codes::TapeChosen: {
         WindowLock lock;
-        bool paused = Pause.load(); // a pause of the user's outlasts the cassette command
+        bool paused = m.clock.Pause.load(); // a pause of the user's outlasts the cassette command
         SwitchCPU(false);
         std::string path = FirstRef(message);
         platform::Trace("FileLoadTape\n");
@@ -163,7 +163,7 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
     }
     case codes::RecordingChosen: {
         WindowLock lock;
-        bool paused = Pause.load();
+        bool paused = m.clock.Pause.load();
         SwitchCPU(false);
         std::string path = SavePath(message);
         platform::Trace(">>>%s\n", path.c_str());

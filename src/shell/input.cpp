@@ -6,7 +6,7 @@
 
 int FunctionKeyImage(int function_key) {
     if (function_key < 6 || function_key > 9) return -1;
-    const SDrive& drive = function_key <= 7 ? Drive1 : Drive2;
+    const SDrive& drive = function_key <= 7 ? m.disk.Drive1 : Drive2;
     bool previous = function_key == 6 || function_key == 8;
     if (drive.PlaylistSize <= 0) return -1;
     if (previous) return drive.PlaylistIndex >= 1 ? drive.PlaylistIndex - 1 : -1;
@@ -21,8 +21,8 @@ void PollJoystick(platform::Joystick& joystick) {
     joystick.Update();
     std::vector<int16_t> axes = joystick.AxisValues();
     if (axes.size() >= 2) {
-        JoyX.store(AxisToPaddle(axes[0]));
-        JoyY.store(AxisToPaddle(axes[1]));
+        m.game.JoyX.store(AxisToPaddle(axes[0]));
+        m.game.JoyY.store(AxisToPaddle(axes[1]));
     }
-    JoyBoutons.store(static_cast<int32_t>(joystick.ButtonValues()));
+    m.game.JoyBoutons.store(static_cast<int32_t>(joystick.ButtonValues()));
 }

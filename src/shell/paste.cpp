@@ -15,7 +15,7 @@ size_t next = 0;
 QPointer<QTimer> typist; // owned by the application
 
 void TypeNextKey() {
-    if (KeyCode.load(std::memory_order_relaxed) & 0x80) return; // not read yet
+    if (m.keyboard.KeyCode.load(std::memory_order_relaxed) & 0x80) return; // not read yet
     if (next < pending.size()) KeyPressed(&pending[next++], 1);
     if (next >= pending.size()) CancelPaste();
 }

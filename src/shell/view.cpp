@@ -37,7 +37,7 @@ VoskView::~VoskView() {
 }
 
 int VoskView::DevicePixelScale() const {
-    int scale = static_cast<int>(std::lround(ZoomScale.load() * devicePixelRatioF()));
+    int scale = static_cast<int>(std::lround(m.video.ZoomScale.load() * devicePixelRatioF()));
     return scale < 1 ? 1 : scale;
 }
 
@@ -85,7 +85,7 @@ void VoskView::paintEvent(QPaintEvent* event) {
         QRectF(QRectF(event->rect()).topLeft() * ratio, QRectF(event->rect()).size() * ratio)
             .toAlignedRect();
     QRect shown(0, 0, ScreenWidth * scale, ScreenHeight * scale);
-    if (!bbEcran) {
+    if (!m.video.bbEcran) {
         painter.fillRect(exposed, Qt::black);
         return;
     }
@@ -95,11 +95,11 @@ void VoskView::paintEvent(QPaintEvent* event) {
         int left = inside.left() / scale, top = inside.top() / scale;
         int right = inside.right() / scale, bottom = inside.bottom() / scale;
         QRect source(left, top, right - left + 1, bottom - top + 1);
-        bbEcran->Lock();
+        m.video.bbEcran->Lock();
         painter.drawImage(
             QRect(left * scale, top * scale, source.width() * scale, source.height() * scale),
-            platform::ImageOfBitmap(*bbEcran), source);
-        bbEcran->Unlock();
+            platform::ImageOfBitmap(*m.video.bbEcran), source);
+        m.video.bbEcran->Unlock();
     }
     // Beyond the whole emulated pixels of a fractional device ratio: black.
     QRegion outside = QRegion(exposed).subtracted(shown);
@@ -137,15 +137,15 @@ void VoskView::Pulse() {
         UpdateDiskPanels(winVosk->dvDisk1, winVosk->dvDisk2);
     }
     ShowDiskWriteAlerts(); // a write-back after the motor stopped that failed, or kept a backup
-    if (JoyMode.load() && bJoy) PollJoystick(*bJoy);
+    if (m.game.JoyMode.load() && bJoy) PollJoystick(*bJoy);
 }
 
 void VoskView::SetMouse(QPointF point, Qt::MouseButtons buttons) {
     qreal ratio = devicePixelRatioF();
     int scale = DevicePixelScale();
-    mouseX.store(static_cast<int32_t>(point.x() * ratio) / scale);
-    mouseY.store(static_cast<int32_t>(point.y() * ratio) / scale);
-    mouseB.store(static_cast<int32_t>(buttons.toInt()));
+    m.game.mouseX.store(static_cast<int32_t>(point.x() * ratio) / scale);
+    m.game.mouseY.store(static_cast<int32_t>(point.y() * ratio) / scale);
+    m.game.mouseB.store(static_cast<int32_t>(buttons.toInt()));
 }
 
 void VoskView::mousePressEvent(QMouseEvent* event) {

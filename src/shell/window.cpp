@@ -61,8 +61,8 @@ VoskWindow::VoskWindow() : QMainWindow(nullptr) {
     BuildMenus();
     LayOut();
 
-    ThreadCPU.store(platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr));
-    platform::resume_thread(ThreadCPU.load());
+    m.clock.ThreadCPU.store(platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr));
+    platform::resume_thread(m.clock.ThreadCPU.load());
     StartVideoThread();
 
     connect(&pulse_, &QTimer::timeout, this, [this] { vEcran->Pulse(); });
@@ -172,7 +172,7 @@ void VoskWindow::LayOut() {
 
 void VoskWindow::ApplyZoom(bool resize_box) {
     WindowLock lock;
-    ZoomScale.store(ZoomTab[ZoomLev.load()]);
+    m.video.ZoomScale.store(ZoomTab[m.video.ZoomLev.load()]);
     int scale = vEcran->DevicePixelScale();
     qreal ratio = vEcran->devicePixelRatioF();
     int width = static_cast<int>(std::ceil(ScreenWidth * scale / ratio));
@@ -189,24 +189,24 @@ void VoskWindow::ApplyZoom(bool resize_box) {
 }
 
 void VoskWindow::ZoomIn() {
-    if (ZoomLev.load() > 7) return;
-    if (ZoomLev.fetch_add(1) + 1 == 8) miZoomIn->setEnabled(false);
+    if (m.video.ZoomLev.load() > 7) return;
+    if (m.video.ZoomLev.fetch_add(1) + 1 == 8) miZoomIn->setEnabled(false);
     miZoomOut->setEnabled(true);
     ApplyZoom(true);
 }
 
 void VoskWindow::ZoomOut() {
-    if (ZoomLev.load() <= 0) return;
-    if (ZoomLev.fetch_sub(1) - 1 == 0) miZoomOut->setEnabled(false);
+    if (m.video.ZoomLev.load() <= 0) return;
+    if (m.video.ZoomLev.fetch_sub(1) - 1 == 0) miZoomOut->setEnabled(false);
     miZoomIn->setEnabled(true);
     ApplyZoom(false);
 }
 
 void VoskWindow::DumpScreen() {
-    if (!bbEcran) return;
-    bbEcran->Lock();
-    QImage image = platform::ImageOfBitmap(*bbEcran).convertToFormat(QImage::Format_RGB32);
-    bbEcran->Unlock();
+    if (!m.video.bbEcran) return;
+    m.video.bbEcran->Lock();
+    QImage image = platform::ImageOfBitmap(*m.video.bbEcran).convertToFormat(QImage::Format_RGB32);
+    m.video.bbEcran->Unlock();
     QApplication::clipboard()->setImage(image);
 }
 
@@ -274,7 +274,7 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
         miPause->setChecked(false);
         break;
     case codes::Pause:
-        if (Pause.load()) {
+        if (m.clock.Pause.load()) {
             miPause->setChecked(false);
             SwitchCPU(true);
         } else {
@@ -291,7 +291,7 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
         break;
     case codes::Joystick:
         if (!JoyPlug) break;
-        JoyMode.store(1);
+        m.game.JoyMode.store(1);
         miJoystick->setChecked(true);
         miMouse->setChecked(false);
         break;
@@ -324,10 +324,10 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
 
 bool VoskWindow::QuitRequested() {
     pulse_.stop();
-    if (ThreadCPU.load() != 0) {
+    if (m.clock.ThreadCPU.load() != 0) {
         StopVideoThread();
         SwitchCPU(false); // held at an instruction boundary for good
-        ThreadCPU.store(0);
+        m.clock.ThreadCPU.store(0);
     }
     DeletePanel(fpDisk);
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,

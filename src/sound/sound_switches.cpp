@@ -5,13 +5,13 @@
 #include "sound/speaker.h"
 
 uint8_t IORdTape(uint8_t) {
-    if (OutTape.load(std::memory_order_relaxed)) Speak();
+    if (m.tape.OutTape.load(std::memory_order_relaxed)) Speak();
     return FloatingBus();
 }
 void IOWrTape(uint8_t, uint8_t) {}
 
 uint8_t IORdSpeaker(uint8_t) {
-    if (OutSpk.load(std::memory_order_relaxed)) Speak();
+    if (m.speaker.OutSpk.load(std::memory_order_relaxed)) Speak();
     return FloatingBus();
 }
 void IOWrSpeaker(uint8_t, uint8_t) {}

@@ -9,25 +9,23 @@
 
 std::atomic<uint8_t> SpkSon[SpkRing][SpkSamples] = {};
 std::atomic<uint8_t> SpkBuf[SpkRing] = {};
-std::atomic<int32_t> SpkNBC{0};
-uint8_t SpkTog = 0;
 
 namespace {
 
 constexpr double AdaptationStep = 0.001; // ms
 
 void ComputeLevels(std::atomic<uint8_t>* levels) {
-    const uint8_t* slot = SpkTur;
+    const uint8_t* slot = m.speaker.SpkTur;
     for (int sample = 0; sample < SpkSamples; sample++) {
         uint8_t count = 0;
         for (int s = 0; s < SpkSlotsPerSample; s++, slot++) {
-            SpkTog ^= *slot & 1;
-            count += SpkTog;
+            m.speaker.SpkTog ^= *slot & 1;
+            count += m.speaker.SpkTog;
         }
         levels[sample].store(count, std::memory_order_relaxed);
     }
-    std::memcpy(SpkTur, SpkTur + SpkSlots, SpkSlots);
-    std::memset(SpkTur + SpkSlots, 0, SpkSlots);
+    std::memcpy(m.speaker.SpkTur, m.speaker.SpkTur + SpkSlots, SpkSlots);
+    std::memset(m.speaker.SpkTur + SpkSlots, 0, SpkSlots);
 }
 
 void AdaptPeriod() {
@@ -35,11 +33,11 @@ void AdaptPeriod() {
     for (const auto& flag : SpkBuf)
         ready += flag.load(std::memory_order_relaxed) != 0;
     if (ready <= 2) {
-        if (SpkPer > SpkPerMin) SpkPer = static_cast<float>(SpkPer - AdaptationStep);
+        if (m.speaker.SpkPer > SpkPerMin) m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer - AdaptationStep);
     } else if (ready <= 4) {
-        SpkPer = SpkPerNom;
-    } else if (SpkPer < SpkPerMax) {
-        SpkPer = static_cast<float>(SpkPer + AdaptationStep);
+        m.speaker.SpkPer = SpkPerNom;
+    } else if (m.speaker.SpkPer < SpkPerMax) {
+        m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer + AdaptationStep);
     }
 }
 
@@ -48,16 +46,16 @@ void AdaptPeriod() {
 const MachineDevice SpeakerDevice = {"speaker", SpeakLoop, nullptr};
 
 void SpeakLoop(int64_t cycles) {
-    if (!Musica.load(std::memory_order_relaxed)) return;
+    if (!m.speaker.Musica.load(std::memory_order_relaxed)) return;
     auto t = static_cast<float>(
-        static_cast<double>(cycles) / Speed.load(std::memory_order_relaxed) + SpkTps);
-    SpkTps = t;
-    if (t < SpkPer) return;
-    SpkTps = t - SpkPer;
-    int32_t buffer = SpkNBC.load(std::memory_order_relaxed);
-    ComputeLevels(SpkSon[buffer]);
-    SpkBuf[buffer].store(1, std::memory_order_release);
-    SpkNBC.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
+        static_cast<double>(cycles) / m.clock.Speed.load(std::memory_order_relaxed) + m.speaker.SpkTps);
+    m.speaker.SpkTps = t;
+    if (t < m.speaker.SpkPer) return;
+    m.speaker.SpkTps = t - m.speaker.SpkPer;
+    int32_t buffer = m.speaker.SpkNBC.load(std::memory_order_relaxed);
+    ComputeLevels(m.speaker.SpkSon[buffer]);
+    m.speaker.SpkBuf[buffer].store(1, std::memory_order_release);
+    m.speaker.SpkNBC.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
     AdaptPeriod();
-    if (Ophi) Ophi->BufferEmitted(); // a virtual player plays upon it
+    if (m.speaker.Ophi) m.speaker.Ophi->BufferEmitted(); // a virtual player plays upon it
 }

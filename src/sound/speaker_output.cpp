@@ -6,43 +6,39 @@
 #include "sound/speaker_filters.h"
 #include "sound/tape.h"
 
-std::atomic<int32_t> Nob{0};
-std::atomic<int32_t> SpkFilter{1};
-float Filter[20] = {};
-std::atomic<uint32_t> SpkUnderruns{0};
 
 void BufferProc(void*, void* buffer, size_t, const platform::RawAudioFormat& format) {
     if (format.format != platform::AudioFloat) return;
     auto* out = static_cast<float*>(buffer);
-    int32_t playing = Nob.load(std::memory_order_relaxed);
+    int32_t playing = m.speaker.Nob.load(std::memory_order_relaxed);
     // The flag is read first: a ready buffer's levels are then those its producer published.
-    bool ready = SpkBuf[playing].load(std::memory_order_acquire) != 0;
+    bool ready = m.speaker.SpkBuf[playing].load(std::memory_order_acquire) != 0;
 
     float work[FilterHistory + SpkSamples];
     float* fresh = work + FilterHistory;
     for (int i = 0; i < SpkSamples; i++)
-        fresh[i] = static_cast<float>(SpkSon[playing][i].load(std::memory_order_relaxed) - 4) *
+        fresh[i] = static_cast<float>(m.speaker.SpkSon[playing][i].load(std::memory_order_relaxed) - 4) *
                    0.125f * 0.5f;
 
-    int32_t level = SpkFilter.load(std::memory_order_relaxed);
+    int32_t level = m.speaker.SpkFilter.load(std::memory_order_relaxed);
     if (level == 0) {
         std::memcpy(out, fresh, sizeof(float) * SpkSamples);
     } else if (level >= 1 && level <= 3) {
-        std::memcpy(work, Filter, sizeof(float) * FilterHistory);
-        std::memcpy(Filter, work + SpkSamples, sizeof(float) * FilterHistory);
+        std::memcpy(work, m.speaker.Filter, sizeof(float) * FilterHistory);
+        std::memcpy(m.speaker.Filter, work + SpkSamples, sizeof(float) * FilterHistory);
         ApplyFilter(level, work, out);
     } else {
         std::memset(out, 0, sizeof(float) * SpkSamples); // a damaged setting plays silence
     }
 
-    if (TapeEcr.load(std::memory_order_relaxed)) WriteTape(out);
+    if (m.tape.TapeEcr.load(std::memory_order_relaxed)) WriteTape(out);
 
     if (ready) {
-        SpkBuf[playing].store(0, std::memory_order_relaxed);
-        Nob.store((playing + 1) & (SpkRing - 1), std::memory_order_relaxed);
+        m.speaker.SpkBuf[playing].store(0, std::memory_order_relaxed);
+        m.speaker.Nob.store((playing + 1) & (SpkRing - 1), std::memory_order_relaxed);
     } else {
-        SpkUnderruns.fetch_add(1, std::memory_order_relaxed);
+        m.speaker.SpkUnderruns.fetch_add(1, std::memory_order_relaxed);
         std::memset(out, 0, sizeof(float) * SpkSamples);
-        Nob.store((playing + 2) & (SpkRing - 1), std::memory_order_relaxed);
+        m.speaker.Nob.store((playing + 2) & (SpkRing - 1), std::memory_order_relaxed);
     }
 }

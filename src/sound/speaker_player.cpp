@@ -2,31 +2,28 @@
 #include "platform/alert.h"
 #include "sound/speaker.h"
 
-std::atomic<bool> Musica{false};
-platform::RawAudioFormat MRAF;
-std::unique_ptr<platform::SoundPlayer> Ophi;
 
 void InitSon() {
-    Musica.store(false);
-    MRAF.frame_rate = 44100.0f;
-    MRAF.channel_count = 1;
-    MRAF.format = platform::AudioFloat;
-    MRAF.byte_order = platform::LittleEndian;
-    MRAF.buffer_size = SpkSamples * sizeof(float);
-    Ophi = platform::CreateSoundPlayer(MRAF, "Tarvelin", BufferProc, nullptr);
-    if (Ophi->InitCheck() != 0) {
-        Ophi.reset();
+    m.speaker.Musica.store(false);
+    m.speaker.MRAF.frame_rate = 44100.0f;
+    m.speaker.MRAF.channel_count = 1;
+    m.speaker.MRAF.format = platform::AudioFloat;
+    m.speaker.MRAF.byte_order = platform::LittleEndian;
+    m.speaker.MRAF.buffer_size = SpkSamples * sizeof(float);
+    m.speaker.Ophi = platform::CreateSoundPlayer(m.speaker.MRAF, "Tarvelin", BufferProc, nullptr);
+    if (m.speaker.Ophi->InitCheck() != 0) {
+        m.speaker.Ophi.reset();
         platform::ShowAlert("Speaker", "I can't play sound !", "Too bad");
         return;
     }
-    Ophi->Start();
-    Ophi->SetHasData(true);
-    Musica.store(true);
+    m.speaker.Ophi->Start();
+    m.speaker.Ophi->SetHasData(true);
+    m.speaker.Musica.store(true);
 }
 
 void ClearSon() {
-    if (!Musica.load()) return;
-    Musica.store(false);
-    Ophi->Stop(true, true);
-    Ophi.reset();
+    if (!m.speaker.Musica.load()) return;
+    m.speaker.Musica.store(false);
+    m.speaker.Ophi->Stop(true, true);
+    m.speaker.Ophi.reset();
 }

@@ -2,14 +2,11 @@
 #include "machine/processor_thread.h"
 #include "sound/speaker.h"
 
-uint8_t SpkTur[2 * SpkSlots] = {};
-float SpkTps = 0.0f;
-float SpkPer = SpkPerNom;
 
 void Speak() {
     // An unpaced slice emits no sound: its toggles are dropped.
-    if (!Musica.load(std::memory_order_relaxed) || SliceUnpaced()) return;
-    double t = static_cast<double>(FasCycles) / Speed.load(std::memory_order_relaxed) + SpkTps;
-    auto slot = static_cast<int64_t>(t * SpkSlots / SpkPer + 0.5) & (2 * SpkSlots - 1);
-    SpkTur[slot]++;
+    if (!m.speaker.Musica.load(std::memory_order_relaxed) || SliceUnpaced()) return;
+    double t = static_cast<double>(m.cpu.FasCycles) / m.clock.Speed.load(std::memory_order_relaxed) + m.speaker.SpkTps;
+    auto slot = static_cast<int64_t>(t * SpkSlots / m.speaker.SpkPer + 0.5) & (2 * SpkSlots - 1);
+    m.speaker.SpkTur[slot]++;
 }

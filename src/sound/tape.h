@@ -9,42 +9,55 @@
 
 #include "platform/media_file.h"
 
-// Playback.
-extern std::atomic<bool> TapeLec; // a tape plays
-extern std::unique_ptr<platform::MediaFile> bmfIN;
-extern platform::MediaTrack* bmtIN;
-extern platform::MediaFormat MF;             // the decoded format of the tape
-extern std::unique_ptr<uint8_t[]> TapeBufIN; // the current decoded buffer
-extern int64_t TapeCycles;                   // cycle count at the last update
-extern float TapePos; // frames into the current buffer; negative before the first
-extern float TapeMax; // frames in the current buffer
-extern float Fe;      // frame rate of the tape
+struct Machine;
 
-// Recording.
-extern std::atomic<bool> TapeEcr; // a recording runs
-extern std::unique_ptr<platform::MediaFile> bmfOUT;
-extern platform::MediaTrack* bmtOUT;
+struct Cassette {
+    std::atomic<uint8_t> OutTape{0}; // the cassette output is heard
 
-void InitTape();
+    // Playback.
+    std::atomic<bool> TapeLec{false}; // a tape plays
+    std::unique_ptr<platform::MediaFile> bmfIN;
+    platform::MediaTrack* bmtIN = nullptr;
+    platform::MediaFormat MF;             // the decoded format of the tape
+    std::unique_ptr<uint8_t[]> TapeBufIN; // the current decoded buffer
+    int64_t TapeCycles = 0;               // cycle count at the last update
+    float TapePos = 0.0f; // frames into the current buffer; negative before the first
+    float TapeMax = 0.0f; // frames in the current buffer
+    float Fe = 44100.0f;  // frame rate of the tape
+
+    // Recording.
+    std::atomic<bool> TapeEcr{false}; // a recording runs
+    std::unique_ptr<platform::MediaFile> bmfOUT;
+    platform::MediaTrack* bmtOUT = nullptr;
+    // WriteTape calls in progress; StopSaveTape waits for them before it closes the file.
+    std::atomic<int> tapeWriters{0};
+    // Set by the sound thread when a write failed; reported when the recording ends.
+    std::atomic<bool> tapeWriteFailed{false};
+    std::string recordingPath;
+    // Tells the tape panel that TapeLec or TapeEcr changed.
+    std::atomic<void (*)()> tapeLookHandler{nullptr};
+};
+
+void InitTape(Machine& m);
 // Plays the audio file at path as the cassette; 0 when it plays, 1 when it has no audio. The
 // processor thread must be paused.
-int32_t OpenTape(const std::string& path);
+int32_t OpenTape(Machine& m, const std::string& path);
 // The cassette input level, $80 or $00, as the $C060 read returns it; also advances the tape.
-int32_t ReadTape();
+int32_t ReadTape(Machine& m);
 // Closes the tape being played.
-void ClearTape();
+void ClearTape(Machine& m);
 
 // Starts recording the sound stream into a WAV file at path (replaced); 0 when it records.
-int32_t SaveTape(const std::string& path);
+int32_t SaveTape(Machine& m, const std::string& path);
 // The sound thread's 1024 output samples, appended to the recording.
-void WriteTape(const float* samples);
+void WriteTape(Machine& m, const float* samples);
 // Ends the recording; 1 when it could not be written whole.
-int32_t StopSaveTape();
+int32_t StopSaveTape(Machine& m);
 
 // Tells the tape panel that TapeLec or TapeEcr changed. The handler may run on the processor
 // thread, so it must not wait for a window lock.
-void TapeLook();
-void SetTapeLookHandler(void (*handler)());
+void TapeLook(Machine& m);
+void SetTapeLookHandler(Machine& m, void (*handler)());
 
 // Prints a media format on standard output.
 void pr(const char* name, const platform::MediaFormat* format);

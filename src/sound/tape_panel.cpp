@@ -37,10 +37,10 @@ TapeView::TapeView(QRect frame, const char* name, QWidget* parent) : QWidget(par
 void TapeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(TapeLec.load(std::memory_order_relaxed) ? QColor(0, 255, 0) : Qt::black);
+    painter.setBrush(m.tape.TapeLec.load(std::memory_order_relaxed) ? QColor(0, 255, 0) : Qt::black);
     painter.drawPolygon(Triangle, 3);
     painter.fillRect(QRect(QPoint(20, 0), QPoint(30, 10)),
-                     TapeEcr.load(std::memory_order_relaxed) ? QColor(255, 0, 0) : Qt::black);
+                     m.tape.TapeEcr.load(std::memory_order_relaxed) ? QColor(255, 0, 0) : Qt::black);
     painter.setPen(QColor(255, 255, 255));
     painter.drawLine(Triangle[0], Triangle[1]);
     painter.drawLine(Triangle[0], Triangle[2]);

@@ -7,42 +7,33 @@
 #include "platform/trace.h"
 #include "sound/tape.h"
 
-std::atomic<bool> TapeLec{false};
-std::unique_ptr<platform::MediaFile> bmfIN;
-platform::MediaTrack* bmtIN = nullptr;
-platform::MediaFormat MF;
-std::unique_ptr<uint8_t[]> TapeBufIN;
-int64_t TapeCycles = 0;
-float TapePos = 0.0f;
-float TapeMax = 0.0f;
-float Fe = 44100.0f;
 
 namespace {
 
 constexpr float TapeBufferLimit = 4096; // positions from here on read low
 
 void CloseTapeFile() {
-    bmtIN = nullptr;
-    bmfIN.reset();
+    m.tape.bmtIN = nullptr;
+    m.tape.bmfIN.reset();
 }
 
 // The first audio stream of the open file that decodes to raw audio, with MF negotiated.
 platform::MediaTrack* FindAudioTrack(platform::MediaFormat* own) {
-    for (int i = 0; i < bmfIN->CountTracks(); i++) {
-        bmtIN = bmfIN->TrackAt(i);
-        if (!bmtIN) return nullptr;
-        if (bmtIN->EncodedFormat(own) == 0 &&
+    for (int i = 0; i < m.tape.bmfIN->CountTracks(); i++) {
+        m.tape.bmtIN = m.tape.bmfIN->TrackAt(i);
+        if (!m.tape.bmtIN) return nullptr;
+        if (m.tape.bmtIN->EncodedFormat(own) == 0 &&
             (own->type == platform::MediaRawAudio || own->type == platform::MediaEncodedAudio) &&
-            bmtIN->DecodedFormat(&MF) == 0)
-            return bmtIN;
+            m.tape.bmtIN->DecodedFormat(&m.tape.MF) == 0)
+            return m.tape.bmtIN;
     }
     return nullptr;
 }
 
 // The sample at index by the decoded format, scaled to about -1..1; 0 for an unknown format.
 float SampleValue(size_t index) {
-    const uint8_t* buffer = TapeBufIN.get();
-    switch (MF.audio.format) {
+    const uint8_t* buffer = m.tape.TapeBufIN.get();
+    switch (m.tape.MF.audio.format) {
     case platform::AudioFloat: {
         float sample;
         std::memcpy(&sample, buffer + 4 * index, sizeof sample);
@@ -67,40 +58,40 @@ float SampleValue(size_t index) {
 } // namespace
 
 void InitTape() {
-    TapePos = TapeMax = 0;
-    TapeBufIN.reset();
+    m.tape.TapePos = m.tape.TapeMax = 0;
+    m.tape.TapeBufIN.reset();
     CloseTapeFile();
-    TapeLec.store(false);
+    m.tape.TapeLec.store(false);
 }
 
 int32_t OpenTape(const std::string& path) {
     ClearTape();
-    MF = platform::MediaFormat{};
-    MF.type = platform::MediaRawAudio;
-    MF.audio.format = platform::AudioFloat;
-    MF.audio.frame_rate = 44100.0f;
-    MF.audio.channel_count = 1;
-    MF.audio.byte_order = platform::LittleEndian;
-    MF.audio.buffer_size = 4096;
+    m.tape.MF = platform::MediaFormat{};
+    m.tape.MF.type = platform::MediaRawAudio;
+    m.tape.MF.audio.format = platform::AudioFloat;
+    m.tape.MF.audio.frame_rate = 44100.0f;
+    m.tape.MF.audio.channel_count = 1;
+    m.tape.MF.audio.byte_order = platform::LittleEndian;
+    m.tape.MF.audio.buffer_size = 4096;
 
-    bmfIN = std::make_unique<platform::MediaFile>(path);
+    m.tape.bmfIN = std::make_unique<platform::MediaFile>(path);
     platform::MediaFormat own;
     platform::MediaTrack* track = FindAudioTrack(&own);
     pr("mf", &own);
-    pr("MF", &MF);
+    pr("MF", &m.tape.MF);
     if (!track) {
         platform::Trace("Non trouvé\n");
         CloseTapeFile();
         return 1;
     }
-    Fe = own.audio.frame_rate;
-    platform::Trace("Fe=%f\n", Fe);
+    m.tape.Fe = own.audio.frame_rate;
+    platform::Trace("Fe=%f\n", m.tape.Fe);
     platform::Trace("Durée=%f secondes\n", static_cast<double>(track->Duration()) / 1000000);
-    TapeCycles = CurrentCycles();
-    TapePos = TapeMax = 0;
-    TapeBufIN = std::make_unique<uint8_t[]>(platform::SampleSize(MF.audio.format) *
-                                            MF.audio.buffer_size * MF.audio.channel_count);
-    TapeLec.store(true);
+    m.tape.TapeCycles = CurrentCycles();
+    m.tape.TapePos = m.tape.TapeMax = 0;
+    m.tape.TapeBufIN = std::make_unique<uint8_t[]>(platform::SampleSize(m.tape.MF.audio.format) *
+                                            m.tape.MF.audio.buffer_size * m.tape.MF.audio.channel_count);
+    m.tape.TapeLec.store(true);
     TapeLook();
     return 0;
 }
@@ -109,35 +100,35 @@ int32_t OpenTape(const std::string& path) {
 const MachineDevice CassetteDevice = {"cassette", [](int64_t) { ReadTape(); }, nullptr};
 
 int32_t ReadTape() {
-    if (!TapeLec.load(std::memory_order_relaxed)) return 0x00;
+    if (!m.tape.TapeLec.load(std::memory_order_relaxed)) return 0x00;
     int64_t now = CurrentCycles();
-    int64_t elapsed = now - TapeCycles;
-    TapeCycles = now;
-    TapePos = static_cast<float>(elapsed * (Fe / 1000000.0) + TapePos);
-    while (TapePos >= TapeMax) {
+    int64_t elapsed = now - m.tape.TapeCycles;
+    m.tape.TapeCycles = now;
+    m.tape.TapePos = static_cast<float>(elapsed * (m.tape.Fe / 1000000.0) + m.tape.TapePos);
+    while (m.tape.TapePos >= m.tape.TapeMax) {
         int64_t frames = 0;
-        if (bmtIN->ReadFrames(TapeBufIN.get(), &frames) != 0) frames = 0;
-        TapeMax = static_cast<float>(frames);
+        if (m.tape.bmtIN->ReadFrames(m.tape.TapeBufIN.get(), &frames) != 0) frames = 0;
+        m.tape.TapeMax = static_cast<float>(frames);
         if (frames == 0) {
-            TapeLec.store(false);
+            m.tape.TapeLec.store(false);
             TapeLook();
             CloseTapeFile();
             platform::Trace("FINI\n");
             return 0x00;
         }
-        TapePos -= static_cast<float>(frames);
+        m.tape.TapePos -= static_cast<float>(frames);
     }
-    if (TapePos < 0 || TapePos >= TapeBufferLimit) return 0x00;
-    auto index = static_cast<size_t>(TapePos) * MF.audio.channel_count;
+    if (m.tape.TapePos < 0 || m.tape.TapePos >= TapeBufferLimit) return 0x00;
+    auto index = static_cast<size_t>(m.tape.TapePos) * m.tape.MF.audio.channel_count;
     return SampleValue(index) > 0 ? 0x80 : 0x00;
 }
 
 void ClearTape() {
-    TapeLec.store(false);
-    if (bmfIN) {
+    m.tape.TapeLec.store(false);
+    if (m.tape.bmfIN) {
         platform::Trace("Clear\n");
         CloseTapeFile();
     }
-    TapeBufIN.reset();
+    m.tape.TapeBufIN.reset();
     TapeLook();
 }

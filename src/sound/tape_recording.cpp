@@ -8,17 +8,11 @@
 #include "sound/speaker.h"
 #include "sound/tape.h"
 
-std::atomic<bool> TapeEcr{false};
-std::unique_ptr<platform::MediaFile> bmfOUT;
-platform::MediaTrack* bmtOUT = nullptr;
 
 namespace {
 
 // WriteTape calls in progress; StopSaveTape waits for them before it closes the file.
-std::atomic<int> tapeWriters{0};
 // Set by the sound thread when a write failed; reported when the recording ends.
-std::atomic<bool> tapeWriteFailed{false};
-std::string recordingPath;
 
 void AlertTapeNotWritten(const std::string& path) {
     platform::ShowAlert("Save Tape", "I can't write the tape file " + path + " !", "Too bad");
@@ -56,7 +50,7 @@ platform::EncoderInfo FindRawEncoder(const platform::FileFormatInfo& file_format
 } // namespace
 
 int32_t SaveTape(const std::string& path) {
-    if (TapeEcr.load()) StopSaveTape();
+    if (m.tape.TapeEcr.load()) StopSaveTape();
     platform::MediaFormat format;
     format.type = platform::MediaRawAudio;
     format.audio.frame_rate = 44100.0f;
@@ -66,63 +60,63 @@ int32_t SaveTape(const std::string& path) {
     format.audio.buffer_size = 4096;
 
     platform::FileFormatInfo wav = FindWavFormat();
-    bmfOUT = std::make_unique<platform::MediaFile>(path, wav);
-    int status = bmfOUT->InitCheck();
+    m.tape.bmfOUT = std::make_unique<platform::MediaFile>(path, wav);
+    int status = m.tape.bmfOUT->InitCheck();
     platform::Trace("T=%X ( %s)\n", status, platform::MediaErrorText(status).c_str());
 
     platform::EncoderInfo encoder = FindRawEncoder(wav, format);
     format = encoder.output;
-    bmtOUT = nullptr;
+    m.tape.bmtOUT = nullptr;
     if (status == 0) {
-        bmtOUT = bmfOUT->CreateTrack(&format, encoder);
-        if (!bmtOUT) {
+        m.tape.bmtOUT = m.tape.bmfOUT->CreateTrack(&format, encoder);
+        if (!m.tape.bmtOUT) {
             platform::Trace("Erreur CreateTrack()\n");
-        } else if (bmfOUT->CommitHeader() != 0) {
+        } else if (m.tape.bmfOUT->CommitHeader() != 0) {
             platform::Trace("Erreur CommitHeader()\n");
-            bmtOUT = nullptr;
+            m.tape.bmtOUT = nullptr;
         }
     }
     pr("mfeOUT =", &format);
-    if (!bmtOUT) {
+    if (!m.tape.bmtOUT) {
         // Nothing could be recorded into this file: say so instead of pretending to record.
-        bmfOUT.reset();
+        m.tape.bmfOUT.reset();
         AlertTapeNotWritten(path);
         TapeLook();
         return 1;
     }
-    recordingPath = path;
-    tapeWriteFailed.store(false);
-    TapeEcr.store(true);
+    m.tape.recordingPath = path;
+    m.tape.tapeWriteFailed.store(false);
+    m.tape.TapeEcr.store(true);
     TapeLook();
     return 0;
 }
 
 void WriteTape(const float* samples) {
-    tapeWriters.fetch_add(1);
-    if (TapeEcr.load() && !tapeWriteFailed.load(std::memory_order_relaxed)) {
+    m.tape.tapeWriters.fetch_add(1);
+    if (m.tape.TapeEcr.load() && !m.tape.tapeWriteFailed.load(std::memory_order_relaxed)) {
         int16_t frames[SpkSamples];
         for (int i = 0; i < SpkSamples; i++)
             frames[i] = static_cast<int16_t>(samples[i] * 32767);
-        if (bmtOUT->WriteFrames(frames, SpkSamples) != 0) {
+        if (m.tape.bmtOUT->WriteFrames(frames, SpkSamples) != 0) {
             platform::Trace("Erreur WriteFrames()\n");
-            tapeWriteFailed.store(true, std::memory_order_relaxed);
+            m.tape.tapeWriteFailed.store(true, std::memory_order_relaxed);
         }
     }
-    tapeWriters.fetch_sub(1);
+    m.tape.tapeWriters.fetch_sub(1);
 }
 
 int32_t StopSaveTape() {
     int32_t result = 0;
-    if (TapeEcr.load()) {
-        TapeEcr.store(false);
-        while (tapeWriters.load() != 0)
+    if (m.tape.TapeEcr.load()) {
+        m.tape.TapeEcr.store(false);
+        while (m.tape.tapeWriters.load() != 0)
             platform::snooze(100);
-        bool closed = bmfOUT->CloseFile() == 0;
-        bmtOUT = nullptr;
-        bmfOUT.reset();
+        bool closed = m.tape.bmfOUT->CloseFile() == 0;
+        m.tape.bmtOUT = nullptr;
+        m.tape.bmfOUT.reset();
         if (!closed) platform::Trace("Erreur CloseFile()\n");
-        if (!closed || tapeWriteFailed.load()) {
-            AlertTapeNotWritten(recordingPath);
+        if (!closed || m.tape.tapeWriteFailed.load()) {
+            AlertTapeNotWritten(m.tape.recordingPath);
             result = 1;
         }
     }

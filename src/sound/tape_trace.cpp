@@ -5,15 +5,14 @@
 #include "sound/tape.h"
 
 namespace {
-std::atomic<void (*)()> tapeLookHandler{nullptr};
 }
 
 void SetTapeLookHandler(void (*handler)()) {
-    tapeLookHandler.store(handler);
+    m.tape.tapeLookHandler.store(handler);
 }
 
 void TapeLook() {
-    if (auto handler = tapeLookHandler.load()) handler();
+    if (auto handler = m.tape.tapeLookHandler.load()) handler();
 }
 
 void pr(const char* name, const platform::MediaFormat* format) {

@@ -1,6 +1,8 @@
 // The machine's one start-up and one shut-down order, used by both programs.
 #pragma once
 
+struct Machine;
+
 #include <functional>
 #include <string>
 
@@ -19,9 +21,9 @@ struct MachineStart {
 
 // InitBus, InitKeyboard, InitDisk, then after_devices; InitCPU (processor reset), InitGraphic,
 // InitSon, InitTape, then after_reset. Returns the first non-zero stage status, else 0.
-int StartMachine(MachineStart& start);
+int StartMachine(Machine& m, MachineStart& start);
 
 // ClearGraphic, both drives' lists freed (modified images written back), ClearSon, ClearTape,
 // and a running recording closed. The processor thread must be paused or held. 1 when an
 // image or the recording could not be written (each failure has had its alert).
-int StopMachine();
+int StopMachine(Machine& m);

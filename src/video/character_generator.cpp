@@ -12,12 +12,12 @@
 #include "video/graphic.h"
 
 void DecodeCharacterRom(const uint8_t* bytes, size_t count) {
-    bbChar->FillRect(bbChar->Bounds(), CoBlack);
+    m.video.bbChar->FillRect(m.video.bbChar->Bounds(), m.video.CoBlack);
     count = std::min(count, CharacterRomSize);
     for (size_t p = 0; p < count; p++) {
         bool inverse = p < 512;
-        uint8_t lit = inverse ? CoBlack : CoWhite, unlit = inverse ? CoWhite : CoBlack;
-        uint8_t* pixels = bbChar->Row(static_cast<int32_t>(p % GlyphRows)) + (p / GlyphRows) * 8;
+        uint8_t lit = inverse ? m.video.CoBlack : CoWhite, unlit = inverse ? m.video.CoWhite : CoBlack;
+        uint8_t* pixels = m.video.bbChar->Row(static_cast<int32_t>(p % GlyphRows)) + (p / GlyphRows) * 8;
         for (int k = 0; k < 8; k++)
             pixels[k] = (bytes[p] >> (k + 1)) & 1 ? lit : unlit;
     }
@@ -47,17 +47,17 @@ platform::RomFile LoadCharacterRom() {
 
 void RecolourGlyphs(uint8_t foreground) {
     for (int y = 0; y < GlyphRows; y++) {
-        uint8_t* row = bbChar->Row(y);
+        uint8_t* row = m.video.bbChar->Row(y);
         for (int x = 0; x < GlyphBitmapWidth; x++)
-            if (row[x] != CoBlack) row[x] = foreground;
+            if (row[x] != m.video.CoBlack) row[x] = foreground;
     }
 }
 
 void InvertFlashingGlyphs() {
-    uint8_t foreground = bbChar->Row(0)[0];
+    uint8_t foreground = m.video.bbChar->Row(0)[0];
     for (int y = 0; y < GlyphRows; y++) {
-        uint8_t* row = bbChar->Row(y);
+        uint8_t* row = m.video.bbChar->Row(y);
         for (int x = 64 * 8; x < 128 * 8; x++)
-            row[x] = row[x] == CoBlack ? foreground : CoBlack;
+            row[x] = row[x] == m.video.CoBlack ? foreground : CoBlack;
     }
 }

@@ -7,7 +7,7 @@
 namespace {
 void MarkRange(int start, int count) {
     for (int i = 0; i < count; i++)
-        RefMem[start + i] = 1;
+        m.RefMem[start + i] = 1;
 }
 } // namespace
 
@@ -27,8 +27,8 @@ void IOGraphic(uint8_t low) {
     case 0x1: Graph_Text = 0; break;
     case 0x2:
         All_4Lines = 0;
-        if (Graph_Text) { // uncover the hi-res lines of rows 160-191
-            int base = PageSwitch ? 0x4000 : 0x2000;
+        if (m.video.Graph_Text) { // uncover the hi-res lines of rows 160-191
+            int base = m.video.PageSwitch ? 0x4000 : 0x2000;
             for (int k = 0; k < 8; k++)
                 for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
                     MarkRange(base + k * 0x400 + line, 40);
@@ -36,8 +36,8 @@ void IOGraphic(uint8_t low) {
         return;
     case 0x3:
         All_4Lines = 1;
-        if (Graph_Text) { // uncover text rows 20-23
-            int base = PageSwitch ? 0x0800 : 0x0400;
+        if (m.video.Graph_Text) { // uncover text rows 20-23
+            int base = m.video.PageSwitch ? 0x0800 : 0x0400;
             for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
                 MarkRange(base + line, 40);
         }

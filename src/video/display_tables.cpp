@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-uint8_t CoWhite, CoBlack, CoGreen, CoBlue, CoAmber, CoOrange, CoViolet;
 
 const platform::rgb_color Palette[16] = {
     {0, 0, 0, 0},     {135, 0, 50, 0},    {53, 65, 151, 0},  {210, 120, 210, 0},
@@ -11,7 +10,6 @@ const platform::rgb_color Palette[16] = {
     {79, 31, 15, 0},  {253, 56, 0, 0},    {98, 98, 98, 0},   {250, 163, 172, 0},
     {67, 160, 70, 0}, {188, 193, 78, 0},  {65, 191, 194, 0}, {255, 255, 255, 0},
 };
-uint8_t PaletteIndex[16];
 
 // clang-format off
 const uint8_t CoLookupColor[128] = {
@@ -25,56 +23,53 @@ const uint8_t CoLookupColor[128] = {
     0, 0, 0, 0, 2, 2, 5, 5, 0, 0, 1, 1, 5, 5, 5, 5,
 };
 // clang-format on
-uint8_t CoLookup[128];
 
-uint16_t XText[1024];
-uint16_t YText[1024];
+uint16_t TextMap.XText[1024];
+uint16_t TextMap.YText[1024];
 
 const int32_t ZoomTab[9] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
-std::atomic<int32_t> ZoomLev{0};
-std::atomic<int32_t> ZoomScale{1};
 
 void InitColorIndices() {
     platform::ColorMap& screen = platform::ScreenColorMap();
     auto index = [&](uint8_t r, uint8_t g, uint8_t b) {
         return screen.IndexForColor({r, g, b, 255});
     };
-    CoWhite = index(255, 255, 255);
-    CoBlack = index(0, 0, 0);
-    CoGreen = index(0, 255, 0);
-    CoBlue = index(0, 0, 255);
-    CoAmber = index(255, 180, 10);
-    CoOrange = index(255, 120, 0);
-    CoViolet = index(230, 0, 255);
+    m.video.CoWhite = index(255, 255, 255);
+    m.video.CoBlack = index(0, 0, 0);
+    m.video.CoGreen = index(0, 255, 0);
+    m.video.CoBlue = index(0, 0, 255);
+    m.video.CoAmber = index(255, 180, 10);
+    m.video.CoOrange = index(255, 120, 0);
+    m.video.CoViolet = index(230, 0, 255);
     for (int i = 0; i < 16; i++)
-        PaletteIndex[i] = screen.IndexForColor(Palette[i]);
+        m.video.PaletteIndex[i] = screen.IndexForColor(Palette[i]);
 }
 
 void InitTextMaps() {
-    std::fill(std::begin(XText), std::end(XText), OffScreen);
-    std::fill(std::begin(YText), std::end(YText), OffScreen);
+    std::fill(std::begin(TextMap.XText), std::end(TextMap.XText), OffScreen);
+    std::fill(std::begin(TextMap.YText), std::end(TextMap.YText), OffScreen);
     for (int row = 0; row < 24; row++) {
         int start = (row % 8) * 128 + (row / 8) * 40;
         for (int column = 0; column < 40; column++) {
-            XText[start + column] = static_cast<uint16_t>(column);
-            YText[start + column] = static_cast<uint16_t>(row);
+            TextMap.XText[start + column] = static_cast<uint16_t>(column);
+            TextMap.YText[start + column] = static_cast<uint16_t>(row);
         }
     }
 }
 
 uint8_t FillColorLookup(int32_t model) {
     if (model > 3) {
-        const uint8_t classes[6] = {CoBlack, CoBlue, CoOrange, CoGreen, CoViolet, CoWhite};
+        const uint8_t classes[6] = {m.video.CoBlack, m.video.CoBlue, m.video.CoOrange, m.video.CoGreen, m.video.CoViolet, m.video.CoWhite};
         for (int i = 0; i < 128; i++)
-            CoLookup[i] = classes[CoLookupColor[i]];
+            m.video.CoLookup[i] = classes[CoLookupColor[i]];
         // A single unlit pixel inside a run of lit ones stays black.
         if (model == 5)
             for (int i : {27, 59, 91, 123})
-                CoLookup[i] = CoBlack;
+                m.video.CoLookup[i] = m.video.CoBlack;
     } else {
-        uint8_t on = model == 1 ? CoWhite : model == 2 ? CoGreen : model == 3 ? CoAmber : CoBlack;
+        uint8_t on = model == 1 ? m.video.CoWhite : model == 2 ? m.video.CoGreen : model == 3 ? m.video.CoAmber : CoBlack;
         for (int i = 0; i < 128; i++)
-            CoLookup[i] = (i & 4) ? on : CoBlack;
+            m.video.CoLookup[i] = (i & 4) ? on : CoBlack;
     }
-    return model == 2 ? CoGreen : model == 3 ? CoAmber : CoWhite;
+    return model == 2 ? m.video.CoGreen : model == 3 ? m.video.CoAmber : CoWhite;
 }

@@ -22,7 +22,7 @@ struct Span {
 template <int From, int To> void DrawByte(uint8_t* row, const uint32_t* bytes, int column) {
     uint32_t pixels =
         (bytes[column] & 0x7F) | (bytes[column + 1] & 0x7F) << 7 | (bytes[column + 2] & 0x7F) << 14;
-    const uint8_t* lookup = CoLookup + ((bytes[column + 1] & 0x80) >> 1);
+    const uint8_t* lookup = m.video.CoLookup + ((bytes[column + 1] & 0x80) >> 1);
     uint32_t parity = (column & 1) << 5;
     uint8_t* out = row + 7 * column;
 #pragma GCC unroll 7
@@ -33,15 +33,15 @@ template <int From, int To> void DrawByte(uint8_t* row, const uint32_t* bytes, i
 // Redraws the span's pixels and two more on each side, whose colours depend on its bytes.
 void DrawSpan(const Span& span) {
     const int first = span.first, last = span.last;
-    Xmin = std::min(Xmin, 7 * first - 2);
-    Xmax = std::max(Xmax, 7 * last + 9);
-    Ymin = std::min(Ymin, span.line);
-    Ymax = std::max(Ymax, span.line);
+    m.video.Xmin = std::min(m.video.Xmin, 7 * first - 2);
+    m.video.Xmax = std::max(m.video.Xmax, 7 * last + 9);
+    m.video.Ymin = std::min(m.video.Ymin, span.line);
+    m.video.Ymax = std::max(m.video.Ymax, span.line);
     // Bytes beyond the line count as unlit.
     uint32_t bytes[42] = {};
     for (int column = std::max(first - 1, 0); column <= std::min(last + 1, 39); column++)
         bytes[column + 1] = span.bytes[column - first];
-    uint8_t* row = bbEcran->Row(span.line);
+    uint8_t* row = m.video.bbEcran->Row(span.line);
     if (first > 0) DrawByte<5, 6>(row, bytes, first - 1);
     for (int column = first; column <= last; column++)
         DrawByte<0, 6>(row, bytes, column);
@@ -51,7 +51,7 @@ void DrawSpan(const Span& span) {
 } // namespace
 
 void GraphUpdate(const uint8_t* marks, int base) {
-    const bool mixed = All_4Lines.load(std::memory_order_relaxed);
+    const bool mixed = m.video.All_4Lines.load(std::memory_order_relaxed);
     Span span{};
     bool open = false;
     // The running column follows the offset; past 39 the next marked byte is located anew.
@@ -64,27 +64,27 @@ void GraphUpdate(const uint8_t* marks, int base) {
         bool located = column > 39;
         if (located) {
             int offset = i & 1023;
-            if ((i & 127) >= 120 || (mixed && YText[offset] >= 20)) {
+            if ((i & 127) >= 120 || (mixed && TextMap.YText[offset] >= 20)) {
                 // A screen hole, or lines under the mixed-mode text: skip the 128-byte group.
                 int group_end = (i | 127) + 1;
                 column += group_end - i;
                 i = group_end;
                 continue;
             }
-            line = 8 * YText[offset] + ((i >> 10) & 7);
-            column = XText[offset];
+            line = 8 * TextMap.YText[offset] + ((i >> 10) & 7);
+            column = TextMap.XText[offset];
         }
         if (open && !located && column <= span.last + 2) {
             span.last = column; // a gap of one unmarked byte is redrawn with the span
         } else {
             if (open) DrawSpan(span);
-            span = {column, column, line, MEM + base + i};
+            span = {column, column, line, m.MEM + base + i};
             open = true;
         }
         i++;
         column++;
     }
     if (open) DrawSpan(span);
-    Xmin = std::max(Xmin, 0);
-    Xmax = std::min(Xmax, ScreenWidth - 1);
+    m.video.Xmin = std::max(m.video.Xmin, 0);
+    m.video.Xmax = std::min(m.video.Xmax, ScreenWidth - 1);
 }

@@ -12,8 +12,6 @@
 #include "video/page_marks.h"
 #include "video/screen_view.h"
 
-int32_t Xmin, Xmax, Ymin, Ymax;
-int32_t BlinkDelay = 0;
 
 namespace {
 
@@ -26,11 +24,11 @@ constexpr int MixedTextRows[4] = {0x250, 0x2D0, 0x350, 0x3D0};
 void Flash(int text) {
     if (!CountFlash()) return;
     for (int i = 0; i < TextPageSize; i++)
-        if ((MEM[text + i] & 0xC0) == 0x40) RefMem[text + i] = 1;
+        if ((m.MEM[text + i] & 0xC0) == 0x40) m.RefMem[text + i] = 1;
 }
 
 void RedrawMarkedText(int text) {
-    const uint8_t* marks = RefMem + text;
+    const uint8_t* marks = m.RefMem + text;
     for (int i = NextMark(marks, 0, TextPageSize); i < TextPageSize;
          i = NextMark(marks, i + 1, TextPageSize))
         TextUpdate(static_cast<uint16_t>(text + i));
@@ -38,52 +36,52 @@ void RedrawMarkedText(int text) {
 
 void CopyToScreenView() {
     ScreenView* view = CurrentScreenView();
-    if (!view || Xmin > Xmax || Ymin > Ymax) return;
-    int32_t z = ZoomScale.load(std::memory_order_relaxed);
-    view->DrawScreen(*bbEcran, {Xmin, Ymin, Xmax, Ymax},
-                     {z * Xmin, z * Ymin, z * Xmax + z - 1, z * Ymax + z - 1});
+    if (!view || m.video.Xmin > Xmax || m.video.Ymin > Ymax) return;
+    int32_t z = m.video.ZoomScale.load(std::memory_order_relaxed);
+    view->DrawScreen(*m.video.bbEcran, {m.video.Xmin, m.video.Ymin, m.video.Xmax, m.video.Ymax},
+                     {z * m.video.Xmin, z * m.video.Ymin, z * m.video.Xmax + z - 1, z * m.video.Ymax + z - 1});
 }
 
 } // namespace
 
 bool CountFlash() {
-    if (++BlinkDelay != BlinkMax) return false;
-    BlinkDelay = 0;
+    if (++m.video.BlinkDelay != BlinkMax) return false;
+    m.video.BlinkDelay = 0;
     InvertFlashingGlyphs();
     return true;
 }
 
 void VideoUpdate() {
-    if (!bbEcran || !bbChar) return;
-    bbEcran->Lock();
+    if (!m.video.bbEcran || !m.video.bbChar) return;
+    m.video.bbEcran->Lock();
     // Nothing below races with the emulated program.
-    platform::thread_id processor = ThreadCPU.load();
+    platform::thread_id processor = m.clock.ThreadCPU.load();
     if (processor) platform::suspend_thread(processor);
     MarkRequestedPages();
 
-    bool page2 = PageSwitch.load(std::memory_order_relaxed);
+    bool page2 = m.video.PageSwitch.load(std::memory_order_relaxed);
     int text = page2 ? 0x0800 : 0x0400;
     Flash(text);
-    Xmin = ScreenWidth - 1;
-    Xmax = 0;
-    Ymin = ScreenHeight - 1;
-    Ymax = 0;
-    if (Graph_Text.load(std::memory_order_relaxed) && Lo_HiGraph.load(std::memory_order_relaxed)) {
+    m.video.Xmin = ScreenWidth - 1;
+    m.video.Xmax = 0;
+    m.video.Ymin = ScreenHeight - 1;
+    m.video.Ymax = 0;
+    if (m.video.Graph_Text.load(std::memory_order_relaxed) && m.video.Lo_HiGraph.load(std::memory_order_relaxed)) {
         int hires = page2 ? 0x4000 : 0x2000;
-        GraphUpdate(RefMem + hires, hires);
-        std::memset(RefMem + hires, 0, HiresPageSize);
-        if (All_4Lines.load(std::memory_order_relaxed)) {
+        GraphUpdate(m.RefMem + hires, hires);
+        std::memset(m.RefMem + hires, 0, HiresPageSize);
+        if (m.video.All_4Lines.load(std::memory_order_relaxed)) {
             for (int row : MixedTextRows)
                 for (int i = row; i < row + 40; i++)
-                    if (RefMem[text + i]) TextUpdate(static_cast<uint16_t>(text + i));
-            std::memset(RefMem + text, 0, TextPageSize);
+                    if (m.RefMem[text + i]) TextUpdate(static_cast<uint16_t>(text + i));
+            std::memset(m.RefMem + text, 0, TextPageSize);
         }
     } else {
         RedrawMarkedText(text);
-        std::memset(RefMem + text, 0, TextPageSize);
+        std::memset(m.RefMem + text, 0, TextPageSize);
     }
     CopyToScreenView();
 
     if (processor) platform::resume_thread(processor);
-    bbEcran->Unlock();
+    m.video.bbEcran->Unlock();
 }

@@ -4,20 +4,18 @@
 
 #include <cstdint>
 
-// The area drawn by the current refresh, inclusive; empty while a minimum exceeds its maximum.
-extern int32_t Xmin, Xmax, Ymin, Ymax;
+struct Machine;
 
-// Refreshes since the flashing glyphs last changed phase; they change every BlinkMax.
-extern int32_t BlinkDelay;
+// The drawn area (Xmin..Ymax) and BlinkDelay are in the machine's Video (video/graphic.h).
 constexpr int32_t BlinkMax = 16;
 
 // One refresh, with the processor thread suspended throughout.
-void VideoUpdate();
+void VideoUpdate(Machine& m);
 // The flash of one refresh without its drawing: counts the refresh, and every BlinkMax changes
 // the phase of the flashing glyphs (true then). Where nothing is shown between two whole-screen
 // redraws, this alone gives the next redraw the screen of refreshes done one by one.
-bool CountFlash();
+bool CountFlash(Machine& m);
 // Redraws the text or lo-res cell of one text-page address (screen holes are skipped).
-void TextUpdate(uint16_t address);
+void TextUpdate(Machine& m, uint16_t address);
 // Redraws the marked bytes of the hi-res page at base ($2000 or $4000); marks = RefMem + base.
-void GraphUpdate(const uint8_t* marks, int base);
+void GraphUpdate(Machine& m, const uint8_t* marks, int base);

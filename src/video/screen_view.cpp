@@ -3,15 +3,14 @@
 #include <atomic>
 
 namespace {
-std::atomic<ScreenView*> currentView{nullptr};
 } // namespace
 
 void SetScreenView(ScreenView* view) {
-    currentView.store(view, std::memory_order_release);
+    m.video.currentView.store(view, std::memory_order_release);
 }
 
 ScreenView* CurrentScreenView() {
-    return currentView.load(std::memory_order_acquire);
+    return m.video.currentView.load(std::memory_order_acquire);
 }
 
 void DirtyRectRecorder::DrawScreen(const platform::Bitmap&, platform::Rect,

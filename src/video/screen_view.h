@@ -20,9 +20,11 @@ class ScreenView {
                             platform::Rect destination) = 0;
 };
 
+struct Machine;
+
 // The view the refresh copies to; null shows nothing.
-void SetScreenView(ScreenView* view);
-ScreenView* CurrentScreenView();
+void SetScreenView(Machine& m, ScreenView* view);
+ScreenView* CurrentScreenView(Machine& m);
 
 // A view without a window that only keeps the area copied to it since it was last taken.
 class DirtyRectRecorder : public ScreenView {

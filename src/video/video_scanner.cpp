@@ -26,10 +26,10 @@ uint16_t ScannerAddress(int line, int cycle, ScannerMode mode) {
 
 uint8_t FloatingBus() {
     int64_t frameCycle = CurrentCycles() % ScannerFrameCycles;
-    ScannerMode mode{Graph_Text.load(std::memory_order_relaxed) != 0,
-                     All_4Lines.load(std::memory_order_relaxed) != 0,
-                     PageSwitch.load(std::memory_order_relaxed) != 0,
-                     Lo_HiGraph.load(std::memory_order_relaxed) != 0};
-    return MEM[ScannerAddress(static_cast<int>(frameCycle / ScannerLineCycles),
+    ScannerMode mode{m.video.Graph_Text.load(std::memory_order_relaxed) != 0,
+                     m.video.All_4Lines.load(std::memory_order_relaxed) != 0,
+                     m.video.PageSwitch.load(std::memory_order_relaxed) != 0,
+                     m.video.Lo_HiGraph.load(std::memory_order_relaxed) != 0};
+    return m.MEM[ScannerAddress(static_cast<int>(frameCycle / ScannerLineCycles),
                               static_cast<int>(frameCycle % ScannerLineCycles), mode)];
 }

@@ -4,8 +4,6 @@
 #include "video/screen_refresh.h"
 #include "video/screen_view.h"
 
-std::atomic<int32_t> ThreadVideo{0};
-std::atomic<uint8_t> StopVideo{0};
 
 namespace {
 // A window busy for longer costs one refresh, and lets a stop request be seen.
@@ -22,19 +20,19 @@ int32_t VideoTask(void*) {
             view->UnlockWindow();
         }
         platform::snooze(RefreshPeriodUs);
-    } while (!StopVideo.load());
+    } while (!m.video.StopVideo.load());
     return 0;
 }
 
 void StartVideoThread() {
-    StopVideo = 0;
-    ThreadVideo = platform::spawn_thread(VideoTask, "Tarvelin Video", 10, nullptr);
-    platform::resume_thread(ThreadVideo);
+    m.video.StopVideo = 0;
+    m.video.ThreadVideo = platform::spawn_thread(VideoTask, "Tarvelin Video", 10, nullptr);
+    platform::resume_thread(m.video.ThreadVideo);
 }
 
 void StopVideoThread() {
-    platform::thread_id thread = ThreadVideo.exchange(0);
+    platform::thread_id thread = m.video.ThreadVideo.exchange(0);
     if (!thread) return;
-    StopVideo = 1;
+    m.video.StopVideo = 1;
     platform::wait_for_thread(thread, nullptr);
 }

@@ -4,16 +4,18 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<int32_t> ThreadVideo; // 0 when there is none
-extern std::atomic<uint8_t> StopVideo;   // set to make the thread end
+struct Machine;
+
+// ThreadVideo (0 when there is none) and StopVideo (set to make the thread end) are in the
+// machine's Video.
 
 constexpr int64_t RefreshPeriodUs = 20000;
 
 // The thread's body: under the screen view's window lock (when a view is set) one refresh,
 // then a sleep of 20 ms, until StopVideo is set.
-int32_t VideoTask(void*);
+int32_t VideoTask(void* machine);
 
 // Clears StopVideo, spawns and resumes the thread.
-void StartVideoThread();
+void StartVideoThread(Machine& m);
 // Sets StopVideo and waits for the thread's end.
-void StopVideoThread();
+void StopVideoThread(Machine& m);

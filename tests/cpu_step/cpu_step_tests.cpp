@@ -80,40 +80,40 @@ void Append(std::string& out, const char* format, unsigned got, unsigned expecte
 // Runs one case; returns what differs, empty when nothing does. Without measureResult, A and
 // the N and Z flags are not compared.
 std::string Run(const Case& c, bool measureResult) {
-    std::memset(MEM, 0, sizeof MEM);
+    std::memset(m.MEM, 0, sizeof m.MEM);
     for (auto [address, value] : c.initial.ram)
-        MEM[address] = value;
+        m.MEM[address] = value;
     const Registers& in = c.initial.registers;
-    GrPC = in.pc;
-    GrSP = in.s;
-    GrA = in.a;
-    GrX = in.x;
-    GrY = in.y;
-    GrP = in.p;
-    int64_t before = SimCycles.load();
+    m.cpu.GrPC = in.pc;
+    m.cpu.GrSP = in.s;
+    m.cpu.GrA = in.a;
+    m.cpu.GrX = in.x;
+    m.cpu.GrY = in.y;
+    m.cpu.GrP = in.p;
+    int64_t before = m.clock.SimCycles.load();
     CPU(); // LoopCycles is 1: exactly one instruction
-    int cycles = static_cast<int>(SimCycles.load() - before);
+    int cycles = static_cast<int>(m.clock.SimCycles.load() - before);
 
     std::string diff;
     const Registers& out = c.final.registers;
-    if (GrPC != out.pc) Append(diff, " PC $%04X (expected $%04X)", GrPC, out.pc);
-    if (GrSP != out.s) Append(diff, " S $%02X (expected $%02X)", GrSP, out.s);
-    if (measureResult && GrA != out.a) Append(diff, " A $%02X (expected $%02X)", GrA, out.a);
-    if (GrX != out.x) Append(diff, " X $%02X (expected $%02X)", GrX, out.x);
-    if (GrY != out.y) Append(diff, " Y $%02X (expected $%02X)", GrY, out.y);
+    if (m.cpu.GrPC != out.pc) Append(diff, " PC $%04X (expected $%04X)", m.cpu.GrPC, out.pc);
+    if (m.cpu.GrSP != out.s) Append(diff, " S $%02X (expected $%02X)", m.cpu.GrSP, out.s);
+    if (measureResult && m.cpu.GrA != out.a) Append(diff, " A $%02X (expected $%02X)", m.cpu.GrA, out.a);
+    if (m.cpu.GrX != out.x) Append(diff, " X $%02X (expected $%02X)", m.cpu.GrX, out.x);
+    if (m.cpu.GrY != out.y) Append(diff, " Y $%02X (expected $%02X)", m.cpu.GrY, out.y);
     uint8_t compared = measureResult ? 0xFF : 0x7D;
-    if ((GrP ^ out.p) & compared) Append(diff, " P $%02X (expected $%02X)", GrP, out.p);
+    if ((m.cpu.GrP ^ out.p) & compared) Append(diff, " P $%02X (expected $%02X)", m.cpu.GrP, out.p);
     for (auto [address, value] : c.final.ram) {
-        if (MEM[address] != value) {
+        if (m.MEM[address] != value) {
             char text[48];
-            std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address, MEM[address],
+            std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address, m.MEM[address],
                           value);
             diff += text;
         }
-        MEM[address] = 0;
+        m.MEM[address] = 0;
     }
     for (int address = 0; address < 65536; address++)
-        if (MEM[address]) Append(diff, " stray write $%04X=$%02X", address, MEM[address]);
+        if (m.MEM[address]) Append(diff, " stray write $%04X=$%02X", address, m.MEM[address]);
     if (cycles != c.cycles) Append(diff, " cycles %u (expected %u)", cycles, c.cycles);
     return diff;
 }
@@ -133,7 +133,7 @@ bool IsBcd(uint8_t value) {
 // and Z of such cases are no measure. The operand is the byte read before the extra cycle.
 bool IsNmosResult(const Case& c) {
     static const uint8_t sbc[] = {0xE1, 0xE5, 0xE9, 0xED, 0xF1, 0xF2, 0xF5, 0xF9, 0xFD};
-    if (!CMOS.load() || !(c.initial.registers.p & 0x08) || c.cycles < 2) return false;
+    if (!m.cpu.CMOS.load() || !(c.initial.registers.p & 0x08) || c.cycles < 2) return false;
     if (std::find(std::begin(sbc), std::end(sbc), Opcode(c)) == std::end(sbc)) return false;
     return !IsBcd(c.initial.registers.a) || !IsBcd(c.busValues[c.busValues.size() - 2]);
 }
@@ -145,7 +145,7 @@ void DiscardTrace(const char*) {}
 int main(int argc, char** argv) {
     int first = 1;
     if (argc > 1 && std::strcmp(argv[1], "--65c02") == 0) {
-        CMOS.store(1);
+        m.cpu.CMOS.store(1);
         first = 2;
     }
     if (first >= argc) {
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::SetTraceSink(DiscardTrace); // the invalid-opcode lines
-    LoopCycles.store(1);
+    m.clock.LoopCycles.store(1);
     long cases = 0, failed = 0, nmosResults = 0;
     for (int i = first; i < argc; i++) {
         std::ifstream in(argv[i], std::ios::binary);

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-uint8_t MEM[65536];
+uint8_t m.MEM[65536];
 std::atomic<int32_t> LoopCycles{1};
 std::atomic<int64_t> SimCycles{0};
 std::atomic<int64_t> TimCycles{0};

@@ -28,15 +28,15 @@ namespace {
 // The settings as on a first start.
 void DefaultSettings() {
     SetSpeed(1000);
-    CMOS = 0;
-    DisplayModel = 4;
-    SpkFilter = 1;
-    TurboDisk = 1;
-    JoyControl = 0;
-    JoyMaximum = 256.0f;
-    OutSpk = 1;
-    OutTape = 0;
-    SectorSkew = 0;
+    m.cpu.CMOS = 0;
+    m.video.DisplayModel = 4;
+    m.speaker.SpkFilter = 1;
+    m.disk.TurboDisk = 1;
+    m.game.JoyControl = 0;
+    m.game.JoyMaximum = 256.0f;
+    m.speaker.OutSpk = 1;
+    m.tape.OutTape = 0;
+    m.disk.SectorSkew = 0;
 }
 
 QStringList Marked(QMenu* menu) {
@@ -130,7 +130,7 @@ class ConfigWindowTest : public QObject {
         QVERIFY(Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
         QVERIFY(Control<QRadioButton>(window, "Disk:DosSkew")->isChecked());
         QVERIFY(!Control<QRadioButton>(window, "Disk:ProDosSkew")->isChecked());
-        QCOMPARE(Speed.load(), 1000); // opening changes nothing
+        QCOMPARE(m.clock.Speed.load(), 1000); // opening changes nothing
     }
 
     // A settings file of other values: speed 2 MHz, 65C02, model 0, filter 9 (out of range),
@@ -139,14 +139,14 @@ class ConfigWindowTest : public QObject {
         WriteFileBytes(ConfigPath(), {0xD0, 0x07, 0, 0, 1,    0,    0,    0,    0, 9, 0,
                                       0,    0,    0, 1, 0x00, 0x40, 0x3F, 0x45, 0, 1});
         QCOMPARE(LoadConfig(), 0);
-        SectorSkew = 1;
+        m.disk.SectorSkew = 1;
         Open();
         QCOMPARE(window->CPUTab->Slider->value(), 60);
         QCOMPARE(window->CPUTab->Slider->Status->text(), QString("Speed=  2.00 MHz"));
         QVERIFY(Control<QCheckBox>(window, "CPU:Model")->isChecked());
         QCOMPARE(window->VideoTab->DisplayField->text(), QString("Implosed TV"));
         QCOMPARE(Marked(window->VideoTab->DisplayMenu), QStringList());
-        QCOMPARE(SpkFilter.load(), 1); // repaired by opening the window
+        QCOMPARE(m.speaker.SpkFilter.load(), 1); // repaired by opening the window
         QCOMPARE(window->VideoTab->FilterField->text(), QString("Light"));
         QCOMPARE(Marked(window->VideoTab->FilterMenu), QStringList({"Light"}));
         QVERIFY(!Control<QCheckBox>(window, "Out:Speaker")->isChecked());
@@ -177,48 +177,48 @@ class ConfigWindowTest : public QObject {
             return [=] { Item(menu, text)->trigger(); };
         };
         const Case cases[] = {
-            {"65C02 on", click("CPU:Model"), [] { return CMOS == 1; }},
-            {"65C02 off", click("CPU:Model"), [] { return CMOS == 0; }},
+            {"65C02 on", click("CPU:Model"), [] { return m.cpu.CMOS == 1; }},
+            {"65C02 off", click("CPU:Model"), [] { return m.cpu.CMOS == 0; }},
             {"Green", choose(video->DisplayMenu, "Green"),
              [video] {
-                 return DisplayModel == 2 && video->DisplayField->text() == "Green monochrome" &&
+                 return m.video.DisplayModel == 2 && video->DisplayField->text() == "Green monochrome" &&
                         Marked(video->DisplayMenu) == QStringList({"Green"});
              }},
             {"Modified", choose(video->DisplayMenu, "Modified"),
              [video] {
-                 return DisplayModel == 5 && video->DisplayField->text() == "Color modified" &&
+                 return m.video.DisplayModel == 5 && video->DisplayField->text() == "Color modified" &&
                         Marked(video->DisplayMenu) == QStringList({"Modified"});
              }},
-            {"Amber", choose(video->DisplayMenu, "Amber"), [] { return DisplayModel == 3; }},
-            {"White", choose(video->DisplayMenu, "White"), [] { return DisplayModel == 1; }},
+            {"Amber", choose(video->DisplayMenu, "Amber"), [] { return m.video.DisplayModel == 3; }},
+            {"White", choose(video->DisplayMenu, "White"), [] { return m.video.DisplayModel == 1; }},
             {"Heavy", choose(video->FilterMenu, "Heavy"),
-             [video] { return SpkFilter == 3 && video->FilterField->text() == "Heavy"; }},
+             [video] { return m.speaker.SpkFilter == 3 && video->FilterField->text() == "Heavy"; }},
             {"No filtering", choose(video->FilterMenu, "No filtering"),
              [video] {
-                 return SpkFilter == 0 &&
+                 return m.speaker.SpkFilter == 0 &&
                         Marked(video->FilterMenu) == QStringList({"No filtering"});
              }},
-            {"Speaker Out off", click("Out:Speaker"), [] { return OutSpk == 0; }},
-            {"Tape Out on", click("Out:Tape"), [] { return OutTape == 1; }},
+            {"Speaker Out off", click("Out:Speaker"), [] { return m.speaker.OutSpk == 0; }},
+            {"Tape Out on", click("Out:Tape"), [] { return m.tape.OutTape == 1; }},
             {"time measurement", click("Joystick:Time Controlled"),
              [video] {
-                 return JoyControl == 1 && JoyMaximum == 3060.0f &&
+                 return m.game.JoyControl == 1 && m.game.JoyMaximum == 3060.0f &&
                         video->Maximum->text() == "3060";
              }},
             {"iteration", click("Joystick:Iteration"),
              [video] {
-                 return JoyControl == 0 && JoyMaximum == 256.0f && video->Maximum->text() == "256";
+                 return m.game.JoyControl == 0 && m.game.JoyMaximum == 256.0f && video->Maximum->text() == "256";
              }},
-            {"Turbodisk off", click("Disk:Turbo"), [] { return TurboDisk == 0; }},
-            {"ProDOS order", click("Disk:ProDosSkew"), [] { return SectorSkew == 1; }},
-            {"DOS order", click("Disk:DosSkew"), [] { return SectorSkew == 0; }},
+            {"Turbodisk off", click("Disk:Turbo"), [] { return m.disk.TurboDisk == 0; }},
+            {"ProDOS order", click("Disk:ProDosSkew"), [] { return m.disk.SectorSkew == 1; }},
+            {"DOS order", click("Disk:DosSkew"), [] { return m.disk.SectorSkew == 0; }},
             {"one step faster",
              [this] {
                  window->Tabs->setCurrentIndex(0);
                  window->CPUTab->Slider->setFocus();
                  QTest::keyClick(window->CPUTab->Slider, Qt::Key_Right);
              },
-             [] { return Speed == 1050 && LoopCycles == 2100; }},
+             [] { return m.clock.Speed == 1050 && m.clock.LoopCycles == 2100; }},
         };
         for (const Case& c : cases) {
             c.act();
@@ -230,9 +230,9 @@ class ConfigWindowTest : public QObject {
         Open();
         QLineEdit* maximum = window->VideoTab->Maximum;
         Commit(maximum, "500");
-        QCOMPARE(JoyMaximum.load(), 500.0f);
+        QCOMPARE(m.game.JoyMaximum.load(), 500.0f);
         window->VideoTab->JoyIteration->click(); // already on: still resets
-        QCOMPARE(JoyMaximum.load(), 256.0f);
+        QCOMPARE(m.game.JoyMaximum.load(), 256.0f);
         QCOMPARE(maximum->text(), QString("256"));
     }
 
@@ -256,7 +256,7 @@ class ConfigWindowTest : public QObject {
         window->Tabs->setCurrentIndex(1);
         QLineEdit* maximum = window->VideoTab->Maximum;
         Commit(maximum, text);
-        QCOMPARE(JoyMaximum.load(), stored);
+        QCOMPARE(m.game.JoyMaximum.load(), stored);
         QCOMPARE(maximum->text(), shown);
     }
 
@@ -279,26 +279,26 @@ class ConfigWindowTest : public QObject {
         slider->setValue(position);
         QCOMPARE(QString(slider->UpdateText()), text);
         QCOMPARE(slider->Status->text(), text);
-        QCOMPARE(Speed.load(), speed);
+        QCOMPARE(m.clock.Speed.load(), speed);
     }
 
     void aSpeedChangeWhilePausedKeepsThePause() {
         ResetMachineForTest();
-        MEM[0x200] = 0x4C; // JMP $0200
-        MEM[0x201] = 0x00;
-        MEM[0x202] = 0x02;
+        m.MEM[0x200] = 0x4C; // JMP $0200
+        m.MEM[0x201] = 0x00;
+        m.MEM[0x202] = 0x02;
         StartProcessorForTest(0x200);
         SwitchCPU(false);
         Open();
         window->CPUTab->Slider->setValue(100);
-        QCOMPARE(Speed.load(), 8000);
-        QCOMPARE(LoopCycles.load(), 16000);
-        int64_t cycles = SimCycles.load();
+        QCOMPARE(m.clock.Speed.load(), 8000);
+        QCOMPARE(m.clock.LoopCycles.load(), 16000);
+        int64_t cycles = m.clock.SimCycles.load();
         platform::snooze(20000);
-        QCOMPARE(SimCycles.load(), cycles);
-        QCOMPARE(Pause.load(), uint8_t{1});
+        QCOMPARE(m.clock.SimCycles.load(), cycles);
+        QCOMPARE(m.clock.Pause.load(), uint8_t{1});
         SwitchCPU(true);
-        QTRY_VERIFY(SimCycles.load() > cycles);
+        QTRY_VERIFY(m.clock.SimCycles.load() > cycles);
         StopProcessorForTest();
     }
 
@@ -309,7 +309,7 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(winConfig, nullptr);
         QTRY_VERIFY(first.isNull()); // deleted on close
         window = nullptr;
-        TurboDisk = 0;
+        m.disk.TurboDisk = 0;
         Open();
         QVERIFY(!Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
         // "Configuration..." while open: the main window brings the same one to the front.

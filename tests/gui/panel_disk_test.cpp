@@ -73,8 +73,8 @@ class DiskPanelTest : public QObject {
     }
     void cleanup() {
         delete strip;
-        Drive1.Init(1); // dropped without writing back
-        Drive2.Init(2);
+        m.disk.Drive1.Init(1); // dropped without writing back
+        m.disk.Drive2.Init(2);
         delete dir;
     }
 
@@ -105,10 +105,10 @@ class DiskPanelTest : public QObject {
     }
 
     void anEmptyListLeavesNoImageFieldAndNoStrip() {
-        LoadList(Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
+        LoadList(m.disk.Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
         panel1->SetupAll();
         QVERIFY(panel1->ImageField);
-        LoadList(Drive1, {dir->File("missing.dsk")});
+        LoadList(m.disk.Drive1, {dir->File("missing.dsk")});
         panel1->SetupAll();
         QVERIFY(!panel1->ImageField);
         QVERIFY(!panel1->ImageMenu);
@@ -116,7 +116,7 @@ class DiskPanelTest : public QObject {
     }
 
     void aFortyTrackImageGetsAColumnPerTrack() {
-        LoadList(Drive1, {MakeDsk(*dir, "forty.dsk", 40, 2)});
+        LoadList(m.disk.Drive1, {MakeDsk(*dir, "forty.dsk", 40, 2)});
         panel1->SetupAll();
         QCOMPARE(panel1->Track->size(), QSize(40, 4));
         panel1->SetTrack(78); // the inner limit, track 39
@@ -126,7 +126,7 @@ class DiskPanelTest : public QObject {
     }
 
     void theMenuListsTheImagesAndMarksTheOneInTheDrive() {
-        LoadList(Drive2, {MakeDsk(*dir, "one.dsk", 35, 1), dir->File("notes.txt"),
+        LoadList(m.disk.Drive2, {MakeDsk(*dir, "one.dsk", 35, 1), dir->File("notes.txt"),
                           MakeDsk(*dir, "two & more.dsk", 35, 2)});
         WriteFileBytes(dir->File("notes.txt"), {1, 2, 3});
         panel2->SetupAll();
@@ -139,13 +139,13 @@ class DiskPanelTest : public QObject {
 
     void choosingAnEntrySwitchesTheDisk() {
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
-        LoadList(Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
+        LoadList(m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
         panel1->SetupAll();
-        Drive1.Nibbles[100] ^= 0x01; // a change to write back
-        Drive1.Modified = 1;
+        m.disk.Drive1.Nibbles[100] ^= 0x01; // a change to write back
+        m.disk.Drive1.Modified = 1;
         panel1->ImageMenu->actions()[1]->trigger();
-        QCOMPARE(Drive1.PlaylistIndex, 1);
-        QCOMPARE(Drive1.TrackCount, 40);
+        QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
+        QCOMPARE(m.disk.Drive1.TrackCount, 40);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk", "two.dsk*"}));
         QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
         QCOMPARE(panel1->Track->width(), 40);
@@ -153,7 +153,7 @@ class DiskPanelTest : public QObject {
                  "the modified image was written back");
         // The keys F5-F8 hand the same message to the panel.
         panel1->MessageReceived(SwitchTo(0));
-        QCOMPARE(Drive1.PlaylistIndex, 0);
+        QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
     }
@@ -161,9 +161,9 @@ class DiskPanelTest : public QObject {
     void aReadOnlyImageIsMarkedInTheField() {
         std::string locked = MakeDsk(*dir, "locked.dsk", 35, 1);
         QCOMPARE(chmod(locked.c_str(), 0444), 0);
-        LoadList(Drive1, {locked, MakeDsk(*dir, "open.dsk", 35, 2)});
+        LoadList(m.disk.Drive1, {locked, MakeDsk(*dir, "open.dsk", 35, 2)});
         panel1->SetupAll();
-        QVERIFY(Drive1.Protect);
+        QVERIFY(m.disk.Drive1.Protect);
         QCOMPARE(panel1->ImageField->text(), QString("RO: locked.dsk"));
         panel1->MessageReceived(SwitchTo(1));
         QCOMPARE(panel1->ImageField->text(), QString("open.dsk"));
@@ -172,16 +172,16 @@ class DiskPanelTest : public QObject {
 
     void choosingTheMarkedEntryAgainChangesNothing() {
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
-        LoadList(Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
+        LoadList(m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
-        Drive1.Nibbles[100] ^= 0x01;
-        Drive1.Modified = 1;
-        Drive1.Position = 17;
-        const uint8_t* image = Drive1.Nibbles.get();
+        m.disk.Drive1.Nibbles[100] ^= 0x01;
+        m.disk.Drive1.Modified = 1;
+        m.disk.Drive1.Position = 17;
+        const uint8_t* image = m.disk.Drive1.Nibbles.get();
         panel1->ImageMenu->actions()[0]->trigger();
-        QCOMPARE(Drive1.Nibbles.get(), image);
-        QCOMPARE(Drive1.Position, 17);
-        QCOMPARE(Drive1.Modified, uint8_t{1});
+        QCOMPARE(m.disk.Drive1.Nibbles.get(), image);
+        QCOMPARE(m.disk.Drive1.Position, 17);
+        QCOMPARE(m.disk.Drive1.Modified, uint8_t{1});
         QVERIFY2(ReadFileBytes(one) == std::vector<uint8_t>(35 * DskTrackBytes, 1),
                  "no write-back");
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
@@ -189,48 +189,48 @@ class DiskPanelTest : public QObject {
 
     void aFailedSwitchStillMarksAndNamesTheChosenEntry() {
         std::string two = MakeDsk(*dir, "two.dsk", 35, 2);
-        LoadList(Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), two});
+        LoadList(m.disk.Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), two});
         panel1->SetupAll();
         std::remove(two.c_str());
         panel1->ImageMenu->actions()[1]->trigger();
-        QVERIFY(!Drive1.Nibbles);
-        QCOMPARE(Drive1.PlaylistIndex, 1);
+        QVERIFY(!m.disk.Drive1.Nibbles);
+        QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk", "two.dsk*"}));
         QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
     }
 
     void otherMessagesAndBadIndexesHaveNoEffect() {
-        LoadList(Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), MakeDsk(*dir, "two.dsk", 35, 2)});
+        LoadList(m.disk.Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
         panel1->MessageReceived(SwitchTo(1, MessageCode("vkfd")));
         panel1->MessageReceived(SwitchTo(1, MessageCode("vkd1")));
         panel1->MessageReceived(SwitchTo(2));
         panel1->MessageReceived(SwitchTo(-1));
         panel1->MessageReceived(Message(MessageCode("vkfb"))); // no index
-        QCOMPARE(Drive1.PlaylistIndex, 0);
-        QVERIFY(Drive1.Nibbles);
+        QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
+        QVERIFY(m.disk.Drive1.Nibbles);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
     }
 
     void thePulseShowsMotorAndHeadThenClearsTheFlags() {
-        Drive1.MotorOn = 1;
-        Drive1.MotorChanged = 1;
-        Drive2.HalfTrack = 9;
-        Drive2.HeadMoved = 1;
-        Drive1.HalfTrack = 20; // not flagged: not shown
+        m.disk.Drive1.MotorOn = 1;
+        m.disk.Drive1.MotorChanged = 1;
+        m.disk.Drive2.HalfTrack = 9;
+        m.disk.Drive2.HeadMoved = 1;
+        m.disk.Drive1.HalfTrack = 20; // not flagged: not shown
         UpdateDiskPanels(panel1, panel2);
         QCOMPARE(panel1->Led->LedState, 1);
         QCOMPARE(panel1->Track->HeadPos, 0);
         QCOMPARE(panel2->Track->HeadPos, 9);
         QCOMPARE(panel2->Led->LedState, 0);
-        for (SDrive* drive : {&Drive1, &Drive2}) {
+        for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
             QCOMPARE(drive->MotorChanged.load(), uint8_t{0});
             QCOMPARE(drive->HeadMoved.load(), uint8_t{0});
         }
         QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Red);
-        Drive1.MotorOn = 0;
-        Drive1.MotorChanged = 1;
+        m.disk.Drive1.MotorOn = 0;
+        m.disk.Drive1.MotorChanged = 1;
         UpdateDiskPanels(panel1, panel2);
         QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Black);
     }

@@ -44,7 +44,7 @@ class TapePanelTest : public QObject {
     }
     void init() {
         InitTape();
-        TapeEcr = false;
+        m.tape.TapeEcr = false;
         box = new QWidget;
         box->resize(400, 50);
         tape = new TapeView(QRect(QPoint(290, 10), QPoint(330, 30)), "Tape", box);
@@ -55,7 +55,7 @@ class TapePanelTest : public QObject {
     void cleanup() {
         delete box;
         ClearTape();
-        TapeEcr = false;
+        m.tape.TapeEcr = false;
         SetTapeLookHandler(nullptr);
     }
 
@@ -83,11 +83,11 @@ class TapePanelTest : public QObject {
     void showsEachStateAfterTapeLook() {
         QFETCH(bool, playing);
         QFETCH(bool, recording);
-        TapeLec = !playing; // start from the opposite state, shown
-        TapeEcr = !recording;
+        m.tape.TapeLec = !playing; // start from the opposite state, shown
+        m.tape.TapeEcr = !recording;
         tape->repaint();
-        TapeLec = playing;
-        TapeEcr = recording;
+        m.tape.TapeLec = playing;
+        m.tape.TapeEcr = recording;
         TapeLook();
         QTRY_COMPARE(Play(), playing ? Green : Black);
         QTRY_COMPARE(Record(), recording ? Red : Black);
@@ -101,15 +101,15 @@ class TapePanelTest : public QObject {
         QCOMPARE(OpenTape(path), 0);
         QTRY_COMPARE(Play(), Green);
         std::thread processor([] {
-            for (int i = 0; i < 1000 && TapeLec.load(); i++) {
-                SimCycles += 10000;
+            for (int i = 0; i < 1000 && m.tape.TapeLec.load(); i++) {
+                m.clock.SimCycles += 10000;
                 ReadTape();
             }
         });
         processor.join();
-        QVERIFY(!TapeLec.load());
+        QVERIFY(!m.tape.TapeLec.load());
         QTRY_COMPARE(Play(), Black);
-        SimCycles = 0;
+        m.clock.SimCycles = 0;
     }
 };
 

@@ -46,10 +46,10 @@ inline void SetUpEnvironment(const TempDir& home) {
 // The program as main brings it up, with or without a joystick's menu items.
 inline VoskApplication* StartProgram(bool joystick = false) {
     JoyPlug = joystick ? 1 : 0;
-    ZoomLev.store(0); // as at program start
-    Pause = 0;        // the last program's processor thread stays paused for good
-    StopReq = 0;
-    StopAck = 0;
+    m.video.ZoomLev.store(0); // as at program start
+    m.clock.Pause = 0;        // the last program's processor thread stays paused for good
+    m.clock.StopReq = 0;
+    m.clock.StopAck = 0;
     auto* application = new VoskApplication();
     QTest::qWait(50);
     TakeAlerts();

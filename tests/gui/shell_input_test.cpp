@@ -53,7 +53,7 @@ class ShellInputTest : public QObject {
         SwitchCPU(false); // nothing reads the keyboard meanwhile
     }
     void cleanupTestCase() { EndProgram(application_); }
-    void init() { KeyCode = 0; }
+    void init() { m.keyboard.KeyCode = 0; }
 
     void translated_keys_data() {
         QTest::addColumn<int>("key");
@@ -110,7 +110,7 @@ class ShellInputTest : public QObject {
         QFETCH(int, modifiers);
         QFETCH(int, code);
         QTest::keyClick(winVosk->vEcran, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(int(KeyCode.load()), code);
+        QCOMPARE(int(m.keyboard.KeyCode.load()), code);
         QVERIFY(winVosk->vEcran->hasFocus()); // Tab stays in the view
     }
 
@@ -136,14 +136,14 @@ class ShellInputTest : public QObject {
         QFETCH(int, key);
         QFETCH(int, after);
         TempDir files;
-        SDrive& chosen = drive == 1 ? Drive1 : Drive2;
+        SDrive& chosen = drive == 1 ? m.disk.Drive1 : Drive2;
         FillDrive(chosen, files, count, index);
         QCOMPARE(chosen.PlaylistIndex, index);
         QTest::keyClick(winVosk->vEcran, Qt::Key(key));
         QCOMPARE(chosen.PlaylistIndex, after);
-        QCOMPARE(int(KeyCode.load()), 0);
-        Drive1.FreePlaylist();
-        Drive2.FreePlaylist();
+        QCOMPARE(int(m.keyboard.KeyCode.load()), 0);
+        m.disk.Drive1.FreePlaylist();
+        m.disk.Drive2.FreePlaylist();
     }
 
     void function_keys_without_a_list() {
@@ -171,13 +171,13 @@ class ShellInputTest : public QObject {
         QMouseEvent press(QEvent::MouseButtonPress, point, winVosk->vEcran->mapToGlobal(point),
                           Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(winVosk->vEcran, &press);
-        QCOMPARE(mouseX.load(), x);
-        QCOMPARE(mouseY.load(), y);
-        QCOMPARE(mouseB.load(), 2); // secondary button
+        QCOMPARE(m.game.mouseX.load(), x);
+        QCOMPARE(m.game.mouseY.load(), y);
+        QCOMPARE(m.game.mouseB.load(), 2); // secondary button
         QMouseEvent release(QEvent::MouseButtonRelease, point, winVosk->vEcran->mapToGlobal(point),
                             Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(winVosk->vEcran, &release);
-        QCOMPARE(mouseB.load(), 0);
+        QCOMPARE(m.game.mouseB.load(), 0);
         for (int i = 0; i < zooms; i++)
             Command(codes::ZoomOut);
     }
@@ -186,14 +186,14 @@ class ShellInputTest : public QObject {
         QMouseEvent inside(QEvent::MouseMove, QPointF(10, 20), QPointF(10, 20), Qt::NoButton,
                            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(winVosk->vEcran, &inside);
-        QCOMPARE(mouseX.load(), 10);
-        QCOMPARE(mouseB.load(), 1);
+        QCOMPARE(m.game.mouseX.load(), 10);
+        QCOMPARE(m.game.mouseB.load(), 1);
         QMouseEvent outside(QEvent::MouseMove, QPointF(500, -4), QPointF(500, -4), Qt::NoButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(winVosk->vEcran, &outside);
-        QCOMPARE(mouseX.load(), 10);
-        QCOMPARE(mouseY.load(), 20);
-        QCOMPARE(mouseB.load(), 1);
+        QCOMPARE(m.game.mouseX.load(), 10);
+        QCOMPARE(m.game.mouseY.load(), 20);
+        QCOMPARE(m.game.mouseB.load(), 1);
     }
 
     void joystick_axes_data() {
@@ -235,10 +235,10 @@ class ShellInputTest : public QObject {
         std::string typed;
         QElapsedTimer timer;
         timer.start();
-        while ((PendingPasteKeys() > 0 || (KeyCode.load() & 0x80)) && timer.elapsed() < 20000) {
+        while ((PendingPasteKeys() > 0 || (m.keyboard.KeyCode.load() & 0x80)) && timer.elapsed() < 20000) {
             QTest::qWait(2);
-            if (KeyCode.load() & 0x80) {
-                typed += static_cast<char>(KeyCode.load() & 0x7F);
+            if (m.keyboard.KeyCode.load() & 0x80) {
+                typed += static_cast<char>(m.keyboard.KeyCode.load() & 0x7F);
                 ClearKeyStrobe();
             }
         }
@@ -255,17 +255,17 @@ class ShellInputTest : public QObject {
         Command(codes::ZoomIn);
         Command(codes::ZoomIn); // zoom 3
         QTest::qWait(50);
-        uint8_t white = bbEcran->Colors().IndexForColor({255, 255, 255, 255});
-        bbEcran->Lock();
-        bbEcran->FillRect({0, 0, 279, 191}, white);
-        bbEcran->Unlock();
+        uint8_t white = m.video.bbEcran->Colors().IndexForColor({255, 255, 255, 255});
+        m.video.bbEcran->Lock();
+        m.video.bbEcran->FillRect({0, 0, 279, 191}, white);
+        m.video.bbEcran->Unlock();
         winVosk->vEcran->repaint();
         // Black with a white square of 2 x 2 pixels at (1, 1); only (0, 0)-(3, 3) is shown again.
-        bbEcran->Lock();
-        bbEcran->FillRect({0, 0, 279, 191}, 0);
-        bbEcran->FillRect({1, 1, 2, 2}, white);
-        bbEcran->Unlock();
-        winVosk->vEcran->DrawScreen(*bbEcran, {0, 0, 3, 3}, {0, 0, 11, 11});
+        m.video.bbEcran->Lock();
+        m.video.bbEcran->FillRect({0, 0, 279, 191}, 0);
+        m.video.bbEcran->FillRect({1, 1, 2, 2}, white);
+        m.video.bbEcran->Unlock();
+        winVosk->vEcran->DrawScreen(*m.video.bbEcran, {0, 0, 3, 3}, {0, 0, 11, 11});
         QTest::qWait(50);
         QImage shown = winVosk->screen()->grabWindow(winVosk->winId()).toImage();
         QPoint origin = winVosk->vEcran->mapTo(winVosk, QPoint(0, 0));

@@ -59,7 +59,7 @@ class ShellThreadsTest : public QObject {
         VoskApplication* application = StartProgram();
         QElapsedTimer timer;
         timer.start();
-        int64_t start = SimCycles.load();
+        int64_t start = m.clock.SimCycles.load();
         int rounds = 0;
         while (timer.elapsed() < 1000) {
             Command(rounds % 2 ? codes::ZoomOut : codes::ZoomIn);
@@ -69,10 +69,10 @@ class ShellThreadsTest : public QObject {
             rounds++;
         }
         QVERIFY(rounds > 10);
-        QVERIFY(SimCycles.load() > start); // the processor ran meanwhile
-        QCOMPARE(ThreadVideo.load() != 0, true);
+        QVERIFY(m.clock.SimCycles.load() > start); // the processor ran meanwhile
+        QCOMPARE(m.video.ThreadVideo.load() != 0, true);
         EndProgram(application);
-        QCOMPARE(ThreadVideo.load(), 0);
+        QCOMPARE(m.video.ThreadVideo.load(), 0);
     }
 
     void quit_with_panels_open() {
@@ -84,8 +84,8 @@ class ShellThreadsTest : public QObject {
         timer.start();
         winVosk->close();
         QVERIFY(timer.elapsed() < 2000);
-        QCOMPARE(ThreadCPU.load(), 0);
-        QCOMPARE(ThreadVideo.load(), 0);
+        QCOMPARE(m.clock.ThreadCPU.load(), 0);
+        QCOMPARE(m.video.ThreadVideo.load(), 0);
         QVERIFY(!fpDisk);
         EndProgram(application);
         QVERIFY(!fpGel);
@@ -99,7 +99,7 @@ class ShellThreadsTest : public QObject {
         timer.start();
         winVosk->QuitRequested();
         QVERIFY(timer.elapsed() < 2000);
-        QCOMPARE(ThreadVideo.load(), 0);
+        QCOMPARE(m.video.ThreadVideo.load(), 0);
         winVosk->Unlock();
         EndProgram(application);
     }

@@ -134,7 +134,7 @@ class ShellWindowTest : public QObject {
         const int factors[] = {2, 3, 4, 5, 6, 7, 8, 10};
         for (int factor : factors) {
             QTest::keyClick(winVosk->vEcran, Qt::Key_Plus, Qt::AltModifier);
-            QCOMPARE(ZoomScale.load(), factor);
+            QCOMPARE(m.video.ZoomScale.load(), factor);
             QCOMPARE(winVosk->size(), QSize(280 * factor, bar + 1 + 50 + 192 * factor));
             QCOMPARE(winVosk->vEcran->size(), QSize(280 * factor, 192 * factor));
             QVERIFY(winVosk->miZoomOut->isEnabled());
@@ -142,16 +142,16 @@ class ShellWindowTest : public QObject {
         QVERIFY(!winVosk->miZoomIn->isEnabled());
         QCOMPARE(winVosk->width(), 2800);
         Command(codes::ZoomIn); // beyond the table: nothing
-        QCOMPARE(ZoomLev.load(), 8);
+        QCOMPARE(m.video.ZoomLev.load(), 8);
         for (int i = 0; i < 8; i++)
             Command(codes::ZoomOut);
-        QCOMPARE(ZoomScale.load(), 1);
+        QCOMPARE(m.video.ZoomScale.load(), 1);
         QVERIFY(!winVosk->miZoomOut->isEnabled());
         QVERIFY(winVosk->miZoomIn->isEnabled());
         QCOMPARE(winVosk->size(), QSize(280, bar + 1 + 50 + 192));
         QCOMPARE(winVosk->vEcran->size(), QSize(280, 192));
         Command(codes::ZoomOut);
-        QCOMPARE(ZoomLev.load(), 0);
+        QCOMPARE(m.video.ZoomLev.load(), 0);
     }
 
     void pause_reset_init_data() {
@@ -169,20 +169,20 @@ class ShellWindowTest : public QObject {
         for (uint32_t code : commands)
             Command(code);
         QCOMPARE(winVosk->miPause->isChecked(), paused);
-        QCOMPARE(Pause.load() != 0, paused);
-        int64_t before = SimCycles.load();
+        QCOMPARE(m.clock.Pause.load() != 0, paused);
+        int64_t before = m.clock.SimCycles.load();
         QTest::qWait(60);
-        QCOMPARE(SimCycles.load() != before, !paused); // the processor runs unless paused
+        QCOMPARE(m.clock.SimCycles.load() != before, !paused); // the processor runs unless paused
     }
 
     void pause_from_the_menu_shortcut() {
         application_ = StartProgram();
         QTest::keyClick(winVosk->vEcran, Qt::Key_P, Qt::AltModifier);
         QVERIFY(winVosk->miPause->isChecked());
-        QVERIFY(Pause.load());
+        QVERIFY(m.clock.Pause.load());
         winVosk->miPause->trigger();
         QVERIFY(!winVosk->miPause->isChecked());
-        QVERIFY(!Pause.load());
+        QVERIFY(!m.clock.Pause.load());
     }
 
     void about_reuses_its_window() {
@@ -224,15 +224,15 @@ class ShellWindowTest : public QObject {
         fpDisk->Dialog()->reject();
         QTRY_VERIFY(winVosk->miDisk1->isEnabled() && winVosk->miDisk2->isEnabled());
         QVERIFY(winVosk->dvDisk1->Button->isEnabled() && winVosk->dvDisk2->Button->isEnabled());
-        QVERIFY(!Pause.load()); // the disk panel's cancel leaves the processor alone
+        QVERIFY(!m.clock.Pause.load()); // the disk panel's cancel leaves the processor alone
 
         Command(codes::Disk2);
         emit fpDisk->Dialog()->filesSelected(
             {QString::fromStdString(a), QString::fromStdString(b)});
-        QTRY_COMPARE(Drive2.PlaylistSize, 2);
-        QCOMPARE(Drive2.Playlist[1], b);
+        QTRY_COMPARE(m.disk.Drive2.PlaylistSize, 2);
+        QCOMPARE(m.disk.Drive2.Playlist[1], b);
         QVERIFY(winVosk->miDisk1->isEnabled());
-        QCOMPARE(Drive1.PlaylistSize, 0);
+        QCOMPARE(m.disk.Drive1.PlaylistSize, 0);
     }
 
     void disks_without_drive_number_go_to_drive_2() {
@@ -241,33 +241,33 @@ class ShellWindowTest : public QObject {
         platform::Message message(codes::DisksChosen);
         message.AddRef("refs", platform::EntryRef{MakeImage(files, "c.dsk")});
         appVosk->MessageReceived(message);
-        QCOMPARE(Drive2.PlaylistSize, 1);
-        QCOMPARE(Drive1.PlaylistSize, 0);
+        QCOMPARE(m.disk.Drive2.PlaylistSize, 1);
+        QCOMPARE(m.disk.Drive1.PlaylistSize, 0);
     }
 
     void freeze_panel_reply_and_cancel() {
         application_ = StartProgram();
         TempDir files;
         Command(codes::Freeze);
-        QVERIFY(Pause.load()); // paused while the panel is up
+        QVERIFY(m.clock.Pause.load()); // paused while the panel is up
         QVERIFY(fpGel && fpGel->IsShown());
         fpGel->Dialog()->reject();
-        QTRY_VERIFY(!Pause.load());
+        QTRY_VERIFY(!m.clock.Pause.load());
         QVERIFY(!winVosk->miPause->isChecked());
 
         Command(codes::Pause); // a freeze also ends a pause
         Command(codes::Freeze);
         emit fpGel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
         QTRY_VERIFY(!fpGel);
-        QVERIFY(!Pause.load());
+        QVERIFY(!m.clock.Pause.load());
         QVERIFY(!winVosk->miPause->isChecked());
         QVERIFY(!ReadFileBytes(files.File("frozen")).empty());
 
         Command(codes::Unfreeze);
-        QVERIFY(Pause.load());
+        QVERIFY(m.clock.Pause.load());
         emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
         QTRY_VERIFY(!fpDegel);
-        QVERIFY(!Pause.load());
+        QVERIFY(!m.clock.Pause.load());
         QVERIFY(TakeAlerts().empty());
     }
 
@@ -285,7 +285,7 @@ class ShellWindowTest : public QObject {
         QCOMPARE(shown.size(), size_t{2});
         QVERIFY(shown[0].find(nowhere) != std::string::npos);
         QVERIFY(shown[1].find(files.File("missing")) != std::string::npos);
-        QVERIFY(!Pause.load());
+        QVERIFY(!m.clock.Pause.load());
     }
 
     void drop_of_three_images() {
@@ -304,10 +304,10 @@ class ShellWindowTest : public QObject {
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(winVosk, &drop);
-        QTRY_COMPARE(Drive1.PlaylistSize, 3);
-        QCOMPARE(Drive1.Playlist[0], files.File("one.dsk"));
-        QCOMPARE(Drive1.Playlist[2], files.File("three.dsk"));
-        QVERIFY(Drive1.Nibbles != nullptr);
+        QTRY_COMPARE(m.disk.Drive1.PlaylistSize, 3);
+        QCOMPARE(m.disk.Drive1.Playlist[0], files.File("one.dsk"));
+        QCOMPARE(m.disk.Drive1.Playlist[2], files.File("three.dsk"));
+        QVERIFY(m.disk.Drive1.Nibbles != nullptr);
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{1});
         QVERIFY(shown[0].find(files.File("notes.txt")) != std::string::npos);
@@ -326,8 +326,8 @@ class ShellWindowTest : public QObject {
         message.AddInt16("lecteur", 1);
         message.AddRef("refs", platform::EntryRef{MakeImage(files, "old.dsk")});
         appVosk->MessageReceived(message);
-        QVERIFY(Drive1.Nibbles != nullptr);
-        Drive1.Modified = 1;
+        QVERIFY(m.disk.Drive1.Nibbles != nullptr);
+        m.disk.Drive1.Modified = 1;
         // The file is no longer a disk image: the write-back is refused.
         WriteFileBytes(files.File("old.dsk"), {1, 2, 3});
         if (at_quit) {
@@ -338,7 +338,7 @@ class ShellWindowTest : public QObject {
             next.AddInt16("lecteur", 1);
             next.AddRef("refs", platform::EntryRef{MakeImage(files, "new.dsk")});
             appVosk->MessageReceived(next);
-            QCOMPARE(Drive1.Playlist[0], files.File("new.dsk"));
+            QCOMPARE(m.disk.Drive1.Playlist[0], files.File("new.dsk"));
         }
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{1});
@@ -354,10 +354,10 @@ class ShellWindowTest : public QObject {
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
         QTRY_VERIFY(!fpTapeSave);
         QVERIFY(winVosk->miSaveTape->isChecked());
-        QVERIFY(TapeEcr.load());
+        QVERIFY(m.tape.TapeEcr.load());
         Command(codes::SaveTape);
         QVERIFY(!winVosk->miSaveTape->isChecked());
-        QVERIFY(!TapeEcr.load());
+        QVERIFY(!m.tape.TapeEcr.load());
         QVERIFY(!fpTapeSave); // no panel opened
         QVERIFY(ReadFileBytes(files.File("rec.wav")).size() >= 44);
     }
@@ -369,15 +369,15 @@ class ShellWindowTest : public QObject {
         Command(codes::SaveTape);
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
         QTRY_VERIFY(!fpTapeSave);
-        QVERIFY(Pause.load());
+        QVERIFY(m.clock.Pause.load());
         QVERIFY(winVosk->miPause->isChecked());
         Command(codes::SaveTape);
         Command(codes::Pause);
-        QVERIFY(!Pause.load());
+        QVERIFY(!m.clock.Pause.load());
         Command(codes::SaveTape);
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec2.wav"))});
         QTRY_VERIFY(!fpTapeSave);
-        QVERIFY(!Pause.load()); // and a running machine goes on running
+        QVERIFY(!m.clock.Pause.load()); // and a running machine goes on running
         Command(codes::SaveTape);
     }
 
@@ -394,8 +394,8 @@ class ShellWindowTest : public QObject {
         SetSpeed(1234);
         QTest::keyClick(winVosk->vEcran, Qt::Key_Q, Qt::AltModifier);
         QVERIFY(!winVosk->isVisible());
-        QCOMPARE(ThreadCPU.load(), 0);
-        QCOMPARE(ThreadVideo.load(), 0);
+        QCOMPARE(m.clock.ThreadCPU.load(), 0);
+        QCOMPARE(m.video.ThreadVideo.load(), 0);
         std::vector<uint8_t> saved = ReadFileBytes(home_.File("VovuduviVozurIZ_settings"));
         QCOMPARE(saved.size(), size_t{21});
         QCOMPARE(saved[0] | saved[1] << 8, 1234);

@@ -94,39 +94,33 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
                   static_cast<std::streamsize>(bytes.size()));
 }
 
-void ResetMachineForTest() {
-    std::memset(ROM, 0, sizeof ROM);
-    InitMem();
-    std::memset(RefMem, 0, sizeof RefMem);
-    CMOS.store(0);
-    SetSpeed(1000);
-    SimCycles.store(0);
-    TimCycles.store(0);
-    ResetProcessor();
-    GrPC = 0x0200;
+void ResetMachineForTest(Machine& m) {
+    std::memset(m.ROM, 0, sizeof m.ROM);
+    InitMem(m);
+    std::memset(m.RefMem, 0, sizeof m.RefMem);
+    m.cpu.CMOS.store(0);
+    SetSpeed(m, 1000);
+    m.clock.SimCycles.store(0);
+    m.clock.TimCycles.store(0);
+    ResetProcessor(m);
+    m.cpu.GrPC = 0x0200;
 }
 
-void Step() {
-    int32_t saved = LoopCycles.load();
-    LoopCycles.store(1);
-    CPU();
-    LoopCycles.store(saved);
+void Step(Machine& m) {
+    int32_t saved = m.clock.LoopCycles.load();
+    m.clock.LoopCycles.store(1);
+    CPU(m);
+    m.clock.LoopCycles.store(saved);
 }
 
-void StartProcessorForTest(uint16_t pc) {
-    Pacing = false;
-    InitCPU();
-    GrPC = pc;
-    ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-    platform::resume_thread(ThreadCPU);
+void StartProcessorForTest(Machine& m, uint16_t pc) {
+    m.clock.Pacing = false;
+    InitCPU(m);
+    m.cpu.GrPC = pc;
+    StartProcessorThread(m);
 }
 
-void StopProcessorForTest() {
-    SwitchCPU(false);
-    // The paused thread stays suspended for good; the next one starts with a clear handshake.
-    ThreadCPU = 0;
-    Pause = 0;
-    StopReq = 0;
-    StopAck = 0;
-    Pacing = true;
+void StopProcessorForTest(Machine& m) {
+    StopProcessorThread(m);
+    m.clock.Pacing = true;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "machine/machine.h"
 
 // The shared test data directory, or "" when it is absent.
 std::string TestDataDir();
@@ -44,13 +47,20 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// A fresh machine for each test, on the heap (it is too big for a stack); tests name it m.
+class MachineTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
+    Machine& m = *machine_;
+};
+
 // Puts the processor and memory in a known state for a unit test: RAM cleared, I/O handlers of
 // power-on, registers at reset values, PC at $0200.
-void ResetMachineForTest();
+void ResetMachineForTest(Machine& m);
 // Runs exactly one instruction at GrPC.
-void Step();
+void Step(Machine& m);
 
 // Starts the processor thread at pc, unpaced; it runs until StopProcessorForTest.
-void StartProcessorForTest(uint16_t pc);
-// Pauses the processor for good and forgets its thread, so that another can start.
-void StopProcessorForTest();
+void StartProcessorForTest(Machine& m, uint16_t pc);
+// Ends the processor thread and waits for it, so that another can start.
+void StopProcessorForTest(Machine& m);

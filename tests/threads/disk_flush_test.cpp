@@ -32,12 +32,12 @@ class DiskFlushTest : public DiskTest {
     void SetUp() override {
         DiskTest::SetUp();
         SetSpeed(1000);
-        SimCycles = 0;
+        m.clock.SimCycles = 0;
     }
     void TearDown() override {
         WaitForDiskWrites();
         TakeDiskWriteFailures();
-        SimCycles = 0;
+        m.clock.SimCycles = 0;
         DiskTest::TearDown();
     }
     // Loads the file into the drive as its one-entry list.
@@ -64,7 +64,7 @@ class DiskFlushTest : public DiskTest {
     // The processor's slice boundaries up to `ms` of emulated time later.
     void RunSlices(int ms) {
         for (int t = 0; t < ms; t += 2) {
-            SimCycles += 2 * Speed;
+            m.clock.SimCycles += 2 * m.clock.Speed;
             Traced([] {
                 FlushStoppedDrives();
                 return 0;
@@ -80,11 +80,11 @@ class DiskFlushTest : public DiskTest {
 TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
     const Bytes original = PatternDsk(35, 1);
     std::string flushed = Make(original, "flushed.dsk"), closed = Make(original, "closed.dsk");
-    PutList(Drive1, flushed);
-    PutList(Drive2, closed);
+    PutList(m.disk.Drive1, flushed);
+    PutList(m.disk.Drive2, closed);
     WriteNibbles(0xEA, 3000);
     WriteNibbles(0xEB, 3000);
-    ASSERT_EQ(Traced([] { return Drive2.FreePlaylist(); }), 0);
+    ASSERT_EQ(Traced([] { return m.disk.Drive2.FreePlaylist(); }), 0);
     const Bytes expected = ReadFileBytes(closed);
     ASSERT_NE(expected, original);
 
@@ -93,12 +93,12 @@ TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
     RunSlices(6);
     EXPECT_EQ(ReadFileBytes(flushed), expected);
     EXPECT_NE(trace.find("Disk image written back: " + flushed), std::string::npos) << trace;
-    EXPECT_NE(Drive1.Nibbles, nullptr) << "the image stays in the drive";
+    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr) << "the image stays in the drive";
 
     ino_t inode = Inode(flushed);
     RunSlices(2000);
     EXPECT_EQ(Inode(flushed), inode) << "nothing changed since the flush, nothing written";
-    ASSERT_EQ(Traced([] { return Drive1.FreePlaylist(); }), 0);
+    ASSERT_EQ(Traced([] { return m.disk.Drive1.FreePlaylist(); }), 0);
     EXPECT_EQ(Inode(flushed), inode) << "nor at the end";
     EXPECT_EQ(ReadFileBytes(flushed), expected);
 }
@@ -106,7 +106,7 @@ TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
 TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
-    PutList(Drive1, path);
+    PutList(m.disk.Drive1, path);
     WriteNibbles(0xEA, 100);
     IORdDisk(0xE9); // the motor turns again, reading
     RunSlices(2000);
@@ -126,7 +126,7 @@ TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
 TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
-    PutList(Drive1, path);
+    PutList(m.disk.Drive1, path);
     ResetMachineForTest();
     Traced([] {
         InterCPU(1);
@@ -141,13 +141,13 @@ TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
         return 0;
     });
     EXPECT_NE(ReadFileBytes(path), original) << trace;
-    EXPECT_NE(Drive1.Nibbles, nullptr);
+    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
 
 TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
-    PutList(Drive1, path);
+    PutList(m.disk.Drive1, path);
     WriteNibbles(0xEA, 500);
     platform::ReplaceRename = [](const char*, const char*) {
         errno = EIO;
@@ -177,7 +177,7 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     std::string path = Make(original, "disk.dsk");
     ResetMachineForTest();
     InitDisk(); // the controller back in slot 6
-    PutList(Drive1, path);
+    PutList(m.disk.Drive1, path);
     // 256 nibbles written with the motor on, the motor off, then a loop.
     const uint8_t program[] = {
         0xAD, 0xEA, 0xC0, // LDA $C0EA  drive 1
@@ -193,7 +193,7 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
         0xAD, 0xE8, 0xC0, // LDA $C0E8  motor off
         0x4C, 0x1C, 0x02, // JMP *
     };
-    std::memcpy(MEM + 0x200, program, sizeof program);
+    std::memcpy(m.MEM + 0x200, program, sizeof program);
     platform::SetTraceSink([](const char*) {});
     StartProcessorForTest(0x200);
     for (int i = 0; i < 5000 && ReadFileBytes(path) == original; i++)
@@ -202,9 +202,9 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     WaitForDiskWrites();
     platform::SetTraceSink(nullptr);
     EXPECT_NE(ReadFileBytes(path), original) << "written back while the program ran";
-    EXPECT_EQ(Drive1.NibbleWrites, 256u);
-    EXPECT_EQ(Drive1.FlushedWrites, 256u);
-    EXPECT_GE(SimCycles.load(), 500 * Speed.load()) << "not before half a second";
+    EXPECT_EQ(m.disk.Drive1.NibbleWrites, 256u);
+    EXPECT_EQ(m.disk.Drive1.FlushedWrites, 256u);
+    EXPECT_GE(m.clock.SimCycles.load(), 500 * m.clock.Speed.load()) << "not before half a second";
 }
 
 } // namespace

@@ -23,12 +23,12 @@ class DiskSwitchThreadTest : public DiskTest {
                                    0xAD, 0xE4, 0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xE6, 0xC0,
                                    0xAD, 0xE1, 0xC0, 0xAD, 0xE0, 0xC0, 0xAD, 0xEC, 0xC0,
                                    0x8D, 0x00, 0x03, 0x4C, 0x00, 0x02};
-        std::memcpy(MEM + 0x200, program, sizeof program);
+        std::memcpy(m.MEM + 0x200, program, sizeof program);
         std::vector<std::string> files{Make(PatternDsk(40, 1), "big.dsk"),
                                        Make(PatternNib(2), "disk.nib"),
                                        Make(PatternDsk(35, 3), "small.dsk")};
         Traced([&] {
-            Drive1.LoadPlaylist(RefsMessage(files));
+            m.disk.Drive1.LoadPlaylist(RefsMessage(files));
             return 0;
         });
         StartProcessorForTest(0x200);
@@ -40,18 +40,18 @@ class DiskSwitchThreadTest : public DiskTest {
 };
 
 TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
-    int64_t cycles = SimCycles.load();
+    int64_t cycles = m.clock.SimCycles.load();
     for (int i = 1; i <= 60; i++) {
-        while (SimCycles.load() < cycles + 20000)
+        while (m.clock.SimCycles.load() < cycles + 20000)
             platform::snooze(100);
-        cycles = SimCycles.load();
-        EXPECT_EQ(Traced([&] { return Drive1.SwitchImage(i % 3); }), 0);
-        platform::suspend_thread(ThreadCPU);
-        EXPECT_LE(Drive1.HalfTrack.load(), 2 * Drive1.TrackCount - 2);
-        EXPECT_LT(Drive1.Position, Drive1.TrackLength);
-        platform::resume_thread(ThreadCPU);
+        cycles = m.clock.SimCycles.load();
+        EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(i % 3); }), 0);
+        platform::suspend_thread(m.clock.ThreadCPU);
+        EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
+        EXPECT_LT(m.disk.Drive1.Position, m.disk.Drive1.TrackLength);
+        platform::resume_thread(m.clock.ThreadCPU);
     }
-    EXPECT_GT(Drive1.HalfTrack.load(), 60) << "the program stepped the head inward";
+    EXPECT_GT(m.disk.Drive1.HalfTrack.load(), 60) << "the program stepped the head inward";
 }
 
 } // namespace

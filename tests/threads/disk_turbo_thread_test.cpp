@@ -24,13 +24,13 @@ class DiskTurboThreadTest : public DiskTest {
                                    0xCA, 0xD0, 0xFD,  // DEX; BNE *-1
                                    0xAD, 0xEC, 0xC0,  // LDA $C0EC
                                    0x4C, 0x03, 0x02}; // JMP $0203
-        std::memcpy(MEM + 0x200, program, sizeof program);
+        std::memcpy(m.MEM + 0x200, program, sizeof program);
         Traced([&] {
-            Drive1.LoadPlaylist(RefsMessage({Make(PatternDsk(35, 1))}));
+            m.disk.Drive1.LoadPlaylist(RefsMessage({Make(PatternDsk(35, 1))}));
             return 0;
         });
         StartProcessorForTest(0x200);
-        Pacing = true;
+        m.clock.Pacing = true;
         AnchorStartTime();
     }
     void TearDown() override {
@@ -40,19 +40,19 @@ class DiskTurboThreadTest : public DiskTest {
 };
 
 void WaitForCycles(int64_t target) {
-    while (SimCycles.load() < target)
+    while (m.clock.SimCycles.load() < target)
         platform::snooze(100);
 }
 
 TEST_F(DiskTurboThreadTest, RunsUnpacedWhileTheDiskTurnsAndPacedWithoutTurbodisk) {
     WaitForCycles(3'000'000); // three emulated seconds: paced, this would take three real ones
-    EXPECT_LT(TimCycles.load(), 10'000) << "the pacing counter stood still";
+    EXPECT_LT(m.clock.TimCycles.load(), 10'000) << "the pacing counter stood still";
     EXPECT_EQ(Drive1.MotorOn.load(), 1);
     EXPECT_EQ(Drive1.MotorChanged.exchange(0), 1); // what the pulse takes, meanwhile
     TurboDisk = 0;
     int64_t cycles = SimCycles.load();
     WaitForCycles(cycles + 20'000);
-    EXPECT_GT(TimCycles.load(), 10'000) << "paced again: the slices count";
+    EXPECT_GT(m.clock.TimCycles.load(), 10'000) << "paced again: the slices count";
 }
 
 } // namespace

@@ -20,7 +20,7 @@ int64_t FakeClock() {
     return fakeNowUsecs.load();
 }
 void FakeSleep(int64_t usecs) {
-    if (noteNextSleep.exchange(false)) cyclesAtNotedSleep = SimCycles.load();
+    if (noteNextSleep.exchange(false)) cyclesAtNotedSleep = m.clock.SimCycles.load();
     fakeSleeps++;
     fakeNowUsecs += usecs;
 }
@@ -29,8 +29,8 @@ class PacingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetMachineForTest();
-        PacingClockUsecs = FakeClock;
-        PacingSleep = FakeSleep;
+        m.clock.PacingClockUsecs = FakeClock;
+        m.clock.PacingSleep = FakeSleep;
         fakeNowUsecs = 1'000'000'000;
         fakeSleeps = 0;
         AnchorStartTime();
@@ -51,7 +51,7 @@ TEST_F(PacingTest, SleepsInTwentyMillisecondStepsWhileAhead) {
 }
 
 TEST_F(PacingTest, CatchUpLimitSnapsBackWithoutSleeping) {
-    TimCycles = 600'000LL * 1000; // 600 s ahead
+    m.clock.TimCycles = 600'000LL * 1000; // 600 s ahead
     PaceToRealTime();
     EXPECT_EQ(fakeSleeps.load(), 0);
     EXPECT_EQ(TimCycles.load(), 0);
@@ -62,13 +62,13 @@ TEST_F(PacingTest, SpeedChangeReanchorsAndBadSpeedsBecomeOneMegahertz) {
     TimCycles = 8000LL * 10'000; // 10 s of emulated time at 8 MHz
     AnchorStartTime();
     SetSpeed(1);
-    EXPECT_EQ(LoopCycles.load(), 2);
+    EXPECT_EQ(m.clock.LoopCycles.load(), 2);
     PaceToRealTime();
     EXPECT_EQ(fakeSleeps.load(), 0) << "re-anchored: no wait after slowing down";
     for (int bad : {0, -5, 8001}) {
         SetSpeed(bad);
-        EXPECT_EQ(Speed.load(), 1000);
-        EXPECT_EQ(LoopCycles.load(), 2000);
+        EXPECT_EQ(m.clock.Speed.load(), 1000);
+        EXPECT_EQ(m.clock.LoopCycles.load(), 2000);
     }
 }
 
@@ -77,64 +77,64 @@ class ProcessorThreadTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ResetMachineForTest();
-        MEM[0x200] = 0x4C;
-        MEM[0x201] = 0x00;
-        MEM[0x202] = 0x02;
+        m.MEM[0x200] = 0x4C;
+        m.MEM[0x201] = 0x00;
+        m.MEM[0x202] = 0x02;
         StartProcessorForTest(0x200);
     }
     static void TearDownTestSuite() { StopProcessorForTest(); }
 };
 
 void WaitForProgress(int64_t from) {
-    while (SimCycles.load() == from)
+    while (m.clock.SimCycles.load() == from)
         platform::snooze(100);
 }
 
 TEST_F(ProcessorThreadTest, PauseStopsBetweenSlicesAndResumeGoesOn) {
     EXPECT_EQ(SwitchCPU(true), 0) << "already running";
     ASSERT_EQ(SwitchCPU(false), 0);
-    EXPECT_EQ(Pause.load(), 1);
+    EXPECT_EQ(m.clock.Pause.load(), 1);
     EXPECT_EQ(SwitchCPU(false), 0) << "already paused";
-    int64_t cycles = SimCycles.load();
-    EXPECT_EQ(FasCycles, 0);
-    EXPECT_EQ(GrPC, 0x200);
+    int64_t cycles = m.clock.SimCycles.load();
+    EXPECT_EQ(m.cpu.FasCycles, 0);
+    EXPECT_EQ(m.cpu.GrPC, 0x200);
     platform::snooze(20000);
-    EXPECT_EQ(SimCycles.load(), cycles) << "a paused processor does not run";
+    EXPECT_EQ(m.clock.SimCycles.load(), cycles) << "a paused processor does not run";
     // A suspension lifted by another thread keeps the pause.
-    platform::resume_thread(ThreadCPU);
+    platform::resume_thread(m.clock.ThreadCPU);
     platform::snooze(20000);
-    EXPECT_EQ(SimCycles.load(), cycles);
+    EXPECT_EQ(m.clock.SimCycles.load(), cycles);
     ASSERT_EQ(SwitchCPU(true), 0);
     WaitForProgress(cycles);
-    EXPECT_EQ(Pause.load(), 0);
+    EXPECT_EQ(m.clock.Pause.load(), 0);
 }
 
 TEST_F(ProcessorThreadTest, SuspensionFallsAtASliceEnd) {
     for (int i = 0; i < 20; i++) {
-        platform::suspend_thread(ThreadCPU);
-        int64_t cycles = SimCycles.load();
+        platform::suspend_thread(m.clock.ThreadCPU);
+        int64_t cycles = m.clock.SimCycles.load();
         EXPECT_EQ(cycles % 2001, 0) << "whole slices of JMP $0200 only";
         platform::snooze(1000);
-        EXPECT_EQ(SimCycles.load(), cycles);
-        platform::resume_thread(ThreadCPU);
+        EXPECT_EQ(m.clock.SimCycles.load(), cycles);
+        platform::resume_thread(m.clock.ThreadCPU);
     }
 }
 
 TEST_F(ProcessorThreadTest, ResetOfAPausedMachineLeavesItRunning) {
     SwitchCPU(false);
-    MEM[0xFFFC] = 0x00;
-    MEM[0xFFFD] = 0x02;
-    GrA = 0x55;
+    m.MEM[0xFFFC] = 0x00;
+    m.MEM[0xFFFD] = 0x02;
+    m.cpu.GrA = 0x55;
     InterCPU(1);
-    EXPECT_EQ(Pause.load(), 0);
+    EXPECT_EQ(m.clock.Pause.load(), 0);
     SwitchCPU(false);
-    EXPECT_EQ(GrA, 0);
-    EXPECT_EQ(GrPC, 0x200);
+    EXPECT_EQ(m.cpu.GrA, 0);
+    EXPECT_EQ(m.cpu.GrPC, 0x200);
     SwitchCPU(true);
 }
 
 TEST_F(ProcessorThreadTest, HoldStopsAtTheTargetCycleAndSurvivesAPause) {
-    int64_t target = SimCycles.load() + 100'000;
+    int64_t target = m.clock.SimCycles.load() + 100'000;
     HoldAt(target);
     RunToHold();
     EXPECT_TRUE(IsHeld());
@@ -172,12 +172,12 @@ TEST_F(PacingTest, AResumeAfterALongPauseGivesNoBurst) {
 }
 
 TEST(ProcessorThreadAbsent, SwitchReturnsOneBeforeTheThreadExists) {
-    ThreadCPU = 0;
-    Pause = 0;
+    m.clock.ThreadCPU = 0;
+    m.clock.Pause = 0;
     EXPECT_EQ(SwitchCPU(false), 1);
-    Pause = 1;
+    m.clock.Pause = 1;
     EXPECT_EQ(SwitchCPU(true), 1);
-    Pause = 0;
+    m.clock.Pause = 0;
 }
 
 } // namespace

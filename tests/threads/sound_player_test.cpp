@@ -22,7 +22,7 @@ class SoundDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetSpeakerForTest();
-        Musica.store(false);
+        m.speaker.Musica.store(false);
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
@@ -35,10 +35,10 @@ class SoundDeviceTest : public ::testing::Test {
 
     // Waits (up to ten seconds) until the player has called back `count` more times.
     static bool WaitForCallbacks(uint32_t count) {
-        uint32_t target = SpkUnderruns.load() + count;
-        for (int i = 0; i < 1000 && SpkUnderruns.load() < target; i++)
+        uint32_t target = m.speaker.SpkUnderruns.load() + count;
+        for (int i = 0; i < 1000 && m.speaker.SpkUnderruns.load() < target; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return SpkUnderruns.load() >= target;
+        return m.speaker.SpkUnderruns.load() >= target;
     }
 
     TempDir runtime;
@@ -47,23 +47,23 @@ class SoundDeviceTest : public ::testing::Test {
 TEST_F(SoundDeviceTest, DummyDeviceCallsBackAndStops) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     InitSon();
-    ASSERT_TRUE(Musica.load());
+    ASSERT_TRUE(m.speaker.Musica.load());
     EXPECT_TRUE(alerts.empty());
     // Nothing is produced: every callback is an underrun and steps the ring by two.
     EXPECT_TRUE(WaitForCallbacks(3));
     ClearSon();
-    EXPECT_FALSE(Musica.load());
-    uint32_t after = SpkUnderruns.load();
+    EXPECT_FALSE(m.speaker.Musica.load());
+    uint32_t after = m.speaker.SpkUnderruns.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(SpkUnderruns.load(), after) << "no callback after the stop";
-    EXPECT_EQ(Nob.load() % 2, 0);
+    EXPECT_EQ(m.speaker.SpkUnderruns.load(), after) << "no callback after the stop";
+    EXPECT_EQ(m.speaker.Nob.load() % 2, 0);
 }
 
 TEST_F(SoundDeviceTest, NoDeviceWarnsOnceAndRunsSilently) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     InitSon();
-    EXPECT_FALSE(Musica.load());
-    EXPECT_EQ(Ophi, nullptr);
+    EXPECT_FALSE(m.speaker.Musica.load());
+    EXPECT_EQ(m.speaker.Ophi, nullptr);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Speaker|I can't play sound !|Too bad");
     ExpectSpeakerIgnoresActivity();
@@ -73,7 +73,7 @@ TEST_F(SoundDeviceTest, NoDeviceWarnsOnceAndRunsSilently) {
 TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     InitSon();
-    ASSERT_TRUE(Musica.load());
+    ASSERT_TRUE(m.speaker.Musica.load());
     std::string path = runtime.File("rec.wav");
     testing::internal::CaptureStdout();
     ASSERT_EQ(SaveTape(path), 0);
@@ -92,31 +92,31 @@ TEST_F(SoundDeviceTest, ProcessorThreadFeedsTheDeviceThroughTheRing) {
     SwitchCPU(false); // a processor thread of an earlier test is reused
     ResetMachineForTest();
     const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD, 0x30, 0xC0, 0x4C, 0x00, 0x02};
-    std::memcpy(MEM + 0x200, program, sizeof program);
-    MEM[0xFFFC] = 0x00; // reset vector: $0200
-    MEM[0xFFFD] = 0x02;
-    Pacing = true;
+    std::memcpy(m.MEM + 0x200, program, sizeof program);
+    m.MEM[0xFFFC] = 0x00; // reset vector: $0200
+    m.MEM[0xFFFD] = 0x02;
+    m.clock.Pacing = true;
     InitSon();
-    ASSERT_TRUE(Musica.load());
+    ASSERT_TRUE(m.speaker.Musica.load());
     std::string path = runtime.File("clicks.wav");
     testing::internal::CaptureStdout();
     ASSERT_EQ(SaveTape(path), 0);
-    if (ThreadCPU.load() == 0) { // a thread of its own, with the handshake as at start
-        Pause = 0;
-        StopReq = 0;
-        StopAck = 0;
+    if (m.clock.ThreadCPU.load() == 0) { // a thread of its own, with the handshake as at start
+        m.clock.Pause = 0;
+        m.clock.StopReq = 0;
+        m.clock.StopAck = 0;
     }
     InitCPU();
-    if (ThreadCPU.load() == 0) {
-        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(ThreadCPU);
+    if (m.clock.ThreadCPU.load() == 0) {
+        m.clock.ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(m.clock.ThreadCPU);
     }
     platform::snooze(600000);
     SwitchCPU(false);
     ClearSon();
     EXPECT_EQ(StopSaveTape(), 0);
     testing::internal::GetCapturedStdout();
-    Pacing = false;
+    m.clock.Pacing = false;
     AudioData data = ReadAudioFile(path);
     int crossings = 0;
     for (size_t i = 1; i < data.samples.size(); i++)

@@ -17,17 +17,17 @@ class VideoThreadTest : public VideoTest {
     void SetUp() override {
         VideoTest::SetUp();
         const uint8_t program[] = {0xEE, 0x00, 0x04, 0xEE, 0x00, 0x20, 0x4C, 0x00, 0x02};
-        std::memcpy(MEM + 0x200, program, sizeof program);
-        Pacing = true;
+        std::memcpy(m.MEM + 0x200, program, sizeof program);
+        m.clock.Pacing = true;
         InitCPU();
-        GrPC = 0x200;
-        ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(ThreadCPU);
+        m.cpu.GrPC = 0x200;
+        m.clock.ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
+        platform::resume_thread(m.clock.ThreadCPU);
     }
     void TearDown() override {
         StopVideoThread();
         SwitchCPU(false);
-        ThreadCPU = 0;
+        m.clock.ThreadCPU = 0;
         VideoTest::TearDown();
     }
 
@@ -46,13 +46,13 @@ TEST_F(VideoThreadTest, RefreshesWhileTheProcessorWritesAndStops) {
     platform::Rect last = view.TakeLastCopy();
     EXPECT_EQ(last, (platform::Rect{0, 0, 6, 7})) << "only the changing text cell";
     StopVideoThread();
-    EXPECT_EQ(ThreadVideo.load(), 0);
+    EXPECT_EQ(m.video.ThreadVideo.load(), 0);
     SwitchCPU(false);
     int copies = view.Copies();
     platform::snooze(50000);
     EXPECT_EQ(view.Copies(), copies) << "no refresh after the stop";
     VideoUpdate(); // the paused machine, drawn once more
-    EXPECT_TRUE(CellShowsGlyph(0, 0, MEM[0x0400]));
+    EXPECT_TRUE(CellShowsGlyph(0, 0, m.MEM[0x0400]));
     SwitchCPU(true);
 }
 
@@ -60,7 +60,7 @@ TEST_F(VideoThreadTest, DisplayChangesFromAnotherThreadDoNotOverlapARefresh) {
     SetModes(1, 0, 0, 1);
     StartVideoThread();
     for (int i = 0; i < 60; i++) {
-        DisplayModel = i % 6;
+        m.video.DisplayModel = i % 6;
         InitDisplay();
         GraphicModeUpdate();
         platform::snooze(1000);
@@ -70,12 +70,12 @@ TEST_F(VideoThreadTest, DisplayChangesFromAnotherThreadDoNotOverlapARefresh) {
     SwitchCPU(false);
     VideoUpdate();
     GraphicModeUpdate();
-    EXPECT_EQ(RefMem[0x3000], 0) << "while the processor thread exists, the refresh marks";
+    EXPECT_EQ(m.RefMem[0x3000], 0) << "while the processor thread exists, the refresh marks";
     view.TakeLastCopy();
     VideoUpdate();
     EXPECT_EQ(view.TakeLastCopy(), (platform::Rect{0, 0, 279, 191}));
-    EXPECT_EQ(CoLookup[4], CoViolet); // model 59 % 6 = 5
-    EXPECT_EQ(CoLookup[27], CoBlack);
+    EXPECT_EQ(m.video.CoLookup[4], m.video.CoViolet); // model 59 % 6 = 5
+    EXPECT_EQ(m.video.CoLookup[27], m.video.CoBlack);
     SwitchCPU(true);
 }
 

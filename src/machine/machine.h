@@ -1,0 +1,59 @@
+// The machine: one object that owns all the state of an emulated Apple ][+ (memory, processor,
+// clock, language card, switches, keyboard, video, speaker, cassette, Disk II) and is passed
+// explicitly to everything that runs it. Two machines in one process share nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "disk/disk.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/keyboard.h"
+#include "machine/language_card.h"
+#include "machine/processor_thread.h"
+#include "machine/switches.h"
+#include "sound/speaker.h"
+#include "sound/tape.h"
+#include "video/graphic.h"
+
+struct Machine {
+    uint8_t MEM[65536] = {};    // what the processor reads at every address outside $C000-$C0FF
+    uint8_t ROM[16384] = {};    // untouched image of $C000-$FFFF
+    uint8_t RefMem[65536] = {}; // write marks for the screen refresh
+    IOReadHandler IOReadBase[16];   // $C000-$C0FF, 16 addresses a line
+    IOWriteHandler IOWriteBase[16];
+
+    Processor cpu;
+    ProcessorClock clock;
+    LanguageCardState lc;
+    Keyboard keyboard;
+    GamePort game;
+    Video video;
+    Speaker speaker;
+    Cassette tape;
+    DiskII disk;
+
+    Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+};
+
+inline uint8_t Busr(Machine& m, uint16_t address) {
+    if (address >= 0xC000 && address <= 0xC0FF)
+        return m.IOReadBase[(address - 0xC000) >> 4](m, static_cast<uint8_t>(address));
+    return m.MEM[address];
+}
+
+inline void Busw(Machine& m, uint16_t address, uint8_t value) {
+    m.RefMem[address] |= 1;
+    if (address <= 0xBFFF) {
+        m.MEM[address] = value;
+        return;
+    }
+    BuswHigh(m, address, value);
+}
+
+// The current cycle count, also in the middle of a slice.
+inline int64_t CurrentCycles(const Machine& m) {
+    return m.clock.SimCycles.load(std::memory_order_relaxed) + m.cpu.FasCycles;
+}
