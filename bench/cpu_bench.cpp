@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 
 namespace {
@@ -21,23 +23,23 @@ std::vector<uint8_t> LoadFunctionalTest() {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void StartFunctionalTest(const std::vector<uint8_t>& image, uint8_t cmos) {
+void StartFunctionalTest(Machine& m, const std::vector<uint8_t>& image, uint8_t cmos) {
     std::memcpy(m.MEM, image.data(), image.size());
     m.cpu.CMOS.store(cmos);
-    SetSpeed(1000);
+    SetSpeed(m, 1000);
     m.clock.SimCycles.store(0);
     m.clock.TimCycles.store(0);
-    ResetProcessor();
+    ResetProcessor(m);
     m.cpu.GrPC = 0x0400;
 }
 
 // Instructions the test executes, counted once one at a time.
-int64_t CountInstructions(const std::vector<uint8_t>& image, uint8_t cmos) {
-    StartFunctionalTest(image, cmos);
+int64_t CountInstructions(Machine& m, const std::vector<uint8_t>& image, uint8_t cmos) {
+    StartFunctionalTest(m, image, cmos);
     m.clock.LoopCycles.store(1);
     int64_t count = 0;
-    while (!IsTrapped()) {
-        CPU();
+    while (!IsTrapped(m)) {
+        CPU(m);
         count++;
     }
     m.clock.LoopCycles.store(2000);
@@ -50,13 +52,15 @@ void BM_FunctionalTest(benchmark::State& state) {
         state.SkipWithError("6502_functional_test.bin is absent");
         return;
     }
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     auto cmos = static_cast<uint8_t>(state.range(0));
-    int64_t instructions = CountInstructions(image, cmos);
+    int64_t instructions = CountInstructions(m, image, cmos);
     int64_t cycles = 0;
     for (auto _ : state) {
-        StartFunctionalTest(image, cmos);
-        while (!IsTrapped())
-            CPU();
+        StartFunctionalTest(m, image, cmos);
+        while (!IsTrapped(m))
+            CPU(m);
         cycles += m.clock.SimCycles.load();
     }
     if (m.cpu.GrPC != 0x3469) state.SkipWithError("the test did not reach its success trap");

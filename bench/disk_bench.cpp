@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "disk/disk.h"
 #include "disk/write_back.h"
+#include "machine/machine.h"
 #include "platform/files.h"
 
 namespace {
@@ -60,29 +62,31 @@ class QuietStdout {
 
 void BM_LoadDsk(benchmark::State& state) {
     DskFile file;
-    InitDisk();
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    InitDisk(m);
     QuietStdout quiet;
     for (auto _ : state) {
-        if (m.disk.Drive1.ReadImage(file.path()) != 0) state.SkipWithError("not loaded");
+        if (m.disk.Drive1.ReadImage(m, file.path()) != 0) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(m.disk.Drive1.Nibbles.get());
     }
-    m.disk.Drive1.Init(1);
 }
 BENCHMARK(BM_LoadDsk)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_WriteBackDsk(benchmark::State& state) {
     DskFile file;
-    InitDisk();
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    InitDisk(m);
     QuietStdout quiet;
     const std::string& path = file.path();
     for (auto _ : state) {
         state.PauseTiming();
-        m.disk.Drive1.ReadImage(path);
+        m.disk.Drive1.ReadImage(m, path);
         m.disk.Drive1.Modified = 1;
         state.ResumeTiming();
-        if (m.disk.Drive1.CloseImage(&path) != 0) state.SkipWithError("not written back");
+        if (m.disk.Drive1.CloseImage(m, &path) != 0) state.SkipWithError("not written back");
     }
-    m.disk.Drive1.Init(1);
 }
 BENCHMARK(BM_WriteBackDsk)
     ->Unit(benchmark::kMillisecond)
@@ -92,14 +96,15 @@ BENCHMARK(BM_WriteBackDsk)
 // What a motor-off flush holds the processor for: the copy of a 35-track DSK's track image.
 void BM_FlushCopyDsk(benchmark::State& state) {
     DskFile file;
-    InitDisk();
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    InitDisk(m);
     QuietStdout quiet;
-    m.disk.Drive1.ReadImage(file.path());
+    m.disk.Drive1.ReadImage(m, file.path());
     for (auto _ : state) {
         ImageCopy copy = CopyImage(m.disk.Drive1, file.path());
         benchmark::DoNotOptimize(copy.nibbles.data());
     }
-    m.disk.Drive1.Init(1);
 }
 BENCHMARK(BM_FlushCopyDsk)
     ->Unit(benchmark::kMicrosecond)

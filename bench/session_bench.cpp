@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "machine/machine.h"
 #include "session/session.h"
 
 namespace {
@@ -28,8 +29,8 @@ struct Scratch {
     }
 };
 
-void FillDrives() {
-    InitDisk();
+void FillDrives(Machine& m) {
+    InitDisk(m);
     for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         drive->ImageKind = DskImage;
         drive->TrackCount = DskMinTracks;
@@ -51,26 +52,28 @@ void DropHeader(const std::string& path) {
 
 void BM_Gel(benchmark::State& state) {
     Scratch scratch;
-    FillDrives();
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    FillDrives(m);
     std::string path = scratch.dir + "/state.frz";
     for (auto _ : state)
-        benchmark::DoNotOptimize(Gel(path));
-    InitDisk();
+        benchmark::DoNotOptimize(Gel(m, path));
 }
 BENCHMARK(BM_Gel)->Unit(benchmark::kMillisecond);
 
 void BM_Degel(benchmark::State& state) {
     Scratch scratch;
-    FillDrives();
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    FillDrives(m);
     std::string path = scratch.dir + "/state.frz";
-    Gel(path);
+    Gel(m, path);
     DropHeader(path); // its only trace line would fill the report
     for (auto _ : state) {
         m.disk.Drive1.Init(1); // no write-back between rounds
         m.disk.Drive2.Init(2);
-        benchmark::DoNotOptimize(Degel(path));
+        benchmark::DoNotOptimize(Degel(m, path));
     }
-    InitDisk();
 }
 BENCHMARK(BM_Degel)->Unit(benchmark::kMillisecond);
 

@@ -4,20 +4,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/threads.h"
 #include "sound/speaker.h"
 
 namespace {
 
-void StartSpeaker() {
+void StartSpeaker(Machine& m) {
     m.speaker.Ophi.reset();
-    SetSpeed(1000);
+    SetSpeed(m, 1000);
     m.speaker.SpkPer = SpkPerNom;
     m.speaker.SpkTps = 0;
     m.speaker.Musica.store(true);
@@ -25,14 +27,16 @@ void StartSpeaker() {
 
 // One buffer emitted from a toggle record with a toggle in every slot.
 void BM_SpeakLoopToggleInEverySlot(benchmark::State& state) {
-    StartSpeaker();
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    StartSpeaker(m);
     auto period = static_cast<int64_t>(SpkPerMax * 1000) + 2; // beyond any adapted period
     int64_t emitted = 0;
     for (auto _ : state) {
         std::memset(m.speaker.SpkTur, 1, sizeof m.speaker.SpkTur);
         m.speaker.SpkTps = 0;
         int32_t before = m.speaker.SpkNBC.load();
-        SpeakLoop(period);
+        SpeakLoop(m, period);
         emitted += m.speaker.SpkNBC.load() != before;
         benchmark::DoNotOptimize(m.speaker.SpkSon);
     }
@@ -46,7 +50,9 @@ BENCHMARK(BM_SpeakLoopToggleInEverySlot)
 
 // One callback of the player with the heavy filter and a ready buffer.
 void BM_BufferProcHeavyFilter(benchmark::State& state) {
-    StartSpeaker();
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    StartSpeaker(m);
     m.speaker.SpkFilter.store(3);
     platform::RawAudioFormat format;
     format.format = platform::AudioFloat;
@@ -56,7 +62,7 @@ void BM_BufferProcHeavyFilter(benchmark::State& state) {
     for (auto _ : state) {
         m.speaker.Nob.store(0);
         m.speaker.SpkBuf[0].store(1);
-        BufferProc(nullptr, out.data(), out.size() * sizeof(float), format);
+        BufferProc(&m, out.data(), out.size() * sizeof(float), format);
         benchmark::DoNotOptimize(out.data());
     }
     m.speaker.SpkFilter.store(1);
@@ -80,6 +86,8 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     uint32_t underruns = 0;
     float period = 0;
     for (auto _ : state) {
@@ -89,23 +97,22 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
         std::memcpy(m.MEM + 0x200, program, sizeof program);
         m.MEM[0xFFFC] = 0x00;
         m.MEM[0xFFFD] = 0x02;
-        SetSpeed(1000);
+        SetSpeed(m, 1000);
         m.clock.Pacing = true;
-        InitSon();
+        InitSon(m);
         if (!m.speaker.Musica.load()) {
             state.SkipWithError("the dummy audio driver did not open");
             break;
         }
-        InitCPU();
-        m.clock.ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(m.clock.ThreadCPU);
+        InitCPU(m);
+        StartProcessorThread(m);
         platform::snooze(1000000);
         uint32_t before = m.speaker.SpkUnderruns.load();
         platform::snooze(static_cast<int64_t>(seconds - 1) * 1000000);
         underruns = m.speaker.SpkUnderruns.load() - before;
-        SwitchCPU(false);
+        StopProcessorThread(m);
         period = m.speaker.SpkPer;
-        ClearSon();
+        ClearSon(m);
     }
     std::filesystem::remove_all(runtime);
     state.counters["underruns"] = underruns;

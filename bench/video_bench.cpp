@@ -2,8 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "platform/alert.h"
 #include "platform/places.h"
 #include "video/graphic.h"
@@ -15,10 +17,10 @@ void Quiet(const std::string&, const std::string&, const std::string&) {}
 
 // The video subsystem with blank glyphs (no character file is needed to measure copies) and
 // pseudo-random video memory.
-void SetUpScreen(bool graphics, bool hires) {
+void SetUpScreen(Machine& m, bool graphics, bool hires) {
     platform::SetAlertHandler(Quiet);
     platform::SetRomDirectory("/nonexistent");
-    InitGraphic();
+    InitGraphic(m);
     platform::SetAlertHandler(nullptr);
     uint32_t seed = 12345;
     for (int a = 0x0400; a < 0x6000; a++) {
@@ -33,22 +35,24 @@ void SetUpScreen(bool graphics, bool hires) {
 // Argument 0: the text page in text mode; 1: the hi-res page in hi-res mode.
 void BM_RefreshWholePage(benchmark::State& state) {
     const bool hires = state.range(0);
-    SetUpScreen(hires, hires);
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    SetUpScreen(m, hires, hires);
     const int base = hires ? 0x2000 : 0x0400, size = hires ? 0x2000 : 0x0400;
     for (auto _ : state) {
         std::memset(m.RefMem + base, 1, size);
-        VideoUpdate();
+        VideoUpdate(m);
     }
-    ClearGraphic();
 }
 BENCHMARK(BM_RefreshWholePage)->ArgName("hires")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RefreshNothingMarked(benchmark::State& state) {
     const bool hires = state.range(0);
-    SetUpScreen(hires, hires);
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    SetUpScreen(m, hires, hires);
     for (auto _ : state)
-        VideoUpdate();
-    ClearGraphic();
+        VideoUpdate(m);
 }
 BENCHMARK(BM_RefreshNothingMarked)->ArgName("hires")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,11 @@
 // libFuzzer target: LoadConfig on an arbitrary settings file, then SaveConfig over it.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "config/config.h"
 #include "fuzz_support.h"
+#include "machine/machine.h"
 #include "platform/safe_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,10 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
         return pattern;
     }();
-    fuzz_support::WriteInput(nullptr, 0); // silences the trace lines
+    static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    fuzz_support::WriteInput(m, nullptr, 0); // silences the trace lines
     std::string path = ConfigPath();
     if (!platform::ReplaceFileContent(path, data, size, nullptr)) std::abort();
-    LoadConfig();
-    SaveConfig();
+    LoadConfig(m);
+    SaveConfig(m);
     return 0;
 }

@@ -3,9 +3,11 @@
 // image size come from the input, the image itself is filled in here, and the rest of the input
 // follows it (the list).
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "machine/machine.h"
 #include "platform/files.h"
 #include "session/session.h"
 
@@ -16,6 +18,8 @@ constexpr uint32_t kLargestImage = 255 * DskTrackLength;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kFixedPart) return 0;
+    static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     std::vector<uint8_t> record(data, data + kFixedPart);
     size_t rest = kFixedPart;
     if (data[kHasImageAt] && size >= kFixedPart + 4) {
@@ -27,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     record.insert(record.end(), data + rest, data + size);
 
-    platform::File file(fuzz_support::WriteInput(record.data(), record.size()),
+    platform::File file(fuzz_support::WriteInput(m, record.data(), record.size()),
                         platform::OpenMode::ReadOnly);
     SDrive* drive = data[0] == 2 ? &m.disk.Drive2 : &m.disk.Drive1;
     DegelDiskDrive(&file, drive, file.Size());
-    fuzz_support::ExerciseAndDropDrives();
+    fuzz_support::ExerciseAndDropDrives(m);
     return 0;
 }

@@ -7,11 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    static bool ready = [] {
-        InitDisk();
-        return true;
-    }();
-    (void)ready;
     // A track image with `tracks` copies of the input track: the decoder meets every track
     // number it may find in the address fields.
     int32_t tracks = 1 + (data[0] >> 2) % 4;

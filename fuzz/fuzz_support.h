@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "machine/machine.h"
 
 namespace fuzz_support {
 
 // A temporary file, removed at exit; the first call also silences the trace lines (they would
-// only slow the runs down) and puts the drives in their start state.
-inline const std::string& WriteInput(const uint8_t* data, size_t size) {
+// only slow the runs down) and puts the drives of m in their start state.
+inline const std::string& WriteInput(Machine& m, const uint8_t* data, size_t size) {
     static std::string path;
     static int fd = -1;
     if (fd < 0) {
@@ -27,7 +28,7 @@ inline const std::string& WriteInput(const uint8_t* data, size_t size) {
         if (fd < 0) std::abort();
         std::atexit([] { ::unlink(path.c_str()); });
         if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-        InitDisk();
+        InitDisk(m);
     }
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
     return path;
@@ -37,25 +38,25 @@ inline const std::string& WriteInput(const uint8_t* data, size_t size) {
 // stepped in to the last track and out again, nibbles written; all inside the track image.
 // Then both drives are dropped without their write-back: the paths in the input name no file
 // of the user's.
-inline void ExerciseAndDropDrives() {
+inline void ExerciseAndDropDrives(Machine& m) {
     for (uint8_t select : {0xEA, 0xEB}) {
-        IORdDisk(select);
-        IORdDisk(0xE9); // motor on
+        IORdDisk(m, select);
+        IORdDisk(m, 0xE9); // motor on
         for (int i = 0; i < NibTrackLength + 1; i++)
-            IORdDisk(0xEC);
+            IORdDisk(m, 0xEC);
         for (int step = 0; step < 2 * 256; step++)
-            IORdDisk(0xE1 + 2 * (step % 4));
-        IORdDisk(0xEC);
-        IORdDisk(0xEF); // write mode
+            IORdDisk(m, 0xE1 + 2 * (step % 4));
+        IORdDisk(m, 0xEC);
+        IORdDisk(m, 0xEF); // write mode
         for (int i = 0; i < 16; i++) {
-            IOWrDisk(0xED, 0x96);
-            IOWrDisk(0xEC, 0);
+            IOWrDisk(m, 0xED, 0x96);
+            IOWrDisk(m, 0xEC, 0);
         }
-        IORdDisk(0xEE);
+        IORdDisk(m, 0xEE);
         for (int step = 0; step < 2 * 256; step++)
-            IORdDisk(0xE7 - 2 * (step % 4));
-        IORdDisk(0xEC);
-        IORdDisk(0xE8); // motor off
+            IORdDisk(m, 0xE7 - 2 * (step % 4));
+        IORdDisk(m, 0xEC);
+        IORdDisk(m, 0xE8); // motor off
     }
     m.disk.Drive1.Init(1);
     m.disk.Drive2.Init(2);

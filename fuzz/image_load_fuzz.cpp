@@ -3,35 +3,39 @@
 // or a NIB), which the loaders require; the rest of the input is the file, padded with $FF.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "disk/disk.h"
 #include "fuzz_support.h"
+#include "machine/machine.h"
 #include "platform/safe_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     int choice = data[0] % 7;
     size_t fileSize = choice == 6 ? static_cast<size_t>(NibImageBytes)
                                   : static_cast<size_t>(35 + choice) * DskTrackBytes;
     std::vector<uint8_t> file(data + 1, data + std::min(size, fileSize + 1));
     file.resize(fileSize, 0xFF);
     // A file of its own: the write-back replaces it, which the shared scratch file must not be.
-    static std::string path = fuzz_support::WriteInput(nullptr, 0) + ".image";
+    static std::string path = fuzz_support::WriteInput(m, nullptr, 0) + ".image";
     if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
     m.disk.SectorSkew = data[0] & 0x80 ? 1 : 0;
-    if (m.disk.Drive1.ReadImage(path) != 0) std::abort(); // every such file is an image
+    if (m.disk.Drive1.ReadImage(m, path) != 0) std::abort(); // every such file is an image
     // Nibbles stored and the image written back over the input file.
-    IORdDisk(0xEA);
-    IORdDisk(0xE9);
-    IORdDisk(0xEF);
+    IORdDisk(m, 0xEA);
+    IORdDisk(m, 0xE9);
+    IORdDisk(m, 0xEF);
     for (size_t i = 1; i < size && i < 64; i++) {
-        IOWrDisk(0xED, data[i]);
-        IORdDisk(0xEC);
+        IOWrDisk(m, 0xED, data[i]);
+        IORdDisk(m, 0xEC);
     }
-    IORdDisk(0xEE);
-    IORdDisk(0xE8);
-    m.disk.Drive1.CloseImage(&path);
+    IORdDisk(m, 0xEE);
+    IORdDisk(m, 0xE8);
+    m.disk.Drive1.CloseImage(m, &path);
     m.disk.Drive1.Init(1);
     return 0;
 }

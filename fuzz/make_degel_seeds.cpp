@@ -4,10 +4,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "disk/disk.h"
+#include "machine/machine.h"
 #include "platform/files.h"
 #include "session/session.h"
 
@@ -15,8 +17,8 @@ namespace {
 
 using Bytes = std::vector<char>;
 
-Bytes Freeze(const std::string& path) {
-    if (Gel(path) != 0) return {};
+Bytes Freeze(Machine& m, const std::string& path) {
+    if (Gel(m, path) != 0) return {};
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
@@ -57,9 +59,11 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1], records = argv[2];
     std::string scratch = dir + "/.scratch";
-    InitDisk();
-    Save(dir + "/empty-drives", Freeze(scratch));
-    Save(dir + "/empty-drives-no-machine", WithoutMachine(Freeze(scratch)));
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    InitDisk(m);
+    Save(dir + "/empty-drives", Freeze(m, scratch));
+    Save(dir + "/empty-drives-no-machine", WithoutMachine(Freeze(m, scratch)));
 
     m.disk.Drive1.Playlist = {"/nonexistent/one.dsk", "/nonexistent/two.dsk"};
     m.disk.Drive1.PlaylistSize = 2;
@@ -67,14 +71,14 @@ int main(int argc, char** argv) {
     m.disk.Drive1.Phase[1] = m.disk.Drive1.Phase[3] = 1;
     m.disk.Drive2.Playlist = {"/nonexistent/three.nib"};
     m.disk.Drive2.PlaylistSize = 1;
-    Save(dir + "/lists-no-machine", WithoutMachine(Freeze(scratch)));
+    Save(dir + "/lists-no-machine", WithoutMachine(Freeze(m, scratch)));
 
     m.disk.Drive2.ImageKind = NibImage;
     m.disk.Drive2.TrackCount = NibTracks;
     m.disk.Drive2.TrackLength = NibTrackLength;
     m.disk.Drive2.Nibbles = std::make_unique<uint8_t[]>(NibImageBytes);
     m.disk.Drive2.Modified = 1;
-    Save(dir + "/nib-image-no-machine", WithoutMachine(Freeze(scratch)));
+    Save(dir + "/nib-image-no-machine", WithoutMachine(Freeze(m, scratch)));
     Save(records + "/nib-image", RecordWithoutImage(m.disk.Drive2, scratch));
 
     m.disk.Drive1.ImageKind = DskImage;

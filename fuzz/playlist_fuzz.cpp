@@ -2,11 +2,13 @@
 // names a file inside a scratch directory that holds one DSK and one NIB image and a file that
 // is neither; the list is built, switched through and freed.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "disk/disk.h"
 #include "fuzz_support.h"
+#include "machine/machine.h"
 #include "platform/message.h"
 #include "platform/safe_file.h"
 
@@ -25,7 +27,9 @@ std::string Scratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string dir = Scratch();
-    fuzz_support::WriteInput(nullptr, 0); // silences the trace lines, puts the drives at start
+    static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    fuzz_support::WriteInput(m, nullptr, 0); // silences the trace lines, puts the drives at start
     platform::Message msg(platform::MessageCode("vkfd"));
     std::string name;
     for (size_t i = 0; i <= size; i++) {
@@ -36,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             name += static_cast<char>(data[i]);
         }
     }
-    m.disk.Drive1.LoadPlaylist(msg);
+    m.disk.Drive1.LoadPlaylist(m, msg);
     for (int i = 0; i < m.disk.Drive1.PlaylistSize && i < 8; i++)
-        m.disk.Drive1.SwitchImage(i);
-    m.disk.Drive1.SwitchImage(-1);
-    m.disk.Drive1.SwitchImage(m.disk.Drive1.PlaylistSize);
-    m.disk.Drive1.FreePlaylist();
+        m.disk.Drive1.SwitchImage(m, i);
+    m.disk.Drive1.SwitchImage(m, -1);
+    m.disk.Drive1.SwitchImage(m, m.disk.Drive1.PlaylistSize);
+    m.disk.Drive1.FreePlaylist(m);
     m.disk.Drive1.Init(1);
     return 0;
 }

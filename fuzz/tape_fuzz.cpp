@@ -1,23 +1,27 @@
 // libFuzzer target: the cassette reader on an arbitrary audio file: opened, played through
 // for a while at the cassette port, closed.
+#include <memory>
+
 #include "fuzz_support.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "sound/tape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        InitTape();
-        return true;
+    static const std::unique_ptr<Machine> machine = [] {
+        auto made = std::make_unique<Machine>();
+        InitTape(*made);
+        return made;
     }();
-    (void)ready;
-    const std::string& path = fuzz_support::WriteInput(data, size);
+    Machine& m = *machine;
+    const std::string& path = fuzz_support::WriteInput(m, data, size);
     m.clock.SimCycles = 0;
-    if (OpenTape(path) == 0) {
+    if (OpenTape(m, path) == 0) {
         for (int i = 0; i < 2000; i++) {
             m.clock.SimCycles += 997;
-            ReadTape();
+            ReadTape(m);
         }
     }
-    ClearTape();
+    ClearTape(m);
     return 0;
 }

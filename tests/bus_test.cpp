@@ -5,6 +5,7 @@
 #include "machine/builtin_firmware.h"
 #include "machine/bus.h"
 #include "machine/language_card.h"
+#include "machine/machine.h"
 #include "platform/places.h"
 #include "test_support.h"
 
@@ -12,62 +13,55 @@ namespace {
 
 uint8_t lastLow = 0;
 int calls = 0;
-uint8_t RecordRead(uint8_t low) {
+uint8_t RecordRead(Machine&, uint8_t low) {
     lastLow = low;
     calls++;
     return 0x5A;
 }
-void RecordWrite(uint8_t low, uint8_t) {
+void RecordWrite(Machine&, uint8_t low, uint8_t) {
     lastLow = low;
     calls++;
 }
 
-class BusTest : public ::testing::Test {
+class BusTest : public MachineTest {
   protected:
     void SetUp() override {
         for (int i = 0; i < 16384; i++)
             m.ROM[i] = static_cast<uint8_t>(i * 7);
-        InitMem();
-        std::memset(m.RefMem, 0, sizeof m.RefMem);
-        std::memcpy(savedRead, m.IOReadBase, sizeof savedRead);
-        std::memcpy(savedWrite, m.IOWriteBase, sizeof savedWrite);
+        InitMem(m);
         calls = 0;
     }
-    void TearDown() override {
-        std::memcpy(m.IOReadBase, savedRead, sizeof savedRead);
-        std::memcpy(m.IOWriteBase, savedWrite, sizeof savedWrite);
-    }
-    IOReadHandler savedRead[16];
-    IOWriteHandler savedWrite[16];
 };
 
+class InitBusTest : public MachineTest {};
+
 TEST_F(BusTest, IOPageGoesToTheHandlersAndNothingElseDoes) {
-    SetIOHooks(6, RecordWrite, RecordRead);
+    SetIOHooks(m, 6, RecordWrite, RecordRead);
     EXPECT_EQ(m.IOReadBase[14], RecordRead);
     EXPECT_EQ(m.IOWriteBase[14], RecordWrite);
-    EXPECT_EQ(Busr(0xC0E5), 0x5A);
+    EXPECT_EQ(Busr(m, 0xC0E5), 0x5A);
     EXPECT_EQ(lastLow, 0xE5);
-    Busw(0xC0E0, 1);
+    Busw(m, 0xC0E0, 1);
     EXPECT_EQ(lastLow, 0xE0);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(Busr(0xC100), m.MEM[0xC100]);
+    EXPECT_EQ(Busr(m, 0xC100), m.MEM[0xC100]);
     EXPECT_EQ(calls, 2);
 }
 
 TEST_F(BusTest, HooksAndPromsOutsideTheirSlotsChangeNothing) {
     IOReadHandler before[16];
     std::memcpy(before, m.IOReadBase, sizeof before);
-    SetIOHooks(8, RecordWrite, RecordRead);
-    SetIOHooks(-1, RecordWrite, RecordRead);
+    SetIOHooks(m, 8, RecordWrite, RecordRead);
+    SetIOHooks(m, -1, RecordWrite, RecordRead);
     EXPECT_EQ(std::memcmp(before, m.IOReadBase, sizeof before), 0);
     char prom[256];
     std::memset(prom, 0x77, sizeof prom);
     uint8_t mem[65536];
     std::memcpy(mem, m.MEM, sizeof mem);
-    SetPROM(0, prom);
-    SetPROM(8, prom);
+    SetPROM(m, 0, prom);
+    SetPROM(m, 8, prom);
     EXPECT_EQ(std::memcmp(mem, m.MEM, sizeof mem), 0);
-    SetPROM(6, prom);
+    SetPROM(m, 6, prom);
     EXPECT_EQ(m.MEM[0xC600], 0x77);
     EXPECT_EQ(m.ROM[0x600], 0x77);
 }
@@ -84,36 +78,36 @@ TEST_F(BusTest, WritesAboveTheRamFollowTheLanguageCard) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);
-        InitMem();
+        InitMem(m);
         std::memset(m.lc.RAMLan, 0, sizeof m.lc.RAMLan);
         std::memset(m.RefMem, 0, sizeof m.RefMem);
         m.lc.IOLanWrite = c.write;
         m.lc.IOLanRead = c.read;
         m.lc.IOLanPage = c.page;
         uint8_t romByte = m.MEM[c.address];
-        Busw(c.address, 0xA5);
+        Busw(m, c.address, 0xA5);
         EXPECT_EQ(m.MEM[c.address], romByte);
         EXPECT_EQ(m.RefMem[c.address], 1);
         if (c.ram_index >= 0)
             EXPECT_EQ(m.lc.RAMLan[c.ram_index], 0xA5);
         else
-            for (uint8_t b : RAMLan)
+            for (uint8_t b : m.lc.RAMLan)
                 ASSERT_EQ(b, 0);
     }
 }
 
-TEST(InitBusTest, LoadsTheFirmwareImage) {
+TEST_F(InitBusTest, LoadsTheFirmwareImage) {
     REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
     auto bytes = ReadFileBytes(rom);
     ASSERT_EQ(bytes.size(), 20480u);
     platform::SetRomDirectory(TestDataDir() + "/apple2");
-    ASSERT_EQ(InitBus(), platform::RomFile::Used);
+    ASSERT_EQ(InitBus(m), platform::RomFile::Used);
     EXPECT_EQ(m.MEM[0xFFFC], bytes[20476]);
     EXPECT_EQ(m.MEM[0xC600], bytes[5632]);
     EXPECT_EQ(m.MEM[0xFFFC] | m.MEM[0xFFFD] << 8, 0xFA62);
 }
 
-TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
+TEST_F(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
     TempDir dir;
     for (size_t size : {0, 12289, 16383, 20479, 20481}) {
         WriteFileBytes(dir.File("Apple2.rom"), std::vector<uint8_t>(size, 0xA5));
@@ -121,7 +115,7 @@ TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
         std::memset(m.ROM, 0, sizeof m.ROM);
         std::string problem;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(InitBus(&problem), platform::RomFile::Refused) << size;
+        EXPECT_EQ(InitBus(m, &problem), platform::RomFile::Refused) << size;
         EXPECT_NE(testing::internal::GetCapturedStderr().find(
                       "'" + dir.File("Apple2.rom") + "' has " + std::to_string(size) +
                       " bytes; the sizes accepted are 20480"),
@@ -133,17 +127,17 @@ TEST(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
     std::string missing;
     platform::SetRomDirectory(dir.File("none"));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(InitBus(&missing), platform::RomFile::Missing);
+    EXPECT_EQ(InitBus(m, &missing), platform::RomFile::Missing);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(missing, "Apple2.rom: not found in " + dir.File("none"));
     platform::SetRomDirectory("");
 }
 
-TEST(InitBusTest, MissingFirmwareGivesTheAlertThenTheBuiltInOne) {
+TEST_F(InitBusTest, MissingFirmwareGivesTheAlertThenTheBuiltInOne) {
     TempDir empty;
     platform::SetRomDirectory(empty.path());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(InitBus(), platform::RomFile::Missing);
+    EXPECT_EQ(InitBus(m), platform::RomFile::Missing);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("'Apple2.rom' not found!"),
               std::string::npos);
     EXPECT_EQ(std::memcmp(m.MEM + 0xC000, BuiltinRom, sizeof BuiltinRom), 0);

@@ -22,8 +22,9 @@ using Bytes = std::vector<uint8_t>;
 const Bytes kDefaultBytes = {0xE8, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00,
                              0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80, 0x43, 0x01, 0x00};
 
-void SetDefaults() {
-    SetSpeed(1000);
+// The values of a fresh machine.
+void SetDefaults(Machine& m) {
+    SetSpeed(m, 1000);
     m.cpu.CMOS.store(0);
     m.video.DisplayModel.store(4);
     m.speaker.SpkFilter.store(1);
@@ -34,21 +35,19 @@ void SetDefaults() {
     m.tape.OutTape.store(0);
 }
 
-class ConfigTest : public ::testing::Test {
+class ConfigTest : public MachineTest {
   protected:
     void SetUp() override {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         saved = old ? old : "";
         hadValue = old != nullptr;
         setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-        SetDefaults();
     }
     void TearDown() override {
         if (hadValue)
             setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        SetDefaults();
     }
     std::string File() const { return dir.File("VovuduviVozurIZ_settings"); }
 
@@ -63,7 +62,7 @@ TEST_F(ConfigTest, FileLivesInTheUserSettingsDirectory) {
 
 TEST_F(ConfigTest, FirstStartKeepsTheDefaults) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(LoadConfig(), 1);
+    EXPECT_EQ(LoadConfig(m), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR LOAD CONFIG\n");
     EXPECT_EQ(m.clock.Speed.load(), 1000);
     EXPECT_EQ(m.video.DisplayModel.load(), 4);
@@ -72,13 +71,13 @@ TEST_F(ConfigTest, FirstStartKeepsTheDefaults) {
 
 TEST_F(ConfigTest, DefaultsAreSavedAsTheTwentyOneKnownBytes) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(SaveConfig(m), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Speed=1000\n");
     EXPECT_EQ(ReadFileBytes(File()), kDefaultBytes);
 }
 
 TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
-    SetSpeed(2500);
+    SetSpeed(m, 2500);
     m.cpu.CMOS.store(1);
     m.video.DisplayModel.store(2);
     m.speaker.SpkFilter.store(3);
@@ -88,10 +87,10 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     m.speaker.OutSpk.store(0);
     m.tape.OutTape.store(1);
     testing::internal::CaptureStdout();
-    SaveConfig();
+    SaveConfig(m);
     Bytes written = ReadFileBytes(File());
-    SetDefaults();
-    EXPECT_EQ(LoadConfig(), 0);
+    SetDefaults(m);
+    EXPECT_EQ(LoadConfig(m), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(m.clock.Speed.load(), 2500);
     EXPECT_EQ(m.clock.LoopCycles.load(), 5000);
@@ -104,7 +103,7 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     EXPECT_EQ(m.speaker.OutSpk.load(), 0);
     EXPECT_EQ(m.tape.OutTape.load(), 1);
     testing::internal::CaptureStdout();
-    SaveConfig();
+    SaveConfig(m);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ReadFileBytes(File()), written) << "byte for byte";
 }
@@ -115,11 +114,11 @@ TEST_F(ConfigTest, LongerFileKeepsItsTail) {
     stored[1] = 0x00;
     stored.insert(stored.end(), {0xDE, 0xAD, 0xBE, 0xEF});
     WriteFileBytes(File(), stored);
-    EXPECT_EQ(LoadConfig(), 0);
+    EXPECT_EQ(LoadConfig(m), 0);
     EXPECT_EQ(m.clock.Speed.load(), 16);
-    SetSpeed(3000);
+    SetSpeed(m, 3000);
     testing::internal::CaptureStdout();
-    SaveConfig();
+    SaveConfig(m);
     testing::internal::GetCapturedStdout();
     Bytes expected = kDefaultBytes;
     expected[0] = 0xB8;
@@ -133,7 +132,7 @@ TEST_F(ConfigTest, ShortFileFillsOnlyTheBytesItHolds) {
     // current value 4 = 04 00 00 00, so the model becomes 02 00 00 00.
     WriteFileBytes(File(), {0xF4, 0x01, 0x00, 0x00, 0x01, 0x02});
     m.video.DisplayModel.store(0x11223344);
-    EXPECT_EQ(LoadConfig(), 0);
+    EXPECT_EQ(LoadConfig(m), 0);
     EXPECT_EQ(m.clock.Speed.load(), 500);
     EXPECT_EQ(m.cpu.CMOS.load(), 1);
     EXPECT_EQ(m.video.DisplayModel.load(), 0x11223302);
@@ -154,8 +153,8 @@ TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {
         Bytes stored = kDefaultBytes;
         std::copy(c.speed.begin(), c.speed.end(), stored.begin());
         WriteFileBytes(File(), stored);
-        SetSpeed(77);
-        LoadConfig();
+        SetSpeed(m, 77);
+        LoadConfig(m);
         EXPECT_EQ(m.clock.Speed.load(), c.loaded);
         EXPECT_EQ(m.clock.LoopCycles.load(), 2 * c.loaded);
     }
@@ -164,7 +163,7 @@ TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {
 TEST_F(ConfigTest, UnwritableDirectoryIsReported) {
     setenv("XDG_CONFIG_HOME", dir.File("missing/dir").c_str(), 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveConfig(), 1);
+    EXPECT_EQ(SaveConfig(m), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR SAVE CONFIG\n");
 }
 
@@ -172,13 +171,13 @@ TEST_F(ConfigTest, AFailedReplacementLeavesTheOldFile) {
     Bytes stored = kDefaultBytes;
     stored.insert(stored.end(), {0xDE, 0xAD});
     WriteFileBytes(File(), stored);
-    SetSpeed(3000);
+    SetSpeed(m, 3000);
     platform::ReplaceRename = [](const char*, const char*) {
         errno = EIO;
         return -1;
     };
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveConfig(), 1);
+    EXPECT_EQ(SaveConfig(m), 1);
     std::string out = testing::internal::GetCapturedStdout();
     platform::ReplaceRename = ::rename;
     EXPECT_EQ(out, "ERREUR SAVE CONFIG\n");

@@ -6,20 +6,20 @@
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 #include "test_support.h"
 
 namespace {
 
-void Load(uint16_t at, std::vector<uint8_t> bytes) {
+void Load(Machine& m, uint16_t at, std::vector<uint8_t> bytes) {
     std::memcpy(m.MEM + at, bytes.data(), bytes.size());
 }
 
-class CpuTest : public ::testing::Test {
+class CpuTest : public MachineTest {
   protected:
-    void SetUp() override { ResetMachineForTest(); }
-    void TearDown() override { m.cpu.CMOS.store(0); }
+    void SetUp() override { ResetMachineForTest(m); }
 };
 
 // Decimal ADC and SBC for any digits; the NMOS chip takes N and Z from the binary result, the
@@ -45,12 +45,12 @@ TEST_F(CpuTest, DecimalArithmetic) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "op " << int(c.opcode) << " A " << int(c.a) << " M "
                                             << int(c.m) << " CMOS " << int(cmos));
-            ResetMachineForTest();
+            ResetMachineForTest(m);
             m.cpu.CMOS.store(cmos);
-            Load(0x200, {c.opcode, c.m});
+            Load(m, 0x200, {c.opcode, c.m});
             m.cpu.GrA = c.a;
             m.cpu.GrP = 0x28 | c.carry_in;
-            Step();
+            Step(m);
             EXPECT_EQ(m.cpu.GrA, cmos ? c.cmos_a : c.nmos_a);
             EXPECT_EQ(m.cpu.GrP & 0xC3, cmos ? c.cmos_flags : c.nmos_flags);
             EXPECT_EQ(m.cpu.GrP & 0x08, 0x08) << "D stays set";
@@ -67,38 +67,38 @@ TEST_F(CpuTest, BinaryArithmeticFlags) {
         {0xE9, 0x00, 0x01, 1, 0xFF, 0x80}, {0xE9, 0x05, 0x05, 0, 0xFF, 0x80},
     };
     for (const auto& c : cases) {
-        ResetMachineForTest();
-        Load(0x200, {c.opcode, c.m});
+        ResetMachineForTest(m);
+        Load(m, 0x200, {c.opcode, c.m});
         m.cpu.GrA = c.a;
         m.cpu.GrP = 0x20 | c.carry_in;
-        Step();
+        Step(m);
         EXPECT_EQ(m.cpu.GrA, c.a_out);
         EXPECT_EQ(m.cpu.GrP & 0xC3, c.flags_out) << "op " << int(c.opcode) << " A " << int(c.a);
     }
 }
 
 TEST_F(CpuTest, SliceEndsAtLoopCyclesAndAdvancesBothCounters) {
-    Load(0x200, {0x4C, 0x00, 0x02}); // JMP $0200: 3 cycles each
-    CPU();
+    Load(m, 0x200, {0x4C, 0x00, 0x02}); // JMP $0200: 3 cycles each
+    CPU(m);
     EXPECT_EQ(m.clock.SimCycles.load(), 2001); // the first instruction reaching 2000
     EXPECT_EQ(m.clock.TimCycles.load(), 2001);
     EXPECT_EQ(m.cpu.FasCycles, 0);
 }
 
 TEST_F(CpuTest, IndirectJumpPageWrap) {
-    Load(0x200, {0x6C, 0xFF, 0x12});
+    Load(m, 0x200, {0x6C, 0xFF, 0x12});
     m.MEM[0x12FF] = 0x34;
     m.MEM[0x1200] = 0x56;
     m.MEM[0x1300] = 0x78;
     testing::internal::CaptureStdout();
-    Step();
+    Step(m);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Erreur JMP indirect !!!!\n");
     EXPECT_EQ(m.cpu.GrPC, 0x5634);
 
     m.cpu.GrPC = 0x200;
     m.cpu.CMOS.store(1);
     testing::internal::CaptureStdout();
-    Step();
+    Step(m);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(m.cpu.GrPC, 0x7834);
 }
@@ -108,30 +108,30 @@ TEST_F(CpuTest, ZeroPagePointersWrap) {
     m.MEM[0x00] = 0x30;
     m.MEM[0x3000] = 0x11;
     m.MEM[0x3005] = 0x22;
-    Load(0x200, {0xA1, 0xFF, 0xB1, 0xFF});
+    Load(m, 0x200, {0xA1, 0xFF, 0xB1, 0xFF});
     m.cpu.GrX = 0;
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrA, 0x11);
     m.cpu.GrY = 5;
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrA, 0x22);
 }
 
 TEST_F(CpuTest, CmosAdditions) {
     m.cpu.CMOS.store(1);
     // JMP ($1000,X) with X = 4
-    Load(0x200, {0x7C, 0x00, 0x10});
+    Load(m, 0x200, {0x7C, 0x00, 0x10});
     m.MEM[0x1004] = 0x00;
     m.MEM[0x1005] = 0x40;
     m.cpu.GrX = 4;
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x4000);
 
     // BIT #$C0 with A = 0: Z set, N and V unchanged
-    Load(0x4000, {0x89, 0xC0});
+    Load(m, 0x4000, {0x89, 0xC0});
     m.cpu.GrA = 0;
     m.cpu.GrP = 0x20;
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrP, 0x22);
 
     // TSB, TRB, STZ, INC A, PHX/PLY, (zp)
@@ -139,31 +139,31 @@ TEST_F(CpuTest, CmosAdditions) {
     m.MEM[0x20] = 0x00;
     m.MEM[0x21] = 0x30;
     m.MEM[0x3000] = 0x5A;
-    Load(0x4002, {0x04, 0x10, 0x14, 0x10, 0x64, 0x11, 0x1A, 0xDA, 0x7A, 0xB2, 0x20, 0x80, 0xFE});
+    Load(m, 0x4002, {0x04, 0x10, 0x14, 0x10, 0x64, 0x11, 0x1A, 0xDA, 0x7A, 0xB2, 0x20, 0x80, 0xFE});
     m.cpu.GrA = 0xF0;
     m.cpu.GrX = 0x99;
     m.MEM[0x11] = 0x77;
-    Step(); // TSB $10
+    Step(m); // TSB $10
     EXPECT_EQ(m.MEM[0x10], 0xFF);
     EXPECT_TRUE(m.cpu.GrP & 0x02) << "A AND old M was 0";
-    Step(); // TRB $10
+    Step(m); // TRB $10
     EXPECT_EQ(m.MEM[0x10], 0x0F);
     EXPECT_FALSE(m.cpu.GrP & 0x02);
-    Step(); // STZ $11
+    Step(m); // STZ $11
     EXPECT_EQ(m.MEM[0x11], 0);
-    Step(); // INC A
+    Step(m); // INC A
     EXPECT_EQ(m.cpu.GrA, 0xF1);
-    Step(); // PHX
-    Step(); // PLY
+    Step(m); // PHX
+    Step(m); // PLY
     EXPECT_EQ(m.cpu.GrY, 0x99);
     EXPECT_EQ(m.cpu.GrSP, 0xFF);
-    Step(); // LDA ($20)
+    Step(m); // LDA ($20)
     EXPECT_EQ(m.cpu.GrA, 0x5A);
-    EXPECT_TRUE(IsTrapped()) << "BRA $FE branches to itself";
-    Step();
+    EXPECT_TRUE(IsTrapped(m)) << "BRA $FE branches to itself";
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x400D);
     m.cpu.CMOS.store(0);
-    EXPECT_FALSE(IsTrapped()) << "no BRA in NMOS mode";
+    EXPECT_FALSE(IsTrapped(m)) << "no BRA in NMOS mode";
 }
 
 std::vector<std::string> traced;
@@ -203,14 +203,14 @@ TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
     platform::SetTraceSink(RecordTrace);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetMachineForTest();
-        Load(0x200, c.code);
+        ResetMachineForTest(m);
+        Load(m, 0x200, c.code);
         m.cpu.GrA = c.a;
         m.cpu.GrX = c.x;
         m.cpu.GrP = c.p;
         m.MEM[0x90] = c.m;
         traced.clear();
-        Step();
+        Step(m);
         EXPECT_EQ(m.cpu.GrA, c.a_out);
         EXPECT_EQ(m.cpu.GrX, c.x_out);
         EXPECT_EQ(m.cpu.GrP, c.p_out);
@@ -221,7 +221,7 @@ TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
         std::snprintf(line, sizeof line, "---!!! Instruction invalide !!!-%2X --\n", c.code[0]);
         EXPECT_EQ(traced, std::vector<std::string>{line});
         m.cpu.GrPC = 0x200;
-        Step();
+        Step(m);
         EXPECT_EQ(traced.size(), 1u) << "printed the first time only";
     }
     platform::SetTraceSink(nullptr);
@@ -234,18 +234,18 @@ TEST_F(CpuTest, StopOpcodesHoldTheProcessorUntilAReset) {
     } cases[] = {{0xB2, 0}, {0x12, 0}, {0xDB, 1}, {0xCB, 1}};
     platform::SetTraceSink(RecordTrace);
     for (const auto& c : cases) {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         m.cpu.CMOS.store(c.cmos);
-        Load(0x200, {c.opcode, 0x10, 0xEA});
+        Load(m, 0x200, {c.opcode, 0x10, 0xEA});
         m.MEM[0xFFFC] = 0x00;
         m.MEM[0xFFFD] = 0x03;
-        CPU();
+        CPU(m);
         EXPECT_EQ(m.cpu.GrPC, 0x200) << int(c.opcode);
         EXPECT_GE(m.clock.SimCycles.load(), 2000) << "time goes on";
-        EXPECT_TRUE(IsTrapped());
+        EXPECT_TRUE(IsTrapped(m));
         m.cpu.CMOS.store(!c.cmos);
-        EXPECT_FALSE(IsTrapped()) << "another instruction in the other mode";
-        ResetProcessor();
+        EXPECT_FALSE(IsTrapped(m)) << "another instruction in the other mode";
+        ResetProcessor(m);
         EXPECT_EQ(m.cpu.GrPC, 0x300);
     }
     platform::SetTraceSink(nullptr);
@@ -259,12 +259,12 @@ TEST_F(CpuTest, CmosUndefinedOpcodesAreNoOperations) {
                  {0x44, 2}, {0xF4, 2}, {0x5C, 3}, {0xDC, 3}};
     platform::SetTraceSink(RecordTrace);
     for (const auto& c : cases) {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         m.cpu.CMOS.store(1);
-        Load(0x200, {c.opcode, 0x90, 0x00});
+        Load(m, 0x200, {c.opcode, 0x90, 0x00});
         m.cpu.GrP = 0xE3;
         m.cpu.GrA = 0x12;
-        Step();
+        Step(m);
         EXPECT_EQ(m.cpu.GrPC, 0x200 + c.length) << int(c.opcode);
         EXPECT_EQ(m.cpu.GrP, 0xE3);
         EXPECT_EQ(m.cpu.GrA, 0x12);
@@ -277,100 +277,96 @@ TEST_F(CpuTest, CmosBitInstructions) {
     m.cpu.CMOS.store(1);
     m.MEM[0x90] = 0x5A;
     // SMB7 $90, RMB1 $90, BBS7 $90 +2, (skipped), BBR5 $90 -> itself
-    Load(0x200, {0xF7, 0x90, 0x17, 0x90, 0xFF, 0x90, 0x02, 0xEA, 0xEA, 0x5F, 0x90, 0xFD});
-    Step();
+    Load(m, 0x200, {0xF7, 0x90, 0x17, 0x90, 0xFF, 0x90, 0x02, 0xEA, 0xEA, 0x5F, 0x90, 0xFD});
+    Step(m);
     EXPECT_EQ(m.MEM[0x90], 0xDA);
-    Step();
+    Step(m);
     EXPECT_EQ(m.MEM[0x90], 0xD8);
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 7 set: taken";
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 5 clear: taken, back onto itself";
     m.MEM[0x90] = 0x20;
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x20C) << "bit 5 set: not taken";
 }
 
 // P has no B bit: PHP and BRK push it set, PLP and RTI drop it; bit 5 always reads set.
 TEST_F(CpuTest, StatusRegisterOnTheStack) {
     for (uint8_t cmos : {0, 1}) {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         m.cpu.CMOS.store(cmos);
         m.MEM[0xFFFE] = 0x00;
         m.MEM[0xFFFF] = 0x30;
-        Load(0x200, {0x00, 0xEA});
+        Load(m, 0x200, {0x00, 0xEA});
         m.cpu.GrP = 0x28;
-        Step(); // BRK
+        Step(m); // BRK
         EXPECT_EQ(m.cpu.GrPC, 0x3000);
         EXPECT_EQ(m.cpu.GrP, cmos ? 0x24 : 0x2C) << "I set, no B; the 65C02 clears D";
         EXPECT_EQ(m.MEM[0x1FD], 0x38) << "pushed with B, before I is set";
         EXPECT_EQ(m.MEM[0x1FF], 0x02);
         EXPECT_EQ(m.MEM[0x1FE], 0x02) << "return address skips the byte after BRK";
 
-        Load(0x3000, {0xA9, 0x00, 0x48, 0x28, 0x08, 0xA9, 0xFF, 0x48, 0x28, 0x40});
-        Step(); // LDA #0
-        Step(); // PHA
-        Step(); // PLP
+        Load(m, 0x3000, {0xA9, 0x00, 0x48, 0x28, 0x08, 0xA9, 0xFF, 0x48, 0x28, 0x40});
+        Step(m); // LDA #0
+        Step(m); // PHA
+        Step(m); // PLP
         EXPECT_EQ(m.cpu.GrP, 0x20) << "PLP of $00 leaves bit 5 set";
-        Step(); // PHP
+        Step(m); // PHP
         EXPECT_EQ(m.MEM[0x100 + m.cpu.GrSP + 1], 0x30);
         m.cpu.GrSP++;
-        Step(); // LDA #$FF
-        Step(); // PHA
-        Step(); // PLP
+        Step(m); // LDA #$FF
+        Step(m); // PHA
+        Step(m); // PLP
         EXPECT_EQ(m.cpu.GrP, 0xEF) << "no B after PLP";
-        Step(); // RTI to the BRK's return address
+        Step(m); // RTI to the BRK's return address
         EXPECT_EQ(m.cpu.GrP, 0x28) << "the pushed B is dropped";
         EXPECT_EQ(m.cpu.GrPC, 0x202);
     }
 }
 
 TEST_F(CpuTest, SubroutineReturnAddress) {
-    Load(0x200, {0x20, 0x00, 0x30});
-    Load(0x3000, {0x60});
-    Step();
+    Load(m, 0x200, {0x20, 0x00, 0x30});
+    Load(m, 0x3000, {0x60});
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x3000);
     EXPECT_EQ(m.MEM[0x1FF], 0x02);
     EXPECT_EQ(m.MEM[0x1FE], 0x02) << "address of the JSR's last byte";
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x203);
 
     // A JSR in the stack page: the push overwrites its own high byte before it is read.
-    Load(0x1FD, {0x20, 0x40, 0x55});
+    Load(m, 0x1FD, {0x20, 0x40, 0x55});
     m.cpu.GrPC = 0x1FD;
     m.cpu.GrSP = 0xFF;
-    Step();
+    Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x0140);
 }
 
 int readsC030 = 0, writesC030 = 0;
-uint8_t CountRead(uint8_t) {
+uint8_t CountRead(Machine&, uint8_t) {
     readsC030++;
     return 0x40;
 }
-void CountWrite(uint8_t, uint8_t) {
+void CountWrite(Machine&, uint8_t, uint8_t) {
     writesC030++;
 }
 
 TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
-    IOReadHandler savedRead = m.IOReadBase[3];
-    IOWriteHandler savedWrite = m.IOWriteBase[3];
     m.IOReadBase[3] = CountRead;
     m.IOWriteBase[3] = CountWrite;
-    Load(0x200, {0x8D, 0x30, 0xC0, 0xEE, 0x30, 0xC0, 0xAD, 0x30, 0xC0, 0x85, 0x30});
-    Step(); // STA $C030
+    Load(m, 0x200, {0x8D, 0x30, 0xC0, 0xEE, 0x30, 0xC0, 0xAD, 0x30, 0xC0, 0x85, 0x30});
+    Step(m); // STA $C030
     EXPECT_EQ(readsC030, 0);
     EXPECT_EQ(writesC030, 1);
-    Step(); // INC $C030
+    Step(m); // INC $C030
     EXPECT_EQ(readsC030, 1);
     EXPECT_EQ(writesC030, 2);
-    Step(); // LDA $C030
+    Step(m); // LDA $C030
     EXPECT_EQ(m.cpu.GrA, 0x40);
-    Step(); // STA $30 goes to zero page, no mark
+    Step(m); // STA $30 goes to zero page, no mark
     EXPECT_EQ(m.MEM[0x30], 0x40);
     EXPECT_EQ(m.RefMem[0x30], 0);
-    m.IOReadBase[3] = savedRead;
-    m.IOWriteBase[3] = savedWrite;
 }
 
 TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
@@ -378,12 +374,12 @@ TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
     auto bytes = ReadFileBytes(image);
     ASSERT_EQ(bytes.size(), 65536u);
     for (uint8_t cmos : {0, 1}) {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         std::memcpy(m.MEM, bytes.data(), bytes.size());
         m.cpu.CMOS.store(cmos);
         m.cpu.GrPC = 0x0400;
-        for (int slice = 0; slice < 200000 && !IsTrapped(); slice++)
-            CPU();
+        for (int slice = 0; slice < 200000 && !IsTrapped(m); slice++)
+            CPU(m);
         EXPECT_EQ(m.cpu.GrPC, 0x3469) << "CMOS " << int(cmos);
     }
 }
@@ -423,20 +419,20 @@ TEST_F(CpuTest, CmosAdditionsTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         m.cpu.CMOS.store(1);
         m.MEM[0x40] = 0x30;
         m.MEM[0x41] = 0x12;
         m.MEM[0x1230] = 0xF0;
         m.MEM[0x1232] = 0x81;
         m.MEM[0x52] = 0xC3;
-        Load(0x200, c.code);
+        Load(m, 0x200, c.code);
         m.cpu.GrA = 0x0F;
         m.cpu.GrX = 0x02;
         m.cpu.GrY = 0x03;
         m.cpu.GrP = 0x20;
         while (m.cpu.GrPC < 0x200 + c.code.size())
-            Step();
+            Step(m);
         EXPECT_EQ(m.cpu.GrA, c.a);
         EXPECT_EQ(m.cpu.GrX, c.x);
         EXPECT_EQ(m.cpu.GrY, c.y);

@@ -3,23 +3,26 @@
 
 #include "disk/disk.h"
 #include "machine/devices.h"
+#include "machine/machine.h"
+#include "test_support.h"
 
 namespace {
 
-TEST(Devices, ResetTurnsBothDriveMotorsOff) {
-    InitDisk();
+class Devices : public MachineTest {};
+
+TEST_F(Devices, ResetTurnsBothDriveMotorsOff) {
+    InitDisk(m);
     for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         drive->MotorOn = 1;
         drive->MotorChanged = 0;
         drive->HalfTrack = 12;
     }
-    ResetDevices();
+    ResetDevices(m);
     for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         EXPECT_EQ(drive->MotorOn, 0) << drive->Number;
         EXPECT_EQ(drive->MotorChanged, 1) << drive->Number;
         EXPECT_EQ(drive->HalfTrack, 12) << "heads stay";
     }
-    InitDisk();
 }
 
 } // namespace

@@ -21,7 +21,7 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-class DiskBootTest : public ::testing::Test {
+class DiskBootTest : public MachineTest {
   protected:
     void SetUp() override {
         romDir = TestDataFile("apple2/Apple2.rom");
@@ -151,16 +151,16 @@ TEST_F(DiskBootTest, AuditFindsTheLanguageCardAsTheHardware) {
 
 TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
-    InitDisk();
+    InitDisk(m);
     platform::SetTraceSink([](const char*) {});
-    int read = m.disk.Drive1.ReadImage(master);
+    int read = m.disk.Drive1.ReadImage(m, master);
     platform::SetTraceSink(nullptr);
     ASSERT_EQ(read, 0);
     // Each track's nibbles, then sync bytes up to the NIB track length.
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
     for (int t = 0; t < 35; t++)
-        std::memcpy(nib.data() + t * NibTrackLength, m.disk.Drive1.Nibbles.get() + t * DskTrackLength,
-                    DskTrackLength);
+        std::memcpy(nib.data() + t * NibTrackLength,
+                    m.disk.Drive1.Nibbles.get() + t * DskTrackLength, DskTrackLength);
     m.disk.Drive1.Init(1);
     std::string path = dir.File("master.nib");
     WriteFileBytes(path, nib);

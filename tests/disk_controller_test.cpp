@@ -21,8 +21,8 @@ class DiskControllerTest : public DiskTest {
             drive.Nibbles[i] = static_cast<uint8_t>(0x80 | (i / length) << 2 | (i % length));
         drive.Protect = 0;
     }
-    uint8_t Read(int n) { return Busr(static_cast<uint16_t>(0xC0E0 + n)); }
-    void Write(int n, uint8_t value) { Busw(static_cast<uint16_t>(0xC0E0 + n), value); }
+    uint8_t Read(int n) { return Busr(m, static_cast<uint16_t>(0xC0E0 + n)); }
+    void Write(int n, uint8_t value) { Busw(m, static_cast<uint16_t>(0xC0E0 + n), value); }
     void PhaseOn(int k) { Read(2 * k + 1); }
 };
 
@@ -170,14 +170,14 @@ TEST_F(DiskControllerTest, SharedPartIgnoresNumbersOutsideItsSwitches) {
     GiveImage(m.disk.Drive1, 35, 8);
     m.clock.TimCycles = 5000;
     for (int n : {12, 13, 14, 15, 16, -1, -8})
-        IODisk(n);
+        IODisk(m, n);
     EXPECT_EQ(m.clock.TimCycles, 5000);
     EXPECT_EQ(m.disk.Drive1.Position, 0);
     EXPECT_EQ(m.disk.Drive1.WriteMode, 0);
     EXPECT_EQ(m.disk.Drive1.HeadMoved, 0);
     EXPECT_EQ(m.disk.Drive1.MotorChanged, 0);
     EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive1);
-    for (uint8_t phase : Drive1.Phase)
+    for (uint8_t phase : m.disk.Drive1.Phase)
         EXPECT_EQ(phase, 0);
 }
 

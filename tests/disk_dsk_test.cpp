@@ -76,7 +76,7 @@ TEST_F(DskImageTest, SizesOfDskImages) {
         std::string path = Make(std::vector<uint8_t>(static_cast<size_t>(size)));
         platform::File file(path, platform::OpenMode::ReadOnly);
         EXPECT_EQ(DetectDSKImage(file), refused) << size;
-        EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(file); }), refused) << size;
+        EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(m, file); }), refused) << size;
         EXPECT_EQ(trace, refused ? "" : "Fichier DSK reconnu\n");
         if (!refused) {
             EXPECT_EQ(m.disk.Drive1.TrackCount, size / 4096);
@@ -138,12 +138,14 @@ TEST_F(DskImageTest, TheSectorOrderIsTheOneRecordedAtLoad) {
     std::vector<uint8_t> bytes = PatternDsk(35, 9);
     std::string path = Make(bytes);
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    std::vector<uint8_t> dosOrder(m.disk.Drive1.Nibbles.get(), m.disk.Drive1.Nibbles.get() + 35 * 6108);
+    std::vector<uint8_t> dosOrder(m.disk.Drive1.Nibbles.get(),
+                                  m.disk.Drive1.Nibbles.get() + 35 * 6108);
     m.disk.SectorSkew = 1;
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     EXPECT_EQ(m.disk.Drive1.SkewRow, 1);
-    EXPECT_NE(std::vector<uint8_t>(m.disk.Drive1.Nibbles.get(), m.disk.Drive1.Nibbles.get() + 35 * 6108),
-              dosOrder);
+    EXPECT_NE(
+        std::vector<uint8_t>(m.disk.Drive1.Nibbles.get(), m.disk.Drive1.Nibbles.get() + 35 * 6108),
+        dosOrder);
     m.disk.SectorSkew = 0; // a change of the setting after the load does not matter
     m.disk.Drive1.Modified = 1;
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
@@ -238,7 +240,7 @@ TEST_F(DskImageTest, AFailedReadRefusesTheImageAndKeepsTheDrive) {
     uint8_t first = m.disk.Drive1.Nibbles[12 + 25];
     // A file opened for writing has the size of an image but gives no bytes.
     platform::File file(path, platform::OpenMode::WriteOnly);
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(file); }), 1);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(m, file); }), 1);
     EXPECT_EQ(trace, "Disk image read short: 0 of 143360 bytes\n");
     ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
     EXPECT_EQ(m.disk.Drive1.Nibbles[12 + 25], first);

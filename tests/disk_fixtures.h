@@ -1,4 +1,4 @@
-// Disk images built by the tests, and the drives put back in their start state.
+// Disk images built by the tests, and a machine whose drives are in their start state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,21 +38,11 @@ inline platform::Message RefsMessage(const std::vector<std::string>& files) {
     return msg;
 }
 
-// Both drives in their start state, DOS order, Turbodisk on; again at the end, dropping any
-// image without writing it back.
-class DiskTest : public ::testing::Test {
+// A fresh machine with the controller in slot 6 and both drives in their start state (DOS
+// order, Turbodisk on); its images are dropped with it, never written back.
+class DiskTest : public MachineTest {
   protected:
-    void SetUp() override {
-        m.disk.SectorSkew = 0;
-        m.disk.TurboDisk = 1;
-        InitDisk();
-    }
-    void TearDown() override {
-        m.disk.Drive1.Init(1);
-        m.disk.Drive2.Init(2);
-        m.disk.SectorSkew = 0;
-        m.disk.TurboDisk = 1;
-    }
+    void SetUp() override { InitDisk(m); }
     // A file of these bytes in the temporary directory.
     std::string Make(const std::vector<uint8_t>& bytes, const std::string& name = "image.dsk") {
         std::string path = dir.File(name);
@@ -67,10 +57,10 @@ class DiskTest : public ::testing::Test {
         return result;
     }
     int Load(SDrive& drive, const std::string& path) {
-        return Traced([&] { return drive.ReadImage(path); });
+        return Traced([&] { return drive.ReadImage(m, path); });
     }
     int Close(SDrive& drive, const std::string& path) {
-        return Traced([&] { return drive.CloseImage(&path); });
+        return Traced([&] { return drive.CloseImage(m, &path); });
     }
     TempDir dir;
     std::string trace;

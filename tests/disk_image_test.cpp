@@ -32,12 +32,12 @@ TEST_F(DiskImageTest, DetectionBySizeAlone) {
     std::string fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(DetectImage(platform::EntryRef{fifo}), NoImage) << "a pipe, not opened";
-    EXPECT_EQ(m.disk.Drive1.ReadImage(fifo), 1);
+    EXPECT_EQ(m.disk.Drive1.ReadImage(m, fifo), 1);
     platform::File closed;
     EXPECT_EQ(DetectDSKImage(closed), 1) << "a size that cannot be obtained";
     EXPECT_EQ(DetectNIBImage(closed), 1);
-    EXPECT_EQ(m.disk.Drive1.ReadDSKImage(closed), 1);
-    EXPECT_EQ(m.disk.Drive1.ReadNIBImage(closed), 1);
+    EXPECT_EQ(m.disk.Drive1.ReadDSKImage(m, closed), 1);
+    EXPECT_EQ(m.disk.Drive1.ReadNIBImage(m, closed), 1);
 }
 
 TEST_F(DiskImageTest, NibImageLoadsAsItIsAndCloseUnchangedWritesNothing) {
@@ -66,10 +66,10 @@ TEST_F(DiskImageTest, NibWriteChangesOnlyTheWrittenTrack) {
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     m.disk.Drive1.HalfTrack = 20; // track 10
     m.disk.Drive1.Position = 6650;
-    IORdDisk(0xEF); // write mode
+    IORdDisk(m, 0xEF); // write mode
     for (int i = 0; i < 10; i++) {
-        IOWrDisk(0xED, static_cast<uint8_t>(0xC0 + i));
-        IORdDisk(0xEC);
+        IOWrDisk(m, 0xED, static_cast<uint8_t>(0xC0 + i));
+        IORdDisk(m, 0xEC);
     }
     EXPECT_EQ(m.disk.Drive1.Modified, 1);
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
@@ -94,7 +94,7 @@ TEST_F(DiskImageTest, LoadingKeepsTheHeadInsideTheNewImage) {
     ASSERT_EQ(Load(m.disk.Drive1, Make(PatternNib(1), "d.nib")), 0);
     EXPECT_EQ(m.disk.Drive1.HalfTrack, 68);
     for (int i = 0; i < 6656; i++)
-        IORdDisk(0xEC); // the last track reads inside the image
+        IORdDisk(m, 0xEC); // the last track reads inside the image
     EXPECT_EQ(m.disk.Drive1.Position, 0);
 }
 
@@ -107,12 +107,12 @@ TEST_F(DiskImageTest, AFailedLoadChangesNothing) {
 }
 
 TEST_F(DiskImageTest, CloseOfNothing) {
-    EXPECT_EQ(m.disk.Drive1.CloseImage(nullptr), 1);
+    EXPECT_EQ(m.disk.Drive1.CloseImage(m, nullptr), 1);
     std::string path = dir.File("x.dsk");
-    EXPECT_EQ(m.disk.Drive1.CloseImage(&path), 1);
+    EXPECT_EQ(m.disk.Drive1.CloseImage(m, &path), 1);
     ASSERT_EQ(Load(m.disk.Drive1, Make(PatternDsk(35, 1), "a.dsk")), 0);
     m.disk.Drive1.Modified = 1;
-    EXPECT_EQ(m.disk.Drive1.CloseImage(nullptr), 1);
+    EXPECT_EQ(m.disk.Drive1.CloseImage(m, nullptr), 1);
     EXPECT_NE(m.disk.Drive1.Nibbles, nullptr) << "nothing closed without a path";
 }
 

@@ -16,8 +16,8 @@ class PlaylistTest : public DiskTest {
   protected:
     void LoadList(SDrive& drive, const std::vector<std::string>& files) {
         Traced([&] {
-            drive.FreePlaylist();
-            drive.LoadPlaylist(RefsMessage(files));
+            drive.FreePlaylist(m);
+            drive.LoadPlaylist(m, RefsMessage(files));
             return 0;
         });
     }
@@ -52,7 +52,7 @@ TEST_F(PlaylistTest, AListOfNonImagesLeavesTheDriveEmpty) {
     EXPECT_EQ(m.disk.Drive1.PlaylistSize, 0);
     EXPECT_TRUE(m.disk.Drive1.Playlist.empty());
     EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
-    EXPECT_EQ(m.disk.Drive1.SwitchImage(0), SwitchNotLoaded);
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 0), SwitchNotLoaded);
 }
 
 TEST_F(PlaylistTest, AtMostAHundredFilesAreConsidered) {
@@ -90,7 +90,7 @@ TEST_F(PlaylistTest, SwitchingToTheCurrentEntryDoesNothing) {
     m.disk.Drive1.HalfTrack = 30;
     m.disk.Drive1.Position = 77;
     const uint8_t* nibbles = m.disk.Drive1.Nibbles.get();
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(0); }), 0);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 0); }), 0);
     EXPECT_EQ(trace, "");
     EXPECT_EQ(m.disk.Drive1.Nibbles.get(), nibbles) << "no reload";
     EXPECT_EQ(m.disk.Drive1.Modified, 1);
@@ -104,7 +104,7 @@ TEST_F(PlaylistTest, SwitchingAwayWritesBackOnlyAModifiedImage) {
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
     LoadList(m.disk.Drive1, {a, b});
     Rewrite(m.disk.Drive1, PatternDsk(35, 7));
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(1); }), 0);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 1); }), 0);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 7));
     EXPECT_LT(trace.find("Track 34\n"), trace.find("Fichier DSK reconnu\n"))
         << "written before the next image is read";
@@ -112,18 +112,18 @@ TEST_F(PlaylistTest, SwitchingAwayWritesBackOnlyAModifiedImage) {
     EXPECT_EQ(m.disk.Drive1.Modified, 0);
 
     WriteFileBytes(b, PatternDsk(35, 8)); // changed behind the drive's back
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(0); }), 0);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 0); }), 0);
     EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 8)) << "an unchanged image is not written";
     EXPECT_EQ(trace, "Fichier DSK reconnu\n");
 }
 
 TEST_F(PlaylistTest, HeadMotorAndSelectionSurviveASwitch) {
     LoadList(m.disk.Drive2, {Make(PatternDsk(35, 1), "a.dsk"), Make(PatternDsk(35, 2), "b.dsk")});
-    IORdDisk(0xEB); // drive 2
-    IORdDisk(0xE9); // motor on
+    IORdDisk(m, 0xEB); // drive 2
+    IORdDisk(m, 0xE9); // motor on
     m.disk.Drive2.HalfTrack = 33;
     m.disk.Drive2.Position = 1234;
-    EXPECT_EQ(Traced([&] { return m.disk.Drive2.SwitchImage(1); }), 0);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive2.SwitchImage(m, 1); }), 0);
     EXPECT_EQ(m.disk.Drive2.HalfTrack, 33);
     EXPECT_EQ(m.disk.Drive2.MotorOn, 1);
     EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
@@ -135,19 +135,19 @@ TEST_F(PlaylistTest, SwitchToAnEntryThatCannotBeLoaded) {
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
     LoadList(m.disk.Drive1, {a, b});
     std::remove(b.c_str());
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(1); }), SwitchNotLoaded);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 1); }), SwitchNotLoaded);
     EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
     EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
     EXPECT_EQ(m.disk.Drive1.PlaylistSize, 2) << "the list stays";
-    EXPECT_EQ(m.disk.Drive1.SwitchImage(1), SwitchNotLoaded) << "still the current entry";
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(0); }), 0);
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 1), SwitchNotLoaded) << "still the current entry";
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 0); }), 0);
     EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
 
 TEST_F(PlaylistTest, SwitchOutsideTheListChangesNothing) {
     LoadList(m.disk.Drive1, {Make(PatternDsk(35, 1), "a.dsk")});
     for (int index : {-1, 1, 100}) {
-        EXPECT_EQ(m.disk.Drive1.SwitchImage(index), SwitchNotLoaded) << index;
+        EXPECT_EQ(m.disk.Drive1.SwitchImage(m, index), SwitchNotLoaded) << index;
         EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 0);
         EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
     }
@@ -159,7 +159,7 @@ TEST_F(PlaylistTest, ASwitchReportsALostWriteBack) {
     LoadList(m.disk.Drive1, {a, b});
     Rewrite(m.disk.Drive1, PatternDsk(35, 7));
     WriteFileBytes(a, std::vector<uint8_t>(10, 'x'));
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(1); }), SwitchWriteFailed);
+    EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 1); }), SwitchWriteFailed);
     EXPECT_NE(trace.find("Disk image not written back: " + a), std::string::npos) << trace;
     EXPECT_EQ(ReadFileBytes(a), std::vector<uint8_t>(10, 'x'));
     EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
@@ -174,7 +174,7 @@ TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
     LoadList(m.disk.Drive2, {b});
     Rewrite(m.disk.Drive1, PatternDsk(35, 11));
     Rewrite(m.disk.Drive2, PatternDsk(35, 12));
-    EXPECT_EQ(Traced(ClearDisk), 0);
+    EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 0);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 11));
     EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 12));
     EXPECT_EQ(ReadFileBytes(c), PatternDsk(35, 3));
@@ -183,12 +183,12 @@ TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
         EXPECT_EQ(drive->PlaylistSize, 0);
         EXPECT_EQ(drive->Nibbles, nullptr);
     }
-    EXPECT_EQ(Traced(ClearDisk), 0) << "nothing left to close";
+    EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 0) << "nothing left to close";
 
     LoadList(m.disk.Drive2, {b});
     Rewrite(m.disk.Drive2, PatternDsk(35, 13));
     std::remove(b.c_str());
-    EXPECT_EQ(Traced(ClearDisk), 2) << "a lost write-back is reported";
+    EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 2) << "a lost write-back is reported";
 }
 
 TEST(MessageTest, TypedNamedFields) {

@@ -19,7 +19,7 @@ int fakeSleeps = 0;
 int64_t FakeClock() {
     return fakeNowUsecs;
 }
-void FakeSleep(int64_t usecs) {
+void FakeSleep(Machine&, int64_t usecs) {
     fakeSleeps++;
     fakeNowUsecs += usecs;
 }
@@ -36,11 +36,6 @@ class TurboDiskRuleTest : public DiskTest {
     void SetUp() override {
         DiskTest::SetUp();
         m.clock.SimCycles = 10'000'000;
-        m.cpu.FasCycles = 0;
-    }
-    void TearDown() override {
-        m.clock.SimCycles = 0;
-        DiskTest::TearDown();
     }
 };
 
@@ -66,38 +61,39 @@ TEST_F(TurboDiskRuleTest, UnpacedOnlyWhileADiskTurns) {
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Drive1.Init(1);
-        TurboDisk = c.turbo;
-        if (c.disk) GiveDisk(Drive1);
-        Drive1.MotorOn = c.motorOn;
-        if (c.offCyclesAgo != -1) Drive1.MotorOffAt = SimCycles.load() - c.offCyclesAgo;
-        EXPECT_EQ(TurboDiskUnpaced(), c.unpaced);
+        m.disk.Drive1.Init(1);
+        m.disk.TurboDisk = c.turbo;
+        if (c.disk) GiveDisk(m.disk.Drive1);
+        m.disk.Drive1.MotorOn = c.motorOn;
+        if (c.offCyclesAgo != -1)
+            m.disk.Drive1.MotorOffAt = m.clock.SimCycles.load() - c.offCyclesAgo;
+        EXPECT_EQ(TurboDiskUnpaced(m), c.unpaced);
     }
 }
 
 TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
-    GiveDisk(Drive2);
-    Busr(0xC0EB); // drive 2
-    Busr(0xC0E9); // motor on
-    EXPECT_TRUE(TurboDiskUnpaced());
-    Busr(0xC0EA); // drive 1, empty: drive 2's motor keeps turning
-    EXPECT_TRUE(TurboDiskUnpaced());
-    Busr(0xC0EB);
+    GiveDisk(m.disk.Drive2);
+    Busr(m, 0xC0EB); // drive 2
+    Busr(m, 0xC0E9); // motor on
+    EXPECT_TRUE(TurboDiskUnpaced(m));
+    Busr(m, 0xC0EA); // drive 1, empty: drive 2's motor keeps turning
+    EXPECT_TRUE(TurboDiskUnpaced(m));
+    Busr(m, 0xC0EB);
     m.clock.SimCycles += 100;
-    Busr(0xC0E8);
+    Busr(m, 0xC0E8);
     EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load());
     m.clock.SimCycles += 500;
-    Busr(0xC0E8); // off again: the spin-down counts from the first switch-off
+    Busr(m, 0xC0E8); // off again: the spin-down counts from the first switch-off
     EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
     m.clock.SimCycles += 1000 * m.clock.Speed.load() - 500;
-    EXPECT_FALSE(TurboDiskUnpaced());
+    EXPECT_FALSE(TurboDiskUnpaced(m));
 }
 
 // The processor thread's loop with a fake clock, run on the test thread over JMP $0200.
-class UnpacedSliceTest : public ::testing::Test {
+class UnpacedSliceTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         m.MEM[0x200] = 0x4C;
         m.MEM[0x201] = 0x00;
         m.MEM[0x202] = 0x02;
@@ -105,34 +101,26 @@ class UnpacedSliceTest : public ::testing::Test {
         m.clock.PacingSleep = FakeSleep;
         fakeNowUsecs = 1'000'000'000;
         fakeSleeps = 0;
-        SetSpeed(1000);
-        TimCycles = 0;
-        AnchorStartTime();
-        savedRule = UnpacedRule.load();
-        UnpacedRule = [] { return unpaced; };
-    }
-    void TearDown() override {
-        UnpacedRule = savedRule;
-        PacingClockUsecs = platform::real_time_clock_usecs;
-        PacingSleep = platform::snooze;
-        Musica = false;
+        SetSpeed(m, 1000);
+        m.clock.TimCycles = 0;
+        AnchorStartTime(m);
         unpaced = false;
+        m.clock.UnpacedRule = [](Machine&) { return unpaced; };
     }
     static inline bool unpaced = false;
-    bool (*savedRule)() = nullptr;
 };
 
 TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromTheirEnd) {
     unpaced = true;
     for (int i = 0; i < 100; i++) // 200 ms of emulated time
-        ProcessorStep();
+        ProcessorStep(m);
     EXPECT_EQ(fakeSleeps, 0);
-    EXPECT_GE(SimCycles.load(), 200'000);
+    EXPECT_GE(m.clock.SimCycles.load(), 200'000);
     EXPECT_EQ(m.clock.TimCycles.load(), 0) << "the pacing counter stands still";
     fakeNowUsecs += 30'000; // wall time passes while unpaced
-    ProcessorStep();
+    ProcessorStep(m);
     unpaced = false;
-    ProcessorStep(); // 2 ms ahead of the time pacing went on from
+    ProcessorStep(m); // 2 ms ahead of the time pacing went on from
     EXPECT_EQ(fakeSleeps, 1) << "one step, no wait for the 200 ms won and no catch-up burst";
     EXPECT_EQ(m.clock.TimCycles.load(), 2001);
 }
@@ -141,12 +129,12 @@ TEST_F(UnpacedSliceTest, TheSpeakerRecordsNoToggleWhileUnpaced) {
     m.speaker.Musica = true;
     std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
     unpaced = true;
-    Speak();
-    EXPECT_TRUE(std::all_of(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur), [](uint8_t n) { return !n; }));
+    Speak(m);
+    EXPECT_TRUE(std::all_of(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur),
+                            [](uint8_t n) { return !n; }));
     unpaced = false;
-    Speak();
+    Speak(m);
     EXPECT_EQ(std::count(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur), 1), 1);
-    std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
 }
 
 } // namespace

@@ -35,13 +35,13 @@ class DiskWriteBackTest : public DiskTest {
     }
     void PutList(const std::string& path) {
         Traced([&] {
-            m.disk.Drive1.LoadPlaylist(RefsMessage({path}));
+            m.disk.Drive1.LoadPlaylist(m, RefsMessage({path}));
             return 0;
         });
         ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
     }
     int Free() {
-        return Traced([] { return m.disk.Drive1.FreePlaylist(); });
+        return Traced([&] { return m.disk.Drive1.FreePlaylist(m); });
     }
 };
 
@@ -87,13 +87,14 @@ TEST_F(DiskWriteBackTest, ARestoredSessionDoesNotOverwriteLaterSaves) {
         std::remove((path + ".1.bak").c_str());
         PutList(path);
         std::string session = dir.File("state.frz");
-        ASSERT_EQ(Traced([&] { return Gel(session); }), 0);
+        ASSERT_EQ(Traced([&] { return Gel(m, session); }), 0);
         Free();
         if (savedSince) WriteFileBytes(path, later);
-        ASSERT_EQ(Traced([&] { return Degel(session); }), 0);
+        ASSERT_EQ(Traced([&] { return Degel(m, session); }), 0);
         std::string other = Make(b, "change.dsk");
         ASSERT_EQ(Load(m.disk.Drive2, other), 0);
-        std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(), size_t{35} * DskTrackLength);
+        std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(),
+                    size_t{35} * DskTrackLength);
         m.disk.Drive1.Modified = 1;
         ASSERT_EQ(Free(), 0) << trace;
         EXPECT_EQ(ReadFileBytes(path), b);
@@ -114,11 +115,11 @@ TEST_F(DiskWriteBackTest, AReadOnlyImageIsWriteProtectedAndNeverWritten) {
                          path + "\n");
     EXPECT_EQ(m.disk.Drive1.ReadOnly, 1);
     EXPECT_EQ(m.disk.Drive1.Protect, 1);
-    EXPECT_EQ(IORdDisk(0xEE), 0x80) << "the sense switch reports the protection";
+    EXPECT_EQ(IORdDisk(m, 0xEE), 0x80) << "the sense switch reports the protection";
     // A write of $C0EC on a protected drive marks it modified without storing anything.
-    IORdDisk(0xEF);
-    IOWrDisk(0xED, 0x96);
-    IOWrDisk(0xEC, 0);
+    IORdDisk(m, 0xEF);
+    IOWrDisk(m, 0xED, 0x96);
+    IOWrDisk(m, 0xEC, 0);
     EXPECT_EQ(m.disk.Drive1.Modified, 1);
     EXPECT_EQ(m.disk.Drive1.NibbleWrites, 0u);
     EXPECT_EQ(Close(m.disk.Drive1, path), 0) << "nothing changed, nothing to write: " << trace;
@@ -144,7 +145,7 @@ TEST_F(DiskWriteBackTest, AFailedReplacementLeavesTheFileAndFailsTheEnd) {
         errno = EIO;
         return -1;
     };
-    int result = Traced([] { return ClearDisk(); });
+    int result = Traced([&] { return ClearDisk(m); });
     platform::ReplaceRename = ::rename;
     EXPECT_EQ(result, 2);
     EXPECT_NE(trace.find("Disk image not written back: " + path + " cannot be replaced: "),

@@ -13,6 +13,7 @@
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "test_support.h"
 
 namespace {
@@ -26,12 +27,12 @@ uint16_t RomWord(uint16_t address) {
 
 constexpr uint16_t ReturnTrap = 0x0300;
 
-class FirmwareTest : public ::testing::Test {
+class FirmwareTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
-        InitMem();
+        InitMem(m);
         Call(0xFE84); // SETNORM
         Call(0xFB2F); // INIT
         Call(0xFE93); // SETVID
@@ -50,7 +51,7 @@ class FirmwareTest : public ::testing::Test {
         m.cpu.GrPC = address;
         for (int steps = 0; m.cpu.GrPC != ReturnTrap; steps++) {
             ASSERT_LT(steps, 2000000) << "no return from $" << std::hex << address;
-            Step();
+            Step(m);
         }
     }
     void Print(const std::string& text) {
@@ -220,12 +221,11 @@ class BlockDriverTest : public FirmwareTest {
         image = dir.File("blank.po");
         WriteFileBytes(image, std::vector<uint8_t>(143360, 0));
         m.disk.SectorSkew = 1;
-        InitDisk();
+        InitDisk(m);
         testing::internal::CaptureStdout();
-        ASSERT_EQ(m.disk.Drive1.ReadImage(image), 0);
+        ASSERT_EQ(m.disk.Drive1.ReadImage(m, image), 0);
         testing::internal::GetCapturedStdout();
     }
-    void TearDown() override { m.disk.SectorSkew = 0; }
     // Runs command `command` for `block` of `unit` with the buffer at `buffer`; A and carry.
     std::pair<uint8_t, bool> Driver(uint8_t command, uint16_t block, uint16_t buffer,
                                     uint8_t unit = 0x60) {
@@ -264,7 +264,7 @@ TEST_F(BlockDriverTest, WritesBlocksThatReadBackAndReachTheImageFile) {
     EXPECT_EQ(m.MEM[0x26] | m.MEM[0x27] << 8, 0x1234) << "GBASL kept";
 
     testing::internal::CaptureStdout();
-    ASSERT_EQ(m.disk.Drive1.CloseImage(&image), 0); // writes the image back
+    ASSERT_EQ(m.disk.Drive1.CloseImage(m, &image), 0); // writes the image back
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Erreur"), std::string::npos)
         << "no damaged field";
     std::vector<uint8_t> file = ReadFileBytes(image);
@@ -289,28 +289,29 @@ TEST_F(BlockDriverTest, ErrorsComeBackWithCarrySet) {
 // controller's.
 int32_t furthestHalfTrack = 0;
 IOReadHandler controllerRead = nullptr;
-uint8_t WatchHead(uint8_t low) {
+uint8_t WatchHead(Machine& m, uint8_t low) {
     furthestHalfTrack = std::max(furthestHalfTrack, m.disk.pdDrive->HalfTrack.load());
-    return controllerRead(low);
+    return controllerRead(m, low);
 }
 
-TEST(FirmwareBootTest, DosMasterBootHandsOverToDosDiskCode) {
+class FirmwareBootTest : public MachineTest {};
+
+TEST_F(FirmwareBootTest, DosMasterBootHandsOverToDosDiskCode) {
     REQUIRE_TEST_DATA(master, "apple2/dos33-master.dsk");
-    ResetMachineForTest();
+    ResetMachineForTest(m);
     std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
-    InitMem();
-    InitDisk();
+    InitMem(m);
+    InitDisk(m);
     testing::internal::CaptureStdout();
-    ASSERT_EQ(m.disk.Drive1.ReadImage(master), 0);
+    ASSERT_EQ(m.disk.Drive1.ReadImage(m, master), 0);
     testing::internal::GetCapturedStdout();
     controllerRead = m.IOReadBase[14];
-    SetIOHooks(6, m.IOWriteBase[14], WatchHead);
+    SetIOHooks(m, 6, m.IOWriteBase[14], WatchHead);
     furthestHalfTrack = 0;
     m.cpu.GrPC = 0xFA62; // reset
     // Track 0 holds the boot sectors; DOS's own code reads the rest of DOS from tracks 1 and 2.
     for (int steps = 0; steps < 20000000 && furthestHalfTrack < 4; steps++)
-        Step();
-    SetIOHooks(6, m.IOWriteBase[14], controllerRead);
+        Step(m);
     EXPECT_GE(furthestHalfTrack, 4);
     std::vector<uint8_t> image = ReadFileBytes(master);
     EXPECT_EQ(std::memcmp(m.MEM + 0x0800, image.data(), 16), 0) << "track 0 sector 0 at $0800";

@@ -1,29 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/language_card.h"
+#include "machine/machine.h"
 #include "test_support.h"
 
 namespace {
 
-class LanguageCardTest : public ::testing::Test {
+class LanguageCardTest : public MachineTest {
   protected:
     void SetUp() override {
         for (int i = 0; i < 16384; i++)
             m.ROM[i] = static_cast<uint8_t>(i ^ (i >> 8));
-        InitMem();
-        std::memset(m.lc.RAMLan, 0, sizeof m.lc.RAMLan);
+        InitMem(m);
     }
-    static void Touch(std::initializer_list<uint16_t> switches) {
+    void Touch(std::initializer_list<uint16_t> switches) {
         for (uint16_t address : switches)
-            EXPECT_EQ(Busr(address), 0x80);
+            EXPECT_EQ(Busr(m, address), 0x80);
     }
-    static uint8_t RomAt(uint16_t address) { return m.ROM[address - 0xC000]; }
+    uint8_t RomAt(uint16_t address) { return m.ROM[address - 0xC000]; }
 };
 
 // Accesses to the switch from power-on ("r83" a read of $C083, "w83" a write) and whether
@@ -50,49 +49,49 @@ const WriteEnableCase WriteEnableCases[] = {
 
 TEST_F(LanguageCardTest, OnlyTwoSuccessiveOddReadsEnableWriting) {
     for (const WriteEnableCase& c : WriteEnableCases) {
-        InitMem();
+        InitMem(m);
         m.lc.IOLanWriteBis = 0;
         for (const char* p = c.accesses; *p; p += *p == ' ' ? 1 : 3) {
             if (*p == ' ') continue;
             auto address =
                 static_cast<uint16_t>(0xC000 + std::stoi(std::string(p + 1, 2), nullptr, 16));
             if (*p == 'r')
-                EXPECT_EQ(Busr(address), 0x80);
+                EXPECT_EQ(Busr(m, address), 0x80);
             else
-                Busw(address, 0);
+                Busw(m, address, 0);
         }
         EXPECT_EQ(m.lc.IOLanWrite, c.enabled) << c.accesses;
     }
 }
 
 TEST_F(LanguageCardTest, WritesSwitchTheReadSourceAndBank) {
-    Busw(0xC08B, 0);
+    Busw(m, 0xC08B, 0);
     EXPECT_EQ(m.lc.IOLanRead, 1);
     EXPECT_EQ(m.lc.IOLanPage, 1);
-    Busw(0xC082, 0);
+    Busw(m, 0xC082, 0);
     EXPECT_EQ(m.lc.IOLanRead, 0);
     EXPECT_EQ(m.lc.IOLanPage, 0);
 }
 
 TEST_F(LanguageCardTest, IncrementOfASwitchIsAReadThenAWrite) {
-    ResetMachineForTest();
+    ResetMachineForTest(m);
     Touch({0xC080});
     m.MEM[0x200] = 0xEE; // INC $C083
     m.MEM[0x201] = 0x83;
     m.MEM[0x202] = 0xC0;
     m.cpu.GrPC = 0x200;
-    Step();
+    Step(m);
     EXPECT_EQ(m.lc.IOLanWrite, 0) << "the read sets the pre-write flag, the write clears it";
     EXPECT_EQ(m.lc.IOLanRead, 1);
     Touch({0xC083});
     m.cpu.GrPC = 0x200;
-    Step();
+    Step(m);
     EXPECT_EQ(m.lc.IOLanWrite, 1) << "the read of INC is the second of two";
 }
 
 TEST_F(LanguageCardTest, BanksSwapThroughMem) {
     Touch({0xC08B, 0xC08B});
-    Busw(0xD000, 0x12);
+    Busw(m, 0xD000, 0x12);
     EXPECT_EQ(m.MEM[0xD000], 0x12);
     Touch({0xC083});
     EXPECT_EQ(m.lc.RAMLan[0x1000], 0x12);
@@ -103,7 +102,7 @@ TEST_F(LanguageCardTest, BanksSwapThroughMem) {
 
 TEST_F(LanguageCardTest, WritesUnderRomShowOnceRamIsRead) {
     uint8_t rom = RomAt(0xE000);
-    Busw(0xE000, 0x34);
+    Busw(m, 0xE000, 0x34);
     EXPECT_EQ(m.MEM[0xE000], rom);
     EXPECT_EQ(m.lc.RAMLan[0x2000], 0x34);
     Touch({0xC080});
@@ -112,7 +111,7 @@ TEST_F(LanguageCardTest, WritesUnderRomShowOnceRamIsRead) {
 
 TEST_F(LanguageCardTest, BackToRomKeepsTheRam) {
     Touch({0xC083});
-    Busw(0xF000, 0x56);
+    Busw(m, 0xF000, 0x56);
     Touch({0xC082});
     EXPECT_EQ(m.MEM[0xF000], RomAt(0xF000));
     EXPECT_EQ(m.lc.RAMLan[0x3000], 0x56);

@@ -156,25 +156,24 @@ const DamageCase kCases[] = {
      Drive::Restored, Drive::Empty},
 };
 
-class DamagedSessionTest : public ::testing::Test {
+class DamagedSessionTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetMachineForTest();
-        ResetDrives();
+        ResetDrives(m);
         a = MakeDsk(dir, "a.dsk", 35, 1);
         n = MakeNib(dir, "n.nib", 2);
         aBytes = ReadFileBytes(a);
         nBytes = ReadFileBytes(n);
-        SetMachine(0x10);
-        PutList(m.disk.Drive1, {a}, 0);
+        SetMachine(m, 0x10);
+        PutList(m, m.disk.Drive1, {a}, 0);
         m.disk.Drive1.HalfTrack = 20;
         m.disk.Drive1.Modified = 1;
-        PutList(m.disk.Drive2, {n}, 0);
+        PutList(m, m.disk.Drive2, {n}, 0);
         m.disk.Drive2.Modified = 1;
-        saved = CaptureMachine();
+        saved = CaptureMachine(m);
         drive1 = CaptureDrive(m.disk.Drive1);
         drive2 = CaptureDrive(m.disk.Drive2);
-        ASSERT_EQ(Gel(session), 0);
+        ASSERT_EQ(Gel(m, session), 0);
         good = ReadFileBytes(session);
 
         layout.machine = 6 + std::strlen(GelPrologue) + 6;
@@ -188,15 +187,11 @@ class DamagedSessionTest : public ::testing::Test {
         layout.endMark = layout.path2 + 4 + n.size() + 1;
         ASSERT_EQ(layout.endMark + 2, good.size());
     }
-    void TearDown() override {
-        ResetDrives();
-        ResetMachineForTest();
-    }
 
     // The machine and both drives as before a restore: a different state, drives empty.
     void PrepareRestore() {
-        SetMachine(0x40);
-        ResetDrives();
+        SetMachine(m, 0x40);
+        ResetDrives(m);
     }
 
     TempDir dir;
@@ -215,12 +210,12 @@ TEST_F(DamagedSessionTest, EachRestoresWhatPassesItsChecksWithoutTouchingTheFile
         c.damage(file, layout);
         WriteFileBytes(session, file);
         PrepareRestore();
-        MachineState before = CaptureMachine();
-        std::string out = Captured([&] { EXPECT_EQ(Degel(session), 0); });
+        MachineState before = CaptureMachine(m);
+        std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
 
-        EXPECT_TRUE(CaptureMachine() == (c.machineRestored ? saved : before));
-        for (auto [drive, state, expected] :
-             {std::tuple{&m.disk.Drive1, &drive1, c.drive1}, std::tuple{&m.disk.Drive2, &drive2, c.drive2}}) {
+        EXPECT_TRUE(CaptureMachine(m) == (c.machineRestored ? saved : before));
+        for (auto [drive, state, expected] : {std::tuple{&m.disk.Drive1, &drive1, c.drive1},
+                                              std::tuple{&m.disk.Drive2, &drive2, c.drive2}}) {
             if (expected == Drive::Restored) {
                 EXPECT_TRUE(CaptureDrive(*drive) == *state) << "drive " << drive->Number;
             } else {
@@ -239,7 +234,7 @@ TEST_F(DamagedSessionTest, DamagedDriveRecordLeavesATraceLine) {
     CutAt(file, layout.image2);
     WriteFileBytes(session, file);
     PrepareRestore();
-    std::string out = Captured([&] { Degel(session); });
+    std::string out = Captured([&] { Degel(m, session); });
     EXPECT_EQ(out, "Version fichier Tarvelin = :101\n"
                    "Degel: drive 1 record damaged, drive left empty\n"
                    "Degel: drive 2 record damaged, drive left empty\n");
@@ -250,7 +245,7 @@ TEST_F(DamagedSessionTest, HeadBeyondTheImageStopsAtItsLastTrack) {
     file[layout.record1 + 2] = file[layout.record1 + 3] = 0xFF;
     WriteFileBytes(session, file);
     PrepareRestore();
-    Captured([&] { Degel(session); });
+    Captured([&] { Degel(m, session); });
     EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), 68);
     ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
@@ -294,14 +289,14 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
         };
         std::string before = contents();
         PrepareRestore();
-        PutList(m.disk.Drive1, {a}, 0);
+        PutList(m, m.disk.Drive1, {a}, 0);
         m.disk.Drive1.Playlist = {target};
         m.disk.Drive1.Modified = 1;
-        ASSERT_EQ(Gel(session), 0);
+        ASSERT_EQ(Gel(m, session), 0);
         PrepareRestore();
-        Captured([&] { Degel(session); });
+        Captured([&] { Degel(m, session); });
         ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
-        std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(); });
+        std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(m); });
         EXPECT_NE(out.find("not written back"), std::string::npos) << out;
         EXPECT_TRUE(contents() == before);
     }

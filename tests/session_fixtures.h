@@ -11,6 +11,7 @@
 #include "disk/disk.h"
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "test_support.h"
 #include "video/graphic.h"
@@ -37,11 +38,11 @@ inline std::string MakeNib(const TempDir& dir, const std::string& name, int seed
 }
 
 // Gives the drive a list and loads entry `index` of it.
-inline void PutList(SDrive& drive, const std::vector<std::string>& paths, int index) {
+inline void PutList(Machine& m, SDrive& drive, const std::vector<std::string>& paths, int index) {
     drive.Playlist = paths;
     drive.PlaylistSize = static_cast<int32_t>(paths.size());
     drive.PlaylistIndex = index;
-    ASSERT_EQ(drive.ReadImage(paths[index]), 0);
+    ASSERT_EQ(drive.ReadImage(m, paths[index]), 0);
 }
 
 struct MachineState {
@@ -55,7 +56,7 @@ struct MachineState {
     bool operator==(const MachineState&) const = default;
 };
 
-inline MachineState CaptureMachine() {
+inline MachineState CaptureMachine(const Machine& m) {
     return {m.cpu.GrA,
             m.cpu.GrX,
             m.cpu.GrY,
@@ -78,7 +79,7 @@ inline MachineState CaptureMachine() {
 }
 
 // Fills every saved machine value from seed: two seeds give states that differ everywhere.
-inline void SetMachine(int seed) {
+inline void SetMachine(Machine& m, int seed) {
     m.cpu.GrA = static_cast<uint8_t>(seed + 1);
     m.cpu.GrX = static_cast<uint8_t>(seed + 2);
     m.cpu.GrY = static_cast<uint8_t>(seed + 3);
@@ -147,8 +148,8 @@ inline bool DriveEmpty(const SDrive& d) {
 }
 
 // Fresh drives, without the write-back of their images.
-inline void ResetDrives() {
-    InitDisk();
+inline void ResetDrives(Machine& m) {
+    InitDisk(m);
     m.disk.SelDrive = 0;
     m.disk.pdDrive = &m.disk.Drive1;
 }

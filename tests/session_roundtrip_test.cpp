@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/safe_file.h"
@@ -13,16 +14,9 @@ namespace {
 
 using namespace session_test;
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public MachineTest {
   protected:
-    void SetUp() override {
-        ResetMachineForTest();
-        ResetDrives();
-    }
-    void TearDown() override {
-        ResetDrives();
-        ResetMachineForTest();
-    }
+    void SetUp() override { ResetDrives(m); }
 
     // Both drives with images and lists: drive 1 a DSK, its second entry in the drive, head
     // moving with magnets 1 and 3 on, a modified image; drive 2 a NIB.
@@ -30,7 +24,7 @@ class SessionTest : public ::testing::Test {
         std::string a = MakeDsk(dir, "a.dsk", 35, 1);
         std::string b = MakeDsk(dir, "b.dsk", 40, 2);
         std::string n = MakeNib(dir, "c.nib", 3);
-        PutList(m.disk.Drive1, {a, b}, 1);
+        PutList(m, m.disk.Drive1, {a, b}, 1);
         m.disk.Drive1.Phase[1] = m.disk.Drive1.Phase[3] = 1;
         m.disk.Drive1.HalfTrack = 57;
         m.disk.Drive1.LastPhase = 3;
@@ -41,7 +35,7 @@ class SessionTest : public ::testing::Test {
         m.disk.Drive1.SkewRow = 1;
         m.disk.Drive1.Nibbles[1234] = 0xAB;
         m.disk.Drive1.Modified = 1;
-        PutList(m.disk.Drive2, {n}, 0);
+        PutList(m, m.disk.Drive2, {n}, 0);
         m.disk.Drive2.HalfTrack = 68;
         m.disk.Drive2.Position = 17;
         m.disk.Drive2.Protect = 1;
@@ -54,27 +48,49 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, RoundTripRestoresEveryValue) {
-    SetMachine(0x21);
+    SetMachine(m, 0x21);
     SetUpDrives();
-    MachineState machine = CaptureMachine();
+    MachineState machine = CaptureMachine(m);
     DriveState drive1 = CaptureDrive(m.disk.Drive1), drive2 = CaptureDrive(m.disk.Drive2);
-    ASSERT_EQ(Gel(session), 0);
+    ASSERT_EQ(Gel(m, session), 0);
 
-    SetMachine(0x56);
-    ResetDrives();
-    ASSERT_NE(CaptureMachine(), machine);
-    std::string out = Captured([&] { EXPECT_EQ(Degel(session), 0); });
+    SetMachine(m, 0x56);
+    ResetDrives(m);
+    ASSERT_NE(CaptureMachine(m), machine);
+    std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
     EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
-    EXPECT_TRUE(CaptureMachine() == machine);
+    EXPECT_TRUE(CaptureMachine(m) == machine);
     EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
     EXPECT_TRUE(CaptureDrive(m.disk.Drive2) == drive2);
     EXPECT_EQ(m.disk.SelDrive, 1);
     EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
 }
 
+TEST_F(SessionTest, RestoreIntoAnotherMachineLeavesTheFirstAsItWas) {
+    SetMachine(m, 0x21);
+    SetUpDrives();
+    MachineState machine = CaptureMachine(m);
+    DriveState drive1 = CaptureDrive(m.disk.Drive1), drive2 = CaptureDrive(m.disk.Drive2);
+    ASSERT_EQ(Gel(m, session), 0);
+
+    auto other = std::make_unique<Machine>();
+    ResetDrives(*other);
+    SetMachine(*other, 0x56);
+    Captured([&] { EXPECT_EQ(Degel(*other, session), 0); });
+    EXPECT_TRUE(CaptureMachine(*other) == machine);
+    EXPECT_TRUE(CaptureDrive(other->disk.Drive1) == drive1);
+    EXPECT_TRUE(CaptureDrive(other->disk.Drive2) == drive2);
+    EXPECT_EQ(other->disk.pdDrive, &other->disk.Drive2) << "a drive of the restored machine";
+    EXPECT_TRUE(CaptureMachine(m) == machine);
+    EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
+    EXPECT_TRUE(CaptureDrive(m.disk.Drive2) == drive2);
+    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
+}
+
 TEST_F(SessionTest, FileIsLaidOutFieldByField) {
-    SetMachine(0);
-    m.cpu.GrA = 0xA1, m.cpu.GrX = 0xB2, m.cpu.GrY = 0xC3, m.cpu.GrSP = 0xD4, m.cpu.GrPC = 0x1234, m.cpu.GrP = 0xE5;
+    SetMachine(m, 0);
+    m.cpu.GrA = 0xA1, m.cpu.GrX = 0xB2, m.cpu.GrY = 0xC3, m.cpu.GrSP = 0xD4, m.cpu.GrPC = 0x1234,
+    m.cpu.GrP = 0xE5;
     m.clock.SimCycles = 0x0102030405060708ll;
     m.clock.TimCycles = -2;
     m.lc.IOLanPage = 1, m.lc.IOLanRead = 1, m.lc.IOLanWrite = 0, m.lc.IOLanWriteBis = 1;
@@ -83,7 +99,7 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     m.disk.Drive1.HalfTrack = 0x0102;
     m.disk.Drive1.Latch = 0x5A;
     m.disk.Drive1.SkewRow = m.disk.Drive2.SkewRow = 0;
-    ASSERT_EQ(Gel(session), 0);
+    ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
 
     const size_t text = std::strlen(GelPrologue);
@@ -120,7 +136,7 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
 
 TEST_F(SessionTest, DriveRecordCarriesImageAndPaths) {
     SetUpDrives();
-    ASSERT_EQ(Gel(session), 0);
+    ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
     size_t at = 6 + std::strlen(GelPrologue) + 6 + 6 + 98335;
     uint32_t diskLength =
@@ -141,72 +157,72 @@ TEST_F(SessionTest, DriveRecordCarriesImageAndPaths) {
 }
 
 TEST_F(SessionTest, UnknownChunkIsSkipped) {
-    SetMachine(3);
+    SetMachine(m, 3);
     SetUpDrives();
-    MachineState machine = CaptureMachine();
+    MachineState machine = CaptureMachine(m);
     DriveState drive1 = CaptureDrive(m.disk.Drive1);
-    ASSERT_EQ(Gel(session), 0);
+    ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
     file.insert(file.end() - 2, {3, 7, 4, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF});
     file.insert(file.begin(), {9, 9, 2, 0, 0, 0, 0x11, 0x11});
     WriteFileBytes(session, file);
-    SetMachine(9);
-    ResetDrives();
-    Captured([&] { Degel(session); });
-    EXPECT_TRUE(CaptureMachine() == machine);
+    SetMachine(m, 9);
+    ResetDrives(m);
+    Captured([&] { Degel(m, session); });
+    EXPECT_TRUE(CaptureMachine(m) == machine);
     EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
 }
 
 TEST_F(SessionTest, ChunksOfOtherVersionsAreSkippedByTheirLength) {
-    SetMachine(3);
-    ASSERT_EQ(Gel(session), 0);
+    SetMachine(m, 3);
+    ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
     size_t machineAt = 6 + std::strlen(GelPrologue) + 6;
     file[machineAt + 1] = 0x12;
     WriteFileBytes(session, file);
-    SetMachine(9);
-    MachineState before = CaptureMachine();
-    std::string out = Captured([&] { Degel(session); });
-    EXPECT_TRUE(CaptureMachine() == before);
+    SetMachine(m, 9);
+    MachineState before = CaptureMachine(m);
+    std::string out = Captured([&] { Degel(m, session); });
+    EXPECT_TRUE(CaptureMachine(m) == before);
     EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
 }
 
 TEST_F(SessionTest, HeaderWithAnotherMarkerStopsBeforeTheMachine) {
-    SetMachine(3);
-    ASSERT_EQ(Gel(session), 0);
+    SetMachine(m, 3);
+    ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
     file[6 + std::strlen(GelPrologue) + 1] = 0x12;
     WriteFileBytes(session, file);
-    SetMachine(9);
-    MachineState before = CaptureMachine();
-    std::string out = Captured([&] { EXPECT_EQ(Degel(session), 0); });
-    EXPECT_TRUE(CaptureMachine() == before);
+    SetMachine(m, 9);
+    MachineState before = CaptureMachine(m);
+    std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+    EXPECT_TRUE(CaptureMachine(m) == before);
     EXPECT_EQ(out, "");
 }
 
 TEST_F(SessionTest, FileWithoutHeaderIsReadAllTheSame) {
-    SetMachine(3);
-    MachineState machine = CaptureMachine();
-    ASSERT_EQ(Gel(session), 0);
+    SetMachine(m, 3);
+    MachineState machine = CaptureMachine(m);
+    ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
     file.erase(file.begin(), file.begin() + 6 + std::strlen(GelPrologue) + 6);
     file.insert(file.end(), {0xAA, 0xBB}); // after the end mark: ignored
     WriteFileBytes(session, file);
-    SetMachine(9);
-    EXPECT_EQ(Captured([&] { Degel(session); }), "");
-    EXPECT_TRUE(CaptureMachine() == machine);
+    SetMachine(m, 9);
+    EXPECT_EQ(Captured([&] { Degel(m, session); }), "");
+    EXPECT_TRUE(CaptureMachine(m) == machine);
 }
 
 TEST_F(SessionTest, GelReplacesALongerOlderFile) {
     WriteFileBytes(session, Bytes(200000, 0x77));
-    ASSERT_EQ(Gel(session), 0);
+    ASSERT_EQ(Gel(m, session), 0);
     EXPECT_EQ(ReadFileBytes(session).size(), 98415 + std::strlen(GelPrologue));
 }
 
 TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
     for (const std::string& path : {dir.File("no/such/dir/state.frz"), std::string("/dev/full")}) {
         SCOPED_TRACE(path);
-        std::string out = Captured([&] { EXPECT_EQ(Gel(path), 1); });
+        std::string out = Captured([&] { EXPECT_EQ(Gel(m, path), 1); });
         EXPECT_EQ(out, "ERREUR GEL " + path + "\n");
     }
 }
@@ -217,21 +233,21 @@ TEST_F(SessionTest, AFailedFreezeLeavesTheOlderSession) {
         errno = EIO;
         return -1;
     };
-    std::string out = Captured([&] { EXPECT_EQ(Gel(session), 1); });
+    std::string out = Captured([&] { EXPECT_EQ(Gel(m, session), 1); });
     platform::ReplaceRename = ::rename;
     EXPECT_EQ(out, "ERREUR GEL " + session + "\n");
     EXPECT_EQ(ReadFileBytes(session), Bytes(500, 0x77));
 }
 
 TEST_F(SessionTest, DegelOfAFileItCannotReadRestoresNothing) {
-    SetMachine(4);
-    MachineState before = CaptureMachine();
+    SetMachine(m, 4);
+    MachineState before = CaptureMachine(m);
     for (const std::string& path :
          {dir.File("missing.frz"), dir.path(), std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
-        std::string out = Captured([&] { EXPECT_EQ(Degel(path), 1); });
+        std::string out = Captured([&] { EXPECT_EQ(Degel(m, path), 1); });
         EXPECT_EQ(out, "ERREUR DEGEL " + path + "\n");
-        EXPECT_TRUE(CaptureMachine() == before);
+        EXPECT_TRUE(CaptureMachine(m) == before);
     }
 }
 
@@ -242,29 +258,29 @@ TEST_F(SessionTest, RestoredModifiedImageIsWrittenToItsEntryWhenItLeaves) {
     std::string b = MakeDsk(dir, "b.dsk", 35, 2);
     std::string c = MakeDsk(dir, "c.dsk", 35, 3);
     Bytes bBytes = ReadFileBytes(b), cBytes = ReadFileBytes(c);
-    PutList(m.disk.Drive1, {b}, 0);
+    PutList(m, m.disk.Drive1, {b}, 0);
     m.disk.Drive1.Playlist = {a, c};
     m.disk.Drive1.PlaylistSize = 2;
     m.disk.Drive1.Modified = 1;
-    ASSERT_EQ(Gel(session), 0);
-    ResetDrives();
+    ASSERT_EQ(Gel(m, session), 0);
+    ResetDrives(m);
 
-    Captured([&] { Degel(session); });
+    Captured([&] { Degel(m, session); });
     EXPECT_NE(ReadFileBytes(a), bBytes) << "nothing written at the restore";
-    EXPECT_EQ(m.disk.Drive1.SwitchImage(1), 0);
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 1), 0);
     EXPECT_EQ(ReadFileBytes(a), bBytes);
     EXPECT_EQ(ReadFileBytes(c), cBytes);
 }
 
 TEST_F(SessionTest, RestoreWritesBackTheImageItReplaces) {
-    ASSERT_EQ(Gel(session), 0); // both drives empty
+    ASSERT_EQ(Gel(m, session), 0); // both drives empty
     std::string a = MakeDsk(dir, "a.dsk", 35, 1);
     std::string b = MakeDsk(dir, "b.dsk", 35, 2);
     Bytes bBytes = ReadFileBytes(b);
-    PutList(m.disk.Drive2, {b}, 0);
+    PutList(m, m.disk.Drive2, {b}, 0);
     m.disk.Drive2.Playlist = {a}; // what the program wrote onto a.dsk
     m.disk.Drive2.Modified = 1;
-    Captured([&] { Degel(session); });
+    Captured([&] { Degel(m, session); });
     EXPECT_TRUE(DriveEmpty(m.disk.Drive1));
     EXPECT_TRUE(DriveEmpty(m.disk.Drive2));
     EXPECT_EQ(ReadFileBytes(a), bBytes);
@@ -272,14 +288,15 @@ TEST_F(SessionTest, RestoreWritesBackTheImageItReplaces) {
 
 TEST_F(SessionTest, ImageOfMoreTracksThanTheRecordHoldsIsLeftOut) {
     std::string big = MakeDsk(dir, "big.dsk", 256, 5);
-    PutList(m.disk.Drive1, {big}, 0);
-    std::string out = Captured([&] { EXPECT_EQ(Gel(session), 0); });
+    PutList(m, m.disk.Drive1, {big}, 0);
+    std::string out = Captured([&] { EXPECT_EQ(Gel(m, session), 0); });
     EXPECT_EQ(out, "Gel: the image of drive 1 (256 tracks) is not stored\n");
-    ResetDrives();
-    Captured([&] { Degel(session); });
+    ResetDrives(m);
+    Captured([&] { Degel(m, session); });
     EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
     EXPECT_EQ(m.disk.Drive1.Playlist, std::vector<std::string>({big}));
-    EXPECT_EQ(m.disk.Drive1.SwitchImage(0), SwitchNotLoaded) << "the entry is in place, not loaded";
+    EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 0), SwitchNotLoaded)
+        << "the entry is in place, not loaded";
 }
 
 } // namespace

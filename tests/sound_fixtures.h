@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "sound/speaker.h"
 
 // The speaker as at program start, with Musica set and no player.
-inline void ResetSpeakerForTest() {
+inline void ResetSpeakerForTest(Machine& m) {
     m.speaker.Musica.store(false);
     m.speaker.Ophi.reset();
     std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
-    for (auto& buffer : SpkSon)
+    for (auto& buffer : m.speaker.SpkSon)
         for (auto& level : buffer)
             level.store(0);
-    for (auto& flag : SpkBuf)
+    for (auto& flag : m.speaker.SpkBuf)
         flag.store(0);
     m.speaker.SpkNBC.store(0);
     m.speaker.Nob.store(0);
@@ -30,18 +31,18 @@ inline void ResetSpeakerForTest() {
     m.speaker.SpkFilter.store(1);
     std::memset(m.speaker.Filter, 0, sizeof m.speaker.Filter);
     m.speaker.SpkUnderruns.store(0);
-    SetSpeed(1000);
+    SetSpeed(m, 1000);
     m.cpu.FasCycles = 0;
     m.speaker.Musica.store(true);
 }
 
 // Checks that a toggle and a long slice leave no trace in the toggle record and the ring.
-inline void ExpectSpeakerIgnoresActivity() {
+inline void ExpectSpeakerIgnoresActivity(Machine& m) {
     m.cpu.FasCycles = 100;
-    Speak();
+    Speak(m);
     m.cpu.FasCycles = 0;
-    SpeakLoop(100000);
-    for (uint8_t slot : SpkTur)
+    SpeakLoop(m, 100000);
+    for (uint8_t slot : m.speaker.SpkTur)
         ASSERT_EQ(slot, 0);
     EXPECT_EQ(m.speaker.SpkTps, 0.0f);
     EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0);

@@ -6,45 +6,47 @@
 #include "sound/speaker.h"
 #include "sound/speaker_filters.h"
 #include "sound_fixtures.h"
+#include "test_support.h"
 
 namespace {
 
-class SpeakerTest : public ::testing::Test {
+class SpeakerTest : public MachineTest {
   protected:
-    void SetUp() override { ResetSpeakerForTest(); }
-    void TearDown() override { m.speaker.Musica.store(false); }
+    void SetUp() override { ResetSpeakerForTest(m); }
 
     // A toggle at emulated time t ms since the start of the period being collected.
-    static void ToggleAt(double ms) {
+    void ToggleAt(double ms) {
         m.speaker.SpkTps = 0;
         m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * m.clock.Speed.load()));
-        Speak();
+        Speak(m);
         m.cpu.FasCycles = 0;
     }
     // A toggle that rounds to the given slot.
-    static void ToggleAtSlot(int slot) { ToggleAt(slot * m.speaker.SpkPer / SpkSlots); }
+    void ToggleAtSlot(int slot) { ToggleAt(slot * m.speaker.SpkPer / SpkSlots); }
 
     // Emits one buffer by running just over a period; returns its ring index.
-    static int EmitBuffer() {
+    int EmitBuffer() {
         int buffer = m.speaker.SpkNBC.load();
         float before = m.speaker.SpkTps;
-        SpeakLoop(static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * m.clock.Speed.load())));
+        SpeakLoop(
+            m, static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * m.clock.Speed.load())));
         EXPECT_EQ(m.speaker.SpkBuf[buffer].load(), 1);
         return buffer;
     }
 
-    static std::vector<int> Levels(int buffer) {
+    std::vector<int> Levels(int buffer) {
         std::vector<int> levels;
-        for (auto& level : SpkSon[buffer])
+        for (auto& level : m.speaker.SpkSon[buffer])
             levels.push_back(level.load());
         return levels;
     }
 
-    static std::vector<float> Play(const platform::RawAudioFormat& format = m.speaker.MRAF) {
+    std::vector<float> Play(const platform::RawAudioFormat& format) {
         std::vector<float> out(SpkSamples, 99.0f);
-        BufferProc(nullptr, out.data(), out.size() * sizeof(float), format);
+        BufferProc(&m, out.data(), out.size() * sizeof(float), format);
         return out;
     }
+    std::vector<float> Play() { return Play(m.speaker.MRAF); }
 
     void SetUpFormat() {
         m.speaker.MRAF.format = platform::AudioFloat;
@@ -55,19 +57,19 @@ class SpeakerTest : public ::testing::Test {
 
 TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot452) {
     for (float period : {SpkPerNom, static_cast<float>(SpkPerNom - 0.001)}) {
-        ResetSpeakerForTest();
+        ResetSpeakerForTest(m);
         m.speaker.SpkPer = period;
         for (int slice = 1; slice <= 11; slice++)
-            SpeakLoop(2000);
+            SpeakLoop(m, 2000);
         EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0) << "22 ms is less than a period";
         m.speaker.SpkPer = SpkPerNom; // the period adapts only when a buffer is emitted
-        SpeakLoop(2000);
+        SpeakLoop(m, 2000);
         EXPECT_EQ(m.speaker.SpkBuf[0].load(), 1);
         EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
         EXPECT_NEAR(m.speaker.SpkTps, 0.780045, 1e-5);
         m.speaker.SpkPer = period;
         m.cpu.FasCycles = 500;
-        Speak();
+        Speak(m);
         m.cpu.FasCycles = 0;
         EXPECT_EQ(m.speaker.SpkTur[452], 1) << "period " << period;
         EXPECT_EQ(452 / 8, 56);
@@ -101,7 +103,7 @@ TEST_F(SpeakerTest, TogglesThatCancelLeaveNoTrace) {
         int toggles;
     };
     for (Case c : {Case{"two in one slot", 2}, Case{"256 in one slot", 256}}) {
-        ResetSpeakerForTest();
+        ResetSpeakerForTest(m);
         for (int i = 0; i < c.toggles; i++)
             ToggleAtSlot(400);
         std::vector<int> levels = Levels(EmitBuffer());
@@ -111,7 +113,8 @@ TEST_F(SpeakerTest, TogglesThatCancelLeaveNoTrace) {
 }
 
 TEST_F(SpeakerTest, ToggleBeyondThePeriodPlaysInTheNextBuffer) {
-    ToggleAt(m.speaker.SpkPer + 100 * m.speaker.SpkPer / SpkSamples); // sample 100 of the next period
+    // Sample 100 of the next period.
+    ToggleAt(m.speaker.SpkPer + 100 * m.speaker.SpkPer / SpkSamples);
     std::vector<int> first = Levels(EmitBuffer());
     for (int level : first)
         ASSERT_EQ(level, 0);
@@ -131,7 +134,7 @@ TEST_F(SpeakerTest, ConstantLevelIsAQuarterTimesTheTapSum) {
     };
     for (Case c : {Case{0, 0, -0.25f}, Case{0, 1, 0.25f}, Case{1, 1, 0.25f}, Case{2, 1, 0.2625f},
                    Case{3, 0, -0.2625f}, Case{3, 1, 0.2625f}}) {
-        ResetSpeakerForTest();
+        ResetSpeakerForTest(m);
         m.speaker.SpkFilter.store(c.filter);
         m.speaker.SpkTog = c.level;
         EmitBuffer();
@@ -152,7 +155,7 @@ TEST_F(SpeakerTest, FiltersLagAndGainByTheirTaps) {
         int half_width;
     };
     for (Case c : {Case{1, 10.5, 1.0, 2}, Case{2, 7.5, 1.05, 5}, Case{3, 6.5, 1.05, 6}}) {
-        ResetSpeakerForTest();
+        ResetSpeakerForTest(m);
         m.speaker.SpkFilter.store(c.filter);
         EmitBuffer();
         Play();
@@ -171,7 +174,7 @@ TEST_F(SpeakerTest, FiltersLagAndGainByTheirTaps) {
 TEST_F(SpeakerTest, NoFilteringLeavesTheHistoryStaleForTheNextFilter) {
     SetUpFormat();
     m.speaker.SpkFilter.store(0);
-    for (float& sample : Filter)
+    for (float& sample : m.speaker.Filter)
         sample = 0.25f;
     EmitBuffer(); // level 0: -0.25
     Play();
@@ -211,7 +214,7 @@ TEST_F(SpeakerTest, FullRingOverwritesTheOldestUnplayedBuffer) {
     m.speaker.SpkTog = 1;
     EXPECT_EQ(EmitBuffer(), 0);
     EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
-    for (auto& flag : SpkBuf)
+    for (auto& flag : m.speaker.SpkBuf)
         EXPECT_EQ(flag.load(), 1);
     EXPECT_EQ(Levels(0)[0], 8) << "the ninth buffer";
     EXPECT_EQ(Levels(1)[0], 0) << "the second buffer";
@@ -220,10 +223,10 @@ TEST_F(SpeakerTest, FullRingOverwritesTheOldestUnplayedBuffer) {
 TEST_F(SpeakerTest, FilterLevelOutsideTheRangePlaysSilence) {
     SetUpFormat();
     for (int level : {-1, 4, 1000}) {
-        ResetSpeakerForTest();
+        ResetSpeakerForTest(m);
         m.speaker.SpkTog = 1;
         m.speaker.SpkFilter.store(level);
-        for (float& sample : Filter)
+        for (float& sample : m.speaker.Filter)
             sample = 0.125f;
         EmitBuffer();
         std::vector<float> out = Play();
@@ -247,7 +250,7 @@ TEST_F(SpeakerTest, OtherOutputFormatsAreLeftUntouched) {
 TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
     // Fewer than three ready buffers: 47 emissions reach the floor.
     for (int i = 0; i < 47; i++) {
-        for (auto& flag : SpkBuf)
+        for (auto& flag : m.speaker.SpkBuf)
             flag.store(0);
         EmitBuffer();
     }
@@ -255,7 +258,7 @@ TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
     EmitBuffer();
     EXPECT_NEAR(m.speaker.SpkPer, 23.172981, 1e-6) << "no step below the floor";
     // Three or four ready buffers: back to nominal in one step.
-    for (auto& flag : SpkBuf)
+    for (auto& flag : m.speaker.SpkBuf)
         flag.store(0);
     m.speaker.SpkBuf[5].store(1);
     m.speaker.SpkBuf[6].store(1);
@@ -263,7 +266,7 @@ TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
     EXPECT_EQ(m.speaker.SpkPer, SpkPerNom);
     // Five or more: up to the ceiling.
     for (int i = 0; i < 60; i++) {
-        for (auto& flag : SpkBuf)
+        for (auto& flag : m.speaker.SpkBuf)
             flag.store(1);
         EmitBuffer();
     }
@@ -272,12 +275,12 @@ TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
 
 TEST_F(SpeakerTest, NothingHappensWhileTheSoundIsOff) {
     m.speaker.Musica.store(false);
-    ExpectSpeakerIgnoresActivity();
+    ExpectSpeakerIgnoresActivity(m);
 }
 
 TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {
     platform::SetVirtualSoundPlayer(true);
-    InitSon();
+    InitSon(m);
     platform::SetVirtualSoundPlayer(false);
     ASSERT_TRUE(m.speaker.Musica.load());
     m.speaker.SpkFilter.store(0);
@@ -285,9 +288,11 @@ TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {
         EmitBuffer();
         int played = std::max(0, i + 1 - platform::VirtualPlayerQueued);
         EXPECT_EQ(m.speaker.Nob.load(), played % SpkRing) << "after " << i + 1 << " buffers";
-        if (i >= 2) { EXPECT_EQ(m.speaker.SpkPer, SpkPerNom) << "the ring stays three to four full"; }
+        if (i >= 2) {
+            EXPECT_EQ(m.speaker.SpkPer, SpkPerNom) << "the ring stays three to four full";
+        }
     }
-    ClearSon();
+    ClearSon(m);
     EXPECT_FALSE(m.speaker.Musica.load());
     EXPECT_EQ(m.speaker.Nob.load(), 10 % SpkRing) << "stopping plays what was queued";
     EXPECT_EQ(m.speaker.SpkUnderruns.load(), 0u);

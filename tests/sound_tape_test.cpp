@@ -18,17 +18,16 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-class TapeTest : public ::testing::Test {
+class TapeTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetMachineForTest();
-        InitTape();
+        InitTape(m);
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
     }
     void TearDown() override {
-        ClearTape();
-        StopSaveTape();
+        ClearTape(m);
+        StopSaveTape(m);
         platform::SetAlertHandler(nullptr);
     }
 
@@ -36,20 +35,20 @@ class TapeTest : public ::testing::Test {
     int Open(const std::string& path) {
         m.clock.SimCycles = 0;
         CaptureStdout();
-        int result = OpenTape(path);
+        int result = OpenTape(m, path);
         trace = GetCapturedStdout();
         return result;
     }
     // Frames of one decoded buffer.
-    static double BufferFrames() {
+    double BufferFrames() {
         return static_cast<double>(m.tape.MF.audio.buffer_size) /
                (platform::SampleSize(m.tape.MF.audio.format) * m.tape.MF.audio.channel_count);
     }
     // The $C060 level while frame `frame` of the file plays (the first buffer starts one
     // buffer length after the opening).
-    static int LevelAtFrame(double frame) {
+    int LevelAtFrame(double frame) {
         m.clock.SimCycles = static_cast<int64_t>((frame + 0.5 + BufferFrames()) * 1e6 / m.tape.Fe);
-        return ReadTape();
+        return ReadTape(m);
     }
 
     // A 16-bit mono 44.1 kHz file of `frames` equal samples.
@@ -94,7 +93,7 @@ TEST_F(TapeTest, EverySampleFormatReadsTheSignOfItsSamples) {
         ASSERT_EQ(Open(path), 0) << c.name << "\n" << trace;
         EXPECT_EQ(m.tape.MF.audio.format, c.decoded) << c.name;
         EXPECT_EQ(m.tape.MF.audio.channel_count, 1u);
-        EXPECT_EQ(ReadTape(), 0x00) << c.name << ": before the first buffer";
+        EXPECT_EQ(ReadTape(m), 0x00) << c.name << ": before the first buffer";
         EXPECT_EQ(LevelAtFrame(1000), 0x00) << c.name << ": silence";
         EXPECT_EQ(LevelAtFrame(2047), 0x00) << c.name;
         EXPECT_EQ(LevelAtFrame(2048), 0x80) << c.name << ": smallest positive sample";
@@ -119,9 +118,9 @@ TEST_F(TapeTest, ReadsGiveLowForOneBufferAfterTheOpening) {
     ASSERT_EQ(Open(path), 0);
     double buffer_us = BufferFrames() * 1e6 / 44100;
     m.clock.SimCycles = static_cast<int64_t>(buffer_us) - 2;
-    EXPECT_EQ(ReadTape(), 0x00);
+    EXPECT_EQ(ReadTape(m), 0x00);
     m.clock.SimCycles = static_cast<int64_t>(buffer_us) + 2;
-    EXPECT_EQ(ReadTape(), 0x80);
+    EXPECT_EQ(ReadTape(m), 0x80);
 }
 
 TEST_F(TapeTest, StereoFilesPlayTheirFirstChannel) {
@@ -157,13 +156,13 @@ TEST_F(TapeTest, LowerFrameRateSpreadsEachFrameOverMoreCycles) {
     // Frames 10-19 are high: at 22.05 kHz they last 453 cycles.
     int64_t start = static_cast<int64_t>((10 + BufferFrames()) * 1e6 / 22050);
     m.clock.SimCycles = start - 10;
-    EXPECT_EQ(ReadTape(), 0x00);
+    EXPECT_EQ(ReadTape(m), 0x00);
     m.clock.SimCycles = start + 10;
-    EXPECT_EQ(ReadTape(), 0x80);
+    EXPECT_EQ(ReadTape(m), 0x80);
     m.clock.SimCycles = start + 440;
-    EXPECT_EQ(ReadTape(), 0x80);
+    EXPECT_EQ(ReadTape(m), 0x80);
     m.clock.SimCycles = start + 470;
-    EXPECT_EQ(ReadTape(), 0x00);
+    EXPECT_EQ(ReadTape(m), 0x00);
 }
 
 TEST_F(TapeTest, EndOfTheTapeClosesItAndReadsLow) {
@@ -177,7 +176,7 @@ TEST_F(TapeTest, EndOfTheTapeClosesItAndReadsLow) {
     EXPECT_FALSE(m.tape.TapeLec.load());
     EXPECT_EQ(m.tape.bmfIN, nullptr);
     m.clock.SimCycles = m.clock.SimCycles + 1000;
-    EXPECT_EQ(ReadTape(), 0x00);
+    EXPECT_EQ(ReadTape(m), 0x00);
 }
 
 TEST_F(TapeTest, FileWithoutAudioClosesThePreviousTape) {
@@ -190,7 +189,7 @@ TEST_F(TapeTest, FileWithoutAudioClosesThePreviousTape) {
     EXPECT_NE(trace.find("Non trouvé\n"), std::string::npos) << trace;
     EXPECT_FALSE(m.tape.TapeLec.load());
     EXPECT_EQ(m.tape.bmfIN, nullptr);
-    EXPECT_EQ(ReadTape(), 0x00);
+    EXPECT_EQ(ReadTape(m), 0x00);
 }
 
 TEST_F(TapeTest, TracesTheFormatsOfAnEncodedTape) {
@@ -213,7 +212,7 @@ TEST_F(TapeTest, TracesTheFormatsOfAnEncodedTape) {
 }
 
 // A decoded buffer of 8192 16-bit frames, all positive, set up by hand.
-void PlayLongBuffer(uint32_t format) {
+void PlayLongBuffer(Machine& m, uint32_t format) {
     m.tape.MF = platform::MediaFormat{};
     m.tape.MF.audio.format = format;
     m.tape.MF.audio.channel_count = 1;
@@ -229,22 +228,22 @@ void PlayLongBuffer(uint32_t format) {
 }
 
 TEST_F(TapeTest, PositionsFrom4096OnInALongBufferReadLow) {
-    PlayLongBuffer(platform::AudioShort);
+    PlayLongBuffer(m, platform::AudioShort);
     struct Case {
         int64_t frame;
         int level;
     };
     for (Case c : {Case{0, 0x80}, Case{4095, 0x80}, Case{4096, 0x00}, Case{8000, 0x00}}) {
         m.clock.SimCycles = c.frame;
-        EXPECT_EQ(ReadTape(), c.level) << "frame " << c.frame;
+        EXPECT_EQ(ReadTape(m), c.level) << "frame " << c.frame;
     }
     m.tape.TapeLec.store(false);
 }
 
 TEST_F(TapeTest, UnknownSampleFormatReadsLow) {
-    PlayLongBuffer(0x8);
+    PlayLongBuffer(m, 0x8);
     m.clock.SimCycles = 10;
-    EXPECT_EQ(ReadTape(), 0x00);
+    EXPECT_EQ(ReadTape(m), 0x00);
     EXPECT_TRUE(m.tape.TapeLec.load());
     m.tape.TapeLec.store(false);
 }
@@ -261,7 +260,7 @@ std::vector<float> Ramp(float from, float step) {
 TEST_F(TapeTest, RecordingWritesSixteenBitMonoWavTruncatingTowardZero) {
     std::string path = dir.File("rec.wav");
     CaptureStdout();
-    ASSERT_EQ(SaveTape(path), 0);
+    ASSERT_EQ(SaveTape(m, path), 0);
     std::string out = GetCapturedStdout();
     EXPECT_NE(out.find("Trouvé WAV <wav>\n"), std::string::npos) << out;
     EXPECT_NE(out.find("T=0 ( No error)\n"), std::string::npos) << out;
@@ -273,9 +272,9 @@ TEST_F(TapeTest, RecordingWritesSixteenBitMonoWavTruncatingTowardZero) {
     EXPECT_NE(out.find("mfeOUT = : Format        =0x2\n"), std::string::npos) << out;
     EXPECT_TRUE(m.tape.TapeEcr.load());
     std::vector<float> first(SpkSamples, 0.25f), second = Ramp(-0.3f, 0.0005f);
-    WriteTape(first.data());
-    WriteTape(second.data());
-    EXPECT_EQ(StopSaveTape(), 0);
+    WriteTape(m, first.data());
+    WriteTape(m, second.data());
+    EXPECT_EQ(StopSaveTape(m), 0);
     EXPECT_FALSE(m.tape.TapeEcr.load());
     AudioData data = ReadAudioFile(path);
     EXPECT_EQ(data.rate, 44100);
@@ -292,8 +291,8 @@ TEST_F(TapeTest, RecordingWithoutSamplesGivesAnEmptyCompleteWav) {
     std::string path = dir.File("empty.wav");
     WriteFileBytes(path, std::vector<uint8_t>(100000, 1)); // replaced
     CaptureStdout();
-    ASSERT_EQ(SaveTape(path), 0);
-    EXPECT_EQ(StopSaveTape(), 0);
+    ASSERT_EQ(SaveTape(m, path), 0);
+    EXPECT_EQ(StopSaveTape(m), 0);
     GetCapturedStdout();
     AudioData data = ReadAudioFile(path);
     EXPECT_EQ(data.rate, 44100);
@@ -303,7 +302,7 @@ TEST_F(TapeTest, RecordingWithoutSamplesGivesAnEmptyCompleteWav) {
 TEST_F(TapeTest, WavThatCannotBeCreatedOrWrittenIsReported) {
     std::string missing = dir.File("no/such/dir/rec.wav");
     CaptureStdout();
-    EXPECT_EQ(SaveTape(missing), 1);
+    EXPECT_EQ(SaveTape(m, missing), 1);
     std::string out = GetCapturedStdout();
     EXPECT_NE(out.find("T=2 ( No such file or directory)\n"), std::string::npos) << out;
     EXPECT_FALSE(m.tape.TapeEcr.load());
@@ -312,7 +311,7 @@ TEST_F(TapeTest, WavThatCannotBeCreatedOrWrittenIsReported) {
 
     alerts.clear();
     CaptureStdout();
-    EXPECT_EQ(SaveTape("/dev/full"), 1) << "no room for the header";
+    EXPECT_EQ(SaveTape(m, "/dev/full"), 1) << "no room for the header";
     out = GetCapturedStdout();
     EXPECT_NE(out.find("Erreur CreateTrack()\n"), std::string::npos) << out;
     EXPECT_EQ(alerts.size(), 1u);
@@ -329,11 +328,11 @@ TEST_F(TapeTest, WavThatFillsUpIsReportedWhenItEnds) {
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     CaptureStdout();
-    int started = SaveTape(path);
+    int started = SaveTape(m, path);
     std::vector<float> samples(SpkSamples, 0.1f);
     for (int i = 0; i < 20; i++)
-        WriteTape(samples.data());
-    int stopped = StopSaveTape();
+        WriteTape(m, samples.data());
+    int stopped = StopSaveTape(m);
     std::string out = GetCapturedStdout();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
@@ -350,12 +349,12 @@ TEST_F(TapeTest, RecordingAgainEndsTheRunningRecording) {
     std::string first = dir.File("first.wav"), second = dir.File("second.wav");
     std::vector<float> samples(SpkSamples, 0.1f);
     CaptureStdout();
-    ASSERT_EQ(SaveTape(first), 0);
-    WriteTape(samples.data());
-    ASSERT_EQ(SaveTape(second), 0);
-    WriteTape(samples.data());
-    WriteTape(samples.data());
-    StopSaveTape();
+    ASSERT_EQ(SaveTape(m, first), 0);
+    WriteTape(m, samples.data());
+    ASSERT_EQ(SaveTape(m, second), 0);
+    WriteTape(m, samples.data());
+    WriteTape(m, samples.data());
+    StopSaveTape(m);
     GetCapturedStdout();
     EXPECT_EQ(ReadAudioFile(first).samples.size(), 1u * SpkSamples);
     EXPECT_EQ(ReadAudioFile(second).samples.size(), 2u * SpkSamples);
@@ -363,9 +362,9 @@ TEST_F(TapeTest, RecordingAgainEndsTheRunningRecording) {
 
 TEST_F(TapeTest, WritesOutsideARecordingAreIgnored) {
     std::vector<float> samples(SpkSamples, 0.1f);
-    WriteTape(samples.data()); // no recording: nothing to write into
+    WriteTape(m, samples.data()); // no recording: nothing to write into
     EXPECT_FALSE(m.tape.TapeEcr.load());
-    EXPECT_EQ(StopSaveTape(), 0);
+    EXPECT_EQ(StopSaveTape(m), 0);
 }
 
 } // namespace

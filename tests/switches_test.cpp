@@ -4,6 +4,7 @@
 
 #include "machine/bus.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
 #include "test_support.h"
@@ -11,53 +12,46 @@
 
 namespace {
 
-class SwitchesTest : public ::testing::Test {
+class SwitchesTest : public MachineTest {
   protected:
-    void SetUp() override {
-        ResetMachineForTest();
-        m.keyboard.KeyCode = 0;
-        m.game.JoyMode = 0;
-        m.game.JoyControl = 0;
-        m.game.JoyMaximum = 256.0f;
-        m.game.mouseX = m.game.mouseY = m.game.mouseB = 0;
-    }
+    void SetUp() override { ResetMachineForTest(m); }
 };
 
 TEST_F(SwitchesTest, KeyLatchAndStrobe) {
     char a = 'A';
-    EXPECT_EQ(KeyPressed(&a, 1), 0);
+    EXPECT_EQ(KeyPressed(m, &a, 1), 0);
     EXPECT_EQ(m.keyboard.KeyCode.load(), 0xC1);
-    EXPECT_EQ(Busr(0xC000), 0xC1);
-    EXPECT_EQ(Busr(0xC010), 0);
-    EXPECT_EQ(Busr(0xC000), 0x41);
+    EXPECT_EQ(Busr(m, 0xC000), 0xC1);
+    EXPECT_EQ(Busr(m, 0xC010), 0);
+    EXPECT_EQ(Busr(m, 0xC000), 0x41);
     struct Case {
         uint8_t host, code;
     } cases[] = {{10, 0x8D},  {13, 0x8D},  {28, 0x88},  {29, 0x95}, {27, 0x9B},
                  {'a', 0xC1}, {'z', 0xDA}, {'{', 0xFB}, {127, 0xFF}};
     for (const auto& c : cases) {
         char byte = static_cast<char>(c.host);
-        EXPECT_EQ(KeyPressed(&byte, 1), 0);
+        EXPECT_EQ(KeyPressed(m, &byte, 1), 0);
         EXPECT_EQ(m.keyboard.KeyCode.load(), c.code) << int(c.host);
     }
     const char multibyte[] = "\xC3\xA9";
-    EXPECT_EQ(KeyPressed(multibyte, 2), 1);
+    EXPECT_EQ(KeyPressed(m, multibyte, 2), 1);
     EXPECT_EQ(m.keyboard.KeyCode.load(), 0xFF) << "unchanged";
 }
 
 TEST_F(SwitchesTest, PaddlesInIterationMode) {
     m.game.mouseX = 140; // 0.5 of the width
-    Busr(0xC070);
+    Busr(m, 0xC070);
     for (int i = 0; i < 128; i++)
-        ASSERT_EQ(Busr(0xC064), 0x80) << i;
-    EXPECT_EQ(Busr(0xC064), 0);
+        ASSERT_EQ(Busr(m, 0xC064), 0x80) << i;
+    EXPECT_EQ(Busr(m, 0xC064), 0);
     m.game.mouseX = 0;
-    Busr(0xC070);
-    EXPECT_EQ(Busr(0xC064), 0);
+    Busr(m, 0xC070);
+    EXPECT_EQ(Busr(m, 0xC064), 0);
     m.game.mouseY = 96;
-    Busr(0xC070);
+    Busr(m, 0xC070);
     for (int i = 0; i < 128; i++)
-        ASSERT_EQ(Busr(0xC065), 0x80);
-    EXPECT_EQ(Busr(0xC065), 0);
+        ASSERT_EQ(Busr(m, 0xC065), 0x80);
+    EXPECT_EQ(Busr(m, 0xC065), 0);
 }
 
 TEST_F(SwitchesTest, PaddlesInTimeMode) {
@@ -66,41 +60,41 @@ TEST_F(SwitchesTest, PaddlesInTimeMode) {
     m.game.JoyMode = 1;
     m.game.JoyX = 0.5f;
     m.clock.SimCycles = 10'000;
-    Busr(0xC070);
-    SimCycles = 10'000 + 1530;
-    EXPECT_EQ(Busr(0xC064), 0x80);
+    Busr(m, 0xC070);
+    m.clock.SimCycles = 10'000 + 1530;
+    EXPECT_EQ(Busr(m, 0xC064), 0x80);
     m.clock.SimCycles = 10'000 + 1531;
-    EXPECT_EQ(Busr(0xC064), 0);
+    EXPECT_EQ(Busr(m, 0xC064), 0);
 }
 
 TEST_F(SwitchesTest, ButtonsCarryNoise) {
     m.game.mouseB = 1;
-    uint8_t pressed = Busr(0xC061);
+    uint8_t pressed = Busr(m, 0xC061);
     EXPECT_TRUE(pressed & 0x80);
     m.game.mouseB = 0;
     for (int i = 0; i < 32; i++)
-        EXPECT_FALSE(Busr(0xC061) & 0x80);
+        EXPECT_FALSE(Busr(m, 0xC061) & 0x80);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Busr(0xC068), 0);
+    EXPECT_EQ(Busr(m, 0xC068), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Read TapeGame :8\n");
 }
 
 TEST_F(SwitchesTest, MixedModeMarksWhatItUncovers) {
-    auto marked = [](int start, int count) {
+    auto marked = [&](int start, int count) {
         for (int i = 0; i < count; i++)
             if (!m.RefMem[start + i]) return false;
         return true;
     };
     m.video.Graph_Text = 0;
-    Busr(0xC053);
+    Busr(m, 0xC053);
     EXPECT_EQ(m.video.All_4Lines.load(), 1);
     EXPECT_FALSE(marked(0x0650, 40)) << "text mode: no marks";
     m.video.Graph_Text = 1;
     m.video.PageSwitch = 0;
-    Busr(0xC053);
+    Busr(m, 0xC053);
     for (int line : {0x650, 0x6D0, 0x750, 0x7D0})
         EXPECT_TRUE(marked(line, 40));
-    Busr(0xC052);
+    Busr(m, 0xC052);
     EXPECT_EQ(m.video.All_4Lines.load(), 0);
     for (int k = 0; k < 8; k++)
         for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
@@ -114,10 +108,11 @@ TEST_F(SwitchesTest, ModeSwitchesSetTheirFlags) {
         uint16_t address;
         std::atomic<uint8_t>* flag;
         uint8_t value;
-    } cases[] = {{0xC050, &m.video.Graph_Text, 1}, {0xC051, &m.video.Graph_Text, 0}, {0xC055, &m.video.PageSwitch, 1},
-                 {0xC054, &m.video.PageSwitch, 0}, {0xC057, &m.video.Lo_HiGraph, 1}, {0xC056, &m.video.Lo_HiGraph, 0}};
+    } cases[] = {{0xC050, &m.video.Graph_Text, 1}, {0xC051, &m.video.Graph_Text, 0},
+                 {0xC055, &m.video.PageSwitch, 1}, {0xC054, &m.video.PageSwitch, 0},
+                 {0xC057, &m.video.Lo_HiGraph, 1}, {0xC056, &m.video.Lo_HiGraph, 0}};
     for (const auto& c : cases) {
-        Busw(c.address, 0);
+        Busw(m, c.address, 0);
         EXPECT_EQ(c.flag->load(), c.value) << std::hex << c.address;
     }
 }

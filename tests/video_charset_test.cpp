@@ -20,7 +20,7 @@ std::vector<uint8_t> RomWith(std::initializer_list<std::pair<size_t, uint8_t>> b
 }
 
 // The eight pixels of one glyph row: '#' for CoWhite, '.' for CoBlack.
-std::string GlyphRow(int code, int row) {
+std::string GlyphRow(Machine& m, int code, int row) {
     std::string pixels;
     for (int x = 0; x < 8; x++) {
         uint8_t p = m.video.bbChar->Row(row)[8 * code + x];
@@ -31,7 +31,7 @@ std::string GlyphRow(int code, int row) {
 
 class CharsetTest : public VideoTest {
   protected:
-    void SetUp() override { ResetMachineForTest(); }
+    void SetUp() override { ResetMachineForTest(m); }
 };
 
 TEST_F(CharsetTest, PolarityOfTheThreeCodeRanges) {
@@ -51,15 +51,15 @@ TEST_F(CharsetTest, PolarityOfTheThreeCodeRanges) {
         rom[8 * c.code + c.row] = c.byte;
     StartVideo(rom);
     for (const auto& c : cases)
-        EXPECT_EQ(GlyphRow(c.code, c.row), c.pixels) << "code " << c.code << " row " << c.row;
-    EXPECT_EQ(GlyphRow(0x41, 2), "........") << "a zero byte of a normal code";
-    EXPECT_EQ(GlyphRow(0x01, 2), "########") << "a zero byte of an inverse code";
+        EXPECT_EQ(GlyphRow(m, c.code, c.row), c.pixels) << "code " << c.code << " row " << c.row;
+    EXPECT_EQ(GlyphRow(m, 0x41, 2), "........") << "a zero byte of a normal code";
+    EXPECT_EQ(GlyphRow(m, 0x01, 2), "########") << "a zero byte of an inverse code";
 }
 
 TEST_F(CharsetTest, LongFileReadsOnlyTheFirst2048Bytes) {
     std::vector<uint8_t> rom(CharacterRomSize + 100, 0xFE);
     StartVideo(rom);
-    EXPECT_EQ(GlyphRow(0xFF, 7), "#######.");
+    EXPECT_EQ(GlyphRow(m, 0xFF, 7), "#######.");
 }
 
 std::vector<std::string> alerts;
@@ -100,32 +100,34 @@ TEST_F(CharsetTest, MissingShortOrUnreadableFileAlertsAndTheBuiltInSetIsUsed) {
         platform::SetRomDirectory(dir.path());
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
-        platform::RomFile result = InitGraphic();
+        platform::RomFile result = InitGraphic(m);
         platform::SetAlertHandler(nullptr);
         EXPECT_EQ(result, c.result);
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_NE(alerts[0].find(c.alert), std::string::npos) << alerts[0];
         for (int code : {0x00, 0x41, 0xC1, 0xFF})
             for (int row = 0; row < 8; row++)
-                EXPECT_EQ(GlyphRow(code, row), BuiltinRow(code, row)) << code << " " << row;
+                EXPECT_EQ(GlyphRow(m, code, row), BuiltinRow(code, row)) << code << " " << row;
         EXPECT_EQ(m.video.CoLookup[4], m.video.CoViolet) << "hi-res pictures do not vanish";
     }
 }
 
 TEST_F(CharsetTest, RecolouringKeepsTheFlashPhase) {
     StartVideo(RomWith({{8 * 0x41, 0x02}, {8 * 0x01, 0x02}, {8 * 0xC1, 0x02}}));
-    InvertFlashingGlyphs();
-    EXPECT_EQ(GlyphRow(0x41, 0), ".#######") << "inverse phase";
-    EXPECT_EQ(GlyphRow(0xC1, 0), "#.......") << "codes 128-255 never flash";
+    InvertFlashingGlyphs(m);
+    EXPECT_EQ(GlyphRow(m, 0x41, 0), ".#######") << "inverse phase";
+    EXPECT_EQ(GlyphRow(m, 0xC1, 0), "#.......") << "codes 128-255 never flash";
     m.video.DisplayModel = 2;
-    InitDisplay();
+    InitDisplay(m);
     for (int x = 0; x < 8; x++) {
-        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoBlack : CoGreen) << x;
-        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x01 + x], x == 0 ? m.video.CoBlack : CoGreen) << x;
+        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoBlack : m.video.CoGreen)
+            << x;
+        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x01 + x], x == 0 ? m.video.CoBlack : m.video.CoGreen)
+            << x;
     }
-    InvertFlashingGlyphs(); // back to normal, in the new colour
+    InvertFlashingGlyphs(m); // back to normal, in the new colour
     for (int x = 0; x < 8; x++)
-        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoGreen : CoBlack);
+        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoGreen : m.video.CoBlack);
 }
 
 } // namespace

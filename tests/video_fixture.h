@@ -31,35 +31,29 @@ inline std::vector<uint8_t> PatternCharacterRom() {
     return rom;
 }
 
-class VideoTest : public ::testing::Test {
+class VideoTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         StartVideo(PatternCharacterRom());
     }
-    void TearDown() override {
-        SetScreenView(nullptr);
-        ClearGraphic();
-        platform::SetRomDirectory("");
-        m.video.ZoomScale = 1;
-        m.video.DisplayModel = 4;
-    }
+    void TearDown() override { platform::SetRomDirectory(""); }
 
     // InitGraphic with `rom` as "character.rom", every mark cleared and the view attached.
     void StartVideo(const std::vector<uint8_t>& rom) {
         WriteFileBytes(rom_dir.File("character.rom"), rom);
         platform::SetRomDirectory(rom_dir.path());
-        ASSERT_EQ(InitGraphic(), platform::RomFile::Used);
+        ASSERT_EQ(InitGraphic(m), platform::RomFile::Used);
         std::memset(m.RefMem, 0, sizeof m.RefMem);
         m.video.BlinkDelay = 0;
-        SetScreenView(&view);
+        SetScreenView(m, &view);
     }
 
-    static uint8_t Pixel(int x, int y) { return m.video.bbEcran->Row(y)[x]; }
-    static uint8_t GlyphPixel(int code, int x, int y) { return m.video.bbChar->Row(y)[8 * code + x]; }
+    uint8_t Pixel(int x, int y) { return m.video.bbEcran->Row(y)[x]; }
+    uint8_t GlyphPixel(int code, int x, int y) { return m.video.bbChar->Row(y)[8 * code + x]; }
 
     // True when the 7 x 8 cell at text column, row shows glyph `code`.
-    static bool CellShowsGlyph(int column, int row, int code) {
+    bool CellShowsGlyph(int column, int row, int code) {
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 7; x++)
                 if (Pixel(7 * column + x, 8 * row + y) != GlyphPixel(code, x, y)) return false;
@@ -69,11 +63,11 @@ class VideoTest : public ::testing::Test {
     // A refresh, returning the rectangle copied to the view (empty when nothing was).
     platform::Rect Refresh() {
         view.TakeLastCopy();
-        VideoUpdate();
+        VideoUpdate(m);
         return view.TakeLastCopy();
     }
 
-    static void SetModes(uint8_t graphics, uint8_t mixed, uint8_t page2, uint8_t hires) {
+    void SetModes(uint8_t graphics, uint8_t mixed, uint8_t page2, uint8_t hires) {
         m.video.Graph_Text = graphics;
         m.video.All_4Lines = mixed;
         m.video.PageSwitch = page2;

@@ -40,8 +40,9 @@ TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "address " << std::hex << c.address);
         std::vector<uint8_t> before(m.video.bbEcran->Bits(),
-                                    m.video.bbEcran->Bits() + m.video.bbEcran->BytesPerRow() * ScreenHeight);
-        Busw(c.address, c.code);
+                                    m.video.bbEcran->Bits() +
+                                        m.video.bbEcran->BytesPerRow() * ScreenHeight);
+        Busw(m, c.address, c.code);
         Rect copied = Refresh();
         EXPECT_EQ(m.RefMem[c.address], 0) << "the mark is consumed";
         if (c.column < 0) {
@@ -57,21 +58,21 @@ TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
 
 TEST_F(RefreshTest, TextPageOnlyDrawnWhenDisplayed) {
     SetModes(0, 0, 1, 0);
-    Busw(0x0400, 0xC1);
+    Busw(m, 0x0400, 0xC1);
     EXPECT_EQ(Refresh(), NoCopy) << "page 1 is hidden while page 2 shows";
     EXPECT_EQ(m.RefMem[0x0400], 1) << "its mark waits";
-    Busw(0x0801, 0xC2);
+    Busw(m, 0x0801, 0xC2);
     EXPECT_EQ(Refresh(), (Rect{7, 0, 13, 7}));
     EXPECT_TRUE(CellShowsGlyph(1, 0, 0xC2));
-    Busr(0xC054); // page 1: the switch marks it whole
+    Busr(m, 0xC054); // page 1: the switch marks it whole
     EXPECT_EQ(Refresh(), (Rect{0, 0, 279, 191}));
     EXPECT_TRUE(CellShowsGlyph(0, 0, 0xC1));
 }
 
 TEST_F(RefreshTest, LoresCellsAreTwoBlocksLowNibbleOnTop) {
     SetModes(1, 0, 0, 0);
-    Busw(0x0400, 0x1F);
-    Busw(0x07D1, 0x5A); // row 23, column 1
+    Busw(m, 0x0400, 0x1F);
+    Busw(m, 0x07D1, 0x5A); // row 23, column 1
     EXPECT_EQ(Refresh(), (Rect{0, 0, 13, 191}));
     for (int x = 0; x < 7; x++)
         for (int y = 0; y < 8; y++) {
@@ -90,7 +91,7 @@ TEST_F(RefreshTest, MixedModeShowsTextRowsTwentyToTwentyThree) {
         SCOPED_TRACE(testing::Message()
                      << "hires " << int(c.hires) << " address " << std::hex << c.address);
         SetModes(1, 1, 0, c.hires);
-        Busw(c.address, 0x12);
+        Busw(m, c.address, 0x12);
         Rect copied = Refresh();
         int offset = c.address & 1023, column = TextMap.XText[offset], row = TextMap.YText[offset];
         EXPECT_EQ(copied, (Rect{7 * column, 8 * row, 7 * column + 6, 8 * row + 7}));
@@ -103,13 +104,13 @@ TEST_F(RefreshTest, MixedModeShowsTextRowsTwentyToTwentyThree) {
 
 TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndConsumesTextMarks) {
     SetModes(1, 1, 0, 1);
-    Busw(0x2250, 0x7F); // line 160, under text row 20
-    Busw(0x3FD0, 0x7F); // line 191
-    Busw(0x0400, 0xC1); // text row 0, under the graphics
+    Busw(m, 0x2250, 0x7F); // line 160, under text row 20
+    Busw(m, 0x3FD0, 0x7F); // line 191
+    Busw(m, 0x0400, 0xC1); // text row 0, under the graphics
     EXPECT_EQ(Refresh(), NoCopy);
     EXPECT_EQ(Pixel(0, 160), m.video.CoBlack);
     EXPECT_EQ(m.RefMem[0x0400], 0) << "the text page's marks are cleared in mixed mode";
-    Busr(0xC052); // full screen: uncovers the lines
+    Busr(m, 0xC052); // full screen: uncovers the lines
     EXPECT_EQ(Refresh(), (Rect{0, 160, 279, 191}));
     EXPECT_EQ(Pixel(0, 160), m.video.CoWhite);
     EXPECT_EQ(Pixel(3, 191), m.video.CoWhite);
@@ -117,7 +118,7 @@ TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndConsumesTextMarks) {
 
 TEST_F(RefreshTest, FullScreenHiresKeepsTextMarks) {
     SetModes(1, 0, 0, 1);
-    Busw(0x0400, 0xC1);
+    Busw(m, 0x0400, 0xC1);
     Refresh();
     EXPECT_EQ(m.RefMem[0x0400], 1);
 }
@@ -142,7 +143,7 @@ TEST_F(RefreshTest, HiresSpansAndTheirRectangles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (uint16_t a : c.writes)
-            Busw(a, 0x55);
+            Busw(m, a, 0x55);
         EXPECT_EQ(Refresh(), c.copied);
         for (uint16_t a : c.writes)
             if (a < 0x4000) { EXPECT_EQ(m.RefMem[a], 0); }
@@ -160,8 +161,8 @@ TEST_F(RefreshTest, OneUnmarkedByteBetweenMarkedOnesIsRedrawn) {
         m.video.bbEcran->FillRect(m.video.bbEcran->Bounds(), m.video.CoBlack);
         m.MEM[0x2006] = 0x7F; // written behind the bus's back: not marked
         m.MEM[0x2007] = 0x7F;
-        Busw(0x2005, 0x00);
-        Busw(c.second, 0x00);
+        Busw(m, 0x2005, 0x00);
+        Busw(m, c.second, 0x00);
         Refresh();
         EXPECT_EQ(Pixel(45, 0) != m.video.CoBlack, c.middle_redrawn); // column 6
         std::memset(m.MEM + 0x2005, 0, 4);
@@ -182,10 +183,20 @@ TEST_F(RefreshTest, HiresPixelColoursFollowNeighboursParityAndPaletteBit) {
         {0x81, 0x00, {{0, &m.video.CoBlue}, {1, &m.video.CoBlack}}},
         {0x82, 0x00, {{1, &m.video.CoOrange}}},
         {0x03, 0x00, {{0, &m.video.CoWhite}, {1, &m.video.CoWhite}, {2, &m.video.CoBlack}}},
-        {0x05, 0x00, {{0, &m.video.CoViolet}, {1, &m.video.CoViolet}, {2, &m.video.CoViolet}, {3, &m.video.CoBlack}}},
+        {0x05,
+         0x00,
+         {{0, &m.video.CoViolet},
+          {1, &m.video.CoViolet},
+          {2, &m.video.CoViolet},
+          {3, &m.video.CoBlack}}},
         {0x85, 0x00, {{0, &m.video.CoBlue}, {1, &m.video.CoBlue}, {2, &m.video.CoBlue}}},
         {0x1B, 0x00, {{2, &m.video.CoGreen}, {0, &m.video.CoWhite}, {4, &m.video.CoWhite}}},
-        {0x40, 0x01, {{5, &m.video.CoBlack}, {6, &m.video.CoWhite}, {7, &m.video.CoWhite}, {8, &m.video.CoBlack}}},
+        {0x40,
+         0x01,
+         {{5, &m.video.CoBlack},
+          {6, &m.video.CoWhite},
+          {7, &m.video.CoWhite},
+          {8, &m.video.CoBlack}}},
         {0x40, 0x80, {{6, &m.video.CoViolet}, {7, &m.video.CoBlack}}},
         {0x00, 0x81, {{6, &m.video.CoBlack}, {7, &m.video.CoOrange}, {8, &m.video.CoBlack}}},
         {0x00, 0x02, {{8, &m.video.CoViolet}}},
@@ -193,8 +204,8 @@ TEST_F(RefreshTest, HiresPixelColoursFollowNeighboursParityAndPaletteBit) {
     SetModes(1, 0, 0, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.byte0) << " " << int(c.byte1));
-        Busw(0x2000, c.byte0);
-        Busw(0x2001, c.byte1);
+        Busw(m, 0x2000, c.byte0);
+        Busw(m, 0x2001, c.byte1);
         Refresh();
         for (const auto& p : c.pixels)
             EXPECT_EQ(Pixel(p.x, 0), *p.colour) << "x " << p.x;
@@ -208,10 +219,14 @@ TEST_F(RefreshTest, ModelsColourHiresAndText) {
         const uint8_t* one_hole;       // $1B at $2028, pixel 2
         const uint8_t* text;
     } cases[] = {
-        {0, &m.video.CoBlack, &m.video.CoBlack, &m.video.CoWhite},  {1, &m.video.CoWhite, &m.video.CoBlack, &m.video.CoWhite},
-        {2, &m.video.CoGreen, &m.video.CoBlack, &m.video.CoGreen},  {3, &m.video.CoAmber, &m.video.CoBlack, &m.video.CoAmber},
-        {4, &m.video.CoViolet, &m.video.CoGreen, &m.video.CoWhite}, {5, &m.video.CoViolet, &m.video.CoBlack, &m.video.CoWhite},
-        {9, &m.video.CoViolet, &m.video.CoGreen, &m.video.CoWhite}, {-3, &m.video.CoBlack, &m.video.CoBlack, &m.video.CoWhite},
+        {0, &m.video.CoBlack, &m.video.CoBlack, &m.video.CoWhite},
+        {1, &m.video.CoWhite, &m.video.CoBlack, &m.video.CoWhite},
+        {2, &m.video.CoGreen, &m.video.CoBlack, &m.video.CoGreen},
+        {3, &m.video.CoAmber, &m.video.CoBlack, &m.video.CoAmber},
+        {4, &m.video.CoViolet, &m.video.CoGreen, &m.video.CoWhite},
+        {5, &m.video.CoViolet, &m.video.CoBlack, &m.video.CoWhite},
+        {9, &m.video.CoViolet, &m.video.CoGreen, &m.video.CoWhite},
+        {-3, &m.video.CoBlack, &m.video.CoBlack, &m.video.CoWhite},
     };
     m.MEM[0x2000] = 0x01;
     m.MEM[0x2028] = 0x1B;
@@ -220,14 +235,14 @@ TEST_F(RefreshTest, ModelsColourHiresAndText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model);
         m.video.DisplayModel = c.model;
-        InitDisplay();
+        InitDisplay(m);
         SetModes(1, 0, 0, 1);
-        GraphicModeUpdate();
+        GraphicModeUpdate(m);
         Refresh();
         EXPECT_EQ(Pixel(0, 0), *c.isolated_pixel);
         EXPECT_EQ(Pixel(2, 64), *c.one_hole);
         SetModes(0, 0, 0, 0);
-        GraphicModeUpdate();
+        GraphicModeUpdate(m);
         Refresh();
         EXPECT_EQ(Pixel(7, 0), *c.text) << "an inverse space is lit in the text colour";
         EXPECT_EQ(Pixel(0, 0), m.video.CoBlack) << "a normal space stays dark";
@@ -238,14 +253,14 @@ TEST_F(RefreshTest, ZoomScalesTheCopiedRectangle) {
     SetModes(1, 0, 0, 1);
     for (int32_t zoom : {1, 3, 10}) {
         m.video.ZoomScale = zoom;
-        Busw(0x2000, 0x01);
+        Busw(m, 0x2000, 0x01);
         EXPECT_EQ(Refresh(), (Rect{0, 0, 10 * zoom - 1, zoom - 1})) << "zoom " << zoom;
     }
 }
 
 TEST_F(RefreshTest, FlashRedrawsFlashingCodesOfTheShownPageEverySixteenthRefresh) {
-    Busw(0x0400, 0x60);
-    Busw(0x0401, 0xC1);
+    Busw(m, 0x0400, 0x60);
+    Busw(m, 0x0401, 0xC1);
     m.MEM[0x0800] = 0x60;
     Refresh();
     ASSERT_TRUE(CellShowsGlyph(0, 0, 0x60));
@@ -264,7 +279,8 @@ TEST_F(RefreshTest, FlashRedrawsFlashingCodesOfTheShownPageEverySixteenthRefresh
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++) {
                 uint8_t expected = normal[8 * y + x];
-                if (inverse) expected = expected == m.video.CoBlack ? m.video.CoWhite : CoBlack;
+                if (inverse)
+                    expected = expected == m.video.CoBlack ? m.video.CoWhite : m.video.CoBlack;
                 ASSERT_EQ(GlyphPixel(0x60, x, y), expected) << "phase " << phase;
             }
     }
@@ -280,7 +296,7 @@ TEST_F(RefreshTest, ModeSwitchesRedrawTheWholePage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.soft_switch);
-        Busr(c.soft_switch);
+        Busr(m, c.soft_switch);
         EXPECT_EQ(Refresh(), c.copied);
     }
 }

@@ -81,22 +81,17 @@ TEST(VideoScanner, EveryShownByteIsFetchedOncePerFrameLine) {
     EXPECT_EQ(shown, 192 * 40);
 }
 
-class FloatingBusTest : public ::testing::Test {
+class FloatingBusTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetMachineForTest();
+        ResetMachineForTest(m);
         m.video.Graph_Text = 1;
         m.video.All_4Lines = 0;
         m.video.PageSwitch = 0;
         m.video.Lo_HiGraph = 1;
     }
-    void TearDown() override {
-        m.clock.SimCycles = 0;
-        m.video.Graph_Text = 0;
-        m.video.Lo_HiGraph = 0;
-    }
     // The cycle count where the scanner is at (line, cycle) of frame `frame`.
-    static void At(int64_t frame, int line, int cycle) {
+    void At(int64_t frame, int line, int cycle) {
         m.clock.SimCycles = frame * ScannerFrameCycles + line * ScannerLineCycles + cycle;
     }
 };
@@ -106,12 +101,12 @@ TEST_F(FloatingBusTest, ReadsThatDriveNothingSeeTheFetchedByte) {
     m.MEM[TextAt(0x400, 12, 5)] = 0xC1;
     At(3, 100, 30);
     for (uint16_t address : {0xC010, 0xC020, 0xC030, 0xC040, 0xC057, 0xC070, 0xC090, 0xC0FF})
-        EXPECT_EQ(Busr(address), 0x5A) << std::hex << address;
-    EXPECT_EQ(Busr(0xC051), 0x5A) << "the byte was fetched before the switch to text";
-    EXPECT_EQ(Busr(0xC051), 0xC1) << "then text row 12";
-    EXPECT_EQ(Busr(0xC080), 0x80) << "the language card answers";
+        EXPECT_EQ(Busr(m, address), 0x5A) << std::hex << address;
+    EXPECT_EQ(Busr(m, 0xC051), 0x5A) << "the byte was fetched before the switch to text";
+    EXPECT_EQ(Busr(m, 0xC051), 0xC1) << "then text row 12";
+    EXPECT_EQ(Busr(m, 0xC080), 0x80) << "the language card answers";
     At(3, 100, 31);
-    EXPECT_EQ(Busr(0xC050), 0x00) << "one cycle later, the next column";
+    EXPECT_EQ(Busr(m, 0xC050), 0x00) << "one cycle later, the next column";
 }
 
 // The floating-bus program of programs/floating_bus.s, run through the runner with different

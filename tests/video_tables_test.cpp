@@ -60,24 +60,27 @@ TEST_F(TablesTest, LookupOfEachModel) {
         int index;
         const uint8_t* colour;
     } cases[] = {
-        {4, 4, &m.video.CoViolet},   {1, 4, &m.video.CoWhite},   {4, 36, &m.video.CoGreen},   {4, 68, &m.video.CoBlue},
-        {4, 100, &m.video.CoOrange}, {4, 10, &m.video.CoGreen},  {4, 27, &m.video.CoGreen},   {5, 27, &m.video.CoBlack},
-        {5, 59, &m.video.CoBlack},   {5, 91, &m.video.CoBlack},  {5, 123, &m.video.CoBlack},  {5, 26, &m.video.CoGreen},
-        {5, 10, &m.video.CoGreen},   {4, 6, &m.video.CoWhite},   {4, 0, &m.video.CoBlack},    {1, 10, &m.video.CoBlack},
-        {2, 4, &m.video.CoGreen},    {3, 127, &m.video.CoAmber}, {3, 123, &m.video.CoBlack},  {0, 4, &m.video.CoBlack},
-        {6, 4, &m.video.CoViolet},   {-1, 4, &m.video.CoBlack},  {100, 27, &m.video.CoGreen},
+        {4, 4, &m.video.CoViolet},  {1, 4, &m.video.CoWhite},    {4, 36, &m.video.CoGreen},
+        {4, 68, &m.video.CoBlue},   {4, 100, &m.video.CoOrange}, {4, 10, &m.video.CoGreen},
+        {4, 27, &m.video.CoGreen},  {5, 27, &m.video.CoBlack},   {5, 59, &m.video.CoBlack},
+        {5, 91, &m.video.CoBlack},  {5, 123, &m.video.CoBlack},  {5, 26, &m.video.CoGreen},
+        {5, 10, &m.video.CoGreen},  {4, 6, &m.video.CoWhite},    {4, 0, &m.video.CoBlack},
+        {1, 10, &m.video.CoBlack},  {2, 4, &m.video.CoGreen},    {3, 127, &m.video.CoAmber},
+        {3, 123, &m.video.CoBlack}, {0, 4, &m.video.CoBlack},    {6, 4, &m.video.CoViolet},
+        {-1, 4, &m.video.CoBlack},  {100, 27, &m.video.CoGreen},
     };
     for (const auto& c : cases) {
         m.video.DisplayModel = c.model;
-        InitDisplay();
-        EXPECT_EQ(m.video.CoLookup[c.index], *c.colour) << "model " << c.model << " index " << c.index;
+        InitDisplay(m);
+        EXPECT_EQ(m.video.CoLookup[c.index], *c.colour)
+            << "model " << c.model << " index " << c.index;
     }
 }
 
 TEST_F(TablesTest, ImplosedTvBlanksHiresOnlyAndMonochromesLightEveryLitPixel) {
     for (int32_t model : {0, 1, 2, 3}) {
         m.video.DisplayModel = model;
-        InitDisplay();
+        InitDisplay(m);
         for (int i = 0; i < 128; i++) {
             bool lit = i & 4;
             if (model == 0 || !lit)
@@ -123,8 +126,10 @@ TEST_F(TablesTest, ZoomFactors) {
 
 TEST_F(TablesTest, InitGraphicStartsInTextPageOne) {
     SetModes(1, 1, 1, 1);
-    ASSERT_EQ(InitGraphic(), platform::RomFile::Used);
-    EXPECT_EQ(m.video.Graph_Text.load() | m.video.All_4Lines.load() | m.video.PageSwitch.load() | m.video.Lo_HiGraph.load(), 0);
+    ASSERT_EQ(InitGraphic(m), platform::RomFile::Used);
+    EXPECT_EQ(m.video.Graph_Text.load() | m.video.All_4Lines.load() | m.video.PageSwitch.load() |
+                  m.video.Lo_HiGraph.load(),
+              0);
     EXPECT_EQ(m.video.bbEcran->Bounds(), (platform::Rect{0, 0, 280, 192}));
     EXPECT_GE(m.video.bbEcran->BytesPerRow(), 281);
     EXPECT_EQ(m.video.bbChar->Bounds(), (platform::Rect{0, 0, 2047, 7}));

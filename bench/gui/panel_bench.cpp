@@ -3,25 +3,29 @@
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include "disk/disk.h"
 #include "disk/disk_panel.h"
+#include "machine/machine.h"
 #include "sound/tape.h"
 #include "sound/tape_panel.h"
 
 namespace {
 
 struct Strip {
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>(); // outlives the panels
+    Machine& m = *machine;
     QWidget box;
     DiskView* drive1;
     DiskView* drive2;
     TapeView* tape;
     Strip() {
         box.resize(340, 50);
-        drive1 = new DiskView(1, QRect(0, 0, 80, 50), "Disk 1", &box);
-        drive2 = new DiskView(2, QRect(80, 0, 80, 50), "Disk 2", &box);
-        tape = new TapeView(QRect(QPoint(290, 10), QPoint(330, 30)), "Tape", &box);
-        ConnectTapeLook(tape);
+        drive1 = new DiskView(m, 1, QRect(0, 0, 80, 50), "Disk 1", &box);
+        drive2 = new DiskView(m, 2, QRect(80, 0, 80, 50), "Disk 2", &box);
+        tape = new TapeView(m, QRect(QPoint(290, 10), QPoint(330, 30)), "Tape", &box);
+        ConnectTapeLook(m, tape);
         box.show();
         QCoreApplication::processEvents();
     }
@@ -30,6 +34,7 @@ struct Strip {
 // Both drives moved their heads and switched their motors since the last pulse.
 void BM_PulsePanelUpdates(benchmark::State& state) {
     Strip strip;
+    Machine& m = strip.m;
     int step = 0;
     for (auto _ : state) {
         step++;
@@ -39,7 +44,7 @@ void BM_PulsePanelUpdates(benchmark::State& state) {
             drive->MotorOn = step & 1;
             drive->MotorChanged = 1;
         }
-        UpdateDiskPanels(strip.drive1, strip.drive2);
+        UpdateDiskPanels(m, strip.drive1, strip.drive2);
         QCoreApplication::processEvents(); // the LEDs and strips repaint
     }
 }
@@ -49,7 +54,7 @@ BENCHMARK(BM_PulsePanelUpdates);
 void BM_PulseWithoutChanges(benchmark::State& state) {
     Strip strip;
     for (auto _ : state) {
-        UpdateDiskPanels(strip.drive1, strip.drive2);
+        UpdateDiskPanels(strip.m, strip.drive1, strip.drive2);
         QCoreApplication::processEvents();
     }
 }
@@ -58,13 +63,13 @@ BENCHMARK(BM_PulseWithoutChanges);
 // TapeLook's posted redraw, delivered and painted.
 void BM_TapePanelRedraw(benchmark::State& state) {
     Strip strip;
+    Machine& m = strip.m;
     bool playing = false;
     for (auto _ : state) {
         m.tape.TapeLec = playing = !playing;
-        TapeLook();
+        TapeLook(m);
         QCoreApplication::processEvents();
     }
-    m.tape.TapeLec = false;
 }
 BENCHMARK(BM_TapePanelRedraw);
 

@@ -1,5 +1,6 @@
 // Options and actions of the two drives.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "cli/file_reason.h"
 #include "cli/options.h"
 #include "disk/disk.h"
+#include "machine/machine.h"
 #include "platform/message.h"
 #include "system/machine_life.h"
 
@@ -18,8 +20,6 @@ struct DriveList {
     bool loaded = false;
 };
 
-DriveList lists[2] = {{m.disk.Drive1, {}}, {m.disk.Drive2, {}}};
-
 // Loads the drive's whole list once, as the file panel's reply does, with every file named
 // by the repeated option.
 void SayIfReadOnly(const SDrive& drive, const char* option) {
@@ -29,7 +29,7 @@ void SayIfReadOnly(const SDrive& drive, const char* option) {
                      option, drive.Number, drive.Playlist[drive.PlaylistIndex].c_str());
 }
 
-int LoadList(DriveList& list) {
+int LoadList(Machine& m, DriveList& list) {
     if (list.loaded) return 0;
     list.loaded = true;
     platform::Message refs(platform::MessageCode("vkfd"));
@@ -47,19 +47,19 @@ int LoadList(DriveList& list) {
         }
         refs.AddRef("refs", ref);
     }
-    list.drive.FreePlaylist();
-    list.drive.LoadPlaylist(refs);
+    list.drive.FreePlaylist(m);
+    list.drive.LoadPlaylist(m, refs);
     SayIfReadOnly(list.drive, "--disk");
     return 0;
 }
 
-int Swap(SDrive& drive, int index) {
+int Swap(Machine& m, SDrive& drive, int index) {
     if (index >= drive.PlaylistSize) {
         std::fprintf(stderr, "tarvelin-run: --swap%d: drive %d has no list entry %d\n",
                      drive.Number, drive.Number, index);
         return 1;
     }
-    int result = drive.SwitchImage(index);
+    int result = drive.SwitchImage(m, index);
     SayIfReadOnly(drive, "--swap");
     if (result & SwitchWriteFailed)
         std::fprintf(stderr,
@@ -72,22 +72,25 @@ int Swap(SDrive& drive, int index) {
     return result ? 1 : 0;
 }
 
-void AddDrive(std::vector<OptionSpec>& options, int number) {
+void AddDrive(Machine& m, std::vector<OptionSpec>& options, int number) {
     static const char* diskNames[] = {"--disk1", "--disk2"};
     static const char* swapNames[] = {"--swap1", "--swap2"};
-    DriveList& list = lists[number - 1];
+    // Shared by the drive's two options; it lives as long as they do.
+    auto list =
+        std::make_shared<DriveList>(DriveList{number == 1 ? m.disk.Drive1 : m.disk.Drive2, {}});
     options.push_back({diskNames[number - 1], "FILE", Stage::AfterBoot,
-                       [&list](const std::string& file) {
-                           list.files.push_back(file);
-                           return OptionStep([&list] { return LoadList(list); });
+                       [&m, list](const std::string& file) {
+                           list->files.push_back(file);
+                           return OptionStep([&m, list] { return LoadList(m, *list); });
                        },
                        number == 1 ? "add FILE to drive 1's image list (repeatable)"
                                    : "add FILE to drive 2's image list (repeatable)"});
     options.push_back({swapNames[number - 1], "N", Stage::Action,
-                       [&list, number](const std::string& value) {
+                       [&m, list, number](const std::string& value) {
                            int index = static_cast<int>(
                                ParseInteger(swapNames[number - 1], value, 0, MaxPlaylistSize - 1));
-                           return OptionStep([&list, index] { return Swap(list.drive, index); });
+                           return OptionStep(
+                               [&m, list, index] { return Swap(m, list->drive, index); });
                        },
                        number == 1 ? "put entry N (from 0) of drive 1's list into the drive"
                                    : "put entry N (from 0) of drive 2's list into the drive"});
@@ -95,14 +98,14 @@ void AddDrive(std::vector<OptionSpec>& options, int number) {
 
 } // namespace
 
-void AddDiskOptions(std::vector<OptionSpec>& options) {
-    AddDrive(options, 1);
-    AddDrive(options, 2);
+void AddDiskOptions(Machine& m, std::vector<OptionSpec>& options) {
+    AddDrive(m, options, 1);
+    AddDrive(m, options, 2);
     options.push_back({"--no-turbo", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) { return Effect([] { m.disk.TurboDisk = 0; }); },
+                       [&m](const std::string&) { return Effect([&m] { m.disk.TurboDisk = 0; }); },
                        "disk accesses do not speed up the pacing"});
     options.push_back({"--prodos-order", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) { return Effect([] { m.disk.SectorSkew = 1; }); },
+                       [&m](const std::string&) { return Effect([&m] { m.disk.SectorSkew = 1; }); },
                        "DSK images whose name and layout leave the sector order open hold "
                        "it in ProDOS order"});
 }

@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
+#include "machine/machine.h"
 #include "platform/alert.h"
 #include "platform/sound_player.h"
 #include "system/machine_life.h"
@@ -83,14 +85,17 @@ void PrintAlert(const std::string&, const std::string& text, const std::string&)
 
 int main(int argc, char** argv) {
     platform::SetAlertHandler(PrintAlert);
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    MachineDriver driver(m);
     std::vector<OptionSpec> options;
     AddTraceOptions(options);
-    AddMachineOptions(options);
-    AddScreenOptions(options);
-    AddVideoOptions(options);
-    AddDiskOptions(options);
-    AddSoundOptions(options);
-    AddSessionOptions(options);
+    AddMachineOptions(m, driver, options);
+    AddScreenOptions(m, driver, options);
+    AddVideoOptions(m, driver, options);
+    AddDiskOptions(m, options);
+    AddSoundOptions(m, options);
+    AddSessionOptions(m, driver, options);
     if (HelpAsked(argc, argv, options)) {
         PrintUsage(options);
         return 0;
@@ -117,16 +122,18 @@ int main(int argc, char** argv) {
         };
         start.after_reset = [&] { return RunStage(steps, Stage::AfterReset); };
         start.sound = SoundConsumed();
-        status = StartMachine(start);
+        status = StartMachine(m, start);
     }
     if (status == 0) {
-        StartProcessorThread();
+        driver.StartProcessorThread();
         status = RunStage(steps, Stage::Action);
     }
-    if (SaveSettingsIfChosen() != 0 && status == 0) status = 1;
+    // The processor thread ends where it is held, before the machine is taken apart.
+    StopProcessorThread(m);
+    if (SaveSettingsIfChosen(m) != 0 && status == 0) status = 1;
     // The images are written back also when an action failed; a lost write fails the run.
     // A failed write-back or recording has had its alert, naming the file and the reason.
-    if (StopMachine() != 0 && status == 0) status = 1;
+    if (StopMachine(m) != 0 && status == 0) status = 1;
     if (FailedLater() && status == 0) status = 1;
     std::fflush(stdout);
     return status;

@@ -19,13 +19,12 @@ OptionStep Effect(std::function<void()> effect) {
     };
 }
 
-OptionSpec PlainAction(const char* name, int (*run)(), const char* help) {
-    return {name, nullptr, Stage::Action, [run](const std::string&) { return OptionStep(run); },
-            help};
+OptionSpec PlainAction(const char* name, OptionStep run, const char* help) {
+    return {name, nullptr, Stage::Action, [run](const std::string&) { return run; }, help};
 }
 
-OptionSpec ValueAction(const char* name, const char* value_name, int (*run)(const std::string&),
-                       const char* help) {
+OptionSpec ValueAction(const char* name, const char* value_name,
+                       std::function<int(const std::string&)> run, const char* help) {
     return {
         name, value_name, Stage::Action,
         [run](const std::string& value) { return OptionStep([run, value] { return run(value); }); },

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+class MachineDriver;
+struct Machine;
+
 enum class Stage {
     Setup,      // before anything else: where the trace lines go
     BeforeBoot, // before the firmware is loaded
@@ -28,22 +31,22 @@ struct OptionSpec {
 // A step that carries out effect and always lets the run go on.
 OptionStep Effect(std::function<void()> effect);
 // An action without a value, carried out by run.
-OptionSpec PlainAction(const char* name, int (*run)(), const char* help);
+OptionSpec PlainAction(const char* name, OptionStep run, const char* help);
 // An action whose value is handed to run as it stands.
-OptionSpec ValueAction(const char* name, const char* value_name, int (*run)(const std::string&),
-                       const char* help);
+OptionSpec ValueAction(const char* name, const char* value_name,
+                       std::function<int(const std::string&)> run, const char* help);
 
 // A failure that lets the run go on (a file left out of a list) but ends it with status 1.
 void FailLater();
 bool FailedLater();
 
-// Each subsystem adds its options.
+// Each subsystem adds its options; their steps act on the machine m, run by driver.
 void AddTraceOptions(std::vector<OptionSpec>& options);
-void AddMachineOptions(std::vector<OptionSpec>& options);
-void AddScreenOptions(std::vector<OptionSpec>& options);
-void AddVideoOptions(std::vector<OptionSpec>& options);
-void AddDiskOptions(std::vector<OptionSpec>& options);
-void AddSoundOptions(std::vector<OptionSpec>& options);
+void AddMachineOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
+void AddScreenOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
+void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
+void AddDiskOptions(Machine& m, std::vector<OptionSpec>& options);
+void AddSoundOptions(Machine& m, std::vector<OptionSpec>& options);
 
 // A firmware file missing or refused: one line on standard error; the run goes on with the
 // built-in firmware. A refused file ends it with status 1, unless a memory image took the
@@ -53,8 +56,8 @@ void ReportFirmwareProblem(const std::string& problem, bool refused);
 // Sound is synthesised only when a recording consumes it.
 bool SoundConsumed();
 
-void AddSessionOptions(std::vector<OptionSpec>& options);
+void AddSessionOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 
 // The end of the runner, also after a failed action: the settings file when --settings was given.
 // 1 when it could not be written.
-int SaveSettingsIfChosen();
+int SaveSettingsIfChosen(Machine& m);

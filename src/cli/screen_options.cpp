@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/screen_text.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 
 namespace {
@@ -46,41 +47,43 @@ std::vector<int> ParseKeys(const std::string& text) {
     return keys;
 }
 
-bool StrobeClear() {
+bool StrobeClear(Machine& m) {
     return (m.keyboard.KeyCode.load(std::memory_order_relaxed) & 0x80) == 0;
 }
 
-int TypeKeys(const std::vector<int>& keys) {
-    int64_t deadline = m.clock.SimCycles.load() + TimeoutCycles();
+int TypeKeys(Machine& m, MachineDriver& driver, const std::vector<int>& keys) {
+    int64_t deadline = m.clock.SimCycles.load() + driver.TimeoutCycles();
     for (int key : keys) {
-        if (!RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) && !StrobeClear()) break;
+        if (!driver.RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) && !StrobeClear(m))
+            break;
         if (key < 0x80) {
             char byte = static_cast<char>(key);
-            KeyPressed(&byte, 1);
+            KeyPressed(m, &byte, 1);
         } else {
             m.keyboard.KeyCode.store(static_cast<uint8_t>(key), std::memory_order_relaxed);
         }
     }
-    if (RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) || StrobeClear()) return 0;
+    if (driver.RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) || StrobeClear(m)) return 0;
     std::fprintf(stderr, "tarvelin-run: --type: the keys were not read within the timeout\n");
     return 1;
 }
 
+// The text of the --wait-text in progress: a stop condition is handed only the machine.
 std::string wantedText;
-bool WantedTextShown() {
-    return DisplayedTextContains(wantedText);
+bool WantedTextShown(Machine& m) {
+    return DisplayedTextContains(m, wantedText);
 }
 
-int WaitText(const std::string& text) {
+int WaitText(MachineDriver& driver, const std::string& text) {
     wantedText = text;
-    if (RunFor(TimeoutCycles(), WantedTextShown)) return 0;
+    if (driver.RunFor(driver.TimeoutCycles(), WantedTextShown)) return 0;
     std::printf("text not found: %s\n", text.c_str());
     return 1;
 }
 
-int PrintScreenText() {
+int PrintScreenText(Machine& m) {
     for (int row = 0; row < 24; row++) {
-        std::string line = DisplayedTextLine(row);
+        std::string line = DisplayedTextLine(m, row);
         line.erase(line.find_last_not_of(' ') + 1);
         std::printf("%s\n", line.c_str());
     }
@@ -89,19 +92,23 @@ int PrintScreenText() {
 
 } // namespace
 
-void AddScreenOptions(std::vector<OptionSpec>& options) {
+void AddScreenOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
     options.push_back({"--reset", nullptr, Stage::Action,
-                       [](const std::string&) { return Effect([] { InterCPU(1); }); },
+                       [&m](const std::string&) { return Effect([&m] { InterCPU(m, 1); }); },
                        "the Reset key"});
     options.push_back({"--type", "TEXT", Stage::Action,
-                       [](const std::string& text) {
+                       [&m, &driver](const std::string& text) {
                            std::vector<int> keys = ParseKeys(text);
-                           return OptionStep([keys] { return TypeKeys(keys); });
+                           return OptionStep(
+                               [&m, &driver, keys] { return TypeKeys(m, driver, keys); });
                        },
                        "type TEXT, one key after the program read the previous one "
                        "(\\r \\n Return, \\e Escape, \\\\, \\xHH)"});
-    options.push_back(ValueAction("--wait-text", "TEXT", WaitText,
-                                  "run until a line of the text screen shows TEXT"));
-    options.push_back(
-        PlainAction("--screen-text", PrintScreenText, "print the 24 lines of the text screen"));
+    options.push_back(ValueAction(
+        "--wait-text", "TEXT",
+        [&driver](const std::string& text) { return WaitText(driver, text); },
+        "run until a line of the text screen shows TEXT"));
+    options.push_back(PlainAction(
+        "--screen-text", [&m] { return PrintScreenText(m); },
+        "print the 24 lines of the text screen"));
 }

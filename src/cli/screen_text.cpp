@@ -1,6 +1,7 @@
 #include "cli/screen_text.h"
 
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "video/graphic.h"
 
 namespace {
@@ -10,7 +11,7 @@ char ScreenCodeToAscii(uint8_t code) {
 }
 } // namespace
 
-std::string DisplayedTextLine(int row) {
+std::string DisplayedTextLine(Machine& m, int row) {
     int base = m.video.PageSwitch.load(std::memory_order_relaxed) ? 0x0800 : 0x0400;
     int address = base + (row % 8) * 0x80 + (row / 8) * 0x28;
     std::string line(40, ' ');
@@ -19,8 +20,8 @@ std::string DisplayedTextLine(int row) {
     return line;
 }
 
-bool DisplayedTextContains(const std::string& text) {
+bool DisplayedTextContains(Machine& m, const std::string& text) {
     for (int row = 0; row < 24; row++)
-        if (DisplayedTextLine(row).find(text) != std::string::npos) return true;
+        if (DisplayedTextLine(m, row).find(text) != std::string::npos) return true;
     return false;
 }

@@ -10,6 +10,7 @@
 #include "cli/machine_driver.h"
 #include "cli/options.h"
 #include "config/config.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/files.h"
 #include "platform/trace.h"
@@ -22,11 +23,11 @@ namespace {
 
 bool settingsChosen = false;
 
-int Freeze(const std::string& path) {
-    SwitchCPU(false);
+int Freeze(Machine& m, const std::string& path) {
+    SwitchCPU(m, false);
     platform::Trace("Gel >>>%s\n", path.c_str());
-    int failed = Gel(path); // a failure has its alert: the file and the reason
-    SwitchCPU(true);
+    int failed = Gel(m, path); // a failure has its alert: the file and the reason
+    SwitchCPU(m, true);
     return failed;
 }
 
@@ -47,19 +48,19 @@ bool IsFrozenSession(const std::string& path) {
     return BytesLeft(&file, end, 1 + 4) && ReadInt8(&file, &byte) == 1 && byte == kHeaderMarker;
 }
 
-int Unfreeze(const std::string& path) {
+int Unfreeze(Machine& m, MachineDriver& driver, const std::string& path) {
     std::string unreadable = CannotRead(path);
     // Anything else would restore nothing, or pieces of the machine from a stranger's bytes.
     if (unreadable.empty() && !IsFrozenSession(path)) {
         std::fprintf(stderr, "tarvelin-run: --unfreeze: not a frozen session: %s\n", path.c_str());
         return 1;
     }
-    SwitchCPU(false);
+    SwitchCPU(m, false);
     platform::Trace("DeGel >>>%s\n", path.c_str());
-    int failed = Degel(path);
-    RestartPeriodicSteps();
-    SwitchCPU(true);
-    GraphicModeUpdate(); // the restored screen is redrawn whole
+    int failed = Degel(m, path);
+    driver.RestartPeriodicSteps();
+    SwitchCPU(m, true);
+    GraphicModeUpdate(m); // the restored screen is redrawn whole
     if (!failed) return 0;
     std::fprintf(stderr, "tarvelin-run: --unfreeze: cannot open '%s': %s\n", path.c_str(),
                  unreadable.empty() ? std::strerror(EIO) : unreadable.c_str());
@@ -68,21 +69,24 @@ int Unfreeze(const std::string& path) {
 
 } // namespace
 
-void AddSessionOptions(std::vector<OptionSpec>& options) {
-    options.push_back(
-        ValueAction("--freeze", "FILE", Freeze, "freeze the machine into the session file FILE"));
-    options.push_back(ValueAction("--unfreeze", "FILE", Unfreeze,
-                                  "restore the machine from the session file FILE"));
+void AddSessionOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
+    options.push_back(ValueAction(
+        "--freeze", "FILE", [&m](const std::string& path) { return Freeze(m, path); },
+        "freeze the machine into the session file FILE"));
+    options.push_back(ValueAction(
+        "--unfreeze", "FILE",
+        [&m, &driver](const std::string& path) { return Unfreeze(m, driver, path); },
+        "restore the machine from the session file FILE"));
     options.push_back({"--settings", nullptr, Stage::BeforeBoot,
-                       [](const std::string&) {
-                           return Effect([] {
+                       [&m](const std::string&) {
+                           return Effect([&m] {
                                settingsChosen = true;
-                               LoadConfig();
+                               LoadConfig(m);
                            });
                        },
                        "read the user's settings file at start and write it at the end"});
 }
 
-int SaveSettingsIfChosen() {
-    return settingsChosen ? SaveConfig() : 0;
+int SaveSettingsIfChosen(Machine& m) {
+    return settingsChosen ? SaveConfig(m) : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/options.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
 #include "platform/files.h"
@@ -16,10 +17,10 @@ namespace {
 // Nobody hears the runner's sound: it is synthesised only for a recording.
 bool recordChosen = false;
 
-int InsertTape(const std::string& path) {
-    SwitchCPU(false);
-    int32_t result = OpenTape(path);
-    SwitchCPU(true);
+int InsertTape(Machine& m, const std::string& path) {
+    SwitchCPU(m, false);
+    int32_t result = OpenTape(m, path);
+    SwitchCPU(m, true);
     if (result == 0) return 0;
     std::fprintf(stderr, "tarvelin-run: --tape: no audio to play in '%s'\n", path.c_str());
     return 1;
@@ -27,30 +28,32 @@ int InsertTape(const std::string& path) {
 
 } // namespace
 
-void AddSoundOptions(std::vector<OptionSpec>& options) {
+void AddSoundOptions(Machine& m, std::vector<OptionSpec>& options) {
     options.push_back({"--record", "FILE.wav", Stage::AfterReset,
-                       [](const std::string& path) {
+                       [&m](const std::string& path) {
                            recordChosen = true;
-                           return OptionStep([path] { return SaveTape(path) ? 1 : 0; });
+                           return OptionStep([&m, path] { return SaveTape(m, path) ? 1 : 0; });
                        },
                        "record the sound into a WAV file until the end"});
-    options.push_back({"--tape-out", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Effect([] { m.tape.OutTape.store(1); }); },
-                       "the cassette output feeds the sound"});
-    options.push_back({"--no-speaker", nullptr, Stage::AfterBoot,
-                       [](const std::string&) { return Effect([] { m.speaker.OutSpk.store(0); }); },
-                       "the speaker does not feed the sound"});
+    options.push_back(
+        {"--tape-out", nullptr, Stage::AfterBoot,
+         [&m](const std::string&) { return Effect([&m] { m.tape.OutTape.store(1); }); },
+         "the cassette output feeds the sound"});
+    options.push_back(
+        {"--no-speaker", nullptr, Stage::AfterBoot,
+         [&m](const std::string&) { return Effect([&m] { m.speaker.OutSpk.store(0); }); },
+         "the speaker does not feed the sound"});
     options.push_back({"--filter", "N", Stage::AfterBoot,
-                       [](const std::string& text) {
+                       [&m](const std::string& text) {
                            auto level = static_cast<int32_t>(ParseInteger("--filter", text, 0, 3));
-                           return Effect([level] { m.speaker.SpkFilter.store(level); });
+                           return Effect([&m, level] { m.speaker.SpkFilter.store(level); });
                        },
                        "sound filter: 0 none, 1 light, 2 medium, 3 heavy"});
     options.push_back({"--tape", "FILE", Stage::Action,
-                       [](const std::string& path) {
+                       [&m](const std::string& path) {
                            if (platform::FileSize(path) < 0)
                                throw UsageError("--tape: not a readable file: '" + path + "'");
-                           return OptionStep([path] { return InsertTape(path); });
+                           return OptionStep([&m, path] { return InsertTape(m, path); });
                        },
                        "insert FILE as the cassette"});
 }

@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
+#include "machine/machine.h"
 #include "platform/png_file.h"
 #include "video/graphic.h"
 #include "video/screen_refresh.h"
@@ -17,9 +18,9 @@ namespace {
 // No window here: the refresh's copies only leave their rectangle.
 DirtyRectRecorder screenView;
 
-int Screenshot(const std::string& path) {
-    GraphicModeUpdate();
-    VideoUpdate();
+int Screenshot(Machine& m, const std::string& path) {
+    GraphicModeUpdate(m);
+    VideoUpdate(m);
     std::string error =
         platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
     if (error.empty()) return 0;
@@ -30,24 +31,25 @@ int Screenshot(const std::string& path) {
 
 } // namespace
 
-void AddVideoOptions(std::vector<OptionSpec>& options) {
-    SetScreenView(&screenView);
+void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
+    SetScreenView(m, &screenView);
     // Only a screenshot shows the screen, and it redraws it whole: the periodic refresh only
     // needs to keep the flash going, unless the processor is held for a refresh done in full.
-    AddPeriodicStep([] {
-        if (HeldForPeriodicSteps())
-            VideoUpdate();
+    driver.AddPeriodicStep([&m, &driver] {
+        if (driver.HeldForPeriodicSteps())
+            VideoUpdate(m);
         else
-            CountFlash();
+            CountFlash(m);
     });
     options.push_back({"--display-model", "N", Stage::AfterBoot,
-                       [](const std::string& v) {
+                       [&m](const std::string& v) {
                            auto model =
                                static_cast<int32_t>(ParseInteger("--display-model", v, 0, 5));
-                           return Effect([model] { m.video.DisplayModel = model; });
+                           return Effect([&m, model] { m.video.DisplayModel = model; });
                        },
                        "screen colours: 0 Implosed TV, 1 white, 2 green, 3 amber monochrome, "
                        "4 Color (default), 5 Color modified"});
-    options.push_back(ValueAction("--screenshot", "FILE", Screenshot,
-                                  "redraw the whole screen and save it as a 280 x 192 PNG"));
+    options.push_back(ValueAction(
+        "--screenshot", "FILE", [&m](const std::string& path) { return Screenshot(m, path); },
+        "redraw the whole screen and save it as a 280 x 192 PNG"));
 }

@@ -6,6 +6,7 @@
 
 #include "disk/disk.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
 #include "platform/alert.h"
@@ -46,35 +47,35 @@ uint32_t SettingOf(int32_t value) {
     return static_cast<uint32_t>(value);
 }
 
-// One setting of the file: its size and how its global is read and set as raw bits.
+// One setting of the file: its size and how its machine value is read and set as raw bits.
 struct ConfigField {
     int size;
-    uint32_t (*get)();
-    void (*set)(uint32_t bits);
+    uint32_t (*get)(Machine& m);
+    void (*set)(Machine& m, uint32_t bits);
 };
 
 // The file's layout, in order.
 const ConfigField kFields[] = {
     // A speed outside the slider's range would stall the pacing or divide it by zero:
     // SetSpeed replaces it with 1000, and sets LoopCycles.
-    {4, [] { return SettingOf(m.clock.Speed.load()); },
-     [](uint32_t bits) { SetSpeed(static_cast<int32_t>(bits)); }},
-    {1, [] { return uint32_t{m.cpu.CMOS.load()}; },
-     [](uint32_t bits) { m.cpu.CMOS.store(static_cast<uint8_t>(bits)); }},
-    {4, [] { return SettingOf(m.video.DisplayModel.load()); },
-     [](uint32_t bits) { m.video.DisplayModel.store(static_cast<int32_t>(bits)); }},
-    {4, [] { return SettingOf(m.speaker.SpkFilter.load()); },
-     [](uint32_t bits) { m.speaker.SpkFilter.store(static_cast<int32_t>(bits)); }},
-    {1, [] { return uint32_t{m.disk.TurboDisk.load()}; },
-     [](uint32_t bits) { m.disk.TurboDisk.store(static_cast<uint8_t>(bits)); }},
-    {1, [] { return uint32_t{m.game.JoyControl.load()}; },
-     [](uint32_t bits) { m.game.JoyControl.store(static_cast<uint8_t>(bits)); }},
-    {4, [] { return std::bit_cast<uint32_t>(m.game.JoyMaximum.load()); },
-     [](uint32_t bits) { m.game.JoyMaximum.store(std::bit_cast<float>(bits)); }},
-    {1, [] { return uint32_t{m.speaker.OutSpk.load()}; },
-     [](uint32_t bits) { m.speaker.OutSpk.store(static_cast<uint8_t>(bits)); }},
-    {1, [] { return uint32_t{m.tape.OutTape.load()}; },
-     [](uint32_t bits) { m.tape.OutTape.store(static_cast<uint8_t>(bits)); }},
+    {4, [](Machine& m) { return SettingOf(m.clock.Speed.load()); },
+     [](Machine& m, uint32_t bits) { SetSpeed(m, static_cast<int32_t>(bits)); }},
+    {1, [](Machine& m) { return uint32_t{m.cpu.CMOS.load()}; },
+     [](Machine& m, uint32_t bits) { m.cpu.CMOS.store(static_cast<uint8_t>(bits)); }},
+    {4, [](Machine& m) { return SettingOf(m.video.DisplayModel.load()); },
+     [](Machine& m, uint32_t bits) { m.video.DisplayModel.store(static_cast<int32_t>(bits)); }},
+    {4, [](Machine& m) { return SettingOf(m.speaker.SpkFilter.load()); },
+     [](Machine& m, uint32_t bits) { m.speaker.SpkFilter.store(static_cast<int32_t>(bits)); }},
+    {1, [](Machine& m) { return uint32_t{m.disk.TurboDisk.load()}; },
+     [](Machine& m, uint32_t bits) { m.disk.TurboDisk.store(static_cast<uint8_t>(bits)); }},
+    {1, [](Machine& m) { return uint32_t{m.game.JoyControl.load()}; },
+     [](Machine& m, uint32_t bits) { m.game.JoyControl.store(static_cast<uint8_t>(bits)); }},
+    {4, [](Machine& m) { return std::bit_cast<uint32_t>(m.game.JoyMaximum.load()); },
+     [](Machine& m, uint32_t bits) { m.game.JoyMaximum.store(std::bit_cast<float>(bits)); }},
+    {1, [](Machine& m) { return uint32_t{m.speaker.OutSpk.load()}; },
+     [](Machine& m, uint32_t bits) { m.speaker.OutSpk.store(static_cast<uint8_t>(bits)); }},
+    {1, [](Machine& m) { return uint32_t{m.tape.OutTape.load()}; },
+     [](Machine& m, uint32_t bits) { m.tape.OutTape.store(static_cast<uint8_t>(bits)); }},
 };
 
 } // namespace
@@ -83,7 +84,7 @@ std::string ConfigPath() {
     return platform::JoinPath(platform::UserSettingsDirectory(), kConfigName);
 }
 
-int32_t LoadConfig() {
+int32_t LoadConfig(Machine& m) {
     platform::File file(ConfigPath(), platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) {
         platform::Trace("ERREUR LOAD CONFIG\n");
@@ -93,14 +94,14 @@ int32_t LoadConfig() {
     int64_t got = file.Read(in.bytes, kConfigSize);
     int available = got > 0 ? static_cast<int>(got) : 0;
     for (const ConfigField& field : kFields)
-        field.set(in.TakeBytes(field.get(), field.size, available));
+        field.set(m, in.TakeBytes(field.get(m), field.size, available));
     return 0;
 }
 
-int32_t SaveConfig() {
+int32_t SaveConfig(Machine& m) {
     ConfigBytes out;
     for (const ConfigField& field : kFields)
-        out.PutBytes(field.get(), field.size);
+        out.PutBytes(field.get(m), field.size);
     // A longer file keeps what follows the 21 bytes: the new content is the old one with its
     // first 21 bytes replaced, and it replaces the file in one step.
     std::string path = ConfigPath();

@@ -20,6 +20,7 @@
 
 #include "disk/disk.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
 #include "platform/threads.h"
@@ -105,7 +106,7 @@ QPushButton* MenuField(QWidget* parent, const char* name, const char* label, QRe
 }
 
 // JoyMaximum as the Maximum field shows it: truncated to an integer.
-int TruncatedMaximum() {
+int TruncatedMaximum(Machine& m) {
     float maximum = m.game.JoyMaximum.load(std::memory_order_relaxed);
     if (std::isnan(maximum)) return 0;
     if (maximum >= static_cast<float>(INT_MAX)) return INT_MAX;
@@ -127,10 +128,10 @@ bool ParseInteger(const QString& text, int* value) {
 
 // The speed, its slice length and the pacing anchor change together, with the processor
 // thread held; a pause requested before holds on after the resume.
-void ChangeSpeed(int position) {
+void ChangeSpeed(Machine& m, int position) {
     platform::thread_id processor = m.clock.ThreadCPU.load();
     if (processor) platform::suspend_thread(processor);
-    SetSpeed(MagicSpeed(position));
+    SetSpeed(m, MagicSpeed(position));
     if (processor) platform::resume_thread(processor);
 }
 
@@ -187,7 +188,7 @@ void SpeedSlider::SetLimitLabels(const char* left, const char* right) {
     MaxLabel->setText(right);
 }
 
-CPUConfigView::CPUConfigView(ConfigWindow* window) {
+CPUConfigView::CPUConfigView(ConfigWindow* window) : m(window->m) {
     setObjectName("CPU");
     Slider = new SpeedSlider(QRect(10, 110, 251, 21), "CPU Speed (MHz)", MessageCode("vkCs"), 0,
                              100, this);
@@ -200,7 +201,7 @@ CPUConfigView::CPUConfigView(ConfigWindow* window) {
                      MessageCode("vkCt"), m.cpu.CMOS.load() != 0, window);
 }
 
-VideoConfigView::VideoConfigView(ConfigWindow* window) {
+VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
     setObjectName("Video/Joystick/Sound");
     DisplayMenu = new QMenu("Color", this);
     ColorMenu = DisplayMenu->addMenu("Color");
@@ -253,7 +254,7 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) {
 }
 
 void VideoConfigView::ShowMaximum() {
-    Maximum->setText(QString::number(TruncatedMaximum()));
+    Maximum->setText(QString::number(TruncatedMaximum(m)));
 }
 
 void VideoConfigView::VideoDisplay(bool apply) {
@@ -270,12 +271,12 @@ void VideoConfigView::VideoDisplay(bool apply) {
         entry.item->setChecked(model == entry.model);
     DisplayField->setText(model >= 0 && model <= 5 ? labels[model] : labels[0]);
     if (apply) {
-        InitDisplay();
-        GraphicModeUpdate();
+        InitDisplay(m);
+        GraphicModeUpdate(m);
     }
 }
 
-DiskConfigView::DiskConfigView(ConfigWindow* window) {
+DiskConfigView::DiskConfigView(ConfigWindow* window) : m(window->m) {
     setObjectName("Disk");
     Turbo = CheckBox(this, "Disk:Turbo", "Turbodisk", QRect(20, 10, 131, 21), MessageCode("vkCe"),
                      m.disk.TurboDisk.load() != 0, window);
@@ -286,9 +287,10 @@ DiskConfigView::DiskConfigView(ConfigWindow* window) {
     (m.disk.SectorSkew ? ProDosSkew : DosSkew)->setChecked(true);
 }
 
-ConfigWindow::ConfigWindow()
+ConfigWindow::ConfigWindow(Machine& m)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMinimizeButtonHint) {
+                           Qt::WindowMinimizeButtonHint),
+      m(m) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Configuration");
     setFixedSize(WindowWidth, WindowHeight);
@@ -329,22 +331,22 @@ void ConfigWindow::closeEvent(QCloseEvent* event) {
 
 void ConfigWindow::MessageReceived(const Message& message) {
     switch (message.what) {
-    case MessageCode("vkCs"): ChangeSpeed(Int32Field(message, "be:value")); break;
-    case MessageCode("vkCt"): CMOS.store(Int32Field(message, "be:value") != 0); break;
+    case MessageCode("vkCs"): ChangeSpeed(m, Int32Field(message, "be:value")); break;
+    case MessageCode("vkCt"): m.cpu.CMOS.store(Int32Field(message, "be:value") != 0); break;
     case MessageCode("vkCd"):
-        DisplayModel.store(Int16Field(message, "Model"));
+        m.video.DisplayModel.store(Int16Field(message, "Model"));
         VideoTab->VideoDisplay(true);
         break;
-    case MessageCode("vkCl"): SpkFilter.store(Int16Field(message, "Level")); break;
-    case MessageCode("vkC0"): OutSpk.store(Int32Field(message, "be:value") != 0); break;
-    case MessageCode("vkC1"): OutTape.store(Int32Field(message, "be:value") != 0); break;
+    case MessageCode("vkCl"): m.speaker.SpkFilter.store(Int16Field(message, "Level")); break;
+    case MessageCode("vkC0"): m.speaker.OutSpk.store(Int32Field(message, "be:value") != 0); break;
+    case MessageCode("vkC1"): m.tape.OutTape.store(Int32Field(message, "be:value") != 0); break;
     case MessageCode("vkCi"):
-        JoyControl.store(1);
+        m.game.JoyControl.store(1);
         m.game.JoyMaximum.store(3060.0f);
         VideoTab->ShowMaximum();
         break;
     case MessageCode("vkCj"):
-        JoyControl.store(0);
+        m.game.JoyControl.store(0);
         m.game.JoyMaximum.store(256.0f);
         VideoTab->ShowMaximum();
         break;
@@ -356,9 +358,9 @@ void ConfigWindow::MessageReceived(const Message& message) {
             VideoTab->ShowMaximum();
         break;
     }
-    case MessageCode("vkCe"): TurboDisk.store(Int32Field(message, "be:value") != 0); break;
-    case MessageCode("vkCg"): SectorSkew = 0; break;
-    case MessageCode("vkCh"): SectorSkew = 1; break;
+    case MessageCode("vkCe"): m.disk.TurboDisk.store(Int32Field(message, "be:value") != 0); break;
+    case MessageCode("vkCg"): m.disk.SectorSkew = 0; break;
+    case MessageCode("vkCh"): m.disk.SectorSkew = 1; break;
     default: break;
     }
 }

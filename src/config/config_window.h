@@ -7,6 +7,7 @@
 
 #include "platform/message.h"
 
+struct Machine;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -46,6 +47,7 @@ class CPUConfigView : public QWidget {
     Q_OBJECT
   public:
     explicit CPUConfigView(ConfigWindow* window);
+    Machine& m;
     SpeedSlider* Slider;
     QCheckBox* Model;
 };
@@ -59,6 +61,7 @@ class VideoConfigView : public QWidget {
     // Shows JoyMaximum, truncated, in the Maximum field.
     void ShowMaximum();
 
+    Machine& m;
     QLineEdit* Maximum;
     QMenu* DisplayMenu;
     QPushButton* DisplayField;
@@ -78,6 +81,7 @@ class DiskConfigView : public QWidget {
     Q_OBJECT
   public:
     explicit DiskConfigView(ConfigWindow* window);
+    Machine& m;
     QCheckBox* Turbo;
     QRadioButton* DosSkew;
     QRadioButton* ProDosSkew;
@@ -86,11 +90,12 @@ class DiskConfigView : public QWidget {
 class ConfigWindow : public QWidget { // a top-level window, deletes itself on close
     Q_OBJECT
   public:
-    ConfigWindow();
+    explicit ConfigWindow(Machine& m);
     ~ConfigWindow() override;
     // Applies the setting a control sent ('vkCs', 'vkCt', 'vkCd', ...); others are dropped.
     void MessageReceived(const platform::Message& message);
 
+    Machine& m;
     QPushButton* OkButton;
     QTabWidget* Tabs;
     CPUConfigView* CPUTab;

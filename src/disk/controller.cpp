@@ -1,6 +1,7 @@
 // The Disk II controller in slot 6: stepper, motor, drive select and the nibble latch.
 
 #include "disk/disk.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 
@@ -9,7 +10,7 @@ namespace {
 // With Turbodisk on, disk accesses pull the pacing counter back so that disk-bound code
 // runs faster than real time. An empty drive gains nothing: the firmware's boot loop would
 // otherwise run unpaced until a disk is inserted.
-void SpendTurboCycles(int64_t cycles, bool clampAtZero) {
+void SpendTurboCycles(Machine& m, int64_t cycles, bool clampAtZero) {
     if (!m.disk.TurboDisk.load(std::memory_order_relaxed) || !m.disk.pdDrive->Nibbles) return;
     int64_t pacing = m.clock.TimCycles.load(std::memory_order_relaxed) - cycles;
     if (clampAtZero && pacing < 0) pacing = 0;
@@ -26,8 +27,8 @@ void AdvanceHead(SDrive& drive) {
 }
 
 // A read of $C0EC: the next nibble in read mode, else the latch goes onto the disk.
-uint8_t ReadLatch() {
-    SpendTurboCycles(50, true);
+uint8_t ReadLatch(Machine& m) {
+    SpendTurboCycles(m, 50, true);
     SDrive& drive = *m.disk.pdDrive;
     if (!drive.Nibbles) return 0;
     if (!drive.WriteMode) {
@@ -44,7 +45,7 @@ uint8_t ReadLatch() {
 }
 
 // A write of $C0EC.
-void WriteLatch() {
+void WriteLatch(Machine& m) {
     platform::Trace("disk write \n");
     SDrive& drive = *m.disk.pdDrive;
     if (drive.WriteMode && !drive.Protect) {
@@ -53,14 +54,14 @@ void WriteLatch() {
         NibbleUnderHead(drive) = drive.Latch;
         AdvanceHead(drive);
         drive.NibbleWrites++;
-        SpendTurboCycles(50, true);
+        SpendTurboCycles(m, 50, true);
     }
     drive.Modified = 1;
 }
 
 } // namespace
 
-void MoveHead() {
+void MoveHead(Machine& m) {
     SDrive& drive = *m.disk.pdDrive;
     int32_t halfTrack = drive.HalfTrack.load(std::memory_order_relaxed);
     // The magnets next to the one under the head pull it their way; the opposite magnet
@@ -77,17 +78,17 @@ void MoveHead() {
     drive.HeadMoved.store(1, std::memory_order_relaxed);
 }
 
-void IODisk(int n) {
+void IODisk(Machine& m, int n) {
     if (n < 0 || n > 11) return;
     if (n < 8) {
         int phase = n / 2;
         m.disk.pdDrive->Phase[phase] = n & 1;
-        MoveHead();
+        MoveHead(m);
         if (n & 1) {
             m.disk.pdDrive->LastPhase = phase; // kept for the session file; the head ignores it
-            SpendTurboCycles(15, false);
+            SpendTurboCycles(m, 15, false);
         } else {
-            SpendTurboCycles(15000, false);
+            SpendTurboCycles(m, 15000, false);
         }
         return;
     }
@@ -95,44 +96,44 @@ void IODisk(int n) {
     case 8:
     case 9:
         if (n == 8 && m.disk.pdDrive->MotorOn.load(std::memory_order_relaxed))
-            m.disk.pdDrive->MotorOffAt = CurrentCycles();
+            m.disk.pdDrive->MotorOffAt = CurrentCycles(m);
         m.disk.pdDrive->MotorOn.store(n == 9, std::memory_order_relaxed);
         m.disk.pdDrive->MotorChanged.store(1, std::memory_order_relaxed);
-        SpendTurboCycles(n == 9 ? 100 : 10, false);
+        SpendTurboCycles(m, n == 9 ? 100 : 10, false);
         break;
     case 10:
-        pdDrive = &m.disk.Drive1;
+        m.disk.pdDrive = &m.disk.Drive1;
         m.disk.SelDrive = 0;
         break;
     case 11:
-        pdDrive = &m.disk.Drive2;
+        m.disk.pdDrive = &m.disk.Drive2;
         m.disk.SelDrive = 1;
         break;
     }
 }
 
-uint8_t IORdDisk(uint8_t addr) {
+uint8_t IORdDisk(Machine& m, uint8_t addr) {
     int n = addr & 0x0F;
     switch (n) {
-    case 12: return ReadLatch();
+    case 12: return ReadLatch(m);
     case 13:
         if (m.disk.pdDrive->WriteMode) m.disk.pdDrive->Latch = 0;
         return 0;
-    case 14: pdDrive->WriteMode = 0; return m.disk.pdDrive->Protect ? 0x80 : 0x00;
-    case 15: pdDrive->WriteMode = 1; return 0;
-    default: IODisk(n); return 0;
+    case 14: m.disk.pdDrive->WriteMode = 0; return m.disk.pdDrive->Protect ? 0x80 : 0x00;
+    case 15: m.disk.pdDrive->WriteMode = 1; return 0;
+    default: IODisk(m, n); return 0;
     }
 }
 
-void IOWrDisk(uint8_t addr, uint8_t value) {
+void IOWrDisk(Machine& m, uint8_t addr, uint8_t value) {
     int n = addr & 0x0F;
     switch (n) {
-    case 12: WriteLatch(); break;
+    case 12: WriteLatch(m); break;
     case 13:
         if (m.disk.pdDrive->WriteMode) m.disk.pdDrive->Latch = value;
         break;
-    case 14: pdDrive->WriteMode = 0; break;
-    case 15: pdDrive->WriteMode = 1; break;
-    default: IODisk(n); break;
+    case 14: m.disk.pdDrive->WriteMode = 0; break;
+    case 15: m.disk.pdDrive->WriteMode = 1; break;
+    default: IODisk(m, n); break;
     }
 }

@@ -33,6 +33,9 @@ constexpr int MaxPlaylistSize = 100;
 constexpr int SwitchNotLoaded = 1;   // the chosen entry is not in the drive
 constexpr int SwitchWriteFailed = 2; // the image that left the drive could not be written back
 
+struct Machine;
+class DiskWriter;
+
 class SDrive {
   public:
     int32_t Number = 0;
@@ -78,7 +81,7 @@ class SDrive {
     // 0: loaded (Modified and Protect cleared, the head kept inside the new image);
     // 1: not an image, unreadable, or out of memory (the readers may have released a
     // leftover image; nothing else changes).
-    int ReadImage(const std::string& path);
+    int ReadImage(Machine& m, const std::string& path);
 
     // Takes the image out of the drive, writing it back to *path first when it was modified.
     // The write goes only to a path that is still a disk image of the image's kind and size.
@@ -87,15 +90,15 @@ class SDrive {
     // 2: closed, but the write-back was refused or failed: the changes are lost, a trace
     //    line names the file, and the file is left as it was or partly written.
     // The image is released in the cases 0 and 2.
-    int CloseImage(const std::string* path);
+    int CloseImage(Machine& m, const std::string* path);
 
     // Builds the list from the "refs" of msg (at most the first 100; files that are not
     // images are left out) and loads its first entry.
-    void LoadPlaylist(const platform::Message& msg);
+    void LoadPlaylist(Machine& m, const platform::Message& msg);
 
     // Closes the current image (written back if modified) and deletes the list.
     // 0, or 2 when the write-back failed (see CloseImage).
-    int FreePlaylist();
+    int FreePlaylist(Machine& m);
 
     // The image switch of the drive panel and the F5-F8 keys: the image in the drive leaves
     // it (written back if modified) and list entry `index` is loaded; PlaylistIndex becomes
@@ -103,7 +106,7 @@ class SDrive {
     // meanwhile. Switching to the entry already in the drive does nothing.
     // 0: entry `index` is in the drive; otherwise SwitchNotLoaded and/or SwitchWriteFailed.
     // With no list or an index outside it the result is SwitchNotLoaded and nothing changes.
-    int SwitchImage(int index);
+    int SwitchImage(Machine& m, int index);
 
     // The converters between files and track images. Readers read the whole file from its
     // start: 0 when loaded; 1 when the file is not such an image or a read came up short
@@ -111,8 +114,8 @@ class SDrive {
     // kinds' file contents (write_back.h).
     // A DSK image named .po is read in ProDOS order, .do in DOS order; another name in the
     // order its layout plainly shows, else in the order of SectorSkew.
-    int ReadDSKImage(platform::File& file, const std::string& path = {});
-    int ReadNIBImage(platform::File& file, const std::string& path = {});
+    int ReadDSKImage(Machine& m, platform::File& file, const std::string& path = {});
+    int ReadNIBImage(Machine& m, platform::File& file, const std::string& path = {});
 
     // With an image in the drive: a head beyond its last track goes to that track, and a
     // position outside the track to its start. Every load does this.
@@ -124,14 +127,11 @@ class SDrive {
     // After a restore from a frozen session: the restored image counts as the content of its
     // file (so that a write-back keeps what the file holds now when it differs), and an image
     // whose file cannot be written becomes write-protected.
-    void AdoptRestoredImage();
+    void AdoptRestoredImage(Machine& m);
 
   private:
     void ReleaseImage();
 };
-
-struct Machine;
-class DiskWriter;
 
 // The Disk II controller and its two drives.
 struct DiskII {
@@ -140,7 +140,8 @@ struct DiskII {
     uint8_t SelDrive = 0;      // 0 drive 1, 1 drive 2
     std::atomic<uint8_t> TurboDisk{1};
     int32_t SectorSkew = 0; // sector order of DSK images loaded from now on: 0 DOS, 1 ProDOS
-    // The thread that writes images back (disk_flush.cpp), started at the first write-back.
+    // The writer of images back (disk_flush.cpp), made with the machine. Its thread starts at
+    // the first write-back and ends at ClearDisk, and with the machine at the latest.
     std::shared_ptr<DiskWriter> writer;
     // Emulated time at which each drive was last seen spinning or written to, and the write
     // count seen then.
@@ -149,7 +150,7 @@ struct DiskII {
         uint32_t writes = 0;
     } quiet[2];
 
-    DiskII() = default;
+    DiskII();
     DiskII(const DiskII&) = delete;
     DiskII& operator=(const DiskII&) = delete;
 };
@@ -178,8 +179,8 @@ void InitDisk(Machine& m);
 // Turbodisk's rule: on, and a drive with a disk in it has its motor on or switched off less
 // than a second of emulated time ago. On the processor thread.
 bool TurboDiskUnpaced(Machine& m);
-// Closes both drives' images (modified ones are written back) and deletes their lists.
-// 0, or 2 when a write-back failed.
+// Closes both drives' images (modified ones are written back), deletes their lists and ends
+// the disk writer thread. 0, or 2 when a write-back failed.
 int ClearDisk(Machine& m);
 
 // The controller's soft switches $C0E0-$C0EF.
@@ -206,6 +207,9 @@ void WaitForDiskWrites(Machine& m);
 void ShowDiskWriteAlerts(Machine& m);
 // Write-backs that failed since the last call.
 int TakeDiskWriteFailures(Machine& m);
+// Ends the disk writer thread once its write-backs have landed; the next one starts it again.
+// No write-back may be queued meanwhile (the processor is stopped).
+void StopDiskWriter(Machine& m);
 
 // Image kind of a file, from its size alone.
 int DetectImage(const platform::EntryRef& ref);

@@ -11,6 +11,7 @@
 
 #include "disk/disk.h"
 #include "disk/write_back.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/alert.h"
 #include "platform/threads.h"
@@ -25,16 +26,11 @@ struct Job {
     int64_t heldUsecs; // how long taking the copy held the processor
 };
 
+} // namespace
+
 class DiskWriter {
   public:
-    ~DiskWriter() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~DiskWriter() { Stop(); }
 
     void Queue(Job job) {
         std::lock_guard lock(mutex_);
@@ -48,6 +44,18 @@ class DiskWriter {
         done_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
 
+    // Ends the thread once the queued jobs are written; the next Queue starts another.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+
     // Memory for the next copy: that of a copy already written, so that taking the copy meets
     // no fresh pages while the processor waits.
     std::vector<uint8_t> TakeBuffer() {
@@ -55,12 +63,12 @@ class DiskWriter {
         return std::move(spare_);
     }
 
-    void QueueAlert(std::string text, const char* button) {
+    void QueueAlert(DiskAlert alert) {
         std::lock_guard lock(mutex_);
-        alerts_.push_back({std::move(text), button});
+        alerts_.push_back(std::move(alert));
     }
 
-    std::vector<std::pair<std::string, const char*>> TakeAlerts() {
+    std::vector<DiskAlert> TakeAlerts() {
         std::lock_guard lock(mutex_);
         return std::move(alerts_);
     }
@@ -84,11 +92,14 @@ class DiskWriter {
             // The drive's FileDigest is this thread's while the job runs: every other use of it
             // waits for the queue to drain first.
             lock.unlock();
-            int failed = WriteBackImage(job.copy);
+            std::vector<DiskAlert> alerts;
+            int failed = WriteBackImage(job.copy, alerts);
             if (!failed)
                 platform::Trace("Disk image written back: %s (processor held %" PRId64 " us)\n",
                                 job.copy.path.c_str(), job.heldUsecs);
             lock.lock();
+            for (DiskAlert& alert : alerts)
+                alerts_.push_back(std::move(alert));
             spare_ = std::move(job.copy.nibbles);
             failures_ += failed;
             busy_ = false;
@@ -100,70 +111,71 @@ class DiskWriter {
     std::condition_variable wake_, done_;
     std::deque<Job> jobs_;
     std::vector<uint8_t> spare_;
-    std::vector<std::pair<std::string, const char*>> alerts_;
+    std::vector<DiskAlert> alerts_;
     bool busy_ = false;
     bool stopping_ = false;
     int failures_ = 0;
     std::thread thread_;
 };
 
+DiskII::DiskII() : writer(std::make_shared<DiskWriter>()) {}
 
-// Emulated time at which each drive was last seen spinning or written to, and the write count
-// seen then.
-struct Quiet {
-    int64_t since = 0;
-    uint32_t writes = 0;
-};
+namespace {
 
 bool HasUnwrittenChanges(const SDrive& drive) {
     return drive.Nibbles && drive.NibbleWrites != drive.FlushedWrites && drive.PlaylistIndex >= 0 &&
            drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
 }
 
-void Flush(SDrive& drive) {
+void Flush(Machine& m, SDrive& drive) {
     int64_t start = platform::real_time_clock_usecs();
-    ImageCopy copy = CopyImage(drive, drive.Playlist[drive.PlaylistIndex], m.disk.writer.TakeBuffer());
+    ImageCopy copy =
+        CopyImage(drive, drive.Playlist[drive.PlaylistIndex], m.disk.writer->TakeBuffer());
     drive.FlushedWrites = drive.NibbleWrites;
-    m.disk.writer.Queue({std::move(copy), platform::real_time_clock_usecs() - start});
+    m.disk.writer->Queue({std::move(copy), platform::real_time_clock_usecs() - start});
 }
 
 } // namespace
 
-void FlushStoppedDrives() {
+void FlushStoppedDrives(Machine& m) {
     int64_t now = m.clock.SimCycles.load(std::memory_order_relaxed);
     int64_t quietCycles = QuietMs * m.clock.Speed.load(std::memory_order_relaxed);
     for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
-        Quiet& state = m.disk.quiet[drive == &m.disk.Drive2];
+        DiskII::Quiet& state = m.disk.quiet[drive == &m.disk.Drive2];
         // Only the selected drive turns: the motor switches act on it.
         bool spinning = drive->MotorOn.load(std::memory_order_relaxed) && m.disk.pdDrive == drive;
         if (spinning || drive->NibbleWrites != state.writes) {
             state.since = now;
             state.writes = drive->NibbleWrites;
         } else if (now - state.since >= quietCycles && HasUnwrittenChanges(*drive)) {
-            Flush(*drive);
+            Flush(m, *drive);
         }
     }
 }
 
-void FlushChangedDrives() {
+void FlushChangedDrives(Machine& m) {
     for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2})
-        if (HasUnwrittenChanges(*drive)) Flush(*drive);
+        if (HasUnwrittenChanges(*drive)) Flush(m, *drive);
 }
 
-void WaitForDiskWrites() {
-    m.disk.writer.Wait();
-    ShowDiskWriteAlerts();
+void WaitForDiskWrites(Machine& m) {
+    m.disk.writer->Wait();
+    ShowDiskWriteAlerts(m);
 }
 
-void QueueDiskAlert(const std::string& text, const char* button) {
-    m.disk.writer.QueueAlert(text, button);
+void QueueDiskAlert(Machine& m, DiskAlert alert) {
+    m.disk.writer->QueueAlert(std::move(alert));
 }
 
-void ShowDiskWriteAlerts() {
-    for (const auto& [text, button] : writer.TakeAlerts())
-        platform::ShowAlert("Disk", text, button);
+void ShowDiskWriteAlerts(Machine& m) {
+    for (const DiskAlert& alert : m.disk.writer->TakeAlerts())
+        platform::ShowAlert("Disk", alert.text, alert.button);
 }
 
-int TakeDiskWriteFailures() {
-    return m.disk.writer.TakeFailures();
+int TakeDiskWriteFailures(Machine& m) {
+    return m.disk.writer->TakeFailures();
+}
+
+void StopDiskWriter(Machine& m) {
+    m.disk.writer->Stop();
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "disk/disk.h"
+#include "machine/machine.h"
 #include "platform/files.h"
 
 // Painting happens on the GUI thread only, so the draws need no window lock.
@@ -54,8 +55,8 @@ void TrackView::paintEvent(QPaintEvent*) {
     painter.fillRect(HeadPos / 2, 0, 1, 4, QColor(0, 0, 255));
 }
 
-DiskView::DiskView(int drive, QRect frame, const char* name, QWidget* parent)
-    : QWidget(parent), Drive(drive) {
+DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent)
+    : QWidget(parent), m(m), Drive(drive) {
     setObjectName(name);
     setGeometry(frame);
     QString label = QString("Disk %1").arg(drive);
@@ -69,7 +70,7 @@ DiskView::DiskView(int drive, QRect frame, const char* name, QWidget* parent)
 }
 
 SDrive& DiskView::drive() const {
-    return Drive == 1 ? m.disk.Drive1 : Drive2;
+    return Drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
 }
 
 void DiskView::SetupAll() {
@@ -135,7 +136,7 @@ void DiskView::MessageReceived(const platform::Message& message) {
     if (index == d.PlaylistIndex) return;
     if (index < 0 || index >= static_cast<int>(d.Playlist.size())) return;
     MarkEntry(index);
-    d.SwitchImage(index); // a failed load leaves the drive empty, the entry chosen
+    d.SwitchImage(m, index); // a failed load leaves the drive empty, the entry chosen
     ShowImageName(index);
     Track->TrackMax(d.TrackCount);
 }
@@ -150,7 +151,7 @@ void DiskView::ShowImageName(int index) {
     ImageField->setToolTip(readOnly ? name + " is read-only: the drive is write-protected" : name);
 }
 
-void UpdateDiskPanels(DiskView* drive1, DiskView* drive2) {
+void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2) {
     // Each flag is taken and cleared at once, so a change flagged meanwhile is not lost.
     bool moved1 = m.disk.Drive1.HeadMoved.exchange(0, std::memory_order_relaxed);
     bool moved2 = m.disk.Drive2.HeadMoved.exchange(0, std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 
 #include "platform/message.h"
 
+struct Machine;
 class QActionGroup;
 class QMenu;
 class QPushButton;
@@ -42,7 +43,7 @@ class TrackView : public QWidget {
 class DiskView : public QWidget {
     Q_OBJECT
   public:
-    DiskView(int drive, QRect frame, const char* name, QWidget* parent);
+    DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent);
     // Rebuilds the image menu from the drive's list and sizes the strip to its track count.
     void SetupAll();
     void SetLed(int state);
@@ -51,6 +52,7 @@ class DiskView : public QWidget {
     // 'vkfb' with int16 "noimage": switches the drive to that list entry. Others are dropped.
     void MessageReceived(const platform::Message& message);
 
+    Machine& m;
     int32_t Drive;
     QPushButton* Button;
     QMenu* ImageMenu = nullptr;        // owned by ImageField
@@ -71,4 +73,4 @@ class DiskView : public QWidget {
 
 // The pulse's panel updates: HeadMoved -> SetTrack, MotorChanged -> SetLed, then both flags of
 // both drives cleared.
-void UpdateDiskPanels(DiskView* drive1, DiskView* drive2);
+void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2);

@@ -6,6 +6,7 @@
 #include "disk/image_file.h"
 #include "disk/image_kinds.h"
 #include "disk/write_back.h"
+#include "machine/machine.h"
 #include "platform/files.h"
 #include "platform/safe_file.h"
 #include "platform/trace.h"
@@ -54,14 +55,14 @@ void SDrive::KeepHeadInImage() {
     if (Position < 0 || Position >= TrackLength) Position = 0;
 }
 
-int SDrive::ReadImage(const std::string& path) {
+int SDrive::ReadImage(Machine& m, const std::string& path) {
     // Only regular files are opened: a pipe or a device could block or never end.
     if (platform::FileSize(path) < 0) return 1;
-    WaitForDiskWrites(); // the file and FileDigest are the writer's until its work has landed
+    WaitForDiskWrites(m); // the file and FileDigest are the writer's until its work has landed
     platform::File file(path, platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) return 1;
     file.Seek(0);
-    if (ReadImageOfItsKind(*this, file, path) != 0) return 1;
+    if (ReadImageOfItsKind(m, *this, file, path) != 0) return 1;
     Modified = 0;
     FlushedWrites = NibbleWrites;
     std::vector<uint8_t> content;
@@ -75,8 +76,8 @@ int SDrive::ReadImage(const std::string& path) {
     return 0;
 }
 
-void SDrive::AdoptRestoredImage() {
-    WaitForDiskWrites();
+void SDrive::AdoptRestoredImage(Machine& m) {
+    WaitForDiskWrites(m);
     FlushedWrites = NibbleWrites;
     if (!Nibbles || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
         return;
@@ -85,15 +86,18 @@ void SDrive::AdoptRestoredImage() {
     if (ReadOnly) Protect = 1;
 }
 
-int SDrive::CloseImage(const std::string* path) {
+int SDrive::CloseImage(Machine& m, const std::string* path) {
     if (!path || !Nibbles) return 1;
     if (!Modified) {
         ReleaseImage();
         return 0;
     }
-    WaitForDiskWrites(); // a write-back of this image under way lands first
-    int failed = WriteBackImage(CopyImage(*this, *path));
+    WaitForDiskWrites(m); // a write-back of this image under way lands first
+    std::vector<DiskAlert> alerts;
+    int failed = WriteBackImage(CopyImage(*this, *path), alerts);
     ReleaseImage();
-    ShowDiskWriteAlerts();
+    for (DiskAlert& alert : alerts)
+        QueueDiskAlert(m, std::move(alert));
+    ShowDiskWriteAlerts(m);
     return failed ? 2 : 0;
 }

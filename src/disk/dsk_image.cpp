@@ -9,6 +9,7 @@
 #include "disk/nibble_encoding.h"
 #include "disk/sector_order.h"
 #include "disk/write_back.h"
+#include "machine/machine.h"
 #include "platform/files.h"
 #include "platform/trace.h"
 
@@ -101,7 +102,7 @@ int DetectDSKImage(platform::File& file) {
     return ImageKindOfSize(file.Size()) == DskImage ? 0 : 1;
 }
 
-int SDrive::ReadDSKImage(platform::File& file, const std::string& path) {
+int SDrive::ReadDSKImage(Machine& m, platform::File& file, const std::string& path) {
     if (DetectDSKImage(file) != 0) return 1;
     int64_t size = file.Size();
     int64_t tracks = size / DskTrackBytes;

@@ -1,6 +1,7 @@
 #include "disk/image_kinds.h"
 
 #include "disk/image_file.h"
+#include "machine/machine.h"
 #include "platform/files.h"
 
 const ImageKindRow ImageKinds[] = {
@@ -21,7 +22,7 @@ int32_t ImageKindOfSize(int64_t size) {
     return NoImage;
 }
 
-int ReadImageOfItsKind(SDrive& drive, platform::File& file, const std::string& path) {
+int ReadImageOfItsKind(Machine& m, SDrive& drive, platform::File& file, const std::string& path) {
     const ImageKindRow* row = FindImageKind(ImageKindOfSize(file.Size()));
-    return row ? (drive.*row->read)(file, path) : 1;
+    return row ? (drive.*row->read)(m, file, path) : 1;
 }

@@ -16,7 +16,7 @@ struct ImageKindRow {
     int32_t kind;                         // the drive's ImageKind while it holds such an image
     bool (*recognised)(int64_t size);     // whether a file of this size is of the kind
     int64_t (*fileBytes)(int32_t tracks); // the file size of an image of `tracks` tracks
-    int (SDrive::*read)(platform::File& file, const std::string& path);
+    int (SDrive::*read)(Machine& m, platform::File& file, const std::string& path);
     // The bytes of the image file that holds the copy (with the writer's trace lines when
     // `trace`).
     std::vector<uint8_t> (*fileContent)(const ImageCopy& copy, bool trace);
@@ -31,7 +31,7 @@ const ImageKindRow* FindImageKind(int32_t kind);
 
 // Reads the file at path into the drive with the reader of the first kind that recognises
 // its size: that reader's result, or 1 when no kind does.
-int ReadImageOfItsKind(SDrive& drive, platform::File& file, const std::string& path);
+int ReadImageOfItsKind(Machine& m, SDrive& drive, platform::File& file, const std::string& path);
 
 // The recognisers and sizes of the kinds, in their own files.
 bool IsDskImageSize(int64_t size);

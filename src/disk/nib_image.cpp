@@ -29,7 +29,7 @@ int DetectImage(const platform::EntryRef& ref) {
     return ImageKindOfSize(file.Size());
 }
 
-int SDrive::ReadNIBImage(platform::File& file, const std::string&) {
+int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string&) {
     if (DetectNIBImage(file) != 0) return 1;
     std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow) uint8_t[NibImageBytes]);
     if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;

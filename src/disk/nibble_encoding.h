@@ -14,7 +14,6 @@ inline uint8_t Decode44(uint8_t first, uint8_t second) {
     return static_cast<uint8_t>(((first & 0x55) << 1) | (second & 0x55));
 }
 
-
 // The 343 nibbles of the data field of a 256-byte sector.
 void EncodeDataField62(const uint8_t* sector, uint8_t* nibbles);
 

@@ -1,5 +1,6 @@
 // A drive's list of image files: building it, deleting it, and switching between its entries.
 #include "disk/disk.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/message.h"
 #include "platform/threads.h"
@@ -9,7 +10,7 @@ namespace {
 // Holds the processor thread, when there is one, away from the drives for a scope.
 class ProcessorStop {
   public:
-    ProcessorStop() : thread_(m.clock.ThreadCPU.load()) {
+    explicit ProcessorStop(Machine& m) : thread_(m.clock.ThreadCPU.load()) {
         if (thread_) platform::suspend_thread(thread_);
     }
     ~ProcessorStop() {
@@ -24,21 +25,21 @@ class ProcessorStop {
 
 } // namespace
 
-void SDrive::LoadPlaylist(const platform::Message& msg) {
+void SDrive::LoadPlaylist(Machine& m, const platform::Message& msg) {
     Playlist.clear();
     platform::EntryRef ref;
     for (int j = 0; j < MaxPlaylistSize && msg.FindRef("refs", &ref, j); j++)
         if (DetectImage(ref) != NoImage) Playlist.push_back(ref.FullPath());
     PlaylistSize = static_cast<int32_t>(Playlist.size());
-    if (!Playlist.empty()) ReadImage(Playlist[0]);
+    if (!Playlist.empty()) ReadImage(m, Playlist[0]);
     PlaylistIndex = 0;
     Modified = 0;
 }
 
-int SDrive::FreePlaylist() {
+int SDrive::FreePlaylist(Machine& m) {
     int result = 0;
     if (PlaylistIndex >= 0 && PlaylistIndex < static_cast<int32_t>(Playlist.size()) &&
-        CloseImage(&Playlist[PlaylistIndex]) == 2)
+        CloseImage(m, &Playlist[PlaylistIndex]) == 2)
         result = 2;
     Playlist.clear();
     // Kept equal to the list's length, so that nothing indexes the deleted entries.
@@ -46,15 +47,15 @@ int SDrive::FreePlaylist() {
     return result;
 }
 
-int SDrive::SwitchImage(int index) {
+int SDrive::SwitchImage(Machine& m, int index) {
     if (index == PlaylistIndex && !Playlist.empty()) return Nibbles ? 0 : SwitchNotLoaded;
     if (index < 0 || index >= static_cast<int>(Playlist.size())) return SwitchNotLoaded;
-    ProcessorStop stop;
+    ProcessorStop stop(m);
     int result = 0;
     if (PlaylistIndex >= 0 && PlaylistIndex < static_cast<int32_t>(Playlist.size()) &&
-        CloseImage(&Playlist[PlaylistIndex]) == 2)
+        CloseImage(m, &Playlist[PlaylistIndex]) == 2)
         result |= SwitchWriteFailed;
-    if (ReadImage(Playlist[index]) != 0) result |= SwitchNotLoaded;
+    if (ReadImage(m, Playlist[index]) != 0) result |= SwitchNotLoaded;
     PlaylistIndex = index;
     return result;
 }

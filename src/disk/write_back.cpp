@@ -11,10 +11,10 @@
 
 namespace {
 
-int Refuse(const std::string& path, const std::string& reason) {
+int Refuse(const std::string& path, const std::string& reason, std::vector<DiskAlert>& alerts) {
     platform::Trace("Disk image not written back: %s %s\n", path.c_str(), reason.c_str());
-    QueueDiskAlert("The disk image " + path + " " + reason + ": it was not written back.",
-                   "Too bad");
+    alerts.push_back(
+        {"The disk image " + path + " " + reason + ": it was not written back.", "Too bad"});
     return 1;
 }
 
@@ -62,36 +62,38 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content) {
     return file.ReadAt(0, content->data(), content->size()) == size;
 }
 
-int WriteBackImage(const ImageCopy& copy) {
+int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts) {
     // Anything else put at that path since the image was loaded is left untouched.
     const ImageKindRow* row = FindImageKind(copy.kind);
     int64_t size = row ? row->fileBytes(copy.trackCount) : 0;
     int64_t fileSize = platform::FileSize(copy.path);
     if (size == 0 || fileSize != size || ImageKindOfSize(fileSize) != copy.kind)
-        return Refuse(copy.path, "is no longer a disk image of this kind and size");
+        return Refuse(copy.path, "is no longer a disk image of this kind and size", alerts);
     std::vector<uint8_t> current;
-    if (!ReadWholeFile(copy.path, &current)) return Refuse(copy.path, "cannot be read");
+    if (!ReadWholeFile(copy.path, &current)) return Refuse(copy.path, "cannot be read", alerts);
     std::vector<uint8_t> content = ImageFileContent(copy, true);
     if (current == content) {
         copy.drive->FileDigest = ContentDigest(content);
         return 0;
     }
-    if (!platform::CanReplaceFile(copy.path)) return Refuse(copy.path, "is read-only");
+    if (!platform::CanReplaceFile(copy.path)) return Refuse(copy.path, "is read-only", alerts);
     std::string error;
     if (ContentDigest(current) != copy.drive->FileDigest) {
         std::string backup = FreeBackupName(copy.path);
         if (!platform::ReplaceFileContent(backup, current.data(), current.size(), &error))
             return Refuse(copy.path,
                           "was changed outside the drive, and its content could not be kept as " +
-                              backup + ": " + error);
+                              backup + ": " + error,
+                          alerts);
         platform::Trace("Disk image %s was changed outside the drive: its content is kept as %s\n",
                         copy.path.c_str(), backup.c_str());
-        QueueDiskAlert("The disk image " + copy.path +
-                           " was changed outside the drive. Its content is kept as " + backup + ".",
-                       "OK");
+        alerts.push_back({"The disk image " + copy.path +
+                              " was changed outside the drive. Its content is kept as " + backup +
+                              ".",
+                          "OK"});
     }
     if (!platform::ReplaceFileContent(copy.path, content.data(), content.size(), &error))
-        return Refuse(copy.path, "cannot be replaced: " + error);
+        return Refuse(copy.path, "cannot be replaced: " + error, alerts);
     copy.drive->FileDigest = ContentDigest(content);
     return 0;
 }

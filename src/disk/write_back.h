@@ -7,6 +7,7 @@
 #include <vector>
 
 class SDrive;
+struct Machine;
 
 // A copy of the image in a drive and the file it goes to.
 struct ImageCopy {
@@ -31,13 +32,19 @@ std::vector<uint8_t> ImageFileContent(const ImageCopy& copy, bool forWrite);
 uint64_t ContentDigest(const std::vector<uint8_t>& content);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content);
 
+// An alert of the disk subsystem: its text and the label of its button.
+struct DiskAlert {
+    std::string text;
+    const char* button;
+};
+
 // Writes the copy over its file. The file must still be a disk image of the copy's kind and
 // size. When it no longer holds the content the drive started from, that content is first kept
 // as NAME.N.bak (the next free N). Nothing is written when the file already holds the copy.
 // 0: the file holds the copy; 1: not written, traced, the file as it was. What the user is told
-// (a failure, a backup kept) waits for ShowDiskWriteAlerts: the disk writer thread must never
-// wait for a dialog while the window thread may be waiting for it.
-int WriteBackImage(const ImageCopy& copy);
+// (a failure, a backup kept) is added to `alerts`, to wait for ShowDiskWriteAlerts: the disk
+// writer thread must never wait for a dialog while the window thread may be waiting for it.
+int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts);
 
 // Queues an alert of the disk subsystem for ShowDiskWriteAlerts (any thread).
-void QueueDiskAlert(const std::string& text, const char* button);
+void QueueDiskAlert(Machine& m, DiskAlert alert);

@@ -7,18 +7,19 @@
 
 #include "machine/builtin_firmware.h"
 #include "machine/language_card.h"
+#include "machine/machine.h"
 #include "machine/switches.h"
 #include "platform/alert.h"
 #include "platform/files.h"
 #include "platform/places.h"
 
-
-
-
-void BuswHigh(uint16_t address, uint8_t value) {
+void BuswHigh(Machine& m, uint16_t address, uint8_t value) {
     if (address <= 0xCFFF || !m.lc.IOLanWrite) {
-        if (address <= 0xC0FF) m.IOWriteBase[(address - 0xC000) >> 4](address & 0xFF, value);
-        return; // slot PROMs and protected ROM drop the write
+        if (address <= 0xC0FF)
+            m.IOWriteBase[(address - 0xC000) >> 4](m, address & 0xFF, value);
+        else if (address <= 0xCFFF)
+            TouchSlotSpace(m, address);
+        return; // slot ROMs and protected ROM drop the write
     }
     if (m.lc.IOLanRead)
         m.MEM[address] = value;
@@ -28,21 +29,22 @@ void BuswHigh(uint16_t address, uint8_t value) {
         m.lc.RAMLan[(m.lc.IOLanPage ? 0x1000 : 0) + (address & 0x0FFF)] = value;
 }
 
-void SetIOHooks(int slot, IOWriteHandler write, IOReadHandler read) {
+void SetIOHooks(Machine& m, int slot, IOWriteHandler write, IOReadHandler read) {
     if (slot < 0 || slot > 7) return;
     m.IOWriteBase[slot + 8] = write;
     m.IOReadBase[slot + 8] = read;
 }
 
-void SetPROM(int slot, const char* data) {
+void SetPROM(Machine& m, int slot, const char* data) {
     if (slot < 1 || slot > 7) return;
     std::memcpy(m.ROM + 256 * slot, data, 256);
     std::memcpy(m.MEM + 0xC000 + 256 * slot, data, 256);
 }
 
-void InitMem() {
+void InitMem(Machine& m) {
     std::memset(m.MEM, 0, 0xC000);
     std::memcpy(m.MEM + 0xC000, m.ROM, sizeof m.ROM);
+    CopyCardRoms(m);
     m.lc.IOLanPage = 0;
     m.lc.IOLanWrite = 1;
     m.lc.IOLanRead = 0;
@@ -52,7 +54,7 @@ namespace {
 
 // Reads the ROM image from a firmware file whose size is one of the accepted ones: the full
 // 20480 bytes (4096 skipped), $C000-$FFFF, or $D000-$FFFF with $C000-$CFFF built in.
-bool ReadRomImage(platform::File& file, int64_t size) {
+bool ReadRomImage(Machine& m, platform::File& file, int64_t size) {
     switch (size) {
     case 20480: return file.ReadAt(4096, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
     case 16384: return file.ReadAt(0, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
@@ -63,9 +65,9 @@ bool ReadRomImage(platform::File& file, int64_t size) {
     }
 }
 
-platform::RomFile UseBuiltinRom(platform::RomFile result) {
+platform::RomFile UseBuiltinRom(Machine& m, platform::RomFile result) {
     std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
-    InitMem();
+    InitMem(m);
     return result;
 }
 
@@ -79,7 +81,7 @@ std::string NotFoundIn() {
 
 } // namespace
 
-platform::RomFile InitBus(std::string* problem) {
+platform::RomFile InitBus(Machine& m, std::string* problem) {
     std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
     platform::File file(path, platform::OpenMode::ReadOnly);
     int error = errno;
@@ -90,9 +92,9 @@ platform::RomFile InitBus(std::string* problem) {
             *problem = file.IsOpen()     ? path + ": not a file"
                        : error == ENOENT ? NotFoundIn()
                                          : path + ": " + std::strerror(error);
-        return UseBuiltinRom(platform::RomFile::Missing);
+        return UseBuiltinRom(m, platform::RomFile::Missing);
     }
-    if (!ReadRomImage(file, size)) {
+    if (!ReadRomImage(m, file, size)) {
         platform::ShowAlert("",
                             "'" + path + "' has " + std::to_string(size) +
                                 " bytes; the sizes accepted are 20480 (4096 bytes, then "
@@ -102,8 +104,8 @@ platform::RomFile InitBus(std::string* problem) {
         if (problem)
             *problem = path + ": not a firmware image: " + std::to_string(size) +
                        " bytes, not 20480, 16384 or 12288";
-        return UseBuiltinRom(platform::RomFile::Refused);
+        return UseBuiltinRom(m, platform::RomFile::Refused);
     }
-    InitMem();
+    InitMem(m);
     return platform::RomFile::Used;
 }

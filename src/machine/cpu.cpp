@@ -1,9 +1,8 @@
 #include "machine/cpu.h"
 
 #include "machine/bus.h"
-#include "machine/processor_thread.h"
+#include "machine/machine.h"
 #include "platform/trace.h"
-
 
 // Base cycles of each opcode: page crossings, taken branches and the 65C02's decimal cycle
 // are added by the instructions themselves. The JAM opcodes charge 3 cycles a turn while stuck.
@@ -62,9 +61,7 @@ constexpr struct NZTable {
     }
 } NZ;
 
-// Opcodes whose invalid-opcode line was printed since the last reset.
-
-[[gnu::noinline, gnu::cold]] void TraceInvalid(uint8_t op) {
+[[gnu::noinline, gnu::cold]] void TraceInvalid(Machine& m, uint8_t op) {
     m.cpu.invalidTraced[op] = true;
     platform::Trace("---!!! Instruction invalide !!!-%2X --\n", op);
 }
@@ -143,37 +140,33 @@ Outcome ArrNmos(uint8_t t, uint8_t p) {
     return {r, p};
 }
 
-inline bool IsIOPage(uint16_t address) {
-    return static_cast<uint16_t>(address - 0xC000) < 0x100;
-}
-
-bool IsCmos() {
+bool IsCmos(const Machine& m) {
     return m.cpu.CMOS.load(std::memory_order_relaxed);
 }
 
 // The opcodes that stop the processor until a reset: the NMOS JAMs; STP and WAI on the 65C02
 // (there is no interrupt to end a WAI).
-bool IsStopOpcode(uint8_t op) {
-    if (IsCmos()) return op == 0xCB || op == 0xDB;
+bool IsStopOpcode(const Machine& m, uint8_t op) {
+    if (IsCmos(m)) return op == 0xCB || op == 0xDB;
     return (op & 0x0F) == 0x02 && op != 0x82 && op != 0xC2 && op != 0xE2 && op != 0xA2;
 }
 
 } // namespace
 
-void ResetProcessor() {
+void ResetProcessor(Machine& m) {
     m.cpu.GrA = m.cpu.GrX = m.cpu.GrY = 0;
     m.cpu.GrP = FlagAlways;
     m.cpu.GrSP = 0xFF;
     m.cpu.GrPC = static_cast<uint16_t>(m.MEM[0xFFFC] | m.MEM[0xFFFD] << 8);
-    for (bool& traced : invalidTraced)
+    for (bool& traced : m.cpu.invalidTraced)
         traced = false;
 }
 
-bool IsTrapped() {
+bool IsTrapped(Machine& m) {
     uint8_t op = m.MEM[m.cpu.GrPC];
-    if (IsStopOpcode(op)) return true;
-    uint16_t operand =
-        static_cast<uint16_t>(m.MEM[(m.cpu.GrPC + 1) & 0xFFFF] | m.MEM[(m.cpu.GrPC + 2) & 0xFFFF] << 8);
+    if (IsStopOpcode(m, op)) return true;
+    uint16_t operand = static_cast<uint16_t>(m.MEM[(m.cpu.GrPC + 1) & 0xFFFF] |
+                                             m.MEM[(m.cpu.GrPC + 2) & 0xFFFF] << 8);
     if (op == 0x4C) return operand == m.cpu.GrPC;
     if (m.MEM[(m.cpu.GrPC + 1) & 0xFFFF] != 0xFE) return false;
     switch (op) {
@@ -185,14 +178,14 @@ bool IsTrapped() {
     case 0xB0: return m.cpu.GrP & FlagC;
     case 0xD0: return !(m.cpu.GrP & FlagZ);
     case 0xF0: return m.cpu.GrP & FlagZ;
-    case 0x80: return IsCmos();
+    case 0x80: return IsCmos(m);
     default: return false;
     }
 }
 
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
 // Registers and the cycle count stay in locals; FasCycles is published before I/O.
-void CPU() {
+void CPU(Machine& m) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
     uint16_t PC = m.cpu.GrPC;
@@ -213,7 +206,7 @@ void CPU() {
 // Operand fetches and effective addresses.
 #define FETCH() m.MEM[PC++]
 #define FETCH16()                                                                                  \
-    (PC += 2, static_cast<uint16_t>(m.MEM[static_cast<uint16_t>(PC - 2)] |                           \
+    (PC += 2, static_cast<uint16_t>(m.MEM[static_cast<uint16_t>(PC - 2)] |                         \
                                     m.MEM[static_cast<uint16_t>(PC - 1)] << 8))
 #define ZP() (ea = FETCH())
 #define ZPX() (ea = static_cast<uint8_t>(FETCH() + X))
@@ -230,19 +223,18 @@ void CPU() {
 #define ABSX_R() (ea = FETCH16(), CROSS(ea, X), ea = static_cast<uint16_t>(ea + X))
 #define ABSY_R() (ea = FETCH16(), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
 #define INDY_R() (v = FETCH(), ea = POINTER(v), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
-// Data access at an effective address: I/O page through the handlers, all writes through Busw.
+// Data access at an effective address: $C000-$CFFF through the I/O handlers and the slots, all
+// writes through Busw.
 #ifdef TARVELIN_FLAT_MEMORY
 // Built so for cpu_step_tests: 64 KiB of plain RAM, no I/O page and no ROM.
 #define READ(a) m.MEM[a]
 #define WRITE(a, value) (m.MEM[a] = (value))
 #else
-#define READ(a)                                                                                    \
-    (IsIOPage(a) ? (m.cpu.FasCycles = cycles, m.IOReadBase[((a) >> 4) & 0x0F](static_cast<uint8_t>(a)))    \
-                 : MEM[a])
+#define READ(a) (IsIOSpace(a) ? (m.cpu.FasCycles = cycles, ReadIOSpace(m, a)) : m.MEM[a])
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
-        if ((a) > 0xBFFF) m.cpu.FasCycles = cycles;                                                      \
-        Busw(a, value);                                                                            \
+        if ((a) > 0xBFFF) m.cpu.FasCycles = cycles;                                                \
+        Busw(m, a, value);                                                                         \
     } while (0)
 #endif
 // Read-modify-write indexed reads the address before the carry into its high byte first: twice
@@ -258,7 +250,7 @@ void CPU() {
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
-    if (cycles >= m.clock.LoopCycles.load(std::memory_order_relaxed)) goto slice_end;                      \
+    if (cycles >= m.clock.LoopCycles.load(std::memory_order_relaxed)) goto slice_end;              \
     goto* dispatch[m.MEM[PC++]]
 #define NEXT(op)                                                                                   \
     cycles += InstrCycles[0x##op];                                                                 \
@@ -270,11 +262,11 @@ void CPU() {
 // An opcode whose meaning depends on the processor: the 65C02's, else the NMOS one at nmos_XX,
 // or the NMOS one, else the 65C02's at cmos_XX.
 #define CMOS_ONLY(op)                                                                              \
-    if (!IsCmos()) goto nmos_##op
+    if (!IsCmos(m)) goto nmos_##op
 #define NMOS_ONLY(op)                                                                              \
-    if (IsCmos()) goto cmos_##op
+    if (IsCmos(m)) goto cmos_##op
 #define UNDOCUMENTED(op)                                                                           \
-    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(0x##op)
+    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(m, 0x##op)
 #define NMOS(op) nmos_##op : UNDOCUMENTED(op);
 // The 65C02's undefined opcodes: no-operations of a fixed length.
 #define CMOS_NOP(op, length)                                                                       \
@@ -304,7 +296,7 @@ void CPU() {
     do {                                                                                           \
         uint8_t m_ = (operand);                                                                    \
         if (P & FlagD) {                                                                           \
-            bool cmos_ = IsCmos();                                                                 \
+            bool cmos_ = IsCmos(m);                                                                \
             Outcome o_ = decimal(A, m_, P, cmos_);                                                 \
             A = o_.result;                                                                         \
             P = o_.status;                                                                         \
@@ -365,7 +357,7 @@ void CPU() {
 // Read-modify-write in the zero page (MEM directly) and at an absolute address (through the bus).
 #define RMW_ZP(mode, body)                                                                         \
     mode;                                                                                          \
-    v = m.MEM[ea];                                                                                   \
+    v = m.MEM[ea];                                                                                 \
     body;                                                                                          \
     m.MEM[ea] = v
 #define RMW_ABS(mode, body)                                                                        \
@@ -375,7 +367,7 @@ void CPU() {
     WRITE(ea, v)
 // Shifts and rotates abs,X: 7 cycles on the NMOS chip, 6 and a page crossing on the 65C02.
 #define SHIFT_ABSX(op, body)                                                                       \
-    if (IsCmos()) {                                                                                \
+    if (IsCmos(m)) {                                                                               \
         RMW_ABS(ABSX_RMW_R(), body);                                                               \
         NEXT_CMOS(op);                                                                             \
     }                                                                                              \
@@ -409,7 +401,7 @@ void CPU() {
 #define BBX(n, set)                                                                                \
     do {                                                                                           \
         ZP();                                                                                      \
-        bool taken_ = ((m.MEM[ea] >> (n)) & 1) == (set);                                             \
+        bool taken_ = ((m.MEM[ea] >> (n)) & 1) == (set);                                           \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
         if (taken_) PC = static_cast<uint16_t>(PC + offset_);                                      \
     } while (0)
@@ -425,7 +417,7 @@ void CPU() {
         PUSH(PC & 0xFF);
         PUSH(P | FlagB | FlagAlways);
         P |= FlagI;
-        if (IsCmos()) P &= ~FlagD;
+        if (IsCmos(m)) P &= ~FlagD;
         PC = static_cast<uint16_t>(m.MEM[0xFFFE] | m.MEM[0xFFFF] << 8);
         NEXT(00);
     }
@@ -561,7 +553,7 @@ void CPU() {
     OP(6C) {
         ea = FETCH16();
         uint8_t low = READ(ea);
-        if (IsCmos()) {
+        if (IsCmos(m)) {
             ea = static_cast<uint16_t>(ea + 1);
             PC = static_cast<uint16_t>(low | READ(ea) << 8);
             NEXT_CMOS(6C);
@@ -750,13 +742,15 @@ void CPU() {
     // clang-format on
 
 slice_end:
-    GrA = A;
+    m.cpu.GrA = A;
     m.cpu.GrX = X;
     m.cpu.GrY = Y;
     m.cpu.GrSP = SP;
     m.cpu.GrP = P;
     m.cpu.GrPC = PC;
-    m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + cycles, std::memory_order_relaxed);
-    m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles, std::memory_order_relaxed);
+    m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + cycles,
+                            std::memory_order_relaxed);
+    m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
+                            std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
 }

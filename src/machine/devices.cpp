@@ -1,15 +1,19 @@
 #include "machine/devices.h"
 
+#include "machine/machine.h"
+
 namespace {
 const MachineDevice* const Devices[] = {&SpeakerDevice, &CassetteDevice, &DiskDevice};
 } // namespace
 
-void DevicesAfterSlice(int64_t cycles) {
+void DevicesAfterSlice(Machine& m, int64_t cycles) {
     for (const MachineDevice* device : Devices)
-        if (device->afterSlice) device->afterSlice(cycles);
+        if (device->afterSlice) device->afterSlice(m, cycles);
+    CardsAfterSlice(m, cycles);
 }
 
-void ResetDevices() {
+void ResetDevices(Machine& m) {
     for (const MachineDevice* device : Devices)
-        if (device->reset) device->reset();
+        if (device->reset) device->reset(m);
+    ResetCards(m);
 }

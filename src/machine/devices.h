@@ -19,6 +19,7 @@ extern const MachineDevice SpeakerDevice;  // sound/speaker_buffers.cpp
 extern const MachineDevice CassetteDevice; // sound/tape_playback.cpp
 extern const MachineDevice DiskDevice;     // disk/disk.cpp
 
-// The work of every device after a slice, and at a reset, in the order of the list.
+// The work of every device after a slice, and at a reset, in the order of the list; then the
+// cards', slot 0 first.
 void DevicesAfterSlice(Machine& m, int64_t cycles);
 void ResetDevices(Machine& m);

@@ -1,7 +1,8 @@
 #include "machine/keyboard.h"
 
+#include "machine/machine.h"
 
-int KeyPressed(const char* bytes, long count) {
+int KeyPressed(Machine& m, const char* bytes, long count) {
     if (count < 1) return 1;
     auto c = static_cast<uint8_t>(bytes[0]);
     if (c >= 128) return 1; // start of a multi-byte character: not ours
@@ -18,8 +19,8 @@ int KeyPressed(const char* bytes, long count) {
     return 0;
 }
 
-void InitKeyboard() {}
+void InitKeyboard(Machine&) {}
 
-void ClearKeyStrobe() {
+void ClearKeyStrobe(Machine& m) {
     m.keyboard.KeyCode.fetch_and(0x7F, std::memory_order_relaxed);
 }

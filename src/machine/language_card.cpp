@@ -1,44 +1,46 @@
 #include "machine/language_card.h"
 
+#include "machine/machine.h"
+
 #include <cstring>
 
 #include "machine/bus.h"
-
+#include "machine/card.h"
 
 namespace {
-uint8_t* Bank(int page) {
+uint8_t* Bank(Machine& m, int page) {
     return m.lc.RAMLan + (page ? 0x1000 : 0);
 }
 } // namespace
 
-void CommuteIn(int page) {
-    std::memcpy(m.MEM + 0xD000, Bank(page), 0x1000);
+void CommuteIn(Machine& m, int page) {
+    std::memcpy(m.MEM + 0xD000, Bank(m, page), 0x1000);
     std::memcpy(m.MEM + 0xE000, m.lc.RAMLan + 0x2000, 0x2000);
 }
 
-void CommuteOut(int page) {
-    std::memcpy(Bank(page), m.MEM + 0xD000, 0x1000);
+void CommuteOut(Machine& m, int page) {
+    std::memcpy(Bank(m, page), m.MEM + 0xD000, 0x1000);
     std::memcpy(m.lc.RAMLan + 0x2000, m.MEM + 0xE000, 0x2000);
     std::memcpy(m.MEM + 0xD000, m.ROM + 0x1000, 0x3000);
 }
 
-void CommutePage(int page) {
-    std::memcpy(Bank(page), m.MEM + 0xD000, 0x1000);
-    std::memcpy(m.MEM + 0xD000, Bank(1 - page), 0x1000);
+void CommutePage(Machine& m, int page) {
+    std::memcpy(Bank(m, page), m.MEM + 0xD000, 0x1000);
+    std::memcpy(m.MEM + 0xD000, Bank(m, 1 - page), 0x1000);
 }
 
-void IOLan(uint8_t low, bool write) {
+void IOLan(Machine& m, uint8_t low, bool write) {
     int page = (low >> 3) & 1;
     int mode = low & 3;
     bool readRam = mode == 0 || mode == 3;
     if (readRam) {
         if (!m.lc.IOLanRead)
-            CommuteIn(page);
+            CommuteIn(m, page);
         else if (page != m.lc.IOLanPage)
-            CommutePage(m.lc.IOLanPage);
+            CommutePage(m, m.lc.IOLanPage);
         m.lc.IOLanRead = 1;
     } else {
-        if (m.lc.IOLanRead) CommuteOut(m.lc.IOLanPage);
+        if (m.lc.IOLanRead) CommuteOut(m, m.lc.IOLanPage);
         m.lc.IOLanRead = 0;
     }
     // The pre-write flip-flop is set by a read of an odd address and cleared by any write
@@ -57,11 +59,19 @@ void IOLan(uint8_t low, bool write) {
     m.lc.IOLanPage = page;
 }
 
-uint8_t IORdLan(uint8_t low) {
-    IOLan(low, false);
-    return 0x80;
-}
+namespace {
+// Its switches are its whole interface: they drive no data onto the bus.
+class LanguageCard : public Card {
+  public:
+    const char* Name() const override { return "language card"; }
+    uint8_t ReadIO(Machine& m, uint8_t low) override {
+        IOLan(m, low, false);
+        return 0x80;
+    }
+    void WriteIO(Machine& m, uint8_t low, uint8_t) override { IOLan(m, low, true); }
+};
+} // namespace
 
-void IOWrLan(uint8_t low, uint8_t) {
-    IOLan(low, true);
+std::unique_ptr<Card> MakeLanguageCard() {
+    return std::make_unique<LanguageCard>();
 }

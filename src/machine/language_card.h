@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct Machine;
 
@@ -14,8 +15,10 @@ struct LanguageCardState {
     int32_t IOLanPage = 0;      // the $D000 bank
 };
 
-uint8_t IORdLan(Machine& m, uint8_t low);
-void IOWrLan(Machine& m, uint8_t low, uint8_t value);
+class Card;
+// The card of slot 0; its state is the machine's LanguageCardState.
+std::unique_ptr<Card> MakeLanguageCard();
+
 // The switch: a read or a write of $C080 + low selects the read source and the bank alike;
 // only two successive reads of odd addresses enable writing.
 void IOLan(Machine& m, uint8_t low, bool write);

@@ -7,6 +7,7 @@
 
 #include "disk/disk.h"
 #include "machine/bus.h"
+#include "machine/card.h"
 #include "machine/cpu.h"
 #include "machine/keyboard.h"
 #include "machine/language_card.h"
@@ -17,10 +18,10 @@
 #include "video/graphic.h"
 
 struct Machine {
-    uint8_t MEM[65536] = {};    // what the processor reads at every address outside $C000-$C0FF
-    uint8_t ROM[16384] = {};    // untouched image of $C000-$FFFF
-    uint8_t RefMem[65536] = {}; // write marks for the screen refresh
-    IOReadHandler IOReadBase[16];   // $C000-$C0FF, 16 addresses a line
+    uint8_t MEM[65536] = {};      // what the processor reads at every address outside $C000-$C0FF
+    uint8_t ROM[16384] = {};      // untouched image of $C000-$FFFF
+    uint8_t RefMem[65536] = {};   // write marks for the screen refresh
+    IOReadHandler IOReadBase[16]; // $C000-$C0FF, 16 addresses a line
     IOWriteHandler IOWriteBase[16];
 
     Processor cpu;
@@ -32,16 +33,28 @@ struct Machine {
     Speaker speaker;
     Cassette tape;
     DiskII disk;
+    Slots cards; // the cards in the slots, slot 0 the language card
+
+    // A ][+ with the cards of the default layout.
 
     Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 };
 
+// $C000-$CFFF: the I/O lines, then the slots' ROM space.
+inline bool IsIOSpace(uint16_t address) {
+    return static_cast<uint16_t>(address - 0xC000) < 0x1000;
+}
+
+inline uint8_t ReadIOSpace(Machine& m, uint16_t address) {
+    if (address <= 0xC0FF)
+        return m.IOReadBase[(address >> 4) & 0x0F](m, static_cast<uint8_t>(address));
+    return ReadSlotSpace(m, address);
+}
+
 inline uint8_t Busr(Machine& m, uint16_t address) {
-    if (address >= 0xC000 && address <= 0xC0FF)
-        return m.IOReadBase[(address - 0xC000) >> 4](m, static_cast<uint8_t>(address));
-    return m.MEM[address];
+    return IsIOSpace(address) ? ReadIOSpace(m, address) : m.MEM[address];
 }
 
 inline void Busw(Machine& m, uint16_t address, uint8_t value) {

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "machine/cpu.h"
 
 #include "platform/threads.h"
 
 struct Machine;
+
+// Sleeps up to the time given, or until WakeMachine.
+void SleepUnlessWoken(Machine& m, int64_t microseconds);
 
 // The processor's clock: speed, cycle counters, pacing to real time, and the pause and hold
 // handshakes of the processor thread.
@@ -25,7 +30,8 @@ struct ProcessorClock {
     std::atomic<bool> Pacing{true};
     // The clock and the sleep of the pacing, replaceable for tests.
     int64_t (*PacingClockUsecs)() = platform::real_time_clock_usecs;
-    void (*PacingSleep)(int64_t microseconds) = platform::snooze;
+    // (the default sleep ends early when the machine is woken: a command is waiting)
+    void (*PacingSleep)(Machine& m, int64_t microseconds) = SleepUnlessWoken;
     // A device's rule for running unpaced, asked on the processor thread (Turbodisk sets it: a
     // disk spins). While it holds, a slice does not advance the pacing counter, so the speaker
     // emits nothing, and does not wait for real time; pacing goes on from the time the slice
@@ -39,12 +45,25 @@ struct ProcessorClock {
     std::atomic<int64_t> heldSinceMs{0};
     // Set to end the processor thread at its next pause point.
     std::atomic<bool> quit{false};
+
+    // The pacing's sleep ends early when woken (a command for the emulation thread).
+    std::mutex wakeLock;
+    std::condition_variable wakeSignal;
+    bool wakeRequested = false;
 };
+
+void WakeMachine(Machine& m);
+void ClearMachineWake(Machine& m);
+
+// The pacing's clock in ms.
+int64_t NowMs(const Machine& m);
 bool SliceUnpaced(Machine& m);
 
 // The processor thread's body; arg is the Machine.
 int32_t CPUTask(void* machine);
-// One turn of the processor thread's loop.
+// One slice with the devices' work after it, then the pacing's wait.
+void RunSlice(Machine& m);
+// One turn of the processor thread's loop: a slice, and the pause point before the pacing.
 void ProcessorStep(Machine& m);
 // The pause point of the loop: waits while a pause is requested or a hold is reached.
 void PausePoint(Machine& m);

@@ -10,9 +10,9 @@ struct Machine;
 struct GamePort {
     int64_t JoyCycle = 0;
     int32_t Xaz = 0, Yaz = 0;
-    std::atomic<uint8_t> JoyControl{0};      // 0 iteration, 1 time measurement
-    std::atomic<float> JoyMaximum{256.0f};   // reads or cycles per full scale
-    std::atomic<uint8_t> JoyMode{0};         // 0 mouse, 1 joystick
+    std::atomic<uint8_t> JoyControl{0};    // 0 iteration, 1 time measurement
+    std::atomic<float> JoyMaximum{256.0f}; // reads or cycles per full scale
+    std::atomic<uint8_t> JoyMode{0};       // 0 mouse, 1 joystick
     // Host input written by the emulator view.
     std::atomic<int32_t> mouseX{0}, mouseY{0}; // pointer in emulated pixels
     std::atomic<int32_t> mouseB{0};            // button bits, bit 0 primary
@@ -42,8 +42,6 @@ uint8_t IORdTapeGame(Machine& m, uint8_t low);
 void IOWrTapeGame(Machine& m, uint8_t low, uint8_t value);
 uint8_t IORdGameStrobe(Machine& m, uint8_t low);
 void IOWrGameStrobe(Machine& m, uint8_t low, uint8_t value);
-uint8_t IORdTbd(Machine& m, uint8_t low);
-void IOWrTbd(Machine& m, uint8_t low, uint8_t value);
 
 void IOGraphic(Machine& m, uint8_t low);
 

@@ -3,6 +3,7 @@
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 #include "session/field_io.h"
@@ -34,7 +35,7 @@ bool RestoreHeader(platform::File* file, int64_t end) {
     return true;
 }
 
-void RestoreMachine(platform::File* file, int64_t end) {
+void RestoreMachine(Machine& m, platform::File* file, int64_t end) {
     if (!BytesLeft(file, end, kMachineBody)) {
         platform::Trace("Degel: machine chunk cut short, not restored\n");
         return;
@@ -68,7 +69,7 @@ void RestoreMachine(platform::File* file, int64_t end) {
     m.video.Lo_HiGraph.store((video >> 3) & 1);
 }
 
-void RestoreDisks(platform::File* file, int64_t end) {
+void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
     uint8_t slot = 0, selected = 0;
     if (!BytesLeft(file, end, 2) || ReadInt8(file, &slot) != 1 || slot != kDiskSlot) return;
     ReadInt8(file, &selected);
@@ -77,10 +78,10 @@ void RestoreDisks(platform::File* file, int64_t end) {
     // After a record whose extent is unknown the next one cannot be found.
     bool readable = true;
     for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
-        drive->FreePlaylist();
+        drive->FreePlaylist(m);
         if (readable) {
             readable = DegelDiskDrive(file, drive, end);
-            drive->AdoptRestoredImage();
+            drive->AdoptRestoredImage(m);
         } else {
             platform::Trace("Degel: drive %d record missing, drive left empty\n", drive->Number);
             drive->Init(drive->Number);
@@ -90,7 +91,7 @@ void RestoreDisks(platform::File* file, int64_t end) {
 
 } // namespace
 
-int Degel(const std::string& path) {
+int Degel(Machine& m, const std::string& path) {
     // Only a regular file: a directory reads nothing, a pipe could block for good.
     platform::File file;
     if (platform::FileSize(path) < 0 || !file.Open(path, platform::OpenMode::ReadOnly)) {
@@ -111,9 +112,9 @@ int Degel(const std::string& path) {
         if (kind == kHeaderKind && version == kHeaderVersion) {
             if (!RestoreHeader(&file, end)) break;
         } else if (kind == kMachineKind && version == kMachineVersion) {
-            RestoreMachine(&file, end);
+            RestoreMachine(m, &file, end);
         } else if (kind == kDiskKind && version == kDiskVersion) {
-            RestoreDisks(&file, end);
+            RestoreDisks(m, &file, end);
         }
         if (chunkEnd > fileSize) break;
         file.Seek(chunkEnd);

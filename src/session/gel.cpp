@@ -4,6 +4,7 @@
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/alert.h"
 #include "platform/safe_file.h"
@@ -15,7 +16,7 @@
 
 using namespace session_format;
 
-const char* GelPrologue = "Tarvelin emulator frozen session 0.2.0\n";
+const char* const GelPrologue = "Tarvelin emulator frozen session 0.2.0\n";
 
 namespace {
 
@@ -39,7 +40,7 @@ int64_t WriteHeader(platform::File* file) {
     return static_cast<int64_t>(std::strlen(GelPrologue)) + 1 + 1 + 4;
 }
 
-int64_t WriteMachine(platform::File* file) {
+int64_t WriteMachine(Machine& m, platform::File* file) {
     WriteInt8(file, m.cpu.GrA);
     WriteInt8(file, m.cpu.GrX);
     WriteInt8(file, m.cpu.GrY);
@@ -51,14 +52,16 @@ int64_t WriteMachine(platform::File* file) {
     file->Write(m.MEM, sizeof m.MEM);
     file->Write(m.ROM, sizeof m.ROM);
     file->Write(m.lc.RAMLan, sizeof m.lc.RAMLan);
-    WriteInt32(file, (static_cast<uint32_t>(m.lc.IOLanPage) & 0xFFFF) | (m.lc.IOLanRead ? 1u << 16 : 0) |
-                         (m.lc.IOLanWrite ? 1u << 17 : 0) | (m.lc.IOLanWriteBis ? 1u << 18 : 0));
+    WriteInt32(file, (static_cast<uint32_t>(m.lc.IOLanPage) & 0xFFFF) |
+                         (m.lc.IOLanRead ? 1u << 16 : 0) | (m.lc.IOLanWrite ? 1u << 17 : 0) |
+                         (m.lc.IOLanWriteBis ? 1u << 18 : 0));
     WriteInt32(file, (m.video.Graph_Text.load() ? 1u : 0) | (m.video.All_4Lines.load() ? 2u : 0) |
-                         (m.video.PageSwitch.load() ? 4u : 0) | (m.video.Lo_HiGraph.load() ? 8u : 0));
+                         (m.video.PageSwitch.load() ? 4u : 0) |
+                         (m.video.Lo_HiGraph.load() ? 8u : 0));
     return kMachineBody;
 }
 
-int64_t WriteDisks(platform::File* file) {
+int64_t WriteDisks(Machine& m, platform::File* file) {
     WriteInt8(file, kDiskSlot);
     WriteInt8(file, m.disk.SelDrive);
     GelDiskDrive(file, &m.disk.Drive1);
@@ -75,7 +78,7 @@ int Failed(const std::string& path, const std::string& reason) {
 
 } // namespace
 
-int Gel(const std::string& path) {
+int Gel(Machine& m, const std::string& path) {
     // Written beside the target and renamed over it once whole: a failed freeze leaves an older
     // session as it was.
     platform::ReplacementFile replacement(path);
@@ -84,8 +87,8 @@ int Gel(const std::string& path) {
     int64_t expected = 0;
     expected += WriteChunk(&file, kHeaderKind, kHeaderVersion, [&] { return WriteHeader(&file); });
     expected +=
-        WriteChunk(&file, kMachineKind, kMachineVersion, [&] { return WriteMachine(&file); });
-    expected += WriteChunk(&file, kDiskKind, kDiskVersion, [&] { return WriteDisks(&file); });
+        WriteChunk(&file, kMachineKind, kMachineVersion, [&] { return WriteMachine(m, &file); });
+    expected += WriteChunk(&file, kDiskKind, kDiskVersion, [&] { return WriteDisks(m, &file); });
     WriteInt8(&file, kEndKind);
     WriteInt8(&file, kEndVersion);
     expected += 2;

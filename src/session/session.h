@@ -9,7 +9,7 @@ struct Machine;
 #include "platform/files.h"
 
 // The text of the header chunk.
-extern const char* GelPrologue;
+extern const char* const GelPrologue;
 
 // Writes a session to path; 0 when the file was written in full, 1 (with a trace line) when it
 // could not be created or written. The processor must be paused.

@@ -5,6 +5,7 @@
 #include "config/config_window.h"
 #include "disk/disk.h"
 #include "disk/disk_panel.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/alert.h"
 #include "platform/joystick.h"
@@ -63,9 +64,9 @@ void DeletePanel(platform::FilePanel*& panel) {
     panel = nullptr;
 }
 
-VoskApplication::VoskApplication() {
+VoskApplication::VoskApplication(Machine& m) : m(m) {
     appVosk = this;
-    window_ = std::make_unique<VoskWindow>();
+    window_ = std::make_unique<VoskWindow>(m);
     winAbout = nullptr;
     winConfig = nullptr;
     window_->show();
@@ -108,11 +109,11 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
         if (thread) platform::suspend_thread(thread);
         int16_t number = 0;
         message.FindInt16("lecteur", &number);
-        SDrive& drive = number == 1 ? m.disk.Drive1 : Drive2;
+        SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
-        drive.FreePlaylist(); // a failed write-back has its own alert, naming the file
-        drive.LoadPlaylist(message);
+        drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
+        drive.LoadPlaylist(m, message);
         panel->SetupAll();
         if (thread) platform::resume_thread(thread);
     }
@@ -121,7 +122,7 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
 }
 
 void VoskApplication::ResumeAfterPanel() {
-    SwitchCPU(true);
+    SwitchCPU(m, true);
     window_->miPause->setChecked(false);
 }
 
@@ -133,7 +134,7 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
         WindowLock lock;
         std::string path = SavePath(message);
         platform::Trace("Gel >>>%s\n", path.c_str());
-        Gel(path); // a failed freeze has its own alert, with the reason
+        Gel(m, path); // a failed freeze has its own alert, with the reason
         ResumeAfterPanel();
         DeletePanel(fpGel);
         break;
@@ -142,34 +143,34 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
         WindowLock lock;
         std::string path = FirstRef(message);
         platform::Trace("DeGel >>>%s\n", path.c_str());
-        if (Degel(path) != 0) failure = "I can't unfreeze the state from " + path + " !";
+        if (Degel(m, path) != 0) failure = "I can't unfreeze the state from " + path + " !";
         ResumeAfterPanel();
         window_->dvDisk1->SetupAll();
         window_->dvDisk2->SetupAll();
-        GraphicModeUpdate();
+        GraphicModeUpdate(m);
         DeletePanel(fpDegel);
         break;
     }
     case codes::TapeChosen: {
         WindowLock lock;
         bool paused = m.clock.Pause.load(); // a pause of the user's outlasts the cassette command
-        SwitchCPU(false);
+        SwitchCPU(m, false);
         std::string path = FirstRef(message);
         platform::Trace("FileLoadTape\n");
-        OpenTape(path);
-        if (!paused) SwitchCPU(true);
+        OpenTape(m, path);
+        if (!paused) SwitchCPU(m, true);
         DeletePanel(fpTapeLoad);
         break;
     }
     case codes::RecordingChosen: {
         WindowLock lock;
         bool paused = m.clock.Pause.load();
-        SwitchCPU(false);
+        SwitchCPU(m, false);
         std::string path = SavePath(message);
         platform::Trace(">>>%s\n", path.c_str());
         // Marked only while a recording really runs (SaveTape warns when it cannot).
-        window_->miSaveTape->setChecked(SaveTape(path) == 0);
-        if (!paused) SwitchCPU(true);
+        window_->miSaveTape->setChecked(SaveTape(m, path) == 0);
+        if (!paused) SwitchCPU(m, true);
         DeletePanel(fpTapeSave);
         break;
     }
@@ -188,8 +189,8 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
     if (!failure.empty()) Alert("Frozen session", failure);
 }
 
-void ClearProgram() {
-    StopMachine(); // a failed write-back has its own alert, naming the file
+void ClearProgram(Machine& m) {
+    StopMachine(m); // a failed write-back has its own alert, naming the file
     delete bJoy;
     bJoy = nullptr;
 }

@@ -13,6 +13,7 @@ namespace platform {
 class FilePanel;
 class Joystick;
 } // namespace platform
+struct Machine;
 class AboutWindow;
 class VoskWindow;
 
@@ -29,7 +30,7 @@ class VoskApplication : public QObject {
     Q_OBJECT
   public:
     // Creates and shows the main window, which starts the machine.
-    VoskApplication();
+    explicit VoskApplication(Machine& m);
     ~VoskApplication() override;
 
     void MessageReceived(const platform::Message& message);
@@ -38,6 +39,8 @@ class VoskApplication : public QObject {
     void PostMessage(const platform::Message& message);
 
     VoskWindow* Window() const { return window_.get(); }
+
+    Machine& m;
 
   private:
     void DisksChosen(const platform::Message& message);
@@ -56,4 +59,4 @@ void DeletePanel(platform::FilePanel*& panel);
 
 // The end of the program once the message loop is over: the machine's subsystems cleared in
 // their order (with an alert for each lost image), the panels and the joystick deleted.
-void ClearProgram();
+void ClearProgram(Machine& m);

@@ -1,12 +1,13 @@
 #include "shell/input.h"
 
 #include "disk/disk.h"
+#include "machine/machine.h"
 #include "machine/switches.h"
 #include "platform/joystick.h"
 
-int FunctionKeyImage(int function_key) {
+int FunctionKeyImage(Machine& m, int function_key) {
     if (function_key < 6 || function_key > 9) return -1;
-    const SDrive& drive = function_key <= 7 ? m.disk.Drive1 : Drive2;
+    const SDrive& drive = function_key <= 7 ? m.disk.Drive1 : m.disk.Drive2;
     bool previous = function_key == 6 || function_key == 8;
     if (drive.PlaylistSize <= 0) return -1;
     if (previous) return drive.PlaylistIndex >= 1 ? drive.PlaylistIndex - 1 : -1;
@@ -17,7 +18,7 @@ float AxisToPaddle(int16_t axis) {
     return (static_cast<float>(axis) + 32768.0f) / 65536.0f;
 }
 
-void PollJoystick(platform::Joystick& joystick) {
+void PollJoystick(Machine& m, platform::Joystick& joystick) {
     joystick.Update();
     std::vector<int16_t> axes = joystick.AxisValues();
     if (axes.size() >= 2) {

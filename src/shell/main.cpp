@@ -1,8 +1,10 @@
 // tarvelin: the desktop program.
 #include <QApplication>
 #include <cstdio>
+#include <memory>
 
 #include "config/config.h"
+#include "machine/machine.h"
 #include "platform/joystick.h"
 #include "platform/places.h"
 #include "platform/qt_alert.h"
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineUsage, stdout);
         return 0;
     }
+    // The program's one machine: made before the application objects, destroyed after them.
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     QApplication qt(argc, argv);
     if (toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
 
@@ -64,12 +69,12 @@ int main(int argc, char** argv) {
         platform::Trace("Joystick %s\n", bJoy->DeviceName(0).c_str());
         if (bJoy->Open(0) == 0) JoyPlug = 1;
     }
-    LoadConfig();
+    LoadConfig(m);
     if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
     platform::UseQtAlerts();
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program
 
-    auto* application = new VoskApplication();
+    auto* application = new VoskApplication(m);
     for (int level = 0; level < line.zoom_level; level++)
         application->Window()->MessageReceived(platform::Message(codes::ZoomIn));
     PostDisks(1, line.drive1);
@@ -78,7 +83,7 @@ int main(int argc, char** argv) {
         [application] { application->Window()->MessageReceived(platform::Message(codes::Quit)); });
     qt.exec();
 
-    ClearProgram();
+    ClearProgram(m);
     delete application;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ std::string pending;
 size_t next = 0;
 QPointer<QTimer> typist; // owned by the application
 
-void TypeNextKey() {
+void TypeNextKey(Machine& m) {
     if (m.keyboard.KeyCode.load(std::memory_order_relaxed) & 0x80) return; // not read yet
-    if (next < pending.size()) KeyPressed(&pending[next++], 1);
+    if (next < pending.size()) KeyPressed(m, &pending[next++], 1);
     if (next >= pending.size()) CancelPaste();
 }
 
@@ -36,15 +37,15 @@ std::string PasteKeys(const QString& text) {
     return keys;
 }
 
-void TypeText(const QString& text) {
+void TypeText(Machine& m, const QString& text) {
     pending.erase(0, next);
     next = 0;
     pending += PasteKeys(text);
     if (pending.empty()) return;
-    if (!typist) {
-        typist = new QTimer(QCoreApplication::instance());
-        QObject::connect(typist, &QTimer::timeout, TypeNextKey);
-    }
+    if (!typist) typist = new QTimer(QCoreApplication::instance());
+    // The keys go to the machine of the latest paste.
+    QObject::disconnect(typist, &QTimer::timeout, nullptr, nullptr);
+    QObject::connect(typist, &QTimer::timeout, typist, [&m] { TypeNextKey(m); });
     typist->start(PollMs);
 }
 

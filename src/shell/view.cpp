@@ -11,6 +11,7 @@
 #include "disk/disk.h"
 #include "disk/disk_panel.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/switches.h"
 #include "platform/joystick.h"
 #include "platform/qt_bitmap.h"
@@ -22,18 +23,19 @@
 #include "video/display_tables.h"
 #include "video/graphic.h"
 
-VoskView::VoskView(QRect frame, const char* name, QWidget* parent) : QWidget(parent) {
+VoskView::VoskView(Machine& m, QRect frame, const char* name, QWidget* parent)
+    : QWidget(parent), m(m) {
     setObjectName(name);
     setGeometry(frame);
     // Every pixel is painted from the screen bitmap: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    SetScreenView(this);
+    SetScreenView(m, this);
 }
 
 VoskView::~VoskView() {
-    if (CurrentScreenView() == this) SetScreenView(nullptr);
+    if (CurrentScreenView(m) == this) SetScreenView(m, nullptr);
 }
 
 int VoskView::DevicePixelScale() const {
@@ -109,7 +111,7 @@ void VoskView::paintEvent(QPaintEvent* event) {
 
 int VoskView::KeyDown(const char* bytes, long count, int function_key) {
     if (count >= 1 && bytes[0] == platform::FunctionKeyByte) {
-        int index = FunctionKeyImage(function_key);
+        int index = FunctionKeyImage(m, function_key);
         if (index >= 0 && winVosk) {
             platform::Message message(codes::SwitchImage);
             message.AddInt16("noimage", static_cast<int16_t>(index));
@@ -117,7 +119,7 @@ int VoskView::KeyDown(const char* bytes, long count, int function_key) {
         }
         return 0;
     }
-    return KeyPressed(bytes, count);
+    return KeyPressed(m, bytes, count);
 }
 
 void VoskView::keyPressEvent(QKeyEvent* event) {
@@ -134,10 +136,10 @@ bool VoskView::focusNextPrevChild(bool) {
 void VoskView::Pulse() {
     if (winVosk) {
         WindowLock lock;
-        UpdateDiskPanels(winVosk->dvDisk1, winVosk->dvDisk2);
+        UpdateDiskPanels(m, winVosk->dvDisk1, winVosk->dvDisk2);
     }
-    ShowDiskWriteAlerts(); // a write-back after the motor stopped that failed, or kept a backup
-    if (m.game.JoyMode.load() && bJoy) PollJoystick(*bJoy);
+    ShowDiskWriteAlerts(m); // a write-back after the motor stopped that failed, or kept a backup
+    if (m.game.JoyMode.load() && bJoy) PollJoystick(m, *bJoy);
 }
 
 void VoskView::SetMouse(QPointF point, Qt::MouseButtons buttons) {

@@ -8,10 +8,12 @@
 
 #include "video/screen_view.h"
 
+struct Machine;
+
 class VoskView : public QWidget, public ScreenView {
     Q_OBJECT
   public:
-    VoskView(QRect frame, const char* name, QWidget* parent);
+    VoskView(Machine& m, QRect frame, const char* name, QWidget* parent);
     ~VoskView() override;
 
     // Returns 0 when the key was taken (by the emulated keyboard or as F5-F8).
@@ -20,6 +22,8 @@ class VoskView : public QWidget, public ScreenView {
 
     // Device pixels per emulated pixel: the zoom on the device's pixels, to the nearest whole.
     int DevicePixelScale() const;
+
+    Machine& m;
 
     // ScreenView, for the video thread.
     bool LockWindow(int64_t timeout_us) override;

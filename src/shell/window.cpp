@@ -16,11 +16,11 @@
 #include "config/config_window.h"
 #include "disk/disk_panel.h"
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
 #include "platform/qt_bitmap.h"
 #include "platform/qt_file_panel.h"
-#include "platform/threads.h"
 #include "platform/trace.h"
 #include "shell/app.h"
 #include "shell/codes.h"
@@ -50,20 +50,19 @@ WindowLock::~WindowLock() {
     if (window_) window_->Unlock();
 }
 
-VoskWindow::VoskWindow() : QMainWindow(nullptr) {
+VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     winVosk = this;
     setWindowTitle("Tarvelin");
     move(reFrame.topLeft());
     setAcceptDrops(true);
 
     MachineStart start; // a firmware file that was not used has had its alert
-    StartMachine(start);
+    StartMachine(m, start);
     BuildMenus();
     LayOut();
 
-    m.clock.ThreadCPU.store(platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr));
-    platform::resume_thread(m.clock.ThreadCPU.load());
-    StartVideoThread();
+    StartProcessorThread(m);
+    StartVideoThread(m);
 
     connect(&pulse_, &QTimer::timeout, this, [this] { vEcran->Pulse(); });
     pulse_.start(PulseMs);
@@ -71,7 +70,7 @@ VoskWindow::VoskWindow() : QMainWindow(nullptr) {
 
 VoskWindow::~VoskWindow() {
     if (!quitDone_) QuitRequested();
-    ConnectTapeLook(nullptr);
+    ConnectTapeLook(m, nullptr);
     winVosk = nullptr;
 }
 
@@ -144,11 +143,11 @@ void VoskWindow::LayOut() {
     bxSubstrat->setGeometry(0, 1, ScreenWidth, BoxHeight);
     bxSubstrat->setCursor(Qt::PointingHandCursor);
 
-    dvDisk1 = new DiskView(1, QRect(0, 0, 80, 50), "Disk 1", bxSubstrat);
-    dvDisk2 = new DiskView(2, QRect(80, 0, 80, 50), "Disk 2", bxSubstrat);
+    dvDisk1 = new DiskView(m, 1, QRect(0, 0, 80, 50), "Disk 1", bxSubstrat);
+    dvDisk2 = new DiskView(m, 2, QRect(80, 0, 80, 50), "Disk 2", bxSubstrat);
     // Right of the 280-pixel window: it shows once the window is wider.
-    tvTape = new TapeView(QRect(290, 10, 41, 21), "Tape", bxSubstrat);
-    ConnectTapeLook(tvTape);
+    tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxSubstrat);
+    ConnectTapeLook(m, tvTape);
     auto button = [this](const char* label, QRect frame, uint32_t code) {
         auto* b = new QPushButton(label, bxSubstrat);
         b->setGeometry(frame);
@@ -164,7 +163,7 @@ void VoskWindow::LayOut() {
         connect(panel, &DiskView::Command, this,
                 [this](uint32_t code) { MessageReceived(platform::Message(code)); });
 
-    vEcran = new VoskView(QRect(0, 1 + BoxHeight, ScreenWidth, ScreenHeight), "Ecran", central);
+    vEcran = new VoskView(m, QRect(0, 1 + BoxHeight, ScreenWidth, ScreenHeight), "Ecran", central);
     vEcran->setCursor(MagnifiqueCursor());
     ApplyZoom(true);
     vEcran->setFocus();
@@ -184,7 +183,7 @@ void VoskWindow::ApplyZoom(bool resize_box) {
         bxSubstrat->update();
     }
     vEcran->setGeometry(0, 1 + BoxHeight, width, height);
-    GraphicModeUpdate();
+    GraphicModeUpdate(m);
     vEcran->update();
 }
 
@@ -248,42 +247,42 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
     case codes::SaveTape:
         if (miSaveTape->isChecked()) {
             miSaveTape->setChecked(false);
-            StopSaveTape();
+            StopSaveTape(m);
         } else {
             ShowPanel(fpTapeSave, Kind::Save, codes::RecordingChosen);
         }
         break;
     case codes::Freeze:
-        SwitchCPU(false);
+        SwitchCPU(m, false);
         ShowPanel(fpGel, Kind::Save, codes::FreezeChosen);
         break;
     case codes::Unfreeze:
-        SwitchCPU(false);
+        SwitchCPU(m, false);
         ShowPanel(fpDegel, Kind::Open, codes::UnfreezeChosen);
         break;
     case codes::Reset:
         platform::Trace("RESET !\n");
-        InterCPU(1);
+        InterCPU(m, 1);
         miPause->setChecked(false);
         break;
     case codes::Init:
         platform::Trace("INIT !\n");
-        SwitchCPU(false); // nothing runs while memory is re-initialised
-        InitMem();
-        InitCPU();
+        SwitchCPU(m, false); // nothing runs while memory is re-initialised
+        InitMem(m);
+        InitCPU(m);
         miPause->setChecked(false);
         break;
     case codes::Pause:
         if (m.clock.Pause.load()) {
             miPause->setChecked(false);
-            SwitchCPU(true);
+            SwitchCPU(m, true);
         } else {
             miPause->setChecked(true);
-            SwitchCPU(false);
+            SwitchCPU(m, false);
         }
         break;
     case codes::Mouse:
-        JoyMode.store(0);
+        m.game.JoyMode.store(0);
         if (JoyPlug) {
             miMouse->setChecked(true);
             miJoystick->setChecked(false);
@@ -298,14 +297,14 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
     case codes::ZoomIn: ZoomIn(); break;
     case codes::ZoomOut: ZoomOut(); break;
     case codes::Clipboard: DumpScreen(); break;
-    case codes::Paste: TypeText(QApplication::clipboard()->text()); break;
+    case codes::Paste: TypeText(m, QApplication::clipboard()->text()); break;
     case codes::Config:
         platform::Trace("Config\n");
         if (winConfig) {
             winConfig->raise();
             winConfig->activateWindow();
         } else {
-            winConfig = new ConfigWindow();
+            winConfig = new ConfigWindow(m);
             winConfig->show();
         }
         break;
@@ -325,14 +324,13 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
 bool VoskWindow::QuitRequested() {
     pulse_.stop();
     if (m.clock.ThreadCPU.load() != 0) {
-        StopVideoThread();
-        SwitchCPU(false); // held at an instruction boundary for good
-        m.clock.ThreadCPU.store(0);
+        StopVideoThread(m);
+        StopProcessorThread(m); // ends at an instruction boundary
     }
     DeletePanel(fpDisk);
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);
-    SaveConfig();
+    SaveConfig(m);
     quitDone_ = true;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 
+struct Machine;
 class QAction;
 class QPushButton;
 class QMenuBar;
@@ -17,7 +18,8 @@ class VoskView;
 class VoskWindow : public QMainWindow {
     Q_OBJECT
   public:
-    VoskWindow();
+    // Starts the machine and its threads.
+    explicit VoskWindow(Machine& m);
     ~VoskWindow() override;
 
     void MessageReceived(const platform::Message& message);
@@ -29,6 +31,7 @@ class VoskWindow : public QMainWindow {
     bool LockWithTimeout(int64_t microseconds) { return lock_.LockWithTimeout(microseconds); }
     void Unlock() { lock_.Unlock(); }
 
+    Machine& m;
     VoskView* vEcran = nullptr;
     DiskView* dvDisk1 = nullptr;
     DiskView* dvDisk2 = nullptr;

@@ -1,17 +1,18 @@
 // The soft switches of the one-bit sound outputs: a read of $C030-$C03F toggles the speaker, a
 // read of $C020-$C02F the cassette output; writes do nothing.
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "machine/switches.h"
 #include "sound/speaker.h"
 
-uint8_t IORdTape(uint8_t) {
-    if (m.tape.OutTape.load(std::memory_order_relaxed)) Speak();
-    return FloatingBus();
+uint8_t IORdTape(Machine& m, uint8_t) {
+    if (m.tape.OutTape.load(std::memory_order_relaxed)) Speak(m);
+    return FloatingBus(m);
 }
-void IOWrTape(uint8_t, uint8_t) {}
+void IOWrTape(Machine&, uint8_t, uint8_t) {}
 
-uint8_t IORdSpeaker(uint8_t) {
-    if (m.speaker.OutSpk.load(std::memory_order_relaxed)) Speak();
-    return FloatingBus();
+uint8_t IORdSpeaker(Machine& m, uint8_t) {
+    if (m.speaker.OutSpk.load(std::memory_order_relaxed)) Speak(m);
+    return FloatingBus(m);
 }
-void IOWrSpeaker(uint8_t, uint8_t) {}
+void IOWrSpeaker(Machine&, uint8_t, uint8_t) {}

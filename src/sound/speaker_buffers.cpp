@@ -4,17 +4,15 @@
 #include <cstring>
 
 #include "machine/devices.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "sound/speaker.h"
-
-std::atomic<uint8_t> SpkSon[SpkRing][SpkSamples] = {};
-std::atomic<uint8_t> SpkBuf[SpkRing] = {};
 
 namespace {
 
 constexpr double AdaptationStep = 0.001; // ms
 
-void ComputeLevels(std::atomic<uint8_t>* levels) {
+void ComputeLevels(Machine& m, std::atomic<uint8_t>* levels) {
     const uint8_t* slot = m.speaker.SpkTur;
     for (int sample = 0; sample < SpkSamples; sample++) {
         uint8_t count = 0;
@@ -28,12 +26,13 @@ void ComputeLevels(std::atomic<uint8_t>* levels) {
     std::memset(m.speaker.SpkTur + SpkSlots, 0, SpkSlots);
 }
 
-void AdaptPeriod() {
+void AdaptPeriod(Machine& m) {
     int ready = 0;
-    for (const auto& flag : SpkBuf)
+    for (const auto& flag : m.speaker.SpkBuf)
         ready += flag.load(std::memory_order_relaxed) != 0;
     if (ready <= 2) {
-        if (m.speaker.SpkPer > SpkPerMin) m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer - AdaptationStep);
+        if (m.speaker.SpkPer > SpkPerMin)
+            m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer - AdaptationStep);
     } else if (ready <= 4) {
         m.speaker.SpkPer = SpkPerNom;
     } else if (m.speaker.SpkPer < SpkPerMax) {
@@ -45,17 +44,18 @@ void AdaptPeriod() {
 
 const MachineDevice SpeakerDevice = {"speaker", SpeakLoop, nullptr};
 
-void SpeakLoop(int64_t cycles) {
+void SpeakLoop(Machine& m, int64_t cycles) {
     if (!m.speaker.Musica.load(std::memory_order_relaxed)) return;
-    auto t = static_cast<float>(
-        static_cast<double>(cycles) / m.clock.Speed.load(std::memory_order_relaxed) + m.speaker.SpkTps);
+    auto t = static_cast<float>(static_cast<double>(cycles) /
+                                    m.clock.Speed.load(std::memory_order_relaxed) +
+                                m.speaker.SpkTps);
     m.speaker.SpkTps = t;
     if (t < m.speaker.SpkPer) return;
     m.speaker.SpkTps = t - m.speaker.SpkPer;
     int32_t buffer = m.speaker.SpkNBC.load(std::memory_order_relaxed);
-    ComputeLevels(m.speaker.SpkSon[buffer]);
+    ComputeLevels(m, m.speaker.SpkSon[buffer]);
     m.speaker.SpkBuf[buffer].store(1, std::memory_order_release);
     m.speaker.SpkNBC.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
-    AdaptPeriod();
+    AdaptPeriod(m);
     if (m.speaker.Ophi) m.speaker.Ophi->BufferEmitted(); // a virtual player plays upon it
 }

@@ -2,13 +2,14 @@
 // cassette recording.
 #include <cstring>
 
+#include "machine/machine.h"
 #include "sound/speaker.h"
 #include "sound/speaker_filters.h"
 #include "sound/tape.h"
 
-
-void BufferProc(void*, void* buffer, size_t, const platform::RawAudioFormat& format) {
+void BufferProc(void* cookie, void* buffer, size_t, const platform::RawAudioFormat& format) {
     if (format.format != platform::AudioFloat) return;
+    Machine& m = *static_cast<Machine*>(cookie);
     auto* out = static_cast<float*>(buffer);
     int32_t playing = m.speaker.Nob.load(std::memory_order_relaxed);
     // The flag is read first: a ready buffer's levels are then those its producer published.
@@ -17,8 +18,9 @@ void BufferProc(void*, void* buffer, size_t, const platform::RawAudioFormat& for
     float work[FilterHistory + SpkSamples];
     float* fresh = work + FilterHistory;
     for (int i = 0; i < SpkSamples; i++)
-        fresh[i] = static_cast<float>(m.speaker.SpkSon[playing][i].load(std::memory_order_relaxed) - 4) *
-                   0.125f * 0.5f;
+        fresh[i] =
+            static_cast<float>(m.speaker.SpkSon[playing][i].load(std::memory_order_relaxed) - 4) *
+            0.125f * 0.5f;
 
     int32_t level = m.speaker.SpkFilter.load(std::memory_order_relaxed);
     if (level == 0) {
@@ -31,7 +33,7 @@ void BufferProc(void*, void* buffer, size_t, const platform::RawAudioFormat& for
         std::memset(out, 0, sizeof(float) * SpkSamples); // a damaged setting plays silence
     }
 
-    if (m.tape.TapeEcr.load(std::memory_order_relaxed)) WriteTape(out);
+    if (m.tape.TapeEcr.load(std::memory_order_relaxed)) WriteTape(m, out);
 
     if (ready) {
         m.speaker.SpkBuf[playing].store(0, std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "machine/machine.h"
 #include "sound/tape.h"
 
 QPointF Triangle[3];
@@ -25,7 +26,8 @@ void PostTapeRedraw() {
 }
 } // namespace
 
-TapeView::TapeView(QRect frame, const char* name, QWidget* parent) : QWidget(parent) {
+TapeView::TapeView(Machine& m, QRect frame, const char* name, QWidget* parent)
+    : QWidget(parent), m(m) {
     setObjectName(name);
     setGeometry(frame);
     Triangle[0] = QPointF(5, 0);
@@ -37,10 +39,12 @@ TapeView::TapeView(QRect frame, const char* name, QWidget* parent) : QWidget(par
 void TapeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m.tape.TapeLec.load(std::memory_order_relaxed) ? QColor(0, 255, 0) : Qt::black);
+    painter.setBrush(m.tape.TapeLec.load(std::memory_order_relaxed) ? QColor(0, 255, 0)
+                                                                    : Qt::black);
     painter.drawPolygon(Triangle, 3);
     painter.fillRect(QRect(QPoint(20, 0), QPoint(30, 10)),
-                     m.tape.TapeEcr.load(std::memory_order_relaxed) ? QColor(255, 0, 0) : Qt::black);
+                     m.tape.TapeEcr.load(std::memory_order_relaxed) ? QColor(255, 0, 0)
+                                                                    : Qt::black);
     painter.setPen(QColor(255, 255, 255));
     painter.drawLine(Triangle[0], Triangle[1]);
     painter.drawLine(Triangle[0], Triangle[2]);
@@ -52,7 +56,7 @@ void TapeView::paintEvent(QPaintEvent*) {
     painter.drawLine(30, 10, 20, 10);
 }
 
-void ConnectTapeLook(TapeView* view) {
+void ConnectTapeLook(Machine& m, TapeView* view) {
     lookedAt = view;
-    SetTapeLookHandler(PostTapeRedraw);
+    SetTapeLookHandler(m, PostTapeRedraw);
 }

@@ -5,10 +5,14 @@
 #include <QRect>
 #include <QWidget>
 
+struct Machine;
+
 class TapeView : public QWidget {
     Q_OBJECT
   public:
-    TapeView(QRect frame, const char* name, QWidget* parent);
+    TapeView(Machine& m, QRect frame, const char* name, QWidget* parent);
+
+    Machine& m;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -17,6 +21,6 @@ class TapeView : public QWidget {
 // The outline of the play triangle in view coordinates.
 extern QPointF Triangle[3];
 
-// Installs the TapeLook handler that posts a redraw of `view` to the GUI thread (any thread may
+// Installs m's TapeLook handler, which posts a redraw of `view` to the GUI thread (any thread may
 // call TapeLook). A null view, or one deleted since, is not redrawn.
-void ConnectTapeLook(TapeView* view);
+void ConnectTapeLook(Machine& m, TapeView* view);

@@ -3,22 +3,22 @@
 #include <cstring>
 
 #include "machine/devices.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 #include "sound/tape.h"
-
 
 namespace {
 
 constexpr float TapeBufferLimit = 4096; // positions from here on read low
 
-void CloseTapeFile() {
+void CloseTapeFile(Machine& m) {
     m.tape.bmtIN = nullptr;
     m.tape.bmfIN.reset();
 }
 
 // The first audio stream of the open file that decodes to raw audio, with MF negotiated.
-platform::MediaTrack* FindAudioTrack(platform::MediaFormat* own) {
+platform::MediaTrack* FindAudioTrack(Machine& m, platform::MediaFormat* own) {
     for (int i = 0; i < m.tape.bmfIN->CountTracks(); i++) {
         m.tape.bmtIN = m.tape.bmfIN->TrackAt(i);
         if (!m.tape.bmtIN) return nullptr;
@@ -31,7 +31,7 @@ platform::MediaTrack* FindAudioTrack(platform::MediaFormat* own) {
 }
 
 // The sample at index by the decoded format, scaled to about -1..1; 0 for an unknown format.
-float SampleValue(size_t index) {
+float SampleValue(Machine& m, size_t index) {
     const uint8_t* buffer = m.tape.TapeBufIN.get();
     switch (m.tape.MF.audio.format) {
     case platform::AudioFloat: {
@@ -57,15 +57,15 @@ float SampleValue(size_t index) {
 
 } // namespace
 
-void InitTape() {
+void InitTape(Machine& m) {
     m.tape.TapePos = m.tape.TapeMax = 0;
     m.tape.TapeBufIN.reset();
-    CloseTapeFile();
+    CloseTapeFile(m);
     m.tape.TapeLec.store(false);
 }
 
-int32_t OpenTape(const std::string& path) {
-    ClearTape();
+int32_t OpenTape(Machine& m, const std::string& path) {
+    ClearTape(m);
     m.tape.MF = platform::MediaFormat{};
     m.tape.MF.type = platform::MediaRawAudio;
     m.tape.MF.audio.format = platform::AudioFloat;
@@ -76,32 +76,34 @@ int32_t OpenTape(const std::string& path) {
 
     m.tape.bmfIN = std::make_unique<platform::MediaFile>(path);
     platform::MediaFormat own;
-    platform::MediaTrack* track = FindAudioTrack(&own);
+    platform::MediaTrack* track = FindAudioTrack(m, &own);
     pr("mf", &own);
     pr("MF", &m.tape.MF);
     if (!track) {
         platform::Trace("Non trouvé\n");
-        CloseTapeFile();
+        CloseTapeFile(m);
         return 1;
     }
     m.tape.Fe = own.audio.frame_rate;
     platform::Trace("Fe=%f\n", m.tape.Fe);
     platform::Trace("Durée=%f secondes\n", static_cast<double>(track->Duration()) / 1000000);
-    m.tape.TapeCycles = CurrentCycles();
+    m.tape.TapeCycles = CurrentCycles(m);
     m.tape.TapePos = m.tape.TapeMax = 0;
-    m.tape.TapeBufIN = std::make_unique<uint8_t[]>(platform::SampleSize(m.tape.MF.audio.format) *
-                                            m.tape.MF.audio.buffer_size * m.tape.MF.audio.channel_count);
+    m.tape.TapeBufIN =
+        std::make_unique<uint8_t[]>(platform::SampleSize(m.tape.MF.audio.format) *
+                                    m.tape.MF.audio.buffer_size * m.tape.MF.audio.channel_count);
     m.tape.TapeLec.store(true);
-    TapeLook();
+    TapeLook(m);
     return 0;
 }
 
 // After each slice the tape advances to the present, and its end is found.
-const MachineDevice CassetteDevice = {"cassette", [](int64_t) { ReadTape(); }, nullptr};
+const MachineDevice CassetteDevice = {"cassette", [](Machine& m, int64_t) { ReadTape(m); },
+                                      nullptr};
 
-int32_t ReadTape() {
+int32_t ReadTape(Machine& m) {
     if (!m.tape.TapeLec.load(std::memory_order_relaxed)) return 0x00;
-    int64_t now = CurrentCycles();
+    int64_t now = CurrentCycles(m);
     int64_t elapsed = now - m.tape.TapeCycles;
     m.tape.TapeCycles = now;
     m.tape.TapePos = static_cast<float>(elapsed * (m.tape.Fe / 1000000.0) + m.tape.TapePos);
@@ -111,8 +113,8 @@ int32_t ReadTape() {
         m.tape.TapeMax = static_cast<float>(frames);
         if (frames == 0) {
             m.tape.TapeLec.store(false);
-            TapeLook();
-            CloseTapeFile();
+            TapeLook(m);
+            CloseTapeFile(m);
             platform::Trace("FINI\n");
             return 0x00;
         }
@@ -120,15 +122,15 @@ int32_t ReadTape() {
     }
     if (m.tape.TapePos < 0 || m.tape.TapePos >= TapeBufferLimit) return 0x00;
     auto index = static_cast<size_t>(m.tape.TapePos) * m.tape.MF.audio.channel_count;
-    return SampleValue(index) > 0 ? 0x80 : 0x00;
+    return SampleValue(m, index) > 0 ? 0x80 : 0x00;
 }
 
-void ClearTape() {
+void ClearTape(Machine& m) {
     m.tape.TapeLec.store(false);
     if (m.tape.bmfIN) {
         platform::Trace("Clear\n");
-        CloseTapeFile();
+        CloseTapeFile(m);
     }
     m.tape.TapeBufIN.reset();
-    TapeLook();
+    TapeLook(m);
 }

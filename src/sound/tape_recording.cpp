@@ -2,17 +2,14 @@
 #include <cstring>
 #include <string>
 
+#include "machine/machine.h"
 #include "platform/alert.h"
 #include "platform/threads.h"
 #include "platform/trace.h"
 #include "sound/speaker.h"
 #include "sound/tape.h"
 
-
 namespace {
-
-// WriteTape calls in progress; StopSaveTape waits for them before it closes the file.
-// Set by the sound thread when a write failed; reported when the recording ends.
 
 void AlertTapeNotWritten(const std::string& path) {
     platform::ShowAlert("Save Tape", "I can't write the tape file " + path + " !", "Too bad");
@@ -49,8 +46,8 @@ platform::EncoderInfo FindRawEncoder(const platform::FileFormatInfo& file_format
 
 } // namespace
 
-int32_t SaveTape(const std::string& path) {
-    if (m.tape.TapeEcr.load()) StopSaveTape();
+int32_t SaveTape(Machine& m, const std::string& path) {
+    if (m.tape.TapeEcr.load()) StopSaveTape(m);
     platform::MediaFormat format;
     format.type = platform::MediaRawAudio;
     format.audio.frame_rate = 44100.0f;
@@ -81,17 +78,17 @@ int32_t SaveTape(const std::string& path) {
         // Nothing could be recorded into this file: say so instead of pretending to record.
         m.tape.bmfOUT.reset();
         AlertTapeNotWritten(path);
-        TapeLook();
+        TapeLook(m);
         return 1;
     }
     m.tape.recordingPath = path;
     m.tape.tapeWriteFailed.store(false);
     m.tape.TapeEcr.store(true);
-    TapeLook();
+    TapeLook(m);
     return 0;
 }
 
-void WriteTape(const float* samples) {
+void WriteTape(Machine& m, const float* samples) {
     m.tape.tapeWriters.fetch_add(1);
     if (m.tape.TapeEcr.load() && !m.tape.tapeWriteFailed.load(std::memory_order_relaxed)) {
         int16_t frames[SpkSamples];
@@ -105,7 +102,7 @@ void WriteTape(const float* samples) {
     m.tape.tapeWriters.fetch_sub(1);
 }
 
-int32_t StopSaveTape() {
+int32_t StopSaveTape(Machine& m) {
     int32_t result = 0;
     if (m.tape.TapeEcr.load()) {
         m.tape.TapeEcr.store(false);
@@ -120,6 +117,6 @@ int32_t StopSaveTape() {
             result = 1;
         }
     }
-    TapeLook();
+    TapeLook(m);
     return result;
 }

@@ -1,17 +1,15 @@
 // The tape's traces and its redraw requests.
 #include <atomic>
 
+#include "machine/machine.h"
 #include "platform/trace.h"
 #include "sound/tape.h"
 
-namespace {
-}
-
-void SetTapeLookHandler(void (*handler)()) {
+void SetTapeLookHandler(Machine& m, void (*handler)()) {
     m.tape.tapeLookHandler.store(handler);
 }
 
-void TapeLook() {
+void TapeLook(Machine& m) {
     if (auto handler = m.tape.tapeLookHandler.load()) handler();
 }
 

@@ -1,8 +1,6 @@
 #include "video/display_tables.h"
 
-#include <algorithm>
-#include <iterator>
-
+#include "machine/machine.h"
 
 const platform::rgb_color Palette[16] = {
     {0, 0, 0, 0},     {135, 0, 50, 0},    {53, 65, 151, 0},  {210, 120, 210, 0},
@@ -24,12 +22,9 @@ const uint8_t CoLookupColor[128] = {
 };
 // clang-format on
 
-uint16_t TextMap.XText[1024];
-uint16_t TextMap.YText[1024];
-
 const int32_t ZoomTab[9] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
 
-void InitColorIndices() {
+void InitColorIndices(Machine& m) {
     platform::ColorMap& screen = platform::ScreenColorMap();
     auto index = [&](uint8_t r, uint8_t g, uint8_t b) {
         return screen.IndexForColor({r, g, b, 255});
@@ -45,21 +40,10 @@ void InitColorIndices() {
         m.video.PaletteIndex[i] = screen.IndexForColor(Palette[i]);
 }
 
-void InitTextMaps() {
-    std::fill(std::begin(TextMap.XText), std::end(TextMap.XText), OffScreen);
-    std::fill(std::begin(TextMap.YText), std::end(TextMap.YText), OffScreen);
-    for (int row = 0; row < 24; row++) {
-        int start = (row % 8) * 128 + (row / 8) * 40;
-        for (int column = 0; column < 40; column++) {
-            TextMap.XText[start + column] = static_cast<uint16_t>(column);
-            TextMap.YText[start + column] = static_cast<uint16_t>(row);
-        }
-    }
-}
-
-uint8_t FillColorLookup(int32_t model) {
+uint8_t FillColorLookup(Machine& m, int32_t model) {
     if (model > 3) {
-        const uint8_t classes[6] = {m.video.CoBlack, m.video.CoBlue, m.video.CoOrange, m.video.CoGreen, m.video.CoViolet, m.video.CoWhite};
+        const uint8_t classes[6] = {m.video.CoBlack, m.video.CoBlue,   m.video.CoOrange,
+                                    m.video.CoGreen, m.video.CoViolet, m.video.CoWhite};
         for (int i = 0; i < 128; i++)
             m.video.CoLookup[i] = classes[CoLookupColor[i]];
         // A single unlit pixel inside a run of lit ones stays black.
@@ -67,9 +51,12 @@ uint8_t FillColorLookup(int32_t model) {
             for (int i : {27, 59, 91, 123})
                 m.video.CoLookup[i] = m.video.CoBlack;
     } else {
-        uint8_t on = model == 1 ? m.video.CoWhite : model == 2 ? m.video.CoGreen : model == 3 ? m.video.CoAmber : CoBlack;
+        uint8_t on = model == 1   ? m.video.CoWhite
+                     : model == 2 ? m.video.CoGreen
+                     : model == 3 ? m.video.CoAmber
+                                  : m.video.CoBlack;
         for (int i = 0; i < 128; i++)
-            m.video.CoLookup[i] = (i & 4) ? on : CoBlack;
+            m.video.CoLookup[i] = (i & 4) ? on : m.video.CoBlack;
     }
-    return model == 2 ? m.video.CoGreen : model == 3 ? m.video.CoAmber : CoWhite;
+    return model == 2 ? m.video.CoGreen : model == 3 ? m.video.CoAmber : m.video.CoWhite;
 }

@@ -3,58 +3,57 @@
 #include <cstring>
 
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/threads.h"
 #include "video/character_generator.h"
 #include "video/display_tables.h"
 
-
-
 namespace {
 
-void MarkDisplayedPages() {
+void MarkDisplayedPages(Machine& m) {
     bool page2 = m.video.PageSwitch.load(std::memory_order_relaxed);
     std::memset(m.RefMem + (page2 ? 0x0800 : 0x0400), 1, 0x400);
     std::memset(m.RefMem + (page2 ? 0x4000 : 0x2000), 1, 0x2000);
 }
 } // namespace
 
-platform::RomFile InitGraphic() {
+platform::RomFile InitGraphic(Machine& m) {
     m.video.Graph_Text = 0;
     m.video.All_4Lines = 0;
     m.video.PageSwitch = 0;
     m.video.Lo_HiGraph = 0;
-    InitColorIndices();
-    m.video.bbEcran = std::make_unique<platform::Bitmap>(platform::Rect{0, 0, ScreenWidth, ScreenHeight});
+    InitColorIndices(m);
+    m.video.bbEcran =
+        std::make_unique<platform::Bitmap>(platform::Rect{0, 0, ScreenWidth, ScreenHeight});
     m.video.bbEcran->FillRect(m.video.bbEcran->Bounds(), m.video.CoBlack);
-    InitTextMaps();
     m.video.bbChar = std::make_unique<platform::Bitmap>(
         platform::Rect{0, 0, GlyphBitmapWidth - 1, GlyphRows - 1});
-    platform::RomFile characters = LoadCharacterRom();
-    InitDisplay();
+    platform::RomFile characters = LoadCharacterRom(m);
+    InitDisplay(m);
     return characters;
 }
 
-void InitDisplay() {
+void InitDisplay(Machine& m) {
     if (!m.video.bbEcran || !m.video.bbChar) return;
     m.video.bbEcran->Lock();
-    RecolourGlyphs(FillColorLookup(m.video.DisplayModel.load(std::memory_order_relaxed)));
+    RecolourGlyphs(m, FillColorLookup(m, m.video.DisplayModel.load(std::memory_order_relaxed)));
     m.video.bbEcran->Unlock();
 }
 
-void ClearGraphic() {
+void ClearGraphic(Machine& m) {
     m.video.bbEcran.reset();
     m.video.bbChar.reset();
 }
 
-void GraphicModeUpdate() {
+void GraphicModeUpdate(Machine& m) {
     platform::thread_id processor = m.clock.ThreadCPU.load();
     if (processor == 0 || processor == platform::current_thread())
-        MarkDisplayedPages();
+        MarkDisplayedPages(m);
     else // the marks belong to the running processor thread: the refresh sets them
         m.video.wholePagesRequested.store(true);
 }
 
-void MarkRequestedPages() {
-    if (m.video.wholePagesRequested.exchange(false)) MarkDisplayedPages();
+void MarkRequestedPages(Machine& m) {
+    if (m.video.wholePagesRequested.exchange(false)) MarkDisplayedPages(m);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "video/display_tables.h"
 #include "video/graphic.h"
 #include "video/page_marks.h"
@@ -19,7 +20,8 @@ struct Span {
 
 // Writes pixels From..To of one byte of a line, each looked up from the five pixels around it;
 // bytes holds the line's bytes at column + 1.
-template <int From, int To> void DrawByte(uint8_t* row, const uint32_t* bytes, int column) {
+template <int From, int To>
+void DrawByte(Machine& m, uint8_t* row, const uint32_t* bytes, int column) {
     uint32_t pixels =
         (bytes[column] & 0x7F) | (bytes[column + 1] & 0x7F) << 7 | (bytes[column + 2] & 0x7F) << 14;
     const uint8_t* lookup = m.video.CoLookup + ((bytes[column + 1] & 0x80) >> 1);
@@ -31,7 +33,7 @@ template <int From, int To> void DrawByte(uint8_t* row, const uint32_t* bytes, i
 }
 
 // Redraws the span's pixels and two more on each side, whose colours depend on its bytes.
-void DrawSpan(const Span& span) {
+void DrawSpan(Machine& m, const Span& span) {
     const int first = span.first, last = span.last;
     m.video.Xmin = std::min(m.video.Xmin, 7 * first - 2);
     m.video.Xmax = std::max(m.video.Xmax, 7 * last + 9);
@@ -42,15 +44,15 @@ void DrawSpan(const Span& span) {
     for (int column = std::max(first - 1, 0); column <= std::min(last + 1, 39); column++)
         bytes[column + 1] = span.bytes[column - first];
     uint8_t* row = m.video.bbEcran->Row(span.line);
-    if (first > 0) DrawByte<5, 6>(row, bytes, first - 1);
+    if (first > 0) DrawByte<5, 6>(m, row, bytes, first - 1);
     for (int column = first; column <= last; column++)
-        DrawByte<0, 6>(row, bytes, column);
-    if (last < 39) DrawByte<0, 1>(row, bytes, last + 1);
+        DrawByte<0, 6>(m, row, bytes, column);
+    if (last < 39) DrawByte<0, 1>(m, row, bytes, last + 1);
 }
 
 } // namespace
 
-void GraphUpdate(const uint8_t* marks, int base) {
+void GraphUpdate(Machine& m, const uint8_t* marks, int base) {
     const bool mixed = m.video.All_4Lines.load(std::memory_order_relaxed);
     Span span{};
     bool open = false;
@@ -77,14 +79,14 @@ void GraphUpdate(const uint8_t* marks, int base) {
         if (open && !located && column <= span.last + 2) {
             span.last = column; // a gap of one unmarked byte is redrawn with the span
         } else {
-            if (open) DrawSpan(span);
+            if (open) DrawSpan(m, span);
             span = {column, column, line, m.MEM + base + i};
             open = true;
         }
         i++;
         column++;
     }
-    if (open) DrawSpan(span);
+    if (open) DrawSpan(m, span);
     m.video.Xmin = std::max(m.video.Xmin, 0);
     m.video.Xmax = std::min(m.video.Xmax, ScreenWidth - 1);
 }

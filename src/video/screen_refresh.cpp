@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/threads.h"
 #include "video/character_generator.h"
@@ -11,7 +12,6 @@
 #include "video/graphic.h"
 #include "video/page_marks.h"
 #include "video/screen_view.h"
-
 
 namespace {
 
@@ -21,66 +21,68 @@ constexpr int HiresPageSize = 0x2000;
 constexpr int MixedTextRows[4] = {0x250, 0x2D0, 0x350, 0x3D0};
 
 // Every BlinkMax refreshes the flashing codes $40-$7F of the text page change phase.
-void Flash(int text) {
-    if (!CountFlash()) return;
+void Flash(Machine& m, int text) {
+    if (!CountFlash(m)) return;
     for (int i = 0; i < TextPageSize; i++)
         if ((m.MEM[text + i] & 0xC0) == 0x40) m.RefMem[text + i] = 1;
 }
 
-void RedrawMarkedText(int text) {
+void RedrawMarkedText(Machine& m, int text) {
     const uint8_t* marks = m.RefMem + text;
     for (int i = NextMark(marks, 0, TextPageSize); i < TextPageSize;
          i = NextMark(marks, i + 1, TextPageSize))
-        TextUpdate(static_cast<uint16_t>(text + i));
+        TextUpdate(m, static_cast<uint16_t>(text + i));
 }
 
-void CopyToScreenView() {
-    ScreenView* view = CurrentScreenView();
-    if (!view || m.video.Xmin > Xmax || m.video.Ymin > Ymax) return;
+void CopyToScreenView(Machine& m) {
+    ScreenView* view = CurrentScreenView(m);
+    if (!view || m.video.Xmin > m.video.Xmax || m.video.Ymin > m.video.Ymax) return;
     int32_t z = m.video.ZoomScale.load(std::memory_order_relaxed);
-    view->DrawScreen(*m.video.bbEcran, {m.video.Xmin, m.video.Ymin, m.video.Xmax, m.video.Ymax},
-                     {z * m.video.Xmin, z * m.video.Ymin, z * m.video.Xmax + z - 1, z * m.video.Ymax + z - 1});
+    view->DrawScreen(
+        *m.video.bbEcran, {m.video.Xmin, m.video.Ymin, m.video.Xmax, m.video.Ymax},
+        {z * m.video.Xmin, z * m.video.Ymin, z * m.video.Xmax + z - 1, z * m.video.Ymax + z - 1});
 }
 
 } // namespace
 
-bool CountFlash() {
+bool CountFlash(Machine& m) {
     if (++m.video.BlinkDelay != BlinkMax) return false;
     m.video.BlinkDelay = 0;
-    InvertFlashingGlyphs();
+    InvertFlashingGlyphs(m);
     return true;
 }
 
-void VideoUpdate() {
+void VideoUpdate(Machine& m) {
     if (!m.video.bbEcran || !m.video.bbChar) return;
     m.video.bbEcran->Lock();
     // Nothing below races with the emulated program.
     platform::thread_id processor = m.clock.ThreadCPU.load();
     if (processor) platform::suspend_thread(processor);
-    MarkRequestedPages();
+    MarkRequestedPages(m);
 
     bool page2 = m.video.PageSwitch.load(std::memory_order_relaxed);
     int text = page2 ? 0x0800 : 0x0400;
-    Flash(text);
+    Flash(m, text);
     m.video.Xmin = ScreenWidth - 1;
     m.video.Xmax = 0;
     m.video.Ymin = ScreenHeight - 1;
     m.video.Ymax = 0;
-    if (m.video.Graph_Text.load(std::memory_order_relaxed) && m.video.Lo_HiGraph.load(std::memory_order_relaxed)) {
+    if (m.video.Graph_Text.load(std::memory_order_relaxed) &&
+        m.video.Lo_HiGraph.load(std::memory_order_relaxed)) {
         int hires = page2 ? 0x4000 : 0x2000;
-        GraphUpdate(m.RefMem + hires, hires);
+        GraphUpdate(m, m.RefMem + hires, hires);
         std::memset(m.RefMem + hires, 0, HiresPageSize);
         if (m.video.All_4Lines.load(std::memory_order_relaxed)) {
             for (int row : MixedTextRows)
                 for (int i = row; i < row + 40; i++)
-                    if (m.RefMem[text + i]) TextUpdate(static_cast<uint16_t>(text + i));
+                    if (m.RefMem[text + i]) TextUpdate(m, static_cast<uint16_t>(text + i));
             std::memset(m.RefMem + text, 0, TextPageSize);
         }
     } else {
-        RedrawMarkedText(text);
+        RedrawMarkedText(m, text);
         std::memset(m.RefMem + text, 0, TextPageSize);
     }
-    CopyToScreenView();
+    CopyToScreenView(m);
 
     if (processor) platform::resume_thread(processor);
     m.video.bbEcran->Unlock();

@@ -2,14 +2,13 @@
 
 #include <atomic>
 
-namespace {
-} // namespace
+#include "machine/machine.h"
 
-void SetScreenView(ScreenView* view) {
+void SetScreenView(Machine& m, ScreenView* view) {
     m.video.currentView.store(view, std::memory_order_release);
 }
 
-ScreenView* CurrentScreenView() {
+ScreenView* CurrentScreenView(Machine& m) {
     return m.video.currentView.load(std::memory_order_acquire);
 }
 

@@ -2,11 +2,12 @@
 #include <algorithm>
 
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "video/display_tables.h"
 #include "video/graphic.h"
 #include "video/screen_refresh.h"
 
-void TextUpdate(uint16_t address) {
+void TextUpdate(Machine& m, uint16_t address) {
     uint8_t code = m.MEM[address];
     int row = TextMap.YText[address & 1023], column = TextMap.XText[address & 1023];
     if (column == OffScreen) return; // a screen hole

@@ -1,6 +1,7 @@
 #include "video/video_scanner.h"
 
 #include "machine/bus.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "video/graphic.h"
 
@@ -24,12 +25,12 @@ uint16_t ScannerAddress(int line, int cycle, ScannerMode mode) {
     return static_cast<uint16_t>(address);
 }
 
-uint8_t FloatingBus() {
-    int64_t frameCycle = CurrentCycles() % ScannerFrameCycles;
+uint8_t FloatingBus(Machine& m) {
+    int64_t frameCycle = CurrentCycles(m) % ScannerFrameCycles;
     ScannerMode mode{m.video.Graph_Text.load(std::memory_order_relaxed) != 0,
                      m.video.All_4Lines.load(std::memory_order_relaxed) != 0,
                      m.video.PageSwitch.load(std::memory_order_relaxed) != 0,
                      m.video.Lo_HiGraph.load(std::memory_order_relaxed) != 0};
     return m.MEM[ScannerAddress(static_cast<int>(frameCycle / ScannerLineCycles),
-                              static_cast<int>(frameCycle % ScannerLineCycles), mode)];
+                                static_cast<int>(frameCycle % ScannerLineCycles), mode)];
 }

@@ -17,5 +17,5 @@ struct ScannerMode {
 // (0..64, 25..64 shown) in that mode, as the ][+ counters generate it.
 uint16_t ScannerAddress(int line, int cycle, ScannerMode mode);
 
-// FloatingBus() of machine/bus.h is the byte the scanner fetches at the current cycle count in
+// FloatingBus(m) of machine/bus.h is the byte the scanner fetches at the current cycle count in
 // the current video mode.

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 
@@ -79,7 +81,7 @@ void Append(std::string& out, const char* format, unsigned got, unsigned expecte
 
 // Runs one case; returns what differs, empty when nothing does. Without measureResult, A and
 // the N and Z flags are not compared.
-std::string Run(const Case& c, bool measureResult) {
+std::string Run(Machine& m, const Case& c, bool measureResult) {
     std::memset(m.MEM, 0, sizeof m.MEM);
     for (auto [address, value] : c.initial.ram)
         m.MEM[address] = value;
@@ -91,14 +93,15 @@ std::string Run(const Case& c, bool measureResult) {
     m.cpu.GrY = in.y;
     m.cpu.GrP = in.p;
     int64_t before = m.clock.SimCycles.load();
-    CPU(); // LoopCycles is 1: exactly one instruction
+    CPU(m); // LoopCycles is 1: exactly one instruction
     int cycles = static_cast<int>(m.clock.SimCycles.load() - before);
 
     std::string diff;
     const Registers& out = c.final.registers;
     if (m.cpu.GrPC != out.pc) Append(diff, " PC $%04X (expected $%04X)", m.cpu.GrPC, out.pc);
     if (m.cpu.GrSP != out.s) Append(diff, " S $%02X (expected $%02X)", m.cpu.GrSP, out.s);
-    if (measureResult && m.cpu.GrA != out.a) Append(diff, " A $%02X (expected $%02X)", m.cpu.GrA, out.a);
+    if (measureResult && m.cpu.GrA != out.a)
+        Append(diff, " A $%02X (expected $%02X)", m.cpu.GrA, out.a);
     if (m.cpu.GrX != out.x) Append(diff, " X $%02X (expected $%02X)", m.cpu.GrX, out.x);
     if (m.cpu.GrY != out.y) Append(diff, " Y $%02X (expected $%02X)", m.cpu.GrY, out.y);
     uint8_t compared = measureResult ? 0xFF : 0x7D;
@@ -106,8 +109,8 @@ std::string Run(const Case& c, bool measureResult) {
     for (auto [address, value] : c.final.ram) {
         if (m.MEM[address] != value) {
             char text[48];
-            std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address, m.MEM[address],
-                          value);
+            std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address,
+                          m.MEM[address], value);
             diff += text;
         }
         m.MEM[address] = 0;
@@ -131,7 +134,7 @@ bool IsBcd(uint8_t value) {
 // The 65C02 set holds the NMOS chip's results for decimal SBC of non-BCD numbers; the 65C02
 // adjusts the result in another order (as the decimal tests of the dormann set check), so A, N
 // and Z of such cases are no measure. The operand is the byte read before the extra cycle.
-bool IsNmosResult(const Case& c) {
+bool IsNmosResult(const Machine& m, const Case& c) {
     static const uint8_t sbc[] = {0xE1, 0xE5, 0xE9, 0xED, 0xF1, 0xF2, 0xF5, 0xF9, 0xFD};
     if (!m.cpu.CMOS.load() || !(c.initial.registers.p & 0x08) || c.cycles < 2) return false;
     if (std::find(std::begin(sbc), std::end(sbc), Opcode(c)) == std::end(sbc)) return false;
@@ -143,6 +146,8 @@ void DiscardTrace(const char*) {}
 } // namespace
 
 int main(int argc, char** argv) {
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     int first = 1;
     if (argc > 1 && std::strcmp(argv[1], "--65c02") == 0) {
         m.cpu.CMOS.store(1);
@@ -169,10 +174,10 @@ int main(int argc, char** argv) {
                              cases);
                 return 2;
             }
-            bool nmosResult = IsNmosResult(c);
+            bool nmosResult = IsNmosResult(m, c);
             nmosResults += nmosResult;
             cases++;
-            std::string diff = Run(c, !nmosResult);
+            std::string diff = Run(m, c, !nmosResult);
             if (diff.empty()) continue;
             failed++;
             std::printf("opcode $%02X case \"%s\":%s\n", Opcode(c), c.name.c_str(), diff.c_str());

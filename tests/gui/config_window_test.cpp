@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 #include "config/config.h"
 #include "config/config_window.h"
@@ -26,8 +27,8 @@
 namespace {
 
 // The settings as on a first start.
-void DefaultSettings() {
-    SetSpeed(1000);
+void DefaultSettings(Machine& m) {
+    SetSpeed(m, 1000);
     m.cpu.CMOS = 0;
     m.video.DisplayModel = 4;
     m.speaker.SpkFilter = 1;
@@ -75,11 +76,12 @@ void Commit(QLineEdit* field, const QString& text) {
 
 class ConfigWindowTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<Machine> machine_; // a fresh one for each test
     ConfigWindow* window = nullptr;
     TempDir* settings = nullptr;
 
     void Open() {
-        window = winConfig = new ConfigWindow();
+        window = winConfig = new ConfigWindow(*machine_);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
@@ -91,15 +93,16 @@ class ConfigWindowTest : public QObject {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings->path()));
     }
     void cleanupTestCase() { delete settings; }
-    void init() { DefaultSettings(); }
+    void init() { machine_ = std::make_unique<Machine>(); }
     void cleanup() {
         delete window; // also when the test closed it: the deletion is deferred
         window = nullptr;
         QCOMPARE(winConfig, nullptr);
-        DefaultSettings();
+        machine_.reset();
     }
 
     void opensWithTheDefaultSettings() {
+        Machine& m = *machine_;
         Open();
         QCOMPARE(window->windowTitle(), QString("Configuration"));
         QCOMPARE(window->size(), QSize(400, 250));
@@ -136,9 +139,10 @@ class ConfigWindowTest : public QObject {
     // A settings file of other values: speed 2 MHz, 65C02, model 0, filter 9 (out of range),
     // no Turbodisk, time-measured joystick with maximum 3060, tape out only.
     void opensWithTheValuesOfASettingsFile() {
+        Machine& m = *machine_;
         WriteFileBytes(ConfigPath(), {0xD0, 0x07, 0, 0, 1,    0,    0,    0,    0, 9, 0,
                                       0,    0,    0, 1, 0x00, 0x40, 0x3F, 0x45, 0, 1});
-        QCOMPARE(LoadConfig(), 0);
+        QCOMPARE(LoadConfig(m), 0);
         m.disk.SectorSkew = 1;
         Open();
         QCOMPARE(window->CPUTab->Slider->value(), 60);
@@ -159,6 +163,7 @@ class ConfigWindowTest : public QObject {
     }
 
     void eachControlSetsItsGlobal() {
+        Machine& m = *machine_;
         Open();
         VideoConfigView* video = window->VideoTab;
         struct Case {
@@ -177,48 +182,55 @@ class ConfigWindowTest : public QObject {
             return [=] { Item(menu, text)->trigger(); };
         };
         const Case cases[] = {
-            {"65C02 on", click("CPU:Model"), [] { return m.cpu.CMOS == 1; }},
-            {"65C02 off", click("CPU:Model"), [] { return m.cpu.CMOS == 0; }},
+            {"65C02 on", click("CPU:Model"), [&m] { return m.cpu.CMOS == 1; }},
+            {"65C02 off", click("CPU:Model"), [&m] { return m.cpu.CMOS == 0; }},
             {"Green", choose(video->DisplayMenu, "Green"),
-             [video] {
-                 return m.video.DisplayModel == 2 && video->DisplayField->text() == "Green monochrome" &&
+             [&m, video] {
+                 return m.video.DisplayModel == 2 &&
+                        video->DisplayField->text() == "Green monochrome" &&
                         Marked(video->DisplayMenu) == QStringList({"Green"});
              }},
             {"Modified", choose(video->DisplayMenu, "Modified"),
-             [video] {
-                 return m.video.DisplayModel == 5 && video->DisplayField->text() == "Color modified" &&
+             [&m, video] {
+                 return m.video.DisplayModel == 5 &&
+                        video->DisplayField->text() == "Color modified" &&
                         Marked(video->DisplayMenu) == QStringList({"Modified"});
              }},
-            {"Amber", choose(video->DisplayMenu, "Amber"), [] { return m.video.DisplayModel == 3; }},
-            {"White", choose(video->DisplayMenu, "White"), [] { return m.video.DisplayModel == 1; }},
+            {"Amber", choose(video->DisplayMenu, "Amber"),
+             [&m] { return m.video.DisplayModel == 3; }},
+            {"White", choose(video->DisplayMenu, "White"),
+             [&m] { return m.video.DisplayModel == 1; }},
             {"Heavy", choose(video->FilterMenu, "Heavy"),
-             [video] { return m.speaker.SpkFilter == 3 && video->FilterField->text() == "Heavy"; }},
+             [&m, video] {
+                 return m.speaker.SpkFilter == 3 && video->FilterField->text() == "Heavy";
+             }},
             {"No filtering", choose(video->FilterMenu, "No filtering"),
-             [video] {
+             [&m, video] {
                  return m.speaker.SpkFilter == 0 &&
                         Marked(video->FilterMenu) == QStringList({"No filtering"});
              }},
-            {"Speaker Out off", click("Out:Speaker"), [] { return m.speaker.OutSpk == 0; }},
-            {"Tape Out on", click("Out:Tape"), [] { return m.tape.OutTape == 1; }},
+            {"Speaker Out off", click("Out:Speaker"), [&m] { return m.speaker.OutSpk == 0; }},
+            {"Tape Out on", click("Out:Tape"), [&m] { return m.tape.OutTape == 1; }},
             {"time measurement", click("Joystick:Time Controlled"),
-             [video] {
+             [&m, video] {
                  return m.game.JoyControl == 1 && m.game.JoyMaximum == 3060.0f &&
                         video->Maximum->text() == "3060";
              }},
             {"iteration", click("Joystick:Iteration"),
-             [video] {
-                 return m.game.JoyControl == 0 && m.game.JoyMaximum == 256.0f && video->Maximum->text() == "256";
+             [&m, video] {
+                 return m.game.JoyControl == 0 && m.game.JoyMaximum == 256.0f &&
+                        video->Maximum->text() == "256";
              }},
-            {"Turbodisk off", click("Disk:Turbo"), [] { return m.disk.TurboDisk == 0; }},
-            {"ProDOS order", click("Disk:ProDosSkew"), [] { return m.disk.SectorSkew == 1; }},
-            {"DOS order", click("Disk:DosSkew"), [] { return m.disk.SectorSkew == 0; }},
+            {"Turbodisk off", click("Disk:Turbo"), [&m] { return m.disk.TurboDisk == 0; }},
+            {"ProDOS order", click("Disk:ProDosSkew"), [&m] { return m.disk.SectorSkew == 1; }},
+            {"DOS order", click("Disk:DosSkew"), [&m] { return m.disk.SectorSkew == 0; }},
             {"one step faster",
              [this] {
                  window->Tabs->setCurrentIndex(0);
                  window->CPUTab->Slider->setFocus();
                  QTest::keyClick(window->CPUTab->Slider, Qt::Key_Right);
              },
-             [] { return m.clock.Speed == 1050 && m.clock.LoopCycles == 2100; }},
+             [&m] { return m.clock.Speed == 1050 && m.clock.LoopCycles == 2100; }},
         };
         for (const Case& c : cases) {
             c.act();
@@ -227,6 +239,7 @@ class ConfigWindowTest : public QObject {
     }
 
     void aTypedMaximumIsResetByTheJoystickButtons() {
+        Machine& m = *machine_;
         Open();
         QLineEdit* maximum = window->VideoTab->Maximum;
         Commit(maximum, "500");
@@ -252,6 +265,7 @@ class ConfigWindowTest : public QObject {
         QFETCH(QString, text);
         QFETCH(float, stored);
         QFETCH(QString, shown);
+        Machine& m = *machine_;
         Open();
         window->Tabs->setCurrentIndex(1);
         QLineEdit* maximum = window->VideoTab->Maximum;
@@ -273,6 +287,7 @@ class ConfigWindowTest : public QObject {
         QFETCH(int, position);
         QFETCH(QString, text);
         QFETCH(int, speed);
+        Machine& m = *machine_;
         Open();
         SpeedSlider* slider = window->CPUTab->Slider;
         slider->setValue(position == 40 ? 41 : 40); // from elsewhere, so that it changes
@@ -283,12 +298,13 @@ class ConfigWindowTest : public QObject {
     }
 
     void aSpeedChangeWhilePausedKeepsThePause() {
-        ResetMachineForTest();
+        Machine& m = *machine_;
+        ResetMachineForTest(m);
         m.MEM[0x200] = 0x4C; // JMP $0200
         m.MEM[0x201] = 0x00;
         m.MEM[0x202] = 0x02;
-        StartProcessorForTest(0x200);
-        SwitchCPU(false);
+        StartProcessorForTest(m, 0x200);
+        SwitchCPU(m, false);
         Open();
         window->CPUTab->Slider->setValue(100);
         QCOMPARE(m.clock.Speed.load(), 8000);
@@ -297,12 +313,13 @@ class ConfigWindowTest : public QObject {
         platform::snooze(20000);
         QCOMPARE(m.clock.SimCycles.load(), cycles);
         QCOMPARE(m.clock.Pause.load(), uint8_t{1});
-        SwitchCPU(true);
+        SwitchCPU(m, true);
         QTRY_VERIFY(m.clock.SimCycles.load() > cycles);
-        StopProcessorForTest();
+        StopProcessorForTest(m);
     }
 
     void okAndTheCloseBoxCloseAndANewWindowReadsAfresh() {
+        Machine& m = *machine_;
         Open();
         QPointer<ConfigWindow> first = window;
         QTest::mouseClick(window->OkButton, Qt::LeftButton);
@@ -317,7 +334,7 @@ class ConfigWindowTest : public QObject {
         if (winConfig)
             winConfig->raise();
         else
-            winConfig = new ConfigWindow();
+            winConfig = new ConfigWindow(m);
         QCOMPARE(winConfig, open);
         window->close(); // the close box
         QCOMPARE(winConfig, nullptr);
@@ -328,6 +345,7 @@ class ConfigWindowTest : public QObject {
 
     // What the controls change is what the settings file keeps at quit.
     void theNextStartShowsTheChangedControls() {
+        Machine& m = *machine_;
         Open();
         Item(window->VideoTab->DisplayMenu, "Amber")->trigger();
         Item(window->VideoTab->FilterMenu, "Medium")->trigger();
@@ -336,9 +354,9 @@ class ConfigWindowTest : public QObject {
         Control<QCheckBox>(window, "Disk:Turbo")->click();
         Control<QRadioButton>(window, "Joystick:Time Controlled")->click();
         window->close();
-        QCOMPARE(SaveConfig(), 0);
-        DefaultSettings();
-        QCOMPARE(LoadConfig(), 0);
+        QCOMPARE(SaveConfig(m), 0);
+        DefaultSettings(m);
+        QCOMPARE(LoadConfig(m), 0);
         delete window;
         Open();
         QCOMPARE(window->VideoTab->DisplayField->text(), QString("Amber monochrome"));

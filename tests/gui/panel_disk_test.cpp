@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 #include <sys/stat.h>
 
 #include "disk/disk.h"
@@ -27,12 +28,12 @@ std::string MakeDsk(const TempDir& dir, const std::string& name, int tracks, uin
     return path;
 }
 
-void LoadList(SDrive& drive, const std::vector<std::string>& files) {
+void LoadList(Machine& m, SDrive& drive, const std::vector<std::string>& files) {
     Message refs(MessageCode("vkfd"));
     for (const auto& file : files)
         refs.AddRef("refs", platform::EntryRef{file});
-    drive.FreePlaylist();
-    drive.LoadPlaylist(refs);
+    drive.FreePlaylist(m);
+    drive.LoadPlaylist(m, refs);
 }
 
 Message SwitchTo(int index, uint32_t code = MessageCode("vkfb")) {
@@ -52,6 +53,7 @@ QStringList ItemTexts(const DiskView& view) {
 
 class DiskPanelTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<Machine> machine_; // a fresh one for each test
     QWidget* strip = nullptr;
     DiskView* panel1 = nullptr;
     DiskView* panel2 = nullptr;
@@ -62,19 +64,19 @@ class DiskPanelTest : public QObject {
         platform::SetTraceSink([](const char*) {});
     }
     void init() {
-        InitDisk();
+        machine_ = std::make_unique<Machine>();
+        InitDisk(*machine_);
         dir = new TempDir;
         strip = new QWidget;
         strip->resize(280, 50);
-        panel1 = new DiskView(1, QRect(0, 0, 80, 50), "Disk 1", strip);
-        panel2 = new DiskView(2, QRect(80, 0, 80, 50), "Disk 2", strip);
+        panel1 = new DiskView(*machine_, 1, QRect(0, 0, 80, 50), "Disk 1", strip);
+        panel2 = new DiskView(*machine_, 2, QRect(80, 0, 80, 50), "Disk 2", strip);
         strip->show();
         QVERIFY(QTest::qWaitForWindowExposed(strip));
     }
     void cleanup() {
         delete strip;
-        m.disk.Drive1.Init(1); // dropped without writing back
-        m.disk.Drive2.Init(2);
+        machine_.reset(); // the images are dropped without writing back
         delete dir;
     }
 
@@ -105,10 +107,11 @@ class DiskPanelTest : public QObject {
     }
 
     void anEmptyListLeavesNoImageFieldAndNoStrip() {
-        LoadList(m.disk.Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
+        Machine& m = *machine_;
+        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
         panel1->SetupAll();
         QVERIFY(panel1->ImageField);
-        LoadList(m.disk.Drive1, {dir->File("missing.dsk")});
+        LoadList(m, m.disk.Drive1, {dir->File("missing.dsk")});
         panel1->SetupAll();
         QVERIFY(!panel1->ImageField);
         QVERIFY(!panel1->ImageMenu);
@@ -116,7 +119,8 @@ class DiskPanelTest : public QObject {
     }
 
     void aFortyTrackImageGetsAColumnPerTrack() {
-        LoadList(m.disk.Drive1, {MakeDsk(*dir, "forty.dsk", 40, 2)});
+        Machine& m = *machine_;
+        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "forty.dsk", 40, 2)});
         panel1->SetupAll();
         QCOMPARE(panel1->Track->size(), QSize(40, 4));
         panel1->SetTrack(78); // the inner limit, track 39
@@ -126,8 +130,10 @@ class DiskPanelTest : public QObject {
     }
 
     void theMenuListsTheImagesAndMarksTheOneInTheDrive() {
-        LoadList(m.disk.Drive2, {MakeDsk(*dir, "one.dsk", 35, 1), dir->File("notes.txt"),
-                          MakeDsk(*dir, "two & more.dsk", 35, 2)});
+        Machine& m = *machine_;
+        LoadList(m, m.disk.Drive2,
+                 {MakeDsk(*dir, "one.dsk", 35, 1), dir->File("notes.txt"),
+                  MakeDsk(*dir, "two & more.dsk", 35, 2)});
         WriteFileBytes(dir->File("notes.txt"), {1, 2, 3});
         panel2->SetupAll();
         QCOMPARE(ItemTexts(*panel2), QStringList({"one.dsk*", "two && more.dsk"}));
@@ -138,8 +144,9 @@ class DiskPanelTest : public QObject {
     }
 
     void choosingAnEntrySwitchesTheDisk() {
+        Machine& m = *machine_;
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
-        LoadList(m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
+        LoadList(m, m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
         panel1->SetupAll();
         m.disk.Drive1.Nibbles[100] ^= 0x01; // a change to write back
         m.disk.Drive1.Modified = 1;
@@ -159,9 +166,10 @@ class DiskPanelTest : public QObject {
     }
 
     void aReadOnlyImageIsMarkedInTheField() {
+        Machine& m = *machine_;
         std::string locked = MakeDsk(*dir, "locked.dsk", 35, 1);
         QCOMPARE(chmod(locked.c_str(), 0444), 0);
-        LoadList(m.disk.Drive1, {locked, MakeDsk(*dir, "open.dsk", 35, 2)});
+        LoadList(m, m.disk.Drive1, {locked, MakeDsk(*dir, "open.dsk", 35, 2)});
         panel1->SetupAll();
         QVERIFY(m.disk.Drive1.Protect);
         QCOMPARE(panel1->ImageField->text(), QString("RO: locked.dsk"));
@@ -171,8 +179,9 @@ class DiskPanelTest : public QObject {
     }
 
     void choosingTheMarkedEntryAgainChangesNothing() {
+        Machine& m = *machine_;
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
-        LoadList(m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
+        LoadList(m, m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
         m.disk.Drive1.Nibbles[100] ^= 0x01;
         m.disk.Drive1.Modified = 1;
@@ -188,8 +197,9 @@ class DiskPanelTest : public QObject {
     }
 
     void aFailedSwitchStillMarksAndNamesTheChosenEntry() {
+        Machine& m = *machine_;
         std::string two = MakeDsk(*dir, "two.dsk", 35, 2);
-        LoadList(m.disk.Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), two});
+        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), two});
         panel1->SetupAll();
         std::remove(two.c_str());
         panel1->ImageMenu->actions()[1]->trigger();
@@ -200,7 +210,9 @@ class DiskPanelTest : public QObject {
     }
 
     void otherMessagesAndBadIndexesHaveNoEffect() {
-        LoadList(m.disk.Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), MakeDsk(*dir, "two.dsk", 35, 2)});
+        Machine& m = *machine_;
+        LoadList(m, m.disk.Drive1,
+                 {MakeDsk(*dir, "one.dsk", 35, 1), MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
         panel1->MessageReceived(SwitchTo(1, MessageCode("vkfd")));
         panel1->MessageReceived(SwitchTo(1, MessageCode("vkd1")));
@@ -214,12 +226,13 @@ class DiskPanelTest : public QObject {
     }
 
     void thePulseShowsMotorAndHeadThenClearsTheFlags() {
+        Machine& m = *machine_;
         m.disk.Drive1.MotorOn = 1;
         m.disk.Drive1.MotorChanged = 1;
         m.disk.Drive2.HalfTrack = 9;
         m.disk.Drive2.HeadMoved = 1;
         m.disk.Drive1.HalfTrack = 20; // not flagged: not shown
-        UpdateDiskPanels(panel1, panel2);
+        UpdateDiskPanels(m, panel1, panel2);
         QCOMPARE(panel1->Led->LedState, 1);
         QCOMPARE(panel1->Track->HeadPos, 0);
         QCOMPARE(panel2->Track->HeadPos, 9);
@@ -231,7 +244,7 @@ class DiskPanelTest : public QObject {
         QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Red);
         m.disk.Drive1.MotorOn = 0;
         m.disk.Drive1.MotorChanged = 1;
-        UpdateDiskPanels(panel1, panel2);
+        UpdateDiskPanels(m, panel1, panel2);
         QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Black);
     }
 };

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "gui_fixtures.h"
-#include "machine/cpu.h"
+#include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/trace.h"
 #include "sound/tape.h"
@@ -32,6 +32,8 @@ void WriteShortTape(const std::string& path, int frames) {
 
 class TapePanelTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     QWidget* box = nullptr;
     TapeView* tape = nullptr;
 
@@ -43,20 +45,20 @@ class TapePanelTest : public QObject {
         platform::SetTraceSink([](const char*) {});
     }
     void init() {
-        InitTape();
+        InitTape(m);
         m.tape.TapeEcr = false;
         box = new QWidget;
         box->resize(400, 50);
-        tape = new TapeView(QRect(QPoint(290, 10), QPoint(330, 30)), "Tape", box);
-        ConnectTapeLook(tape);
+        tape = new TapeView(m, QRect(QPoint(290, 10), QPoint(330, 30)), "Tape", box);
+        ConnectTapeLook(m, tape);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box));
     }
     void cleanup() {
         delete box;
-        ClearTape();
+        ClearTape(m);
         m.tape.TapeEcr = false;
-        SetTapeLookHandler(nullptr);
+        SetTapeLookHandler(m, nullptr);
     }
 
     void startsBlackWithItsEdges() {
@@ -88,7 +90,7 @@ class TapePanelTest : public QObject {
         tape->repaint();
         m.tape.TapeLec = playing;
         m.tape.TapeEcr = recording;
-        TapeLook();
+        TapeLook(m);
         QTRY_COMPARE(Play(), playing ? Green : Black);
         QTRY_COMPARE(Record(), recording ? Red : Black);
     }
@@ -98,12 +100,12 @@ class TapePanelTest : public QObject {
         TempDir dir;
         std::string path = dir.File("short.wav");
         WriteShortTape(path, 2000);
-        QCOMPARE(OpenTape(path), 0);
+        QCOMPARE(OpenTape(m, path), 0);
         QTRY_COMPARE(Play(), Green);
-        std::thread processor([] {
+        std::thread processor([this] {
             for (int i = 0; i < 1000 && m.tape.TapeLec.load(); i++) {
                 m.clock.SimCycles += 10000;
-                ReadTape();
+                ReadTape(m);
             }
         });
         processor.join();

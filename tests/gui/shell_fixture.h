@@ -1,5 +1,6 @@
 // What the desktop program's tests share: a private environment, recorded alerts, and one
-// application object (main window, machine, threads) started and ended per test.
+// application object (main window, threads) on a machine of the test, started and ended per
+// test.
 #pragma once
 
 #include <QApplication>
@@ -43,14 +44,11 @@ inline void SetUpEnvironment(const TempDir& home) {
     platform::SetAlertHandler(RecordAlert);
 }
 
-// The program as main brings it up, with or without a joystick's menu items.
-inline VoskApplication* StartProgram(bool joystick = false) {
+// The program as main brings it up on a fresh machine m, with or without a joystick's menu
+// items. The machine outlives the application.
+inline VoskApplication* StartProgram(Machine& m, bool joystick = false) {
     JoyPlug = joystick ? 1 : 0;
-    m.video.ZoomLev.store(0); // as at program start
-    m.clock.Pause = 0;        // the last program's processor thread stays paused for good
-    m.clock.StopReq = 0;
-    m.clock.StopAck = 0;
-    auto* application = new VoskApplication();
+    auto* application = new VoskApplication(m);
     QTest::qWait(50);
     TakeAlerts();
     return application;
@@ -60,7 +58,7 @@ inline VoskApplication* StartProgram(bool joystick = false) {
 inline void EndProgram(VoskApplication* application) {
     if (application->Window()->isVisible()) application->Window()->close();
     QCoreApplication::processEvents();
-    ClearProgram();
+    ClearProgram(application->m);
     delete application;
     QCoreApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QScreen>
+#include <memory>
 
 #include "disk/disk.h"
 #include "machine/keyboard.h"
@@ -26,8 +27,8 @@ void Command(uint32_t code) {
     winVosk->MessageReceived(platform::Message(code));
 }
 
-// Drive 1 (or 2) with a list of `count` DSK-sized images, at entry `index`.
-void FillDrive(SDrive& drive, const TempDir& dir, int count, int index) {
+// Drive 1 (or 2) of m with a list of `count` DSK-sized images, at entry `index`.
+void FillDrive(Machine& m, SDrive& drive, const TempDir& dir, int count, int index) {
     platform::Message message(codes::DisksChosen);
     message.AddInt16("lecteur", static_cast<int16_t>(drive.Number));
     for (int i = 0; i < count; i++) {
@@ -36,7 +37,7 @@ void FillDrive(SDrive& drive, const TempDir& dir, int count, int index) {
         message.AddRef("refs", platform::EntryRef{path});
     }
     appVosk->MessageReceived(message);
-    drive.SwitchImage(index);
+    drive.SwitchImage(m, index);
 }
 
 } // namespace
@@ -44,13 +45,16 @@ void FillDrive(SDrive& drive, const TempDir& dir, int count, int index) {
 class ShellInputTest : public QObject {
     Q_OBJECT
     TempDir home_;
+    // The machine of the one program all the tests share.
+    std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
+    Machine& m = *machine_;
     VoskApplication* application_ = nullptr;
 
   private slots:
     void initTestCase() {
         SetUpEnvironment(home_);
-        application_ = StartProgram();
-        SwitchCPU(false); // nothing reads the keyboard meanwhile
+        application_ = StartProgram(m);
+        SwitchCPU(m, false); // nothing reads the keyboard meanwhile
     }
     void cleanupTestCase() { EndProgram(application_); }
     void init() { m.keyboard.KeyCode = 0; }
@@ -136,20 +140,20 @@ class ShellInputTest : public QObject {
         QFETCH(int, key);
         QFETCH(int, after);
         TempDir files;
-        SDrive& chosen = drive == 1 ? m.disk.Drive1 : Drive2;
-        FillDrive(chosen, files, count, index);
+        SDrive& chosen = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+        FillDrive(m, chosen, files, count, index);
         QCOMPARE(chosen.PlaylistIndex, index);
         QTest::keyClick(winVosk->vEcran, Qt::Key(key));
         QCOMPARE(chosen.PlaylistIndex, after);
         QCOMPARE(int(m.keyboard.KeyCode.load()), 0);
-        m.disk.Drive1.FreePlaylist();
-        m.disk.Drive2.FreePlaylist();
+        m.disk.Drive1.FreePlaylist(m);
+        m.disk.Drive2.FreePlaylist(m);
     }
 
     void function_keys_without_a_list() {
-        QCOMPARE(FunctionKeyImage(6), -1);
-        QCOMPARE(FunctionKeyImage(7), -1);
-        QCOMPARE(FunctionKeyImage(2), -1);
+        QCOMPARE(FunctionKeyImage(m, 6), -1);
+        QCOMPARE(FunctionKeyImage(m, 7), -1);
+        QCOMPARE(FunctionKeyImage(m, 2), -1);
     }
 
     void mouse_in_emulated_pixels_data() {
@@ -235,11 +239,12 @@ class ShellInputTest : public QObject {
         std::string typed;
         QElapsedTimer timer;
         timer.start();
-        while ((PendingPasteKeys() > 0 || (m.keyboard.KeyCode.load() & 0x80)) && timer.elapsed() < 20000) {
+        while ((PendingPasteKeys() > 0 || (m.keyboard.KeyCode.load() & 0x80)) &&
+               timer.elapsed() < 20000) {
             QTest::qWait(2);
             if (m.keyboard.KeyCode.load() & 0x80) {
                 typed += static_cast<char>(m.keyboard.KeyCode.load() & 0x7F);
-                ClearKeyStrobe();
+                ClearKeyStrobe(m);
             }
         }
         std::string expected = PasteKeys(text);
@@ -251,7 +256,7 @@ class ShellInputTest : public QObject {
 
     void refresh_area_is_painted_at_the_zoom() {
         // The video thread stands still; the test plays its part.
-        StopVideoThread();
+        StopVideoThread(m);
         Command(codes::ZoomIn);
         Command(codes::ZoomIn); // zoom 3
         QTest::qWait(50);
@@ -278,7 +283,7 @@ class ShellInputTest : public QObject {
         QCOMPARE(at(12, 12), QColor(Qt::white)); // outside the area: not repainted
         Command(codes::ZoomOut);
         Command(codes::ZoomOut);
-        StartVideoThread();
+        StartVideoThread(m);
     }
 
     void command_line_data() {

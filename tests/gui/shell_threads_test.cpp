@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "machine/keyboard.h"
@@ -28,9 +29,12 @@ void Command(uint32_t code) {
 class ShellThreadsTest : public QObject {
     Q_OBJECT
     TempDir home_;
+    std::unique_ptr<Machine> machine_; // a fresh one for each test, gone after its threads
 
   private slots:
     void initTestCase() { SetUpEnvironment(home_); }
+    void init() { machine_ = std::make_unique<Machine>(); }
+    void cleanup() { machine_.reset(); }
 
     void alert_from_another_thread_does_not_wait() {
         platform::UseQtAlerts();
@@ -56,7 +60,8 @@ class ShellThreadsTest : public QObject {
     }
 
     void refresh_against_paints_keys_and_zoom() {
-        VoskApplication* application = StartProgram();
+        Machine& m = *machine_;
+        VoskApplication* application = StartProgram(m);
         QElapsedTimer timer;
         timer.start();
         int64_t start = m.clock.SimCycles.load();
@@ -76,7 +81,8 @@ class ShellThreadsTest : public QObject {
     }
 
     void quit_with_panels_open() {
-        VoskApplication* application = StartProgram();
+        Machine& m = *machine_;
+        VoskApplication* application = StartProgram(m);
         Command(codes::Disk1);
         Command(codes::Freeze); // pauses the processor until its panel replies
         QVERIFY(fpDisk->IsShown() && fpGel->IsShown());
@@ -92,7 +98,8 @@ class ShellThreadsTest : public QObject {
     }
 
     void quit_while_the_video_thread_waits_for_the_lock() {
-        VoskApplication* application = StartProgram();
+        Machine& m = *machine_;
+        VoskApplication* application = StartProgram(m);
         winVosk->Lock(); // the video thread now times out on every refresh
         QTest::qWait(250);
         QElapsedTimer timer;

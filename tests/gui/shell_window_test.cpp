@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <memory>
 
 #include "disk/disk_panel.h"
 #include "sound/tape_panel.h"
@@ -62,14 +63,16 @@ std::string MakeImage(const TempDir& dir, const std::string& name) {
 class ShellWindowTest : public QObject {
     Q_OBJECT
     TempDir home_;
+    std::unique_ptr<Machine> machine_; // a fresh one for each test
     VoskApplication* application_ = nullptr;
 
   private slots:
     void initTestCase() { SetUpEnvironment(home_); }
-    void init() {}
+    void init() { machine_ = std::make_unique<Machine>(); }
     void cleanup() {
         if (application_) EndProgram(application_);
         application_ = nullptr;
+        machine_.reset();
         TakeAlerts();
     }
 
@@ -89,7 +92,7 @@ class ShellWindowTest : public QObject {
     void menus() {
         QFETCH(bool, joystick);
         QFETCH(QStringList, control);
-        application_ = StartProgram(joystick);
+        application_ = StartProgram(*machine_, joystick);
         QStringList titles;
         for (QAction* action : winVosk->mbMenu->actions())
             titles << action->text();
@@ -110,7 +113,7 @@ class ShellWindowTest : public QObject {
     }
 
     void layout() {
-        application_ = StartProgram();
+        application_ = StartProgram(*machine_);
         int m = winVosk->mbMenu->height() - 1;
         QCOMPARE(winVosk->size(), QSize(280, m + 2 + 50 + 192));
         QCOMPARE(winVosk->pos(), reFrame.topLeft());
@@ -129,7 +132,8 @@ class ShellWindowTest : public QObject {
     }
 
     void zoom() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         int bar = winVosk->mbMenu->height();
         const int factors[] = {2, 3, 4, 5, 6, 7, 8, 10};
         for (int factor : factors) {
@@ -165,7 +169,8 @@ class ShellWindowTest : public QObject {
     void pause_reset_init() {
         QFETCH(QList<uint32_t>, commands);
         QFETCH(bool, paused);
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         for (uint32_t code : commands)
             Command(code);
         QCOMPARE(winVosk->miPause->isChecked(), paused);
@@ -176,7 +181,8 @@ class ShellWindowTest : public QObject {
     }
 
     void pause_from_the_menu_shortcut() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         QTest::keyClick(winVosk->vEcran, Qt::Key_P, Qt::AltModifier);
         QVERIFY(winVosk->miPause->isChecked());
         QVERIFY(m.clock.Pause.load());
@@ -186,7 +192,7 @@ class ShellWindowTest : public QObject {
     }
 
     void about_reuses_its_window() {
-        application_ = StartProgram();
+        application_ = StartProgram(*machine_);
         QVERIFY(!winAbout);
         QTest::keyClick(winVosk->vEcran, Qt::Key_A, Qt::AltModifier);
         AboutWindow* first = winAbout;
@@ -203,7 +209,7 @@ class ShellWindowTest : public QObject {
     }
 
     void configuration_window_once() {
-        application_ = StartProgram();
+        application_ = StartProgram(*machine_);
         winVosk->btConfig->click();
         ConfigWindow* first = winConfig;
         QVERIFY(first && first->isVisible());
@@ -214,7 +220,8 @@ class ShellWindowTest : public QObject {
     }
 
     void disk_panel_reply_and_cancel() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         std::string a = MakeImage(files, "a.dsk"), b = MakeImage(files, "b.dsk");
         Command(codes::Disk1);
@@ -236,7 +243,8 @@ class ShellWindowTest : public QObject {
     }
 
     void disks_without_drive_number_go_to_drive_2() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         platform::Message message(codes::DisksChosen);
         message.AddRef("refs", platform::EntryRef{MakeImage(files, "c.dsk")});
@@ -246,7 +254,8 @@ class ShellWindowTest : public QObject {
     }
 
     void freeze_panel_reply_and_cancel() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         Command(codes::Freeze);
         QVERIFY(m.clock.Pause.load()); // paused while the panel is up
@@ -272,7 +281,8 @@ class ShellWindowTest : public QObject {
     }
 
     void failed_freeze_and_unfreeze_alert_with_the_file() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         std::string nowhere = files.File("no/such/dir/frozen");
         Command(codes::Freeze);
@@ -289,7 +299,8 @@ class ShellWindowTest : public QObject {
     }
 
     void drop_of_three_images() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         QList<QUrl> urls;
         for (const char* name : {"one.dsk", "two.dsk", "three.dsk"})
@@ -320,7 +331,8 @@ class ShellWindowTest : public QObject {
     }
     void lost_write_backs_alert_with_the_file() {
         QFETCH(bool, at_quit);
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         platform::Message message(codes::DisksChosen);
         message.AddInt16("lecteur", 1);
@@ -347,7 +359,8 @@ class ShellWindowTest : public QObject {
     }
 
     void save_tape_while_recording_stops_it() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         Command(codes::SaveTape);
         QVERIFY(fpTapeSave && fpTapeSave->IsShown());
@@ -363,7 +376,8 @@ class ShellWindowTest : public QObject {
     }
 
     void cassette_commands_keep_a_pause() {
-        application_ = StartProgram();
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
         TempDir files;
         Command(codes::Pause);
         Command(codes::SaveTape);
@@ -382,7 +396,7 @@ class ShellWindowTest : public QObject {
     }
 
     void clipboard_dump_is_the_whole_screen_bitmap() {
-        application_ = StartProgram();
+        application_ = StartProgram(*machine_);
         QApplication::clipboard()->clear();
         Command(codes::Clipboard);
         QImage image = QApplication::clipboard()->image();
@@ -390,8 +404,9 @@ class ShellWindowTest : public QObject {
     }
 
     void quit_saves_the_settings() {
-        application_ = StartProgram();
-        SetSpeed(1234);
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        SetSpeed(m, 1234);
         QTest::keyClick(winVosk->vEcran, Qt::Key_Q, Qt::AltModifier);
         QVERIFY(!winVosk->isVisible());
         QCOMPARE(m.clock.ThreadCPU.load(), 0);
@@ -399,7 +414,6 @@ class ShellWindowTest : public QObject {
         std::vector<uint8_t> saved = ReadFileBytes(home_.File("VovuduviVozurIZ_settings"));
         QCOMPARE(saved.size(), size_t{21});
         QCOMPARE(saved[0] | saved[1] << 8, 1234);
-        SetSpeed(1000);
     }
 };
 

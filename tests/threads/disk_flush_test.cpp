@@ -31,19 +31,14 @@ class DiskFlushTest : public DiskTest {
   protected:
     void SetUp() override {
         DiskTest::SetUp();
-        SetSpeed(1000);
-        m.clock.SimCycles = 0;
+        SetSpeed(m, 1000);
     }
-    void TearDown() override {
-        WaitForDiskWrites();
-        TakeDiskWriteFailures();
-        m.clock.SimCycles = 0;
-        DiskTest::TearDown();
-    }
+    // The write-backs land before the temporary directory goes.
+    void TearDown() override { WaitForDiskWrites(m); }
     // Loads the file into the drive as its one-entry list.
     void PutList(SDrive& drive, const std::string& path) {
         Traced([&] {
-            drive.LoadPlaylist(RefsMessage({path}));
+            drive.LoadPlaylist(m, RefsMessage({path}));
             return 0;
         });
         ASSERT_NE(drive.Nibbles, nullptr);
@@ -51,27 +46,27 @@ class DiskFlushTest : public DiskTest {
     // Writes nibbles through the controller on the drive (selected first), the motor on, then
     // turns the motor off: what a DOS save does.
     void WriteNibbles(uint8_t select, int count) {
-        IORdDisk(select);
-        IORdDisk(0xE9);
-        IORdDisk(0xEF);
+        IORdDisk(m, select);
+        IORdDisk(m, 0xE9);
+        IORdDisk(m, 0xEF);
         for (int i = 0; i < count; i++) {
-            IOWrDisk(0xED, static_cast<uint8_t>(0x96 + (i & 0x3F)));
-            IORdDisk(0xEC);
+            IOWrDisk(m, 0xED, static_cast<uint8_t>(0x96 + (i & 0x3F)));
+            IORdDisk(m, 0xEC);
         }
-        IORdDisk(0xEE);
-        IORdDisk(0xE8);
+        IORdDisk(m, 0xEE);
+        IORdDisk(m, 0xE8);
     }
     // The processor's slice boundaries up to `ms` of emulated time later.
     void RunSlices(int ms) {
         for (int t = 0; t < ms; t += 2) {
             m.clock.SimCycles += 2 * m.clock.Speed;
-            Traced([] {
-                FlushStoppedDrives();
+            Traced([&] {
+                FlushStoppedDrives(m);
                 return 0;
             });
         }
-        Traced([] {
-            WaitForDiskWrites();
+        Traced([&] {
+            WaitForDiskWrites(m);
             return 0;
         });
     }
@@ -84,7 +79,7 @@ TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
     PutList(m.disk.Drive2, closed);
     WriteNibbles(0xEA, 3000);
     WriteNibbles(0xEB, 3000);
-    ASSERT_EQ(Traced([] { return m.disk.Drive2.FreePlaylist(); }), 0);
+    ASSERT_EQ(Traced([&] { return m.disk.Drive2.FreePlaylist(m); }), 0);
     const Bytes expected = ReadFileBytes(closed);
     ASSERT_NE(expected, original);
 
@@ -98,7 +93,7 @@ TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
     ino_t inode = Inode(flushed);
     RunSlices(2000);
     EXPECT_EQ(Inode(flushed), inode) << "nothing changed since the flush, nothing written";
-    ASSERT_EQ(Traced([] { return m.disk.Drive1.FreePlaylist(); }), 0);
+    ASSERT_EQ(Traced([&] { return m.disk.Drive1.FreePlaylist(m); }), 0);
     EXPECT_EQ(Inode(flushed), inode) << "nor at the end";
     EXPECT_EQ(ReadFileBytes(flushed), expected);
 }
@@ -108,15 +103,15 @@ TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
     std::string path = Make(original, "disk.dsk");
     PutList(m.disk.Drive1, path);
     WriteNibbles(0xEA, 100);
-    IORdDisk(0xE9); // the motor turns again, reading
+    IORdDisk(m, 0xE9); // the motor turns again, reading
     RunSlices(2000);
     EXPECT_EQ(ReadFileBytes(path), original);
     for (int i = 0; i < 10; i++) { // a write every 400 ms with the motor off
         RunSlices(400);
-        IORdDisk(0xEF);
-        IOWrDisk(0xED, 0xAA);
-        IORdDisk(0xEC);
-        IORdDisk(0xE8);
+        IORdDisk(m, 0xEF);
+        IOWrDisk(m, 0xED, 0xAA);
+        IORdDisk(m, 0xEC);
+        IORdDisk(m, 0xE8);
     }
     EXPECT_EQ(ReadFileBytes(path), original);
     RunSlices(502);
@@ -127,17 +122,17 @@ TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
     PutList(m.disk.Drive1, path);
-    ResetMachineForTest();
-    Traced([] {
-        InterCPU(1);
-        WaitForDiskWrites();
+    ResetMachineForTest(m);
+    Traced([&] {
+        InterCPU(m, 1);
+        WaitForDiskWrites(m);
         return 0;
     });
     EXPECT_EQ(ReadFileBytes(path), original) << "unchanged: nothing written";
     WriteNibbles(0xEA, 500);
-    Traced([] {
-        InterCPU(1);
-        WaitForDiskWrites();
+    Traced([&] {
+        InterCPU(m, 1);
+        WaitForDiskWrites(m);
         return 0;
     });
     EXPECT_NE(ReadFileBytes(path), original) << trace;
@@ -168,15 +163,15 @@ TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].find(path), std::string::npos) << alerts[0];
     EXPECT_EQ(alertThread, std::this_thread::get_id()) << "never on the disk writer thread";
-    EXPECT_EQ(Traced([] { return ClearDisk(); }), 2) << "the failure fails the end";
+    EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 2) << "the failure fails the end";
     EXPECT_NE(ReadFileBytes(path), original) << "written by the close";
 }
 
 TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
-    ResetMachineForTest();
-    InitDisk(); // the controller back in slot 6
+    ResetMachineForTest(m);
+    InitDisk(m); // the controller back in slot 6
     PutList(m.disk.Drive1, path);
     // 256 nibbles written with the motor on, the motor off, then a loop.
     const uint8_t program[] = {
@@ -195,11 +190,11 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     };
     std::memcpy(m.MEM + 0x200, program, sizeof program);
     platform::SetTraceSink([](const char*) {});
-    StartProcessorForTest(0x200);
+    StartProcessorForTest(m, 0x200);
     for (int i = 0; i < 5000 && ReadFileBytes(path) == original; i++)
         platform::snooze(1000);
-    StopProcessorForTest();
-    WaitForDiskWrites();
+    StopProcessorForTest(m);
+    WaitForDiskWrites(m);
     platform::SetTraceSink(nullptr);
     EXPECT_NE(ReadFileBytes(path), original) << "written back while the program ran";
     EXPECT_EQ(m.disk.Drive1.NibbleWrites, 256u);

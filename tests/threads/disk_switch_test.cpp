@@ -15,8 +15,8 @@ class DiskSwitchThreadTest : public DiskTest {
   protected:
     void SetUp() override {
         DiskTest::SetUp();
-        ResetMachineForTest();
-        InitDisk();
+        ResetMachineForTest(m);
+        InitDisk(m);
         // Steps the head inward, each phase on and off in turn, and reads a nibble, over and
         // over.
         const uint8_t program[] = {0xAD, 0xE3, 0xC0, 0xAD, 0xE2, 0xC0, 0xAD, 0xE5, 0xC0,
@@ -28,15 +28,12 @@ class DiskSwitchThreadTest : public DiskTest {
                                        Make(PatternNib(2), "disk.nib"),
                                        Make(PatternDsk(35, 3), "small.dsk")};
         Traced([&] {
-            m.disk.Drive1.LoadPlaylist(RefsMessage(files));
+            m.disk.Drive1.LoadPlaylist(m, RefsMessage(files));
             return 0;
         });
-        StartProcessorForTest(0x200);
+        StartProcessorForTest(m, 0x200);
     }
-    void TearDown() override {
-        StopProcessorForTest();
-        DiskTest::TearDown();
-    }
+    void TearDown() override { StopProcessorForTest(m); }
 };
 
 TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
@@ -45,7 +42,7 @@ TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
         while (m.clock.SimCycles.load() < cycles + 20000)
             platform::snooze(100);
         cycles = m.clock.SimCycles.load();
-        EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(i % 3); }), 0);
+        EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, i % 3); }), 0);
         platform::suspend_thread(m.clock.ThreadCPU);
         EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
         EXPECT_LT(m.disk.Drive1.Position, m.disk.Drive1.TrackLength);

@@ -16,8 +16,8 @@ class DiskTurboThreadTest : public DiskTest {
   protected:
     void SetUp() override {
         DiskTest::SetUp();
-        ResetMachineForTest();
-        InitDisk();
+        ResetMachineForTest(m);
+        InitDisk(m);
         // Motor on, then a loop that reads a nibble now and then.
         const uint8_t program[] = {0xAD, 0xE9, 0xC0,  // LDA $C0E9
                                    0xA2, 0x00,        // LDX #0
@@ -26,32 +26,29 @@ class DiskTurboThreadTest : public DiskTest {
                                    0x4C, 0x03, 0x02}; // JMP $0203
         std::memcpy(m.MEM + 0x200, program, sizeof program);
         Traced([&] {
-            m.disk.Drive1.LoadPlaylist(RefsMessage({Make(PatternDsk(35, 1))}));
+            m.disk.Drive1.LoadPlaylist(m, RefsMessage({Make(PatternDsk(35, 1))}));
             return 0;
         });
-        StartProcessorForTest(0x200);
+        StartProcessorForTest(m, 0x200);
         m.clock.Pacing = true;
-        AnchorStartTime();
+        AnchorStartTime(m);
     }
-    void TearDown() override {
-        StopProcessorForTest();
-        DiskTest::TearDown();
-    }
+    void TearDown() override { StopProcessorForTest(m); }
 };
 
-void WaitForCycles(int64_t target) {
+void WaitForCycles(Machine& m, int64_t target) {
     while (m.clock.SimCycles.load() < target)
         platform::snooze(100);
 }
 
 TEST_F(DiskTurboThreadTest, RunsUnpacedWhileTheDiskTurnsAndPacedWithoutTurbodisk) {
-    WaitForCycles(3'000'000); // three emulated seconds: paced, this would take three real ones
+    WaitForCycles(m, 3'000'000); // three emulated seconds: paced, this would take three real ones
     EXPECT_LT(m.clock.TimCycles.load(), 10'000) << "the pacing counter stood still";
-    EXPECT_EQ(Drive1.MotorOn.load(), 1);
-    EXPECT_EQ(Drive1.MotorChanged.exchange(0), 1); // what the pulse takes, meanwhile
-    TurboDisk = 0;
-    int64_t cycles = SimCycles.load();
-    WaitForCycles(cycles + 20'000);
+    EXPECT_EQ(m.disk.Drive1.MotorOn.load(), 1);
+    EXPECT_EQ(m.disk.Drive1.MotorChanged.exchange(0), 1); // what the pulse takes, meanwhile
+    m.disk.TurboDisk = 0;
+    int64_t cycles = m.clock.SimCycles.load();
+    WaitForCycles(m, cycles + 20'000);
     EXPECT_GT(m.clock.TimCycles.load(), 10'000) << "paced again: the slices count";
 }
 

@@ -11,24 +11,19 @@ namespace {
 
 using namespace session_test;
 
-class SessionThreadTest : public ::testing::Test {
+class SessionThreadTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetMachineForTest();
-        ResetDrives();
+        ResetDrives(m);
         // Steps the head inward, reads a nibble and stores it, over and over.
         const uint8_t program[] = {0xAD, 0xE1, 0xC0, 0xAD, 0xE3, 0xC0, 0xAD, 0xE5,
                                    0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xEC, 0xC0, 0x8D,
                                    0x00, 0x03, 0xEE, 0x01, 0x03, 0x4C, 0x00, 0x02};
         std::memcpy(m.MEM + 0x200, program, sizeof program);
-        Captured([&] { PutList(m.disk.Drive1, {MakeDsk(dir, "disk.dsk", 40, 1)}, 0); });
-        StartProcessorForTest(0x200);
+        Captured([&] { PutList(m, m.disk.Drive1, {MakeDsk(dir, "disk.dsk", 40, 1)}, 0); });
+        StartProcessorForTest(m, 0x200);
     }
-    void TearDown() override {
-        StopProcessorForTest();
-        ResetDrives();
-        ResetMachineForTest();
-    }
+    void TearDown() override { StopProcessorForTest(m); }
     void RunCycles(int64_t cycles) {
         int64_t start = m.clock.SimCycles.load();
         while (m.clock.SimCycles.load() < start + cycles)
@@ -40,26 +35,27 @@ class SessionThreadTest : public ::testing::Test {
 
 TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
     RunCycles(20000);
-    SwitchCPU(false);
-    ASSERT_EQ(Gel(session), 0);
+    SwitchCPU(m, false);
+    ASSERT_EQ(Gel(m, session), 0);
     uint8_t counter = m.MEM[0x301];
     int64_t cycles = m.clock.SimCycles.load();
     int32_t halfTrack = m.disk.Drive1.HalfTrack.load();
-    SwitchCPU(true);
+    SwitchCPU(m, true);
     for (int i = 0; i < 20; i++) {
         RunCycles(20000);
-        SwitchCPU(false);
-        Captured([&] { EXPECT_EQ(Degel(session), 0); });
+        SwitchCPU(m, false);
+        Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
         EXPECT_EQ(m.MEM[0x301], counter);
         EXPECT_EQ(m.clock.SimCycles.load(), cycles);
         EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), halfTrack);
-        SwitchCPU(true);
+        SwitchCPU(m, true);
     }
     RunCycles(20000);
-    SwitchCPU(false);
-    EXPECT_GE(m.clock.SimCycles.load(), cycles + 20000) << "the program ran on after the last restore";
+    SwitchCPU(m, false);
+    EXPECT_GE(m.clock.SimCycles.load(), cycles + 20000)
+        << "the program ran on after the last restore";
     EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
-    SwitchCPU(true);
+    SwitchCPU(m, true);
 }
 
 } // namespace

@@ -18,23 +18,21 @@
 namespace {
 
 // SDL with the given audio driver and a private runtime directory.
-class SoundDeviceTest : public ::testing::Test {
+class SoundDeviceTest : public MachineTest {
   protected:
     void SetUp() override {
-        ResetSpeakerForTest();
-        m.speaker.Musica.store(false);
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
     }
     void TearDown() override {
-        ClearSon();
+        ClearSon(m);
         unsetenv("SDL_AUDIODRIVER");
         platform::SetAlertHandler(nullptr);
     }
 
     // Waits (up to ten seconds) until the player has called back `count` more times.
-    static bool WaitForCallbacks(uint32_t count) {
+    bool WaitForCallbacks(uint32_t count) {
         uint32_t target = m.speaker.SpkUnderruns.load() + count;
         for (int i = 0; i < 1000 && m.speaker.SpkUnderruns.load() < target; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -46,12 +44,12 @@ class SoundDeviceTest : public ::testing::Test {
 
 TEST_F(SoundDeviceTest, DummyDeviceCallsBackAndStops) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    InitSon();
+    InitSon(m);
     ASSERT_TRUE(m.speaker.Musica.load());
     EXPECT_TRUE(alerts.empty());
     // Nothing is produced: every callback is an underrun and steps the ring by two.
     EXPECT_TRUE(WaitForCallbacks(3));
-    ClearSon();
+    ClearSon(m);
     EXPECT_FALSE(m.speaker.Musica.load());
     uint32_t after = m.speaker.SpkUnderruns.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -61,24 +59,24 @@ TEST_F(SoundDeviceTest, DummyDeviceCallsBackAndStops) {
 
 TEST_F(SoundDeviceTest, NoDeviceWarnsOnceAndRunsSilently) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    InitSon();
+    InitSon(m);
     EXPECT_FALSE(m.speaker.Musica.load());
     EXPECT_EQ(m.speaker.Ophi, nullptr);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "Speaker|I can't play sound !|Too bad");
-    ExpectSpeakerIgnoresActivity();
-    ClearSon();
+    ExpectSpeakerIgnoresActivity(m);
+    ClearSon(m);
 }
 
 TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    InitSon();
+    InitSon(m);
     ASSERT_TRUE(m.speaker.Musica.load());
     std::string path = runtime.File("rec.wav");
     testing::internal::CaptureStdout();
-    ASSERT_EQ(SaveTape(path), 0);
+    ASSERT_EQ(SaveTape(m, path), 0);
     EXPECT_TRUE(WaitForCallbacks(3));
-    EXPECT_EQ(StopSaveTape(), 0);
+    EXPECT_EQ(StopSaveTape(m), 0);
     testing::internal::GetCapturedStdout();
     AudioData data = ReadAudioFile(path);
     EXPECT_EQ(data.rate, 44100);
@@ -89,34 +87,23 @@ TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
 // The processor thread clicks the speaker at real-time pace; SDL's thread plays and records.
 TEST_F(SoundDeviceTest, ProcessorThreadFeedsTheDeviceThroughTheRing) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SwitchCPU(false); // a processor thread of an earlier test is reused
-    ResetMachineForTest();
     const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD, 0x30, 0xC0, 0x4C, 0x00, 0x02};
     std::memcpy(m.MEM + 0x200, program, sizeof program);
     m.MEM[0xFFFC] = 0x00; // reset vector: $0200
     m.MEM[0xFFFD] = 0x02;
     m.clock.Pacing = true;
-    InitSon();
+    InitSon(m);
     ASSERT_TRUE(m.speaker.Musica.load());
     std::string path = runtime.File("clicks.wav");
     testing::internal::CaptureStdout();
-    ASSERT_EQ(SaveTape(path), 0);
-    if (m.clock.ThreadCPU.load() == 0) { // a thread of its own, with the handshake as at start
-        m.clock.Pause = 0;
-        m.clock.StopReq = 0;
-        m.clock.StopAck = 0;
-    }
-    InitCPU();
-    if (m.clock.ThreadCPU.load() == 0) {
-        m.clock.ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(m.clock.ThreadCPU);
-    }
+    ASSERT_EQ(SaveTape(m, path), 0);
+    InitCPU(m);
+    StartProcessorThread(m);
     platform::snooze(600000);
-    SwitchCPU(false);
-    ClearSon();
-    EXPECT_EQ(StopSaveTape(), 0);
+    StopProcessorThread(m);
+    ClearSon(m);
+    EXPECT_EQ(StopSaveTape(m), 0);
     testing::internal::GetCapturedStdout();
-    m.clock.Pacing = false;
     AudioData data = ReadAudioFile(path);
     int crossings = 0;
     for (size_t i = 1; i < data.samples.size(); i++)
@@ -126,23 +113,25 @@ TEST_F(SoundDeviceTest, ProcessorThreadFeedsTheDeviceThroughTheRing) {
 
 // WriteTape from one thread while another stops the recording: the file is closed only once no
 // write is under way.
-TEST(TapeRecordingThreads, StopWaitsForTheWriteInProgress) {
+using TapeRecordingThreads = MachineTest;
+
+TEST_F(TapeRecordingThreads, StopWaitsForTheWriteInProgress) {
     TempDir dir;
     for (int round = 0; round < 20; round++) {
         std::string path = dir.File("rec" + std::to_string(round) + ".wav");
         testing::internal::CaptureStdout();
-        ASSERT_EQ(SaveTape(path), 0);
+        ASSERT_EQ(SaveTape(m, path), 0);
         std::atomic<bool> started{false};
         std::thread writer([&] {
             std::vector<float> samples(SpkSamples, 0.2f);
             for (int i = 0; i < 200; i++) {
-                WriteTape(samples.data());
+                WriteTape(m, samples.data());
                 started.store(true);
             }
         });
         while (!started.load())
             std::this_thread::yield();
-        EXPECT_EQ(StopSaveTape(), 0);
+        EXPECT_EQ(StopSaveTape(m), 0);
         writer.join();
         testing::internal::GetCapturedStdout();
         AudioData data = ReadAudioFile(path);

@@ -19,15 +19,13 @@ class VideoThreadTest : public VideoTest {
         const uint8_t program[] = {0xEE, 0x00, 0x04, 0xEE, 0x00, 0x20, 0x4C, 0x00, 0x02};
         std::memcpy(m.MEM + 0x200, program, sizeof program);
         m.clock.Pacing = true;
-        InitCPU();
+        InitCPU(m);
         m.cpu.GrPC = 0x200;
-        m.clock.ThreadCPU = platform::spawn_thread(CPUTask, "Tarvelin CPU6502", 10, nullptr);
-        platform::resume_thread(m.clock.ThreadCPU);
+        StartProcessorThread(m);
     }
     void TearDown() override {
-        StopVideoThread();
-        SwitchCPU(false);
-        m.clock.ThreadCPU = 0;
+        StopVideoThread(m);
+        StopProcessorThread(m);
         VideoTest::TearDown();
     }
 
@@ -40,43 +38,43 @@ class VideoThreadTest : public VideoTest {
 
 TEST_F(VideoThreadTest, RefreshesWhileTheProcessorWritesAndStops) {
     view.TakeLastCopy();
-    StartVideoThread();
+    StartVideoThread(m);
     WaitForCopies(3);
     EXPECT_GE(view.Copies(), 3);
     platform::Rect last = view.TakeLastCopy();
     EXPECT_EQ(last, (platform::Rect{0, 0, 6, 7})) << "only the changing text cell";
-    StopVideoThread();
+    StopVideoThread(m);
     EXPECT_EQ(m.video.ThreadVideo.load(), 0);
-    SwitchCPU(false);
+    SwitchCPU(m, false);
     int copies = view.Copies();
     platform::snooze(50000);
     EXPECT_EQ(view.Copies(), copies) << "no refresh after the stop";
-    VideoUpdate(); // the paused machine, drawn once more
+    VideoUpdate(m); // the paused machine, drawn once more
     EXPECT_TRUE(CellShowsGlyph(0, 0, m.MEM[0x0400]));
-    SwitchCPU(true);
+    SwitchCPU(m, true);
 }
 
 TEST_F(VideoThreadTest, DisplayChangesFromAnotherThreadDoNotOverlapARefresh) {
     SetModes(1, 0, 0, 1);
-    StartVideoThread();
+    StartVideoThread(m);
     for (int i = 0; i < 60; i++) {
         m.video.DisplayModel = i % 6;
-        InitDisplay();
-        GraphicModeUpdate();
+        InitDisplay(m);
+        GraphicModeUpdate(m);
         platform::snooze(1000);
     }
     WaitForCopies(2);
-    StopVideoThread();
-    SwitchCPU(false);
-    VideoUpdate();
-    GraphicModeUpdate();
+    StopVideoThread(m);
+    SwitchCPU(m, false);
+    VideoUpdate(m);
+    GraphicModeUpdate(m);
     EXPECT_EQ(m.RefMem[0x3000], 0) << "while the processor thread exists, the refresh marks";
     view.TakeLastCopy();
-    VideoUpdate();
+    VideoUpdate(m);
     EXPECT_EQ(view.TakeLastCopy(), (platform::Rect{0, 0, 279, 191}));
     EXPECT_EQ(m.video.CoLookup[4], m.video.CoViolet); // model 59 % 6 = 5
     EXPECT_EQ(m.video.CoLookup[27], m.video.CoBlack);
-    SwitchCPU(true);
+    SwitchCPU(m, true);
 }
 
 // A window that never lets the video thread in.
@@ -92,15 +90,15 @@ class BusyWindow : public DirtyRectRecorder {
 
 TEST_F(VideoThreadTest, BusyWindowSkipsRefreshesAndStillLetsTheThreadStop) {
     BusyWindow busy;
-    SetScreenView(&busy);
-    StartVideoThread();
+    SetScreenView(m, &busy);
+    StartVideoThread(m);
     while (busy.attempts.load() < 2)
         platform::snooze(1000);
     int64_t start = platform::real_time_clock_usecs();
-    StopVideoThread();
+    StopVideoThread(m);
     EXPECT_LT(platform::real_time_clock_usecs() - start, 1'000'000);
     EXPECT_EQ(busy.Copies(), 0);
-    SetScreenView(nullptr);
+    SetScreenView(m, nullptr);
 }
 
 } // namespace

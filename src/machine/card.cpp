@@ -1,0 +1,117 @@
+#include "machine/card.h"
+
+#include <cstring>
+
+#include "machine/machine.h"
+
+namespace {
+constexpr uint16_t ExpansionStart = 0xC800;
+constexpr uint16_t ExpansionSize = 0x800;
+constexpr uint16_t ExpansionRelease = 0xCFFF;
+
+int SlotOfIOLine(uint8_t low) {
+    return (low >> 4) & 7;
+}
+
+// $C800-$CFFF shows the expansion ROM of `slot`, or the firmware image's bytes for -1.
+void ShowExpansionRom(Machine& m, int slot) {
+    if (m.cards.expansionOwner == slot) return;
+    const uint8_t* rom = slot >= 0 ? m.cards.card[slot]->ExpansionRom() : nullptr;
+    std::memcpy(m.MEM + ExpansionStart, rom ? rom : m.ROM + (ExpansionStart - 0xC000),
+                ExpansionSize);
+    m.cards.expansionOwner = rom ? slot : -1;
+}
+} // namespace
+
+const CardKind* FindCardKind(const std::string& name) {
+    for (size_t i = 0; i < CardKindCount; i++)
+        if (name == CardKinds[i].name) return &CardKinds[i];
+    return nullptr;
+}
+
+SlotLayout DefaultSlotLayout() {
+    SlotLayout layout;
+    for (size_t i = 0; i < CardKindCount; i++)
+        if (CardKinds[i].defaultSlot >= 0) layout[CardKinds[i].defaultSlot] = CardKinds[i].name;
+    return layout;
+}
+
+namespace {
+void CopyCardRom(Machine& m, int slot) {
+    const uint8_t* rom = m.cards.card[slot] ? m.cards.card[slot]->SlotRom() : nullptr;
+    if (!rom || slot == 0) return;
+    std::memcpy(m.ROM + 0x100 * slot, rom, 0x100);
+    std::memcpy(m.MEM + 0xC000 + 0x100 * slot, rom, 0x100);
+}
+} // namespace
+
+void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card) {
+    if (slot < 0 || slot > 7) return;
+    if (m.cards.expansionOwner == slot) ShowExpansionRom(m, -1);
+    m.cards.card[slot] = std::move(card);
+    m.cards.irq &= static_cast<uint8_t>(~(1 << slot));
+    m.cards.nmi &= static_cast<uint8_t>(~(1 << slot));
+    CopyCardRom(m, slot);
+}
+
+void CopyCardRoms(Machine& m) {
+    for (int slot = 1; slot < 8; slot++)
+        CopyCardRom(m, slot);
+    m.cards.expansionOwner = -2; // whatever is there now gives way to the image
+    ShowExpansionRom(m, -1);
+}
+
+void InstallCards(Machine& m, const SlotLayout& layout) {
+    for (int slot = 0; slot < 8; slot++) {
+        const CardKind* kind = FindCardKind(layout[slot]);
+        InstallCard(m, slot, kind ? kind->make() : nullptr);
+    }
+}
+
+SlotLayout CurrentSlotLayout(const Machine& m) {
+    SlotLayout layout;
+    for (int slot = 0; slot < 8; slot++)
+        if (m.cards.card[slot]) layout[slot] = m.cards.card[slot]->Name();
+    return layout;
+}
+
+void SetInterruptLine(Machine& m, int slot, InterruptLine line, bool active) {
+    uint8_t& lines = line == InterruptLine::Irq ? m.cards.irq : m.cards.nmi;
+    auto bit = static_cast<uint8_t>(1 << (slot & 7));
+    lines = active ? static_cast<uint8_t>(lines | bit) : static_cast<uint8_t>(lines & ~bit);
+}
+
+// An empty slot drives nothing: the processor reads the byte the video scanner fetched.
+uint8_t ReadSlotIO(Machine& m, uint8_t low) {
+    Card* card = m.cards.card[SlotOfIOLine(low)].get();
+    return card ? card->ReadIO(m, low) : FloatingBus(m);
+}
+
+void WriteSlotIO(Machine& m, uint8_t low, uint8_t value) {
+    if (Card* card = m.cards.card[SlotOfIOLine(low)].get()) card->WriteIO(m, low, value);
+}
+
+void TouchSlotSpace(Machine& m, uint16_t address) {
+    if (address == ExpansionRelease) {
+        ShowExpansionRom(m, -1);
+        return;
+    }
+    if (address >= ExpansionStart) return;
+    int slot = (address >> 8) & 7;
+    if (m.cards.card[slot] && m.cards.card[slot]->ExpansionRom()) ShowExpansionRom(m, slot);
+}
+
+uint8_t ReadSlotSpace(Machine& m, uint16_t address) {
+    TouchSlotSpace(m, address);
+    return m.MEM[address];
+}
+
+void CardsAfterSlice(Machine& m, int64_t cycles) {
+    for (auto& card : m.cards.card)
+        if (card) card->AfterSlice(m, cycles);
+}
+
+void ResetCards(Machine& m) {
+    for (auto& card : m.cards.card)
+        if (card) card->Reset(m);
+}

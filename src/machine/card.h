@@ -1,0 +1,90 @@
+// The cards in the machine's slots: one interface, and the table of the cards there are.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class File;
+}
+struct Machine;
+
+// A card in slot n (0-7) answers at its I/O lines $C0n0-$C0nF + $80 ($C080 + 16n), may put a
+// 256-byte ROM at $Cn00-$CnFF (slots 1-7), and may share $C800-$CFFF: an access to its $CnXX
+// page selects its expansion ROM there, an access to $CFFF releases it. It drives the IRQ and
+// NMI lines through SetInterruptLine.
+class Card {
+  public:
+    virtual ~Card() = default;
+    // The card's name in the card table, the slots file and frozen sessions.
+    virtual const char* Name() const = 0;
+    // $C080 + 16n + low; low is the address's low byte.
+    virtual uint8_t ReadIO(Machine& m, uint8_t low) = 0;
+    virtual void WriteIO(Machine& m, uint8_t low, uint8_t value) = 0;
+    // The card's $Cn00-$CnFF page, or null: the firmware image's bytes stay there.
+    virtual const uint8_t* SlotRom() const { return nullptr; }
+    // The card's $C800-$CFFF (2048 bytes), or null.
+    virtual const uint8_t* ExpansionRom() const { return nullptr; }
+    // Power-on and the Reset key.
+    virtual void Reset(Machine&) {}
+    // After each processor slice, with the cycles the slice added to the pacing counter.
+    virtual void AfterSlice(Machine&, int64_t) {}
+    // The card's own part of a frozen session, and its version. Cards whose state the session
+    // holds elsewhere write nothing. LoadState gets what SaveState of that version wrote;
+    // false when it cannot take it (the card is then reset).
+    virtual uint8_t StateVersion() const { return 0; }
+    virtual std::vector<uint8_t> SaveState(const Machine&) const { return {}; }
+    virtual bool LoadState(Machine&, uint8_t /*version*/, const std::vector<uint8_t>& state) {
+        return state.empty();
+    }
+};
+
+// The slots of a machine.
+struct Slots {
+    std::unique_ptr<Card> card[8]; // null: an empty slot
+    uint8_t irq = 0, nmi = 0;      // one bit a slot: the card holds the line active
+    int expansionOwner = -1;       // the slot whose ROM is at $C800-$CFFF, -1 none
+};
+
+// The table of cards: one row a kind of card.
+struct CardKind {
+    const char* name;
+    int defaultSlot; // -1: not installed unless the slots file says so
+    std::unique_ptr<Card> (*make)();
+};
+extern const CardKind CardKinds[];
+extern const size_t CardKindCount;
+const CardKind* FindCardKind(const std::string& name);
+
+// The card of each slot by its kind's name ("" an empty slot).
+using SlotLayout = std::array<std::string, 8>;
+SlotLayout DefaultSlotLayout();
+
+// Puts a card in a slot (replacing what was there, which is reset no more) and copies its ROM
+// page; null empties the slot.
+void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card);
+// Copies the ROM page of every card into its slot's $Cn00-$CnFF (after the firmware was read),
+// and shows the firmware image's $C800-$CFFF.
+void CopyCardRoms(Machine& m);
+// Installs the cards of a layout; names not in the table leave their slot empty.
+void InstallCards(Machine& m, const SlotLayout& layout);
+// The machine's layout.
+SlotLayout CurrentSlotLayout(const Machine& m);
+
+// The card's interrupt request (IRQ) or non-maskable interrupt (NMI) line.
+enum class InterruptLine { Irq, Nmi };
+void SetInterruptLine(Machine& m, int slot, InterruptLine line, bool active);
+
+// The I/O lines $C080-$C0FF of the slots, for the machine's I/O table.
+uint8_t ReadSlotIO(Machine& m, uint8_t low);
+void WriteSlotIO(Machine& m, uint8_t low, uint8_t value);
+// An access to $C100-$CFFF: expansion ROM selection and release; a read gives the byte there.
+uint8_t ReadSlotSpace(Machine& m, uint16_t address);
+void TouchSlotSpace(Machine& m, uint16_t address);
+// Every card's AfterSlice and Reset, slot 0 first.
+void CardsAfterSlice(Machine& m, int64_t cycles);
+void ResetCards(Machine& m);

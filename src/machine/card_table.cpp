@@ -1,0 +1,11 @@
+// The cards there are: one row each. A new card is its own file and one row here.
+#include "machine/card.h"
+#include "machine/language_card.h"
+
+std::unique_ptr<Card> MakeDiskIICard(); // disk/disk_card.cpp
+
+const CardKind CardKinds[] = {
+    {"language card", 0, MakeLanguageCard},
+    {"Disk II", 6, MakeDiskIICard},
+};
+const size_t CardKindCount = std::size(CardKinds);
