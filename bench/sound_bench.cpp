@@ -10,6 +10,7 @@
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/emulation.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/threads.h"
@@ -105,12 +106,15 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
             break;
         }
         InitCPU(m);
-        StartProcessorThread(m);
-        platform::snooze(1000000);
-        uint32_t before = m.speaker.SpkUnderruns.load();
-        platform::snooze(static_cast<int64_t>(seconds - 1) * 1000000);
-        underruns = m.speaker.SpkUnderruns.load() - before;
-        StopProcessorThread(m);
+        {
+            Emulation emulation(m);
+            emulation.Start();
+            emulation.SetRunning(true);
+            platform::snooze(1000000);
+            uint32_t before = m.speaker.SpkUnderruns.load();
+            platform::snooze(static_cast<int64_t>(seconds - 1) * 1000000);
+            underruns = m.speaker.SpkUnderruns.load() - before;
+        }
         period = m.speaker.SpkPer;
         ClearSon(m);
     }

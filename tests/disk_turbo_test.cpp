@@ -113,14 +113,14 @@ class UnpacedSliceTest : public MachineTest {
 TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromTheirEnd) {
     unpaced = true;
     for (int i = 0; i < 100; i++) // 200 ms of emulated time
-        ProcessorStep(m);
+        RunSlice(m);
     EXPECT_EQ(fakeSleeps, 0);
     EXPECT_GE(m.clock.SimCycles.load(), 200'000);
     EXPECT_EQ(m.clock.TimCycles.load(), 0) << "the pacing counter stands still";
     fakeNowUsecs += 30'000; // wall time passes while unpaced
-    ProcessorStep(m);
+    RunSlice(m);
     unpaced = false;
-    ProcessorStep(m); // 2 ms ahead of the time pacing went on from
+    RunSlice(m); // 2 ms ahead of the time pacing went on from
     EXPECT_EQ(fakeSleeps, 1) << "one step, no wait for the 200 ms won and no catch-up burst";
     EXPECT_EQ(m.clock.TimCycles.load(), 2001);
 }

@@ -5,41 +5,32 @@
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
 
-namespace {
-// The driver whose run is in progress: a hold condition is handed only the machine.
-std::atomic<MachineDriver*> runningDriver{nullptr};
-} // namespace
-
 int64_t MachineDriver::TickCycles() const {
     return 20 * static_cast<int64_t>(m.clock.Speed.load());
 }
 
-// The periodic work of every 20 ms boundary that the last slice crossed. The processor is at a
-// slice end: either this runs on its thread, or the processor is held.
+// The periodic work of every 20 ms boundary that the last slice crossed.
 void MachineDriver::ServePeriodicSteps() {
     int64_t now = m.clock.SimCycles.load(std::memory_order_relaxed);
-    int64_t tick = nextTick.load(std::memory_order_relaxed);
-    if (now < tick) return;
-    for (; now >= tick; tick += TickCycles())
+    if (now < nextTick) return;
+    for (; now >= nextTick; nextTick += TickCycles())
         for (auto& step : periodicSteps)
             step();
-    nextTick.store(tick, std::memory_order_relaxed);
 }
 
-// The hold condition of a run, on the processor thread after every slice: the periodic work is
-// done there, without a round trip to this thread.
-bool MachineDriver::SliceEnd(Machine& m) {
-    MachineDriver& driver = *runningDriver.load(std::memory_order_relaxed);
-    driver.ServePeriodicSteps();
-    bool (*stop)(Machine&) = driver.runStop.load(std::memory_order_relaxed);
-    return stop && stop(m);
-}
-
-void MachineDriver::StartProcessorThread() {
-    HoldAt(m, m.clock.SimCycles.load());
-    ::StartProcessorThread(m);
-    m.clock.held.wait(false, std::memory_order_acquire);
+void MachineDriver::Start() {
+    emulation_.Start();
     RestartPeriodicSteps();
+}
+
+int MachineDriver::RunActions(const std::function<int()>& actions) {
+    int status = 0;
+    emulation_.Call([&](Machine&) { status = actions(); });
+    return status;
+}
+
+void MachineDriver::Stop() {
+    emulation_.Stop();
 }
 
 int64_t MachineDriver::CyclesPerSecond() const {
@@ -58,23 +49,23 @@ bool MachineDriver::RunFor(int64_t cycles, bool (*stop)(Machine&)) {
     if (stop && stop(m)) return true;
     int64_t target = m.clock.SimCycles.load() + cycles;
     if (m.clock.SimCycles.load() >= target) return false;
+    auto stopped = [stop](Machine& m) { return stop && stop(m); };
     if (heldForPeriodicSteps) {
-        // Held at every 20 ms boundary, the periodic work done here.
+        // Stopped at every 20 ms boundary, the periodic work done between runs.
         for (;;) {
-            HoldAt(m, std::min(target, nextTick.load()), stop);
-            RunToHold(m);
+            emulation_.RunUntil(std::min(target, nextTick), stopped);
             ServePeriodicSteps();
-            if (stop && stop(m)) return true;
+            if (stopped(m)) return true;
             if (m.clock.SimCycles.load() >= target) return false;
         }
     }
-    runningDriver.store(this, std::memory_order_relaxed);
-    runStop.store(stop, std::memory_order_relaxed);
-    HoldAt(m, target, SliceEnd);
-    RunToHold(m);
-    // A hold at the target skips the condition: that slice end's periodic work is done here.
+    emulation_.RunUntil(target, [this, stopped](Machine& m) {
+        ServePeriodicSteps();
+        return stopped(m);
+    });
+    // A run ended at the target skips the condition: that slice end's periodic work is here.
     ServePeriodicSteps();
-    return stop && stop(m);
+    return stopped(m);
 }
 
 void MachineDriver::AddPeriodicStep(std::function<void()> step) {
@@ -82,7 +73,7 @@ void MachineDriver::AddPeriodicStep(std::function<void()> step) {
 }
 
 void MachineDriver::RestartPeriodicSteps() {
-    nextTick.store(m.clock.SimCycles.load() + TickCycles());
+    nextTick = m.clock.SimCycles.load() + TickCycles();
 }
 
 void MachineDriver::HoldForPeriodicSteps() {

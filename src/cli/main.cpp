@@ -125,11 +125,11 @@ int main(int argc, char** argv) {
         status = StartMachine(m, start);
     }
     if (status == 0) {
-        driver.StartProcessorThread();
-        status = RunStage(steps, Stage::Action);
+        driver.Start();
+        status = driver.RunActions([&] { return RunStage(steps, Stage::Action); });
     }
-    // The processor thread ends where it is held, before the machine is taken apart.
-    StopProcessorThread(m);
+    // The emulation thread ends between slices, before the machine is taken apart.
+    driver.Stop();
     if (SaveSettingsIfChosen(m) != 0 && status == 0) status = 1;
     // The images are written back also when an action failed; a lost write fails the run.
     // A failed write-back or recording has had its alert, naming the file and the reason.

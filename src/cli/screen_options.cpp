@@ -94,7 +94,7 @@ int PrintScreenText(Machine& m) {
 
 void AddScreenOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
     options.push_back({"--reset", nullptr, Stage::Action,
-                       [&m](const std::string&) { return Effect([&m] { InterCPU(m, 1); }); },
+                       [&m](const std::string&) { return Effect([&m] { ResetMachine(m); }); },
                        "the Reset key"});
     options.push_back({"--type", "TEXT", Stage::Action,
                        [&m, &driver](const std::string& text) {

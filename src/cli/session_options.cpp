@@ -24,11 +24,8 @@ namespace {
 bool settingsChosen = false;
 
 int Freeze(Machine& m, const std::string& path) {
-    SwitchCPU(m, false);
     platform::Trace("Gel >>>%s\n", path.c_str());
-    int failed = Gel(m, path); // a failure has its alert: the file and the reason
-    SwitchCPU(m, true);
-    return failed;
+    return Gel(m, path); // a failure has its alert: the file and the reason
 }
 
 // Whether the file begins with the header chunk that every frozen session begins with.
@@ -55,11 +52,9 @@ int Unfreeze(Machine& m, MachineDriver& driver, const std::string& path) {
         std::fprintf(stderr, "tarvelin-run: --unfreeze: not a frozen session: %s\n", path.c_str());
         return 1;
     }
-    SwitchCPU(m, false);
     platform::Trace("DeGel >>>%s\n", path.c_str());
     int failed = Degel(m, path);
     driver.RestartPeriodicSteps();
-    SwitchCPU(m, true);
     GraphicModeUpdate(m); // the restored screen is redrawn whole
     if (!failed) return 0;
     std::fprintf(stderr, "tarvelin-run: --unfreeze: cannot open '%s': %s\n", path.c_str(),

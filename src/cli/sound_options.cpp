@@ -18,9 +18,7 @@ namespace {
 bool recordChosen = false;
 
 int InsertTape(Machine& m, const std::string& path) {
-    SwitchCPU(m, false);
     int32_t result = OpenTape(m, path);
-    SwitchCPU(m, true);
     if (result == 0) return 0;
     std::fprintf(stderr, "tarvelin-run: --tape: no audio to play in '%s'\n", path.c_str());
     return 1;

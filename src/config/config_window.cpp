@@ -20,10 +20,10 @@
 
 #include "disk/disk.h"
 #include "machine/cpu.h"
+#include "machine/emulation.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
-#include "platform/threads.h"
 #include "sound/speaker.h"
 #include "video/graphic.h"
 
@@ -126,13 +126,10 @@ bool ParseInteger(const QString& text, int* value) {
     return true;
 }
 
-// The speed, its slice length and the pacing anchor change together, with the processor
-// thread held; a pause requested before holds on after the resume.
+// The speed, its slice length and the pacing anchor change together, between two slices.
 void ChangeSpeed(Machine& m, int position) {
-    platform::thread_id processor = m.clock.ThreadCPU.load();
-    if (processor) platform::suspend_thread(processor);
-    SetSpeed(m, MagicSpeed(position));
-    if (processor) platform::resume_thread(processor);
+    int speed = MagicSpeed(position);
+    ChangeMachine(m, [speed](Machine& m) { SetSpeed(m, speed); });
 }
 
 } // namespace
@@ -359,8 +356,8 @@ void ConfigWindow::MessageReceived(const Message& message) {
         break;
     }
     case MessageCode("vkCe"): m.disk.TurboDisk.store(Int32Field(message, "be:value") != 0); break;
-    case MessageCode("vkCg"): m.disk.SectorSkew = 0; break;
-    case MessageCode("vkCh"): m.disk.SectorSkew = 1; break;
+    case MessageCode("vkCg"): ChangeMachine(m, [](Machine& m) { m.disk.SectorSkew = 0; }); break;
+    case MessageCode("vkCh"): ChangeMachine(m, [](Machine& m) { m.disk.SectorSkew = 1; }); break;
     default: break;
     }
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "disk/disk.h"
+#include "machine/emulation.h"
 #include "machine/machine.h"
 #include "platform/files.h"
 
@@ -136,7 +137,8 @@ void DiskView::MessageReceived(const platform::Message& message) {
     if (index == d.PlaylistIndex) return;
     if (index < 0 || index >= static_cast<int>(d.Playlist.size())) return;
     MarkEntry(index);
-    d.SwitchImage(m, index); // a failed load leaves the drive empty, the entry chosen
+    // A failed load leaves the drive empty, the entry chosen.
+    ChangeMachine(m, [&d, index](Machine& m) { d.SwitchImage(m, index); });
     ShowImageName(index);
     Track->TrackMax(d.TrackCount);
 }

@@ -1,29 +1,7 @@
 // A drive's list of image files: building it, deleting it, and switching between its entries.
 #include "disk/disk.h"
 #include "machine/machine.h"
-#include "machine/processor_thread.h"
 #include "platform/message.h"
-#include "platform/threads.h"
-
-namespace {
-
-// Holds the processor thread, when there is one, away from the drives for a scope.
-class ProcessorStop {
-  public:
-    explicit ProcessorStop(Machine& m) : thread_(m.clock.ThreadCPU.load()) {
-        if (thread_) platform::suspend_thread(thread_);
-    }
-    ~ProcessorStop() {
-        if (thread_) platform::resume_thread(thread_);
-    }
-    ProcessorStop(const ProcessorStop&) = delete;
-    ProcessorStop& operator=(const ProcessorStop&) = delete;
-
-  private:
-    platform::thread_id thread_;
-};
-
-} // namespace
 
 void SDrive::LoadPlaylist(Machine& m, const platform::Message& msg) {
     Playlist.clear();
@@ -50,7 +28,6 @@ int SDrive::FreePlaylist(Machine& m) {
 int SDrive::SwitchImage(Machine& m, int index) {
     if (index == PlaylistIndex && !Playlist.empty()) return Nibbles ? 0 : SwitchNotLoaded;
     if (index < 0 || index >= static_cast<int>(Playlist.size())) return SwitchNotLoaded;
-    ProcessorStop stop(m);
     int result = 0;
     if (PlaylistIndex >= 0 && PlaylistIndex < static_cast<int32_t>(Playlist.size()) &&
         CloseImage(m, &Playlist[PlaylistIndex]) == 2)

@@ -6,10 +6,31 @@
 
 #include "machine/machine.h"
 
-Emulation::Emulation(Machine& m) : m_(m) {}
+Emulation::Emulation(Machine& m) : m_(m) {
+    m.emulation = this;
+}
 
 Emulation::~Emulation() {
     Stop();
+    m_.emulation = nullptr;
+}
+
+void ChangeMachine(Machine& m, const Emulation::Command& change) {
+    if (m.emulation)
+        m.emulation->Call(change);
+    else
+        change(m);
+}
+
+void PostToMachine(Machine& m, Emulation::Command change) {
+    if (m.emulation && m.emulation->Started())
+        m.emulation->Post(std::move(change));
+    else
+        change(m);
+}
+
+bool OnMachineThread(const Machine& m) {
+    return !m.emulation || !m.emulation->Started() || m.emulation->OnEmulationThread();
 }
 
 void Emulation::SetSliceWork(Command work) {
@@ -89,6 +110,7 @@ bool Emulation::Running() const {
 }
 
 bool Emulation::RunUntil(int64_t cycles, std::function<bool(Machine&)> stop) {
+    if (OnEmulationThread()) return RunHere(cycles, stop);
     std::unique_lock held(lock_);
     if (!thread_.joinable()) return false;
     limited_ = true;
@@ -98,6 +120,41 @@ bool Emulation::RunUntil(int64_t cycles, std::function<bool(Machine&)> stop) {
     wake_.notify_all();
     done_.wait(held, [&] { return !limited_; });
     return stoppedByCondition_;
+}
+
+// A command that runs the machine: the slices run inside it, commands posted meanwhile wait.
+bool Emulation::RunHere(int64_t cycles, const std::function<bool(Machine&)>& stop) {
+    for (;;) {
+        if (m_.clock.SimCycles.load(std::memory_order_relaxed) >= cycles) break;
+        if (stop && stop(m_)) {
+            NoteHeld();
+            return true;
+        }
+        ResumeClock();
+        Slice();
+    }
+    NoteHeld();
+    return false;
+}
+
+void Emulation::NoteHeld() {
+    if (!wasHeld_) heldSinceMs_ = NowMs(m_);
+    wasHeld_ = true;
+}
+
+void Emulation::ResumeClock() {
+    if (resumeAnchors_.exchange(false)) {
+        AnchorStartTime(m_);
+    } else if (wasHeld_) {
+        // The time held does not count, and a lead the disk accelerator won is kept.
+        m_.clock.StartTime.fetch_add(NowMs(m_) - heldSinceMs_, std::memory_order_relaxed);
+    }
+    wasHeld_ = false;
+}
+
+void Emulation::Slice() {
+    RunSlice(m_);
+    if (sliceWork_) sliceWork_(m_);
 }
 
 bool Emulation::RunCommands(std::unique_lock<std::mutex>& held) {
@@ -119,7 +176,10 @@ void Emulation::WaitIdle(std::unique_lock<std::mutex>& held) {
         wake_.wait(held, ready);
         return;
     }
-    if (wake_.wait_for(held, std::chrono::microseconds(idlePeriodUs_), ready)) return;
+    // Due at its period also while commands keep coming.
+    auto due = lastIdleWork_ + std::chrono::microseconds(idlePeriodUs_);
+    if (wake_.wait_until(held, due, ready)) return;
+    lastIdleWork_ = std::chrono::steady_clock::now();
     held.unlock();
     idleWork_(m_);
     held.lock();
@@ -136,8 +196,7 @@ bool Emulation::RunLimitReached() {
 
 void Emulation::Loop() {
     std::unique_lock held(lock_);
-    bool wasHeld = true;
-    int64_t heldSinceMs = NowMs(m_);
+    heldSinceMs_ = NowMs(m_);
     for (;;) {
         ClearMachineWake(m_);
         if (!RunCommands(held)) return;
@@ -148,22 +207,13 @@ void Emulation::Loop() {
             continue;
         }
         if (!running_ && !limited_) {
-            if (!wasHeld) heldSinceMs = NowMs(m_);
-            wasHeld = true;
+            NoteHeld();
             WaitIdle(held);
             continue;
         }
-        if (resumeAnchors_) {
-            AnchorStartTime(m_);
-            resumeAnchors_ = false;
-        } else if (wasHeld) {
-            // The time held does not count, and a lead the disk accelerator won is kept.
-            m_.clock.StartTime.fetch_add(NowMs(m_) - heldSinceMs, std::memory_order_relaxed);
-        }
-        wasHeld = false;
+        ResumeClock();
         held.unlock();
-        RunSlice(m_);
-        if (sliceWork_) sliceWork_(m_);
+        Slice();
         held.lock();
     }
 }

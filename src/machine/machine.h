@@ -17,6 +17,8 @@
 #include "sound/tape.h"
 #include "video/graphic.h"
 
+class Emulation;
+
 struct Machine {
     uint8_t MEM[65536] = {};      // what the processor reads at every address outside $C000-$C0FF
     uint8_t ROM[16384] = {};      // untouched image of $C000-$FFFF
@@ -34,6 +36,8 @@ struct Machine {
     Cassette tape;
     DiskII disk;
     Slots cards; // the cards in the slots, slot 0 the language card
+    // The thread that runs the machine, when one does (set by Emulation).
+    Emulation* emulation = nullptr;
 
     // A ][+ with the cards of the default layout.
 

@@ -5,12 +5,12 @@
 #include "config/config_window.h"
 #include "disk/disk.h"
 #include "disk/disk_panel.h"
+#include "machine/emulation.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/alert.h"
 #include "platform/joystick.h"
 #include "platform/qt_file_panel.h"
-#include "platform/threads.h"
 #include "platform/trace.h"
 #include "session/session.h"
 #include "shell/about.h"
@@ -103,27 +103,24 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
     for (int i = 0; message.FindRef("refs", &ref, i); i++)
         if (DetectImage(ref) == NoImage) notImages.push_back(ref.FullPath());
     {
-        // Locked first: no refresh suspends the processor meanwhile.
         WindowLock lock;
-        platform::thread_id thread = m.clock.ThreadCPU.load();
-        if (thread) platform::suspend_thread(thread);
         int16_t number = 0;
         message.FindInt16("lecteur", &number);
         SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
-        drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
-        drive.LoadPlaylist(m, message);
+        ChangeMachine(m, [&drive, &message](Machine& m) {
+            drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
+            drive.LoadPlaylist(m, message);
+        });
         panel->SetupAll();
-        if (thread) platform::resume_thread(thread);
     }
     for (const std::string& path : notImages)
         Alert("Disk", path + " is not a disk image (DSK or NIB) !");
 }
 
 void VoskApplication::ResumeAfterPanel() {
-    SwitchCPU(m, true);
-    window_->miPause->setChecked(false);
+    window_->Resume();
 }
 
 void VoskApplication::MessageReceived(const platform::Message& message) {
@@ -134,7 +131,8 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
         WindowLock lock;
         std::string path = SavePath(message);
         platform::Trace("Gel >>>%s\n", path.c_str());
-        Gel(m, path); // a failed freeze has its own alert, with the reason
+        // A failed freeze has its own alert, with the reason.
+        ChangeMachine(m, [&path](Machine& m) { Gel(m, path); });
         ResumeAfterPanel();
         DeletePanel(fpGel);
         break;
@@ -143,34 +141,32 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
         WindowLock lock;
         std::string path = FirstRef(message);
         platform::Trace("DeGel >>>%s\n", path.c_str());
-        if (Degel(m, path) != 0) failure = "I can't unfreeze the state from " + path + " !";
+        ChangeMachine(m, [&](Machine& m) {
+            if (Degel(m, path) != 0) failure = "I can't unfreeze the state from " + path + " !";
+            GraphicModeUpdate(m);
+        });
         ResumeAfterPanel();
         window_->dvDisk1->SetupAll();
         window_->dvDisk2->SetupAll();
-        GraphicModeUpdate(m);
         DeletePanel(fpDegel);
         break;
     }
     case codes::TapeChosen: {
         WindowLock lock;
-        bool paused = m.clock.Pause.load(); // a pause of the user's outlasts the cassette command
-        SwitchCPU(m, false);
         std::string path = FirstRef(message);
         platform::Trace("FileLoadTape\n");
-        OpenTape(m, path);
-        if (!paused) SwitchCPU(m, true);
+        ChangeMachine(m, [&path](Machine& m) { OpenTape(m, path); });
         DeletePanel(fpTapeLoad);
         break;
     }
     case codes::RecordingChosen: {
         WindowLock lock;
-        bool paused = m.clock.Pause.load();
-        SwitchCPU(m, false);
         std::string path = SavePath(message);
         platform::Trace(">>>%s\n", path.c_str());
         // Marked only while a recording really runs (SaveTape warns when it cannot).
-        window_->miSaveTape->setChecked(SaveTape(m, path) == 0);
-        if (!paused) SwitchCPU(m, true);
+        int32_t failed = 1;
+        ChangeMachine(m, [&](Machine& m) { failed = SaveTape(m, path); });
+        window_->miSaveTape->setChecked(failed == 0);
         DeletePanel(fpTapeSave);
         break;
     }

@@ -119,7 +119,10 @@ int VoskView::KeyDown(const char* bytes, long count, int function_key) {
         }
         return 0;
     }
-    return KeyPressed(m, bytes, count);
+    // The keyboard latch is the machine's mailbox for keys; a pacing sleep ends at once.
+    int result = KeyPressed(m, bytes, count);
+    if (result == 0) WakeMachine(m);
+    return result;
 }
 
 void VoskView::keyPressEvent(QKeyEvent* event) {

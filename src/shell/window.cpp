@@ -16,6 +16,7 @@
 #include "config/config_window.h"
 #include "disk/disk_panel.h"
 #include "machine/bus.h"
+#include "machine/emulation.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
@@ -32,7 +33,7 @@
 #include "system/machine_life.h"
 #include "video/display_tables.h"
 #include "video/graphic.h"
-#include "video/video_thread.h"
+#include "video/screen_schedule.h"
 
 VoskWindow* winVosk = nullptr;
 const QRect reFrame(QPoint(100, 100), QPoint(380, 292));
@@ -61,8 +62,11 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     BuildMenus();
     LayOut();
 
-    StartProcessorThread(m);
-    StartVideoThread(m);
+    emulation = std::make_unique<Emulation>(m);
+    emulation->SetSliceWork(RefreshIfDue);
+    emulation->SetIdleWork(RefreshIfDue, RefreshPeriodUs); // a paused screen still flashes
+    emulation->Start();
+    emulation->SetRunning(true);
 
     connect(&pulse_, &QTimer::timeout, this, [this] { vEcran->Pulse(); });
     pulse_.start(PulseMs);
@@ -209,6 +213,11 @@ void VoskWindow::DumpScreen() {
     QApplication::clipboard()->setImage(image);
 }
 
+void VoskWindow::Resume() {
+    if (emulation) emulation->SetRunning(true);
+    miPause->setChecked(false);
+}
+
 void VoskWindow::EnableDrives(bool enabled) {
     dvDisk1->SetEnabled(enabled);
     dvDisk2->SetEnabled(enabled);
@@ -247,38 +256,38 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
     case codes::SaveTape:
         if (miSaveTape->isChecked()) {
             miSaveTape->setChecked(false);
-            StopSaveTape(m);
+            ChangeMachine(m, StopSaveTape);
         } else {
             ShowPanel(fpTapeSave, Kind::Save, codes::RecordingChosen);
         }
         break;
     case codes::Freeze:
-        SwitchCPU(m, false);
+        emulation->SetRunning(false);
         ShowPanel(fpGel, Kind::Save, codes::FreezeChosen);
         break;
     case codes::Unfreeze:
-        SwitchCPU(m, false);
+        emulation->SetRunning(false);
         ShowPanel(fpDegel, Kind::Open, codes::UnfreezeChosen);
         break;
     case codes::Reset:
         platform::Trace("RESET !\n");
-        InterCPU(m, 1);
-        miPause->setChecked(false);
+        ChangeMachine(m, ResetMachine);
+        Resume();
         break;
     case codes::Init:
         platform::Trace("INIT !\n");
-        SwitchCPU(m, false); // nothing runs while memory is re-initialised
-        InitMem(m);
-        InitCPU(m);
-        miPause->setChecked(false);
+        ChangeMachine(m, [](Machine& m) {
+            InitMem(m);
+            InitCPU(m);
+        });
+        Resume();
         break;
     case codes::Pause:
-        if (m.clock.Pause.load()) {
-            miPause->setChecked(false);
-            SwitchCPU(m, true);
-        } else {
+        if (emulation->Running()) {
             miPause->setChecked(true);
-            SwitchCPU(m, false);
+            emulation->SetRunning(false);
+        } else {
+            Resume();
         }
         break;
     case codes::Mouse:
@@ -323,10 +332,7 @@ void VoskWindow::MessageReceived(const platform::Message& message) {
 
 bool VoskWindow::QuitRequested() {
     pulse_.stop();
-    if (m.clock.ThreadCPU.load() != 0) {
-        StopVideoThread(m);
-        StopProcessorThread(m); // ends at an instruction boundary
-    }
+    emulation.reset(); // ends between two slices
     DeletePanel(fpDisk);
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);

@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
+
+#include "machine/emulation.h"
 
 struct Machine;
 class QAction;
@@ -18,12 +21,12 @@ class VoskView;
 class VoskWindow : public QMainWindow {
     Q_OBJECT
   public:
-    // Starts the machine and its threads.
+    // Starts the machine and its emulation thread.
     explicit VoskWindow(Machine& m);
     ~VoskWindow() override;
 
     void MessageReceived(const platform::Message& message);
-    // Stops the threads, posts the quit to the application and saves the settings.
+    // Stops the emulation thread, posts the quit to the application and saves the settings.
     bool QuitRequested();
 
     // The window lock, recursive for the thread that holds it.
@@ -71,6 +74,13 @@ class VoskWindow : public QMainWindow {
     QTimer pulse_;
     bool quitDone_ = false;
 
+  public:
+    // The thread that runs the machine while the window is open; null after the quit.
+    std::unique_ptr<Emulation> emulation;
+    // Lets the machine run free again, the Pause item unchecked.
+    void Resume();
+
+  private:
     friend class VoskApplication;
 };
 

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "machine/bus.h"
+#include "machine/emulation.h"
 #include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "platform/threads.h"
 #include "video/character_generator.h"
 #include "video/display_tables.h"
 
@@ -47,10 +46,9 @@ void ClearGraphic(Machine& m) {
 }
 
 void GraphicModeUpdate(Machine& m) {
-    platform::thread_id processor = m.clock.ThreadCPU.load();
-    if (processor == 0 || processor == platform::current_thread())
+    if (OnMachineThread(m))
         MarkDisplayedPages(m);
-    else // the marks belong to the running processor thread: the refresh sets them
+    else // the marks belong to the emulation thread: the refresh sets them
         m.video.wholePagesRequested.store(true);
 }
 

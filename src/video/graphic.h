@@ -51,8 +51,7 @@ struct Video {
     // The view the refresh copies to; null shows nothing.
     std::atomic<ScreenView*> currentView{nullptr};
     // The video thread: its id (0 when there is none) and its stop request.
-    std::atomic<int32_t> ThreadVideo{0};
-    std::atomic<uint8_t> StopVideo{0};
+    int64_t lastRefreshUs = 0; // real time of the last refresh
 };
 
 // Text mode, page 1; creates the bitmaps and tables, loads "character.rom" and colours

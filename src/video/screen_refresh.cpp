@@ -5,8 +5,6 @@
 
 #include "machine/bus.h"
 #include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "platform/threads.h"
 #include "video/character_generator.h"
 #include "video/display_tables.h"
 #include "video/graphic.h"
@@ -55,9 +53,6 @@ bool CountFlash(Machine& m) {
 void VideoUpdate(Machine& m) {
     if (!m.video.bbEcran || !m.video.bbChar) return;
     m.video.bbEcran->Lock();
-    // Nothing below races with the emulated program.
-    platform::thread_id processor = m.clock.ThreadCPU.load();
-    if (processor) platform::suspend_thread(processor);
     MarkRequestedPages(m);
 
     bool page2 = m.video.PageSwitch.load(std::memory_order_relaxed);
@@ -84,6 +79,5 @@ void VideoUpdate(Machine& m) {
     }
     CopyToScreenView(m);
 
-    if (processor) platform::resume_thread(processor);
     m.video.bbEcran->Unlock();
 }

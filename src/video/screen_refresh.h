@@ -9,7 +9,7 @@ struct Machine;
 // The drawn area (Xmin..Ymax) and BlinkDelay are in the machine's Video (video/graphic.h).
 constexpr int32_t BlinkMax = 16;
 
-// One refresh, with the processor thread suspended throughout.
+// One refresh, on the thread that runs the machine (or while none does).
 void VideoUpdate(Machine& m);
 // The flash of one refresh without its drawing: counts the refresh, and every BlinkMax changes
 // the phase of the flashing glyphs (true then). Where nothing is shown between two whole-screen

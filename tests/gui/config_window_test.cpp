@@ -16,6 +16,7 @@
 #include "disk/disk.h"
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/emulation.h"
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
 #include "platform/threads.h"
@@ -304,7 +305,7 @@ class ConfigWindowTest : public QObject {
         m.MEM[0x201] = 0x00;
         m.MEM[0x202] = 0x02;
         StartProcessorForTest(m, 0x200);
-        SwitchCPU(m, false);
+        m.emulation->SetRunning(false);
         Open();
         window->CPUTab->Slider->setValue(100);
         QCOMPARE(m.clock.Speed.load(), 8000);
@@ -312,8 +313,8 @@ class ConfigWindowTest : public QObject {
         int64_t cycles = m.clock.SimCycles.load();
         platform::snooze(20000);
         QCOMPARE(m.clock.SimCycles.load(), cycles);
-        QCOMPARE(m.clock.Pause.load(), uint8_t{1});
-        SwitchCPU(m, true);
+        QVERIFY(!m.emulation->Running());
+        m.emulation->SetRunning(true);
         QTRY_VERIFY(m.clock.SimCycles.load() > cycles);
         StopProcessorForTest(m);
     }

@@ -17,7 +17,6 @@
 #include "shell/view.h"
 #include "shell_fixture.h"
 #include "video/graphic.h"
-#include "video/video_thread.h"
 
 using namespace shell_test;
 
@@ -54,7 +53,7 @@ class ShellInputTest : public QObject {
     void initTestCase() {
         SetUpEnvironment(home_);
         application_ = StartProgram(m);
-        SwitchCPU(m, false); // nothing reads the keyboard meanwhile
+        m.emulation->SetRunning(false); // nothing reads the keyboard meanwhile
     }
     void cleanupTestCase() { EndProgram(application_); }
     void init() { m.keyboard.KeyCode = 0; }
@@ -255,8 +254,8 @@ class ShellInputTest : public QObject {
     }
 
     void refresh_area_is_painted_at_the_zoom() {
-        // The video thread stands still; the test plays its part.
-        StopVideoThread(m);
+        // The refresh stands still while the window is locked; the test plays its part.
+        WindowLock lock;
         Command(codes::ZoomIn);
         Command(codes::ZoomIn); // zoom 3
         QTest::qWait(50);
@@ -283,7 +282,6 @@ class ShellInputTest : public QObject {
         QCOMPARE(at(12, 12), QColor(Qt::white)); // outside the area: not repainted
         Command(codes::ZoomOut);
         Command(codes::ZoomOut);
-        StartVideoThread(m);
     }
 
     void command_line_data() {

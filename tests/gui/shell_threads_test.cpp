@@ -16,7 +16,6 @@
 #include "shell/codes.h"
 #include "shell/view.h"
 #include "shell_fixture.h"
-#include "video/video_thread.h"
 
 using namespace shell_test;
 
@@ -75,9 +74,9 @@ class ShellThreadsTest : public QObject {
         }
         QVERIFY(rounds > 10);
         QVERIFY(m.clock.SimCycles.load() > start); // the processor ran meanwhile
-        QCOMPARE(m.video.ThreadVideo.load() != 0, true);
+        QVERIFY(m.emulation);
         EndProgram(application);
-        QCOMPARE(m.video.ThreadVideo.load(), 0);
+        QVERIFY(!m.emulation);
     }
 
     void quit_with_panels_open() {
@@ -90,23 +89,22 @@ class ShellThreadsTest : public QObject {
         timer.start();
         winVosk->close();
         QVERIFY(timer.elapsed() < 2000);
-        QCOMPARE(m.clock.ThreadCPU.load(), 0);
-        QCOMPARE(m.video.ThreadVideo.load(), 0);
+        QVERIFY(!m.emulation);
         QVERIFY(!fpDisk);
         EndProgram(application);
         QVERIFY(!fpGel);
     }
 
-    void quit_while_the_video_thread_waits_for_the_lock() {
+    void quit_while_the_window_is_locked() {
         Machine& m = *machine_;
         VoskApplication* application = StartProgram(m);
-        winVosk->Lock(); // the video thread now times out on every refresh
+        winVosk->Lock(); // every refresh of the emulation thread now finds the window busy
         QTest::qWait(250);
         QElapsedTimer timer;
         timer.start();
         winVosk->QuitRequested();
         QVERIFY(timer.elapsed() < 2000);
-        QCOMPARE(m.video.ThreadVideo.load(), 0);
+        QVERIFY(!m.emulation);
         winVosk->Unlock();
         EndProgram(application);
     }

@@ -20,7 +20,6 @@
 #include "shell/view.h"
 #include "shell_fixture.h"
 #include "sound/tape.h"
-#include "video/video_thread.h"
 
 using namespace shell_test;
 
@@ -174,7 +173,7 @@ class ShellWindowTest : public QObject {
         for (uint32_t code : commands)
             Command(code);
         QCOMPARE(winVosk->miPause->isChecked(), paused);
-        QCOMPARE(m.clock.Pause.load() != 0, paused);
+        QCOMPARE(!m.emulation->Running(), paused);
         int64_t before = m.clock.SimCycles.load();
         QTest::qWait(60);
         QCOMPARE(m.clock.SimCycles.load() != before, !paused); // the processor runs unless paused
@@ -185,10 +184,10 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         QTest::keyClick(winVosk->vEcran, Qt::Key_P, Qt::AltModifier);
         QVERIFY(winVosk->miPause->isChecked());
-        QVERIFY(m.clock.Pause.load());
+        QVERIFY(!m.emulation->Running());
         winVosk->miPause->trigger();
         QVERIFY(!winVosk->miPause->isChecked());
-        QVERIFY(!m.clock.Pause.load());
+        QVERIFY(m.emulation->Running());
     }
 
     void about_reuses_its_window() {
@@ -231,7 +230,7 @@ class ShellWindowTest : public QObject {
         fpDisk->Dialog()->reject();
         QTRY_VERIFY(winVosk->miDisk1->isEnabled() && winVosk->miDisk2->isEnabled());
         QVERIFY(winVosk->dvDisk1->Button->isEnabled() && winVosk->dvDisk2->Button->isEnabled());
-        QVERIFY(!m.clock.Pause.load()); // the disk panel's cancel leaves the processor alone
+        QVERIFY(m.emulation->Running()); // the disk panel's cancel leaves the processor alone
 
         Command(codes::Disk2);
         emit fpDisk->Dialog()->filesSelected(
@@ -258,25 +257,25 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         TempDir files;
         Command(codes::Freeze);
-        QVERIFY(m.clock.Pause.load()); // paused while the panel is up
+        QVERIFY(!m.emulation->Running()); // paused while the panel is up
         QVERIFY(fpGel && fpGel->IsShown());
         fpGel->Dialog()->reject();
-        QTRY_VERIFY(!m.clock.Pause.load());
+        QTRY_VERIFY(m.emulation->Running());
         QVERIFY(!winVosk->miPause->isChecked());
 
         Command(codes::Pause); // a freeze also ends a pause
         Command(codes::Freeze);
         emit fpGel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
         QTRY_VERIFY(!fpGel);
-        QVERIFY(!m.clock.Pause.load());
+        QVERIFY(m.emulation->Running());
         QVERIFY(!winVosk->miPause->isChecked());
         QVERIFY(!ReadFileBytes(files.File("frozen")).empty());
 
         Command(codes::Unfreeze);
-        QVERIFY(m.clock.Pause.load());
+        QVERIFY(!m.emulation->Running());
         emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
         QTRY_VERIFY(!fpDegel);
-        QVERIFY(!m.clock.Pause.load());
+        QVERIFY(m.emulation->Running());
         QVERIFY(TakeAlerts().empty());
     }
 
@@ -295,7 +294,7 @@ class ShellWindowTest : public QObject {
         QCOMPARE(shown.size(), size_t{2});
         QVERIFY(shown[0].find(nowhere) != std::string::npos);
         QVERIFY(shown[1].find(files.File("missing")) != std::string::npos);
-        QVERIFY(!m.clock.Pause.load());
+        QVERIFY(m.emulation->Running());
     }
 
     void drop_of_three_images() {
@@ -383,15 +382,15 @@ class ShellWindowTest : public QObject {
         Command(codes::SaveTape);
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
         QTRY_VERIFY(!fpTapeSave);
-        QVERIFY(m.clock.Pause.load());
+        QVERIFY(!m.emulation->Running());
         QVERIFY(winVosk->miPause->isChecked());
         Command(codes::SaveTape);
         Command(codes::Pause);
-        QVERIFY(!m.clock.Pause.load());
+        QVERIFY(m.emulation->Running());
         Command(codes::SaveTape);
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec2.wav"))});
         QTRY_VERIFY(!fpTapeSave);
-        QVERIFY(!m.clock.Pause.load()); // and a running machine goes on running
+        QVERIFY(m.emulation->Running()); // and a running machine goes on running
         Command(codes::SaveTape);
     }
 
@@ -409,8 +408,7 @@ class ShellWindowTest : public QObject {
         SetSpeed(m, 1234);
         QTest::keyClick(winVosk->vEcran, Qt::Key_Q, Qt::AltModifier);
         QVERIFY(!winVosk->isVisible());
-        QCOMPARE(m.clock.ThreadCPU.load(), 0);
-        QCOMPARE(m.video.ThreadVideo.load(), 0);
+        QVERIFY(!m.emulation);
         std::vector<uint8_t> saved = ReadFileBytes(home_.File("VovuduviVozurIZ_settings"));
         QCOMPARE(saved.size(), size_t{21});
         QCOMPARE(saved[0] | saved[1] << 8, 1234);

@@ -12,6 +12,7 @@
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/emulation.h"
 #include "machine/processor_thread.h"
 #include "platform/threads.h"
 
@@ -117,10 +118,12 @@ void StartProcessorForTest(Machine& m, uint16_t pc) {
     m.clock.Pacing = false;
     InitCPU(m);
     m.cpu.GrPC = pc;
-    StartProcessorThread(m);
+    auto* emulation = new Emulation(m); // owned through m.emulation until the stop
+    emulation->Start();
+    emulation->SetRunning(true);
 }
 
 void StopProcessorForTest(Machine& m) {
-    StopProcessorThread(m);
+    delete m.emulation;
     m.clock.Pacing = true;
 }

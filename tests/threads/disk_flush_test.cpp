@@ -124,14 +124,14 @@ TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
     PutList(m.disk.Drive1, path);
     ResetMachineForTest(m);
     Traced([&] {
-        InterCPU(m, 1);
+        ResetMachine(m);
         WaitForDiskWrites(m);
         return 0;
     });
     EXPECT_EQ(ReadFileBytes(path), original) << "unchanged: nothing written";
     WriteNibbles(0xEA, 500);
     Traced([&] {
-        InterCPU(m, 1);
+        ResetMachine(m);
         WaitForDiskWrites(m);
         return 0;
     });

@@ -6,6 +6,7 @@
 #include "../disk_fixtures.h"
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/emulation.h"
 #include "machine/processor_thread.h"
 #include "platform/threads.h"
 
@@ -42,11 +43,13 @@ TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
         while (m.clock.SimCycles.load() < cycles + 20000)
             platform::snooze(100);
         cycles = m.clock.SimCycles.load();
-        EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, i % 3); }), 0);
-        platform::suspend_thread(m.clock.ThreadCPU);
-        EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
-        EXPECT_LT(m.disk.Drive1.Position, m.disk.Drive1.TrackLength);
-        platform::resume_thread(m.clock.ThreadCPU);
+        ChangeMachine(m, [&](Machine& m) {
+            EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, i % 3); }), 0);
+        });
+        ChangeMachine(m, [](Machine& m) {
+            EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
+            EXPECT_LT(m.disk.Drive1.Position, m.disk.Drive1.TrackLength);
+        });
     }
     EXPECT_GT(m.disk.Drive1.HalfTrack.load(), 60) << "the program stepped the head inward";
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../session_fixtures.h"
+#include "machine/emulation.h"
 #include "platform/threads.h"
 #include "session/session.h"
 
@@ -35,27 +36,30 @@ class SessionThreadTest : public MachineTest {
 
 TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
     RunCycles(20000);
-    SwitchCPU(m, false);
-    ASSERT_EQ(Gel(m, session), 0);
-    uint8_t counter = m.MEM[0x301];
-    int64_t cycles = m.clock.SimCycles.load();
-    int32_t halfTrack = m.disk.Drive1.HalfTrack.load();
-    SwitchCPU(m, true);
+    uint8_t counter = 0;
+    int64_t cycles = 0;
+    int32_t halfTrack = 0;
+    ChangeMachine(m, [&](Machine& m) {
+        ASSERT_EQ(Gel(m, session), 0);
+        counter = m.MEM[0x301];
+        cycles = m.clock.SimCycles.load();
+        halfTrack = m.disk.Drive1.HalfTrack.load();
+    });
     for (int i = 0; i < 20; i++) {
         RunCycles(20000);
-        SwitchCPU(m, false);
-        Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
-        EXPECT_EQ(m.MEM[0x301], counter);
-        EXPECT_EQ(m.clock.SimCycles.load(), cycles);
-        EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), halfTrack);
-        SwitchCPU(m, true);
+        ChangeMachine(m, [&](Machine& m) {
+            Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+            EXPECT_EQ(m.MEM[0x301], counter);
+            EXPECT_EQ(m.clock.SimCycles.load(), cycles);
+            EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), halfTrack);
+        });
     }
     RunCycles(20000);
-    SwitchCPU(m, false);
-    EXPECT_GE(m.clock.SimCycles.load(), cycles + 20000)
-        << "the program ran on after the last restore";
-    EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
-    SwitchCPU(m, true);
+    ChangeMachine(m, [&](Machine& m) {
+        EXPECT_GE(m.clock.SimCycles.load(), cycles + 20000)
+            << "the program ran on after the last restore";
+        EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "../sound_fixtures.h"
 #include "machine/bus.h"
+#include "machine/emulation.h"
 #include "platform/alert.h"
 #include "platform/threads.h"
 #include "sound/speaker.h"
@@ -98,9 +99,12 @@ TEST_F(SoundDeviceTest, ProcessorThreadFeedsTheDeviceThroughTheRing) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(SaveTape(m, path), 0);
     InitCPU(m);
-    StartProcessorThread(m);
-    platform::snooze(600000);
-    StopProcessorThread(m);
+    {
+        Emulation emulation(m);
+        emulation.Start();
+        emulation.SetRunning(true);
+        platform::snooze(600000);
+    }
     ClearSon(m);
     EXPECT_EQ(StopSaveTape(m), 0);
     testing::internal::GetCapturedStdout();
