@@ -16,7 +16,7 @@ using namespace session_test;
 // Offsets in the session written by the fixture: drive 1 holds a 35-track DSK with one list
 // entry, drive 2 a NIB with one.
 struct Layout {
-    size_t machine, disk, record1, image1, path1, record2, image2, path2, endMark;
+    size_t machine, disk, record1, image1, path1, record2, image2, path2, cards, endMark;
 };
 
 void Put32(Bytes& file, size_t at, uint32_t value) {
@@ -76,8 +76,10 @@ const DamageCase kCases[] = {
      Drive::Empty},
     {"inside drive 2's image", [](Bytes& f, const Layout& l) { CutAt(f, l.image2 + 5); }, true,
      Drive::Restored, Drive::Empty},
-    {"inside drive 2's path", [](Bytes& f, const Layout& l) { CutAt(f, l.endMark - 1); }, true,
+    {"inside drive 2's path", [](Bytes& f, const Layout& l) { CutAt(f, l.cards - 1); }, true,
      Drive::Restored, Drive::Empty},
+    {"without the cards", [](Bytes& f, const Layout& l) { CutAt(f, l.cards); }, true,
+     Drive::Restored, Drive::Restored},
     {"without the end mark", [](Bytes& f, const Layout& l) { CutAt(f, l.endMark); }, true,
      Drive::Restored, Drive::Restored},
     {"inside the end mark", [](Bytes& f, const Layout& l) { CutAt(f, l.endMark + 1); }, true,
@@ -184,7 +186,8 @@ class DamagedSessionTest : public MachineTest {
         layout.record2 = layout.path1 + 4 + a.size() + 1;
         layout.image2 = layout.record2 + 30;
         layout.path2 = layout.image2 + 35 * 6656;
-        layout.endMark = layout.path2 + 4 + n.size() + 1;
+        layout.cards = layout.path2 + 4 + n.size() + 1;
+        layout.endMark = layout.cards + 6 + (good[layout.cards + 2] | good[layout.cards + 3] << 8);
         ASSERT_EQ(layout.endMark + 2, good.size());
     }
 

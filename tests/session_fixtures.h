@@ -20,6 +20,10 @@ namespace session_test {
 
 using Bytes = std::vector<uint8_t>;
 
+// The cards chunk of the default layout: its head, 4 bytes of lines and count, the language
+// card's record (20 bytes) and the Disk II's (14).
+constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 14;
+
 // A DSK file of `tracks` tracks whose bytes follow a pattern chosen by seed.
 inline std::string MakeDsk(const TempDir& dir, const std::string& name, int tracks, int seed) {
     Bytes bytes(static_cast<size_t>(tracks) * DskTrackBytes);

@@ -103,7 +103,7 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     Bytes file = ReadFileBytes(session);
 
     const size_t text = std::strlen(GelPrologue);
-    ASSERT_EQ(file.size(), 98415 + text) << "both drives empty";
+    ASSERT_EQ(file.size(), 98415 + kDefaultCardsChunk + text) << "both drives empty";
     Bytes head(file.begin(), file.begin() + 6);
     EXPECT_EQ(head, Bytes({0, 0, static_cast<uint8_t>(text + 6), 0, 0, 0}));
     EXPECT_EQ(std::string(file.begin() + 6, file.begin() + 6 + text), GelPrologue);
@@ -121,7 +121,7 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     EXPECT_EQ(Bytes(file.begin() + at + 6 + 98327, file.begin() + at + 6 + 98335),
               Bytes({0x01, 0x00, 0x05, 0x00, 0x0D, 0x00, 0x00, 0x00}));
 
-    at += 6 + 98335; // disk chunk, then the end mark
+    at += 6 + 98335; // disk chunk, cards chunk, then the end mark
     Bytes disk(file.begin() + at, file.end());
     Bytes expected = {2, 1, 54, 0, 0, 0, 6, 0};
     Bytes record1 = {1, 0x0A, 0x02, 0x01, 0, 0, 1, 0, 0x5A, 0, 0, 0, 0,
@@ -130,6 +130,14 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
                      0, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0};
     expected.insert(expected.end(), record1.begin(), record1.end());
     expected.insert(expected.end(), record2.begin(), record2.end());
+    // No expansion ROM shown, no line held, then the two cards: slot, name, state version 0
+    // and no state.
+    expected.insert(expected.end(), {4, 1, 38, 0, 0, 0, 0xFF, 0, 0, 2});
+    for (auto [slot, name] : {std::pair{0, "language card"}, std::pair{6, "Disk II"}}) {
+        expected.push_back(static_cast<uint8_t>(slot));
+        expected.insert(expected.end(), name, name + std::strlen(name) + 1);
+        expected.insert(expected.end(), {0, 0, 0, 0, 0});
+    }
     expected.insert(expected.end(), {0x00, 0xFF});
     EXPECT_EQ(disk, expected);
 }
@@ -216,7 +224,7 @@ TEST_F(SessionTest, FileWithoutHeaderIsReadAllTheSame) {
 TEST_F(SessionTest, GelReplacesALongerOlderFile) {
     WriteFileBytes(session, Bytes(200000, 0x77));
     ASSERT_EQ(Gel(m, session), 0);
-    EXPECT_EQ(ReadFileBytes(session).size(), 98415 + std::strlen(GelPrologue));
+    EXPECT_EQ(ReadFileBytes(session).size(), 98415 + kDefaultCardsChunk + std::strlen(GelPrologue));
 }
 
 TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {

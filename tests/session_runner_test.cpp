@@ -1,6 +1,7 @@
 // Frozen sessions and the settings file through the runner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -106,6 +107,41 @@ TEST_F(SessionRunnerTest, DiskTravelsInTheSessionAndIsWrittenBackToItsFile) {
     EXPECT_TRUE(Contains(load.out, "10  PRINT \"FROM A SESSION\"\n")) << load.out;
 }
 
+// tests/data/builtin-monitor.frz was frozen by the build before the cards chunk, with the
+// built-in firmware, at the monitor after "300: A9 C1 20 ED FD 60" and "300G" printed an A; the
+// registers and the cycle count are what that build's --regs printed right after the freeze.
+TEST_F(SessionRunnerTest, SessionOfAnEarlierBuildRestores) {
+    std::string old = std::string(TARVELIN_SOURCE_DIR) + "/tests/data/builtin-monitor.frz";
+    RunResult thaw = Run({"--unfreeze", old, "--regs", "--peek", "300.305", "--screen-text"});
+    ASSERT_EQ(thaw.status, 0) << thaw.out << thaw.err;
+    EXPECT_TRUE(Contains(thaw.out, "PC=FD21 A=A0 X=00 Y=01 SP=F9 P=20 cycles=1559467\n"
+                                   "0300- A9 C1 20 ED FD 60\n"))
+        << thaw.out;
+    std::vector<std::string> screen = LastScreen(thaw.out);
+    auto typed = std::find(screen.begin(), screen.end(), "*300: A9 C1 20 ED FD 60");
+    ASSERT_LE(typed + 4, screen.end()) << thaw.out;
+    EXPECT_EQ(std::vector<std::string>(typed + 1, typed + 4),
+              std::vector<std::string>({"*300G", "A", "*"}));
+}
+
+// A session this build froze, restored by another runner and frozen again, is the same file,
+// with the same memory and screen.
+TEST_F(SessionRunnerTest, RestoredSessionFreezesToTheSameFile) {
+    std::string again = dir.File("again.frz");
+    // The reset stops the original firmware's search for a disk; the built-in one is at its
+    // monitor already.
+    RunResult freeze =
+        Run({"--run", "1", "--reset", "--run", "0.5", "--type", "300: A9 C1 20 ED FD 60\\r300G\\r",
+             "--run", "0.3", "--freeze", session, "--screen-text", "--peek", "0000.FFFF"});
+    ASSERT_EQ(freeze.status, 0) << freeze.err;
+    RunResult thaw =
+        Run({"--unfreeze", session, "--freeze", again, "--screen-text", "--peek", "0000.FFFF"});
+    ASSERT_EQ(thaw.status, 0) << thaw.err;
+    EXPECT_TRUE(ReadFileBytes(again) == ReadFileBytes(session));
+    EXPECT_TRUE(thaw.out == freeze.out) << "the screen and the 64 KiB";
+    EXPECT_TRUE(Contains(freeze.out, "300G\n")) << freeze.out;
+}
+
 TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     RunResult freeze = Run({"--freeze", dir.File("no/dir/state.frz"), "--regs"});
     EXPECT_EQ(freeze.status, 1);
@@ -115,6 +151,23 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     RunResult thaw = Run({"--unfreeze", dir.File("absent.frz")});
     EXPECT_EQ(thaw.status, 1);
     EXPECT_TRUE(Contains(thaw.err, "ERREUR DEGEL " + dir.File("absent.frz") + "\n"));
+
+    // The Disk II renamed in the session's list of cards: a card this build does not have.
+    ASSERT_EQ(Run({"--freeze", session}).status, 0);
+    std::vector<uint8_t> bytes = ReadFileBytes(session);
+    std::string name = "Disk II";
+    auto at = std::find_end(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    at[6] = 'X';
+    WriteFileBytes(session, bytes);
+    RunResult refused = Run({"--unfreeze", session, "--regs"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "The session " + session +
+                                          " cannot be restored: it has a card this program does "
+                                          "not know, \"Disk IX\" in slot 6.\n"))
+        << refused.err;
+    EXPECT_FALSE(Contains(refused.err, "cannot open")) << refused.err;
+    EXPECT_FALSE(Contains(refused.out, "PC=")) << "the later actions do not run";
 }
 
 class SettingsRunnerTest : public SessionRunnerTest {

@@ -57,6 +57,7 @@ int Unfreeze(Machine& m, MachineDriver& driver, const std::string& path) {
     driver.RestartPeriodicSteps();
     GraphicModeUpdate(m); // the restored screen is redrawn whole
     if (!failed) return 0;
+    if (failed == 2) return 1; // refused, and the alert said why
     std::fprintf(stderr, "tarvelin-run: --unfreeze: cannot open '%s': %s\n", path.c_str(),
                  unreadable.empty() ? std::strerror(EIO) : unreadable.c_str());
     return 1;

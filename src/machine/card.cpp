@@ -12,16 +12,15 @@ constexpr uint16_t ExpansionRelease = 0xCFFF;
 int SlotOfIOLine(uint8_t low) {
     return (low >> 4) & 7;
 }
+} // namespace
 
-// $C800-$CFFF shows the expansion ROM of `slot`, or the firmware image's bytes for -1.
-void ShowExpansionRom(Machine& m, int slot) {
+void SelectExpansionRom(Machine& m, int slot) {
     if (m.cards.expansionOwner == slot) return;
     const uint8_t* rom = slot >= 0 ? m.cards.card[slot]->ExpansionRom() : nullptr;
     std::memcpy(m.MEM + ExpansionStart, rom ? rom : m.ROM + (ExpansionStart - 0xC000),
                 ExpansionSize);
     m.cards.expansionOwner = rom ? slot : -1;
 }
-} // namespace
 
 const CardKind* FindCardKind(const std::string& name) {
     for (size_t i = 0; i < CardKindCount; i++)
@@ -47,7 +46,7 @@ void CopyCardRom(Machine& m, int slot) {
 
 void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card) {
     if (slot < 0 || slot > 7) return;
-    if (m.cards.expansionOwner == slot) ShowExpansionRom(m, -1);
+    if (m.cards.expansionOwner == slot) SelectExpansionRom(m, -1);
     m.cards.card[slot] = std::move(card);
     m.cards.irq &= static_cast<uint8_t>(~(1 << slot));
     m.cards.nmi &= static_cast<uint8_t>(~(1 << slot));
@@ -58,7 +57,7 @@ void CopyCardRoms(Machine& m) {
     for (int slot = 1; slot < 8; slot++)
         CopyCardRom(m, slot);
     m.cards.expansionOwner = -2; // whatever is there now gives way to the image
-    ShowExpansionRom(m, -1);
+    SelectExpansionRom(m, -1);
 }
 
 void InstallCards(Machine& m, const SlotLayout& layout) {
@@ -93,12 +92,12 @@ void WriteSlotIO(Machine& m, uint8_t low, uint8_t value) {
 
 void TouchSlotSpace(Machine& m, uint16_t address) {
     if (address == ExpansionRelease) {
-        ShowExpansionRom(m, -1);
+        SelectExpansionRom(m, -1);
         return;
     }
     if (address >= ExpansionStart) return;
     int slot = (address >> 8) & 7;
-    if (m.cards.card[slot] && m.cards.card[slot]->ExpansionRom()) ShowExpansionRom(m, slot);
+    if (m.cards.card[slot] && m.cards.card[slot]->ExpansionRom()) SelectExpansionRom(m, slot);
 }
 
 uint8_t ReadSlotSpace(Machine& m, uint16_t address) {

@@ -34,11 +34,12 @@ class Card {
     // After each processor slice, with the cycles the slice added to the pacing counter.
     virtual void AfterSlice(Machine&, int64_t) {}
     // The card's own part of a frozen session, and its version. Cards whose state the session
-    // holds elsewhere write nothing. LoadState gets what SaveState of that version wrote;
-    // false when it cannot take it (the card is then reset).
+    // holds elsewhere write nothing. LoadState gets what SaveState of that version wrote, on a
+    // card not yet in its slot: it sets the card's own state only, and returns false when it
+    // cannot take it, which fails the restore.
     virtual uint8_t StateVersion() const { return 0; }
     virtual std::vector<uint8_t> SaveState(const Machine&) const { return {}; }
-    virtual bool LoadState(Machine&, uint8_t /*version*/, const std::vector<uint8_t>& state) {
+    virtual bool LoadState(const Machine&, uint8_t /*version*/, const std::vector<uint8_t>& state) {
         return state.empty();
     }
 };
@@ -74,6 +75,10 @@ void CopyCardRoms(Machine& m);
 void InstallCards(Machine& m, const SlotLayout& layout);
 // The machine's layout.
 SlotLayout CurrentSlotLayout(const Machine& m);
+
+// Shows the expansion ROM of the card in slot at $C800-$CFFF, or the firmware image's bytes
+// for -1; the card must have one.
+void SelectExpansionRom(Machine& m, int slot);
 
 // The card's interrupt request (IRQ) or non-maskable interrupt (NMI) line.
 enum class InterruptLine { Irq, Nmi };

@@ -1,11 +1,15 @@
 // Reading a frozen session chunk by chunk; whatever is damaged or unknown is left out.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
+#include "platform/alert.h"
 #include "platform/trace.h"
+#include "session/card_chunk.h"
 #include "session/field_io.h"
 #include "session/session.h"
 #include "session/session_format.h"
@@ -24,7 +28,7 @@ bool SkipText(platform::File* file, int64_t end) {
 }
 
 // The header: false when it is not one of ours, which ends the restore.
-bool RestoreHeader(platform::File* file, int64_t end) {
+bool ReadHeader(platform::File* file, int64_t end) {
     if (!SkipText(file, end)) return false;
     uint8_t marker = 0;
     if (!BytesLeft(file, end, 1 + 4) || ReadInt8(file, &marker) != 1 || marker != kHeaderMarker)
@@ -89,35 +93,72 @@ void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
     }
 }
 
+// A chunk's place in the file: its body, and where it ends (at the latest the end of the file).
+struct ChunkAt {
+    uint8_t kind, version;
+    int64_t body, end;
+    bool whole; // not cut by the end of the file
+};
+
+// The chunks up to the end mark, a header not ours, or the first chunk the end of the file cuts.
+std::vector<ChunkAt> ListChunks(platform::File* file, int64_t fileSize) {
+    std::vector<ChunkAt> chunks;
+    for (;;) {
+        uint8_t kind = 0, version = 0;
+        if (ReadInt8(file, &kind) != 1 || ReadInt8(file, &version) != 1) break;
+        if (kind == kEndKind && version == kEndVersion) break;
+        uint32_t length = 0;
+        if (!BytesLeft(file, fileSize, 4)) break;
+        ReadInt32(file, &length);
+        int64_t chunkEnd = file->Position() + length;
+        // Nothing is read past the chunk, nor past the end of the file.
+        ChunkAt chunk{kind, version, file->Position(), std::min(chunkEnd, fileSize),
+                      chunkEnd <= fileSize};
+        if (kind == kHeaderKind && version == kHeaderVersion && !ReadHeader(file, chunk.end)) break;
+        chunks.push_back(chunk);
+        if (!chunk.whole) break;
+        file->Seek(chunkEnd);
+    }
+    return chunks;
+}
+
+int Refused(const std::string& path, const std::string& reason) {
+    platform::Trace("ERREUR DEGEL %s\n", path.c_str());
+    platform::ShowAlert("Unfreeze", "The session " + path + " cannot be restored: " + reason + ".",
+                        "Too bad");
+    return 2;
+}
+
 } // namespace
 
-int Degel(Machine& m, const std::string& path) {
+int Degel(Machine& m, const std::string& path, CardLookup lookup) {
     // Only a regular file: a directory reads nothing, a pipe could block for good.
     platform::File file;
     if (platform::FileSize(path) < 0 || !file.Open(path, platform::OpenMode::ReadOnly)) {
         platform::Trace("ERREUR DEGEL %s\n", path.c_str());
         return 1;
     }
-    int64_t fileSize = file.Size();
-    for (;;) {
-        uint8_t kind = 0, version = 0;
-        if (ReadInt8(&file, &kind) != 1 || ReadInt8(&file, &version) != 1) break;
-        if (kind == kEndKind && version == kEndVersion) break;
-        uint32_t length = 0;
-        if (!BytesLeft(&file, fileSize, 4)) break;
-        ReadInt32(&file, &length);
-        int64_t chunkEnd = file.Position() + length;
-        // Nothing is read past the chunk, nor past the end of the file.
-        int64_t end = std::min(chunkEnd, fileSize);
-        if (kind == kHeaderKind && version == kHeaderVersion) {
-            if (!RestoreHeader(&file, end)) break;
-        } else if (kind == kMachineKind && version == kMachineVersion) {
-            RestoreMachine(m, &file, end);
-        } else if (kind == kDiskKind && version == kDiskVersion) {
-            RestoreDisks(m, &file, end);
-        }
-        if (chunkEnd > fileSize) break;
-        file.Seek(chunkEnd);
+    std::vector<ChunkAt> chunks = ListChunks(&file, file.Size());
+    // The cards are made and given their states first: a card the session cannot have leaves
+    // the machine as it was.
+    StagedCards cards = DefaultStagedCards();
+    for (const ChunkAt& chunk : chunks) {
+        if (chunk.kind != kCardsKind) continue;
+        cards = StagedCards();
+        std::string refusal = "its list of cards is cut short";
+        file.Seek(chunk.body);
+        if (!chunk.whole ||
+            !ReadCardsBody(m, &file, chunk.end, chunk.version, lookup, cards, &refusal))
+            return Refused(path, refusal);
     }
+    InstallStagedCards(m, cards);
+    for (const ChunkAt& chunk : chunks) {
+        file.Seek(chunk.body);
+        if (chunk.kind == kMachineKind && chunk.version == kMachineVersion)
+            RestoreMachine(m, &file, chunk.end);
+        else if (chunk.kind == kDiskKind && chunk.version == kDiskVersion)
+            RestoreDisks(m, &file, chunk.end);
+    }
+    RestoreSlotLines(m, cards);
     return 0;
 }

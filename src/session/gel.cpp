@@ -1,4 +1,4 @@
-// Writing a frozen session: header, machine and disk chunks, then the end mark.
+// Writing a frozen session: header, machine, disk and cards chunks, then the end mark.
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +9,7 @@
 #include "platform/alert.h"
 #include "platform/safe_file.h"
 #include "platform/trace.h"
+#include "session/card_chunk.h"
 #include "session/field_io.h"
 #include "session/session.h"
 #include "session/session_format.h"
@@ -89,6 +90,8 @@ int Gel(Machine& m, const std::string& path) {
     expected +=
         WriteChunk(&file, kMachineKind, kMachineVersion, [&] { return WriteMachine(m, &file); });
     expected += WriteChunk(&file, kDiskKind, kDiskVersion, [&] { return WriteDisks(m, &file); });
+    expected +=
+        WriteChunk(&file, kCardsKind, kCardsVersion, [&] { return WriteCardsBody(m, &file); });
     WriteInt8(&file, kEndKind);
     WriteInt8(&file, kEndVersion);
     expected += 2;

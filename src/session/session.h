@@ -1,4 +1,5 @@
-// Frozen sessions: the whole machine and both drives in one chunked little-endian file.
+// Frozen sessions: the whole machine, both drives and the cards in one chunked little-endian
+// file.
 #pragma once
 
 struct Machine;
@@ -7,6 +8,7 @@ struct Machine;
 
 #include "disk/disk.h"
 #include "platform/files.h"
+#include "session/card_chunk.h"
 
 // The text of the header chunk.
 extern const char* const GelPrologue;
@@ -15,9 +17,11 @@ extern const char* const GelPrologue;
 // could not be created or written. The processor must be paused.
 int Gel(Machine& m, const std::string& path);
 // Restores the machine from the session at path; 1 (with a trace line) when the file cannot be
-// opened, else 0, also for a damaged file, of which it restores what passes every check. The
+// opened; 2 (with a trace line and an alert that says why) when it holds cards the lookup does
+// not know, states they refuse, or a list of cards this program cannot read, the machine left
+// as it was; else 0, also for a damaged file, of which it restores what passes every check. The
 // processor must be paused.
-int Degel(Machine& m, const std::string& path);
+int Degel(Machine& m, const std::string& path, CardLookup lookup = FindCardKind);
 
 // Writes one drive record at the file's position.
 void GelDiskDrive(platform::File* file, const SDrive* drive);

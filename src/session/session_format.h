@@ -12,6 +12,7 @@ constexpr uint8_t kHeaderKind = 0, kHeaderVersion = 0;
 constexpr uint8_t kEndKind = 0, kEndVersion = 0xFF;
 constexpr uint8_t kMachineKind = 1, kMachineVersion = 0x11;
 constexpr uint8_t kDiskKind = 2, kDiskVersion = 1;
+constexpr uint8_t kCardsKind = 4, kCardsVersion = 1;
 
 constexpr uint8_t kHeaderMarker = 0x11;
 constexpr uint32_t kFormatVersion = 0x00000101;
@@ -24,6 +25,8 @@ constexpr int64_t kDriveFixedPart = 26; // the fields before the image and the l
 constexpr uint8_t kHasImage = 0xFF;
 constexpr int32_t kMaxStoredTracks = 255; // the record's track count is one byte
 constexpr uint32_t kMaxPathBytes = 4096;  // with the NUL
+constexpr int64_t kMaxCardName = 64;      // with the NUL
+constexpr uint8_t kNoExpansionOwner = 0xFF;
 
 // Whether the record of the drive carries its track image.
 inline bool ImageStored(const SDrive& drive) {
