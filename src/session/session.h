@@ -14,13 +14,13 @@ struct Machine;
 extern const char* const GelPrologue;
 
 // Writes a session to path; 0 when the file was written in full, 1 (with a trace line) when it
-// could not be created or written. The processor must be paused.
+// could not be created or written. On the machine's thread.
 int Gel(Machine& m, const std::string& path);
 // Restores the machine from the session at path; 1 (with a trace line) when the file cannot be
 // opened; 2 (with a trace line and an alert that says why) when it holds cards the lookup does
 // not know, states they refuse, or a list of cards this program cannot read, the machine left
 // as it was; else 0, also for a damaged file, of which it restores what passes every check. The
-// processor must be paused.
+// machine's thread.
 int Degel(Machine& m, const std::string& path, CardLookup lookup = FindCardKind);
 
 // Writes one drive record at the file's position.

@@ -142,7 +142,10 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
         std::string path = FirstRef(message);
         platform::Trace("DeGel >>>%s\n", path.c_str());
         ChangeMachine(m, [&](Machine& m) {
-            if (Degel(m, path) != 0) failure = "I can't unfreeze the state from " + path + " !";
+            // 2: refused, with its own alert naming the reason.
+            int result = Degel(m, path);
+            if (result != 0 && result != 2)
+                failure = "I can't unfreeze the state from " + path + " !";
             GraphicModeUpdate(m);
         });
         ResumeAfterPanel();
