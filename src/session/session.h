@@ -20,7 +20,7 @@ int Gel(Machine& m, const std::string& path);
 // opened; 2 (with a trace line and an alert that says why) when it holds cards the lookup does
 // not know, states they refuse, or a list of cards this program cannot read, the machine left
 // as it was; else 0, also for a damaged file, of which it restores what passes every check. The
-// machine's thread.
+// On the machine's thread.
 int Degel(Machine& m, const std::string& path, CardLookup lookup = FindCardKind);
 
 // Writes one drive record at the file's position.
