@@ -37,23 +37,10 @@ void SetDefaults(Machine& m) {
 
 class ConfigTest : public MachineTest {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        saved = old ? old : "";
-        hadValue = old != nullptr;
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadValue)
-            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
     std::string File() const { return dir.File("VovuduviVozurIZ_settings"); }
 
     TempDir dir;
-    std::string saved;
-    bool hadValue = false;
+    SettingsHome home{dir.path()};
 };
 
 TEST_F(ConfigTest, FileLivesInTheUserSettingsDirectory) {

@@ -172,21 +172,8 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
 
 class SettingsRunnerTest : public SessionRunnerTest {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadValue = old != nullptr;
-        saved = old ? old : "";
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadValue)
-            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
     std::string File() const { return dir.File("VovuduviVozurIZ_settings"); }
-    bool hadValue = false;
-    std::string saved;
+    SettingsHome home{dir.path()};
 };
 
 TEST_F(SettingsRunnerTest, ReadAtStartAndWrittenAtTheEnd) {

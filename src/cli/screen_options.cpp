@@ -6,10 +6,10 @@
 #include "cli/arguments.h"
 #include "cli/machine_driver.h"
 #include "cli/options.h"
-#include "cli/screen_text.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
+#include "video/screen_text.h"
 
 namespace {
 

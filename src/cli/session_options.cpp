@@ -73,14 +73,16 @@ void AddSessionOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec
         "--unfreeze", "FILE",
         [&m, &driver](const std::string& path) { return Unfreeze(m, driver, path); },
         "restore the machine from the session file FILE"));
-    options.push_back({"--settings", nullptr, Stage::BeforeBoot,
-                       [&m](const std::string&) {
-                           return Effect([&m] {
-                               settingsChosen = true;
-                               LoadConfig(m);
-                           });
-                       },
-                       "read the user's settings file at start and write it at the end"});
+    options.push_back(
+        {"--settings", nullptr, Stage::BeforeBoot,
+         [&m](const std::string&) {
+             return Effect([&m] {
+                 settingsChosen = true;
+                 LoadConfig(m);
+             });
+         },
+         "read the user's settings file and slots file (tarvelin-slots) at start and write "
+         "them at the end"});
 }
 
 int SaveSettingsIfChosen(Machine& m) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "config/slots_file.h"
 #include "disk/disk.h"
 #include "machine/cpu.h"
 #include "machine/machine.h"
@@ -85,6 +86,7 @@ std::string ConfigPath() {
 }
 
 int32_t LoadConfig(Machine& m) {
+    InstallSlotsFile(m);
     platform::File file(ConfigPath(), platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) {
         platform::Trace("ERREUR LOAD CONFIG\n");
@@ -126,5 +128,5 @@ int32_t SaveConfig(Machine& m) {
         return 1;
     }
     platform::Trace("Speed=%i\n", m.clock.Speed.load());
-    return 0;
+    return SaveSlotsFile(m);
 }

@@ -1,8 +1,10 @@
 #include "config/slots_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/alert.h"
 #include "platform/files.h"
 #include "platform/places.h"
 #include "platform/safe_file.h"
@@ -30,8 +32,17 @@ std::string SlotsFilePath() {
     return platform::JoinPath(platform::UserSettingsDirectory(), kSlotsName);
 }
 
+namespace {
+// What a slot gets when its line is left out.
+std::string Kept(const SlotLayout& layout, int slot) {
+    std::string name = "slot " + std::to_string(slot);
+    return layout[slot].empty() ? name + " stays empty" : name + " keeps the " + layout[slot];
+}
+} // namespace
+
 SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* problems) {
     SlotLayout layout = DefaultSlotLayout();
+    int lineOfSlot[8] = {}; // the line that gave the slot its card, 0 none
     size_t start = 0;
     for (int number = 1; start < text.size(); number++) {
         size_t end = text.find('\n', start);
@@ -46,15 +57,31 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
         std::string key = Trimmed(line.substr(0, equals));
         if (equals == std::string::npos || key.size() != 5 || key.compare(0, 4, "slot") != 0 ||
             key[4] < '0' || key[4] > '7') {
-            problem("not \"slotN = CARD\" with N from 0 to 7");
+            problem("not \"slotN = CARD\" with N from 0 to 7 (the cards: " + CardNames() + ")");
             continue;
         }
+        int slot = key[4] - '0';
         std::string name = Trimmed(line.substr(equals + 1));
-        if (!name.empty() && !FindCardKind(name)) {
-            problem("no card is named \"" + name + "\" (the cards: " + CardNames() + ")");
+        if (lineOfSlot[slot]) {
+            problem("slot " + std::to_string(slot) + " was given on line " +
+                    std::to_string(lineOfSlot[slot]) + " already");
             continue;
         }
-        layout[key[4] - '0'] = name;
+        if (!name.empty() && !FindCardKind(name)) {
+            problem("no card is named \"" + name + "\" (the cards: " + CardNames() + "); " +
+                    Kept(layout, slot));
+            continue;
+        }
+        // A machine has one card of each kind: naming it moves it from the slot it had by default.
+        auto other = std::find(layout.begin(), layout.end(), name);
+        if (!name.empty() && other != layout.end() && lineOfSlot[other - layout.begin()]) {
+            problem("the " + name + " is in slot " + std::to_string(other - layout.begin()) +
+                    " already (one card of each kind); " + Kept(layout, slot));
+            continue;
+        }
+        if (!name.empty() && other != layout.end()) other->clear();
+        layout[slot] = name;
+        lineOfSlot[slot] = number;
     }
     return layout;
 }
@@ -94,4 +121,26 @@ SlotLayout LoadSlotLayout(const std::string& path, std::vector<std::string>* pro
 bool SaveSlotLayout(const std::string& path, const SlotLayout& layout, std::string* error) {
     std::string text = FormatSlotLayout(layout);
     return platform::ReplaceFileContent(path, text.data(), text.size(), error);
+}
+
+void InstallSlotsFile(Machine& m) {
+    std::vector<std::string> problems;
+    SlotLayout layout = LoadSlotLayout(SlotsFilePath(), &problems);
+    for (const std::string& problem : problems)
+        platform::ShowAlert("Slots", problem, "OK");
+    InstallCards(m, layout);
+}
+
+int SaveSlotsFile(Machine& m) {
+    std::string path = SlotsFilePath();
+    SlotLayout layout = CurrentSlotLayout(m);
+    std::vector<std::string> problems;
+    // A file that gives the layout already is left as it is, with its comments and its lines
+    // left out.
+    if (platform::FileSize(path) >= 0 && LoadSlotLayout(path, &problems) == layout) return 0;
+    std::string error;
+    if (SaveSlotLayout(path, layout, &error)) return 0;
+    platform::ShowAlert(
+        "Slots", "The slot layout could not be saved in " + path + " (" + error + ").", "Too bad");
+    return 1;
 }

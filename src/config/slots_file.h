@@ -7,11 +7,15 @@
 
 #include "machine/card.h"
 
+struct Machine;
+
 std::string SlotsFilePath();
 
 // The layout the text gives, starting from the default one. Lines "slotN = NAME" (N 0-7; an
-// empty NAME empties the slot), blank lines and "#" comments; every other line, and a name that
-// is no card's, is left out with its reason in *problems.
+// empty NAME empties the slot), blank lines and "#" comments. A machine has one card of each
+// kind: a line that names a card moves it from its default slot. Every other line, a name that
+// is no card's, a slot given twice and a card named twice are left out, each with its line, its
+// reason and what the slot gets instead in *problems.
 SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* problems);
 std::string FormatSlotLayout(const SlotLayout& layout);
 
@@ -20,3 +24,10 @@ std::string FormatSlotLayout(const SlotLayout& layout);
 SlotLayout LoadSlotLayout(const std::string& path, std::vector<std::string>* problems);
 // Writes the layout over the file, crash-safe; false with the reason in *error.
 bool SaveSlotLayout(const std::string& path, const SlotLayout& layout, std::string* error);
+
+// At start, before the machine starts: installs the layout of the slots file, each problem
+// shown in an alert.
+void InstallSlotsFile(Machine& m);
+// Writes the machine's layout to the slots file, unless the file gives that layout already. 0,
+// or 1 after an alert.
+int SaveSlotsFile(Machine& m);

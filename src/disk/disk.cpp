@@ -1,7 +1,6 @@
 // The disk subsystem's start-up and its shut-down.
 #include "disk/disk.h"
 
-#include "machine/bus.h"
 #include "machine/devices.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
@@ -38,7 +37,6 @@ bool TurboDiskUnpaced(Machine& m) {
 }
 
 void InitDisk(Machine& m) {
-    SetIOHooks(m, 6, IOWrDisk, IORdDisk);
     m.clock.UnpacedRule.store(TurboDiskUnpaced);
     m.disk.pdDrive = &m.disk.Drive1;
     m.disk.SelDrive = 0;

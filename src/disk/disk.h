@@ -173,8 +173,8 @@ inline constexpr std::array<uint8_t, 128> DeNibble62 = [] {
 // Row 0 DOS order, row 1 ProDOS order, row 2 NIB images: physical sector -> file sector.
 extern const uint8_t SkewArray[3][16];
 
-// Installs the controller in slot 6, makes Turbodisk's rule the processor thread's rule for
-// running unpaced, and puts both drives in their start state.
+// Makes Turbodisk's rule the processor thread's rule for running unpaced, and puts both drives
+// in their start state. The controller answers in the slot of the Disk II card.
 void InitDisk(Machine& m);
 // Turbodisk's rule: on, and a drive with a disk in it has its motor on or switched off less
 // than a second of emulated time ago. On the processor thread.

@@ -36,11 +36,29 @@ SlotLayout DefaultSlotLayout() {
 }
 
 namespace {
-void CopyCardRom(Machine& m, int slot) {
-    const uint8_t* rom = m.cards.card[slot] ? m.cards.card[slot]->SlotRom() : nullptr;
-    if (!rom || slot == 0) return;
-    std::memcpy(m.ROM + 0x100 * slot, rom, 0x100);
-    std::memcpy(m.MEM + 0xC000 + 0x100 * slot, rom, 0x100);
+// $Cn00-$CnFF: the card's ROM, else the image's page, unless that page is the ROM of a kind of
+// card (then nothing: zeros, as in the images' empty slot pages).
+void ShowSlotPage(Machine& m, int slot) {
+    const uint8_t* rom = m.ROM + 0x100 * slot;
+    for (size_t i = 0; i < CardKindCount; i++)
+        if (CardKinds[i].imagePage == slot) rom = nullptr;
+    if (const Card* card = m.cards.card[slot].get()) {
+        const CardKind* kind = FindCardKind(card->Name());
+        if (kind && kind->imagePage > 0)
+            rom = m.ROM + 0x100 * kind->imagePage;
+        else if (card->SlotRom())
+            rom = card->SlotRom();
+    }
+    uint8_t* page = m.MEM + 0xC000 + 0x100 * slot;
+    if (rom)
+        std::memcpy(page, rom, 0x100);
+    else
+        std::memset(page, 0, 0x100);
+}
+
+void ShowSlotPages(Machine& m) {
+    for (int slot = 1; slot < 8; slot++)
+        ShowSlotPage(m, slot);
 }
 } // namespace
 
@@ -50,12 +68,11 @@ void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card) {
     m.cards.card[slot] = std::move(card);
     m.cards.irq &= static_cast<uint8_t>(~(1 << slot));
     m.cards.nmi &= static_cast<uint8_t>(~(1 << slot));
-    CopyCardRom(m, slot);
+    ShowSlotPages(m);
 }
 
 void CopyCardRoms(Machine& m) {
-    for (int slot = 1; slot < 8; slot++)
-        CopyCardRom(m, slot);
+    ShowSlotPages(m);
     m.cards.expansionOwner = -2; // whatever is there now gives way to the image
     SelectExpansionRom(m, -1);
 }

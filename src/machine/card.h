@@ -25,7 +25,8 @@ class Card {
     // $C080 + 16n + low; low is the address's low byte.
     virtual uint8_t ReadIO(Machine& m, uint8_t low) = 0;
     virtual void WriteIO(Machine& m, uint8_t low, uint8_t value) = 0;
-    // The card's $Cn00-$CnFF page, or null: the firmware image's bytes stay there.
+    // The card's $Cn00-$CnFF page, or null: the firmware image's bytes stay there (but see
+    // CardKind::imagePage).
     virtual const uint8_t* SlotRom() const { return nullptr; }
     // The card's $C800-$CFFF (2048 bytes), or null.
     virtual const uint8_t* ExpansionRom() const { return nullptr; }
@@ -56,6 +57,9 @@ struct CardKind {
     const char* name;
     int defaultSlot; // -1: not installed unless the slots file says so
     std::unique_ptr<Card> (*make)();
+    // The slot page of the firmware image that is the card's ROM (the images hold the Disk II's
+    // boot ROM at $C600), -1 none: it shows in the card's slot, and nowhere without the card.
+    int imagePage;
 };
 extern const CardKind CardKinds[];
 extern const size_t CardKindCount;
@@ -65,11 +69,11 @@ const CardKind* FindCardKind(const std::string& name);
 using SlotLayout = std::array<std::string, 8>;
 SlotLayout DefaultSlotLayout();
 
-// Puts a card in a slot (replacing what was there, which is reset no more) and copies its ROM
-// page; null empties the slot.
+// Puts a card in a slot (replacing what was there, which is reset no more) and shows the slots'
+// ROM pages again; null empties the slot.
 void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card);
-// Copies the ROM page of every card into its slot's $Cn00-$CnFF (after the firmware was read),
-// and shows the firmware image's $C800-$CFFF.
+// Shows the ROM page of every card in its slot's $Cn00-$CnFF (after the firmware was read), and
+// the firmware image's $C800-$CFFF.
 void CopyCardRoms(Machine& m);
 // Installs the cards of a layout; names not in the table leave their slot empty.
 void InstallCards(Machine& m, const SlotLayout& layout);

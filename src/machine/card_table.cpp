@@ -5,7 +5,7 @@
 std::unique_ptr<Card> MakeDiskIICard(); // disk/disk_card.cpp
 
 const CardKind CardKinds[] = {
-    {"language card", 0, MakeLanguageCard},
-    {"Disk II", 6, MakeDiskIICard},
+    {"language card", 0, MakeLanguageCard, -1},
+    {"Disk II", 6, MakeDiskIICard, 6},
 };
 const size_t CardKindCount = std::size(CardKinds);

@@ -76,6 +76,20 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+SettingsHome::SettingsHome(const std::string& dir) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    hadValue_ = old != nullptr;
+    saved_ = old ? old : "";
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+}
+
+SettingsHome::~SettingsHome() {
+    if (hadValue_)
+        setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

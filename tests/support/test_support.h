@@ -42,6 +42,19 @@ class TempDir {
     std::string path_;
 };
 
+// XDG_CONFIG_HOME (the user settings directory) is the directory for the object's lifetime.
+class SettingsHome {
+  public:
+    explicit SettingsHome(const std::string& dir);
+    ~SettingsHome();
+    SettingsHome(const SettingsHome&) = delete;
+    SettingsHome& operator=(const SettingsHome&) = delete;
+
+  private:
+    bool hadValue_ = false;
+    std::string saved_;
+};
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

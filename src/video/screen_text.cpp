@@ -1,4 +1,4 @@
-#include "cli/screen_text.h"
+#include "video/screen_text.h"
 
 #include "machine/bus.h"
 #include "machine/machine.h"

@@ -1,0 +1,56 @@
+// The cards' ROM pages and I/O lines in the slots of the layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "disk/disk.h"
+#include "machine/builtin_firmware.h"
+#include "machine/bus.h"
+#include "machine/card.h"
+#include "machine/machine.h"
+#include "test_support.h"
+
+namespace {
+
+// The cards' ROM pages and I/O lines where the layout puts them, on the built-in firmware.
+class SlotPagesTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest(m);
+        std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+        InitMem(m);
+        InitDisk(m);
+    }
+    bool PageIs(uint16_t page, const uint8_t* bytes) {
+        return std::memcmp(m.MEM + page, bytes, 0x100) == 0;
+    }
+    const uint8_t* bootRom = BuiltinRom + 0x600;
+    const uint8_t zeros[0x100] = {};
+};
+
+TEST_F(SlotPagesTest, TheDiskIIBootRomAndSwitchesFollowTheCard) {
+    EXPECT_TRUE(PageIs(0xC600, bootRom));
+    Busr(m, 0xC0E9);
+    EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "slot 6 turns the motor on";
+    Busr(m, 0xC0E8);
+
+    SlotLayout layout = DefaultSlotLayout();
+    layout[5] = "Disk II";
+    layout[6] = "";
+    InstallCards(m, layout);
+    EXPECT_TRUE(PageIs(0xC500, bootRom));
+    EXPECT_TRUE(PageIs(0xC600, zeros)) << "the image's page is the card's, not the slot's";
+    Busr(m, 0xC0E9);
+    EXPECT_EQ(m.disk.Drive1.MotorOn, 0) << "nothing answers in slot 6";
+    Busr(m, 0xC0D9);
+    EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "slot 5 does";
+
+    layout[5] = "";
+    InstallCards(m, layout);
+    EXPECT_TRUE(PageIs(0xC500, zeros));
+    EXPECT_TRUE(PageIs(0xC600, zeros)) << "no Disk II, no boot ROM";
+    InitMem(m);
+    EXPECT_TRUE(PageIs(0xC600, zeros)) << "also after a power-on";
+}
+
+} // namespace

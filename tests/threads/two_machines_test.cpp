@@ -1,0 +1,109 @@
+// Two machines in one process, each on its own processor thread: running side by side, each
+// ends exactly where it ends when it runs alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disk/disk.h"
+#include "machine/builtin_firmware.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+#include "machine/processor_thread.h"
+#include "system/machine_life.h"
+#include "test_support.h"
+#include "video/screen_text.h"
+
+namespace {
+
+// Measured with tarvelin-run on the built-in firmware (--wait-text, then --regs): ProDOS 2.4.3
+// lists the files of its volume in its menu from 5 788 871 cycles on (a first drawing of the
+// menu without them is there at 4 916 123); the DOS 3.3 master, whose start needs the BASIC the
+// built-in firmware does not have, stops at a BRK that the monitor shows ("001C-") at
+// 3 965 571 cycles. Both screens are still there at 7 000 000 (--wait-cycles, --screen-text).
+constexpr int64_t RunCycles = 7000000;
+
+struct Disk {
+    const char* file;
+    const char* shown; // on the screen at RunCycles
+};
+const Disk Disks[] = {{"prodos-2.4.3.po", "- BASIC.SYSTEM"}, {"dos33-master.dsk", "001C-"}};
+
+// What a run leaves: memory, the displayed text and the cycle count.
+struct Outcome {
+    std::vector<uint8_t> memory;
+    std::vector<std::string> screen;
+    int64_t cycles = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+class TwoMachinesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const Disk& disk : Disks) {
+            std::string original = TestDataFile(std::string("apple2/") + disk.file);
+            if (original.empty()) GTEST_SKIP() << "test data apple2/" << disk.file << " is absent";
+            images.push_back(dir.File(disk.file));
+            WriteFileBytes(images.back(), ReadFileBytes(original));
+        }
+    }
+    // A machine started as the programs start it, on the built-in firmware, with the image in
+    // drive 1, unpaced, held at RunCycles once its processor thread runs.
+    static std::unique_ptr<Machine> Started(const std::string& image) {
+        auto machine = std::make_unique<Machine>();
+        Machine& m = *machine;
+        MachineStart start;
+        start.sound = false;
+        start.after_devices = [&m, &image] {
+            std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+            InitMem(m);
+            return m.disk.Drive1.ReadImage(m, image);
+        };
+        EXPECT_EQ(StartMachine(m, start), 0);
+        m.clock.Pacing = false;
+        HoldAt(m, RunCycles);
+        return machine;
+    }
+    static Outcome Held(Machine& m) {
+        m.clock.held.wait(false, std::memory_order_acquire);
+        Outcome outcome{std::vector<uint8_t>(m.MEM, m.MEM + sizeof m.MEM), {}, CurrentCycles(m)};
+        for (int row = 0; row < 24; row++)
+            outcome.screen.push_back(DisplayedTextLine(m, row));
+        return outcome;
+    }
+    static void Stop(Machine& m) {
+        StopProcessorThread(m);
+        EXPECT_EQ(StopMachine(m), 0);
+    }
+    TempDir dir;
+    std::vector<std::string> images;
+};
+
+TEST_F(TwoMachinesTest, EachRunsSideBySideAsItRunsAlone) {
+    std::vector<Outcome> alone;
+    for (size_t i = 0; i < images.size(); i++) {
+        std::unique_ptr<Machine> machine = Started(images[i]);
+        StartProcessorThread(*machine);
+        alone.push_back(Held(*machine));
+        Stop(*machine);
+        EXPECT_GE(alone[i].cycles, RunCycles);
+        EXPECT_TRUE(DisplayedTextContains(*machine, Disks[i].shown)) << Disks[i].file;
+    }
+    ASSERT_NE(alone[0].memory, alone[1].memory) << "the disks lead to different machines";
+
+    std::unique_ptr<Machine> first = Started(images[0]), second = Started(images[1]);
+    StartProcessorThread(*first);
+    StartProcessorThread(*second);
+    Outcome together[] = {Held(*first), Held(*second)};
+    Stop(*first);
+    Stop(*second);
+    for (size_t i = 0; i < images.size(); i++) {
+        EXPECT_EQ(together[i].cycles, alone[i].cycles) << Disks[i].file;
+        EXPECT_EQ(together[i].screen, alone[i].screen) << Disks[i].file;
+        EXPECT_TRUE(together[i].memory == alone[i].memory) << Disks[i].file;
+    }
+}
+
+} // namespace
