@@ -54,7 +54,7 @@ constexpr uint8_t kProbeSeed = 0x40;
 std::unique_ptr<Card> MakeProbe() {
     return std::make_unique<ProbeCard>(kProbeSeed);
 }
-const CardKind kProbeKind = {"probe", -1, MakeProbe};
+const CardKind kProbeKind = {"probe", -1, MakeProbe, -1};
 
 // The card table with the probe.
 const CardKind* WithProbe(const std::string& name) {

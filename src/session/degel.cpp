@@ -151,7 +151,13 @@ int Degel(Machine& m, const std::string& path, CardLookup lookup) {
             !ReadCardsBody(m, &file, chunk.end, chunk.version, lookup, cards, &refusal))
             return Refused(path, refusal);
     }
-    InstallStagedCards(m, cards);
+    // The cards go in with the machine chunk, before it (its memory holds their pages): a file
+    // that restores no machine leaves them too.
+    bool machineRestored = std::any_of(chunks.begin(), chunks.end(), [](const ChunkAt& chunk) {
+        return chunk.kind == kMachineKind && chunk.version == kMachineVersion &&
+               chunk.end - chunk.body >= kMachineBody;
+    });
+    if (machineRestored) InstallStagedCards(m, cards);
     for (const ChunkAt& chunk : chunks) {
         file.Seek(chunk.body);
         if (chunk.kind == kMachineKind && chunk.version == kMachineVersion)
@@ -159,6 +165,6 @@ int Degel(Machine& m, const std::string& path, CardLookup lookup) {
         else if (chunk.kind == kDiskKind && chunk.version == kDiskVersion)
             RestoreDisks(m, &file, chunk.end);
     }
-    RestoreSlotLines(m, cards);
+    if (machineRestored) RestoreSlotLines(m, cards);
     return 0;
 }

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "disk/disk.h"
 #include "machine/builtin_firmware.h"
 #include "machine/bus.h"
+#include "machine/emulation.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "system/machine_life.h"
@@ -50,7 +52,7 @@ class TwoMachinesTest : public ::testing::Test {
         }
     }
     // A machine started as the programs start it, on the built-in firmware, with the image in
-    // drive 1, unpaced, held at RunCycles once its processor thread runs.
+    // drive 1, unpaced, its emulation thread started and holding it.
     static std::unique_ptr<Machine> Started(const std::string& image) {
         auto machine = std::make_unique<Machine>();
         Machine& m = *machine;
@@ -63,18 +65,22 @@ class TwoMachinesTest : public ::testing::Test {
         };
         EXPECT_EQ(StartMachine(m, start), 0);
         m.clock.Pacing = false;
-        HoldAt(m, RunCycles);
+        (new Emulation(m))->Start(); // owned through m.emulation until Stop
         return machine;
     }
-    static Outcome Held(Machine& m) {
-        m.clock.held.wait(false, std::memory_order_acquire);
-        Outcome outcome{std::vector<uint8_t>(m.MEM, m.MEM + sizeof m.MEM), {}, CurrentCycles(m)};
-        for (int row = 0; row < 24; row++)
-            outcome.screen.push_back(DisplayedTextLine(m, row));
+    // Runs the machine to RunCycles on its thread and gives what it then holds.
+    static Outcome Run(Machine& m) {
+        m.emulation->RunUntil(RunCycles);
+        Outcome outcome;
+        ChangeMachine(m, [&outcome](Machine& m) {
+            outcome = {std::vector<uint8_t>(m.MEM, m.MEM + sizeof m.MEM), {}, CurrentCycles(m)};
+            for (int row = 0; row < 24; row++)
+                outcome.screen.push_back(DisplayedTextLine(m, row));
+        });
         return outcome;
     }
     static void Stop(Machine& m) {
-        StopProcessorThread(m);
+        delete m.emulation;
         EXPECT_EQ(StopMachine(m), 0);
     }
     TempDir dir;
@@ -85,8 +91,7 @@ TEST_F(TwoMachinesTest, EachRunsSideBySideAsItRunsAlone) {
     std::vector<Outcome> alone;
     for (size_t i = 0; i < images.size(); i++) {
         std::unique_ptr<Machine> machine = Started(images[i]);
-        StartProcessorThread(*machine);
-        alone.push_back(Held(*machine));
+        alone.push_back(Run(*machine));
         Stop(*machine);
         EXPECT_GE(alone[i].cycles, RunCycles);
         EXPECT_TRUE(DisplayedTextContains(*machine, Disks[i].shown)) << Disks[i].file;
@@ -94,9 +99,11 @@ TEST_F(TwoMachinesTest, EachRunsSideBySideAsItRunsAlone) {
     ASSERT_NE(alone[0].memory, alone[1].memory) << "the disks lead to different machines";
 
     std::unique_ptr<Machine> first = Started(images[0]), second = Started(images[1]);
-    StartProcessorThread(*first);
-    StartProcessorThread(*second);
-    Outcome together[] = {Held(*first), Held(*second)};
+    Outcome together[2];
+    std::thread one([&] { together[0] = Run(*first); });
+    std::thread two([&] { together[1] = Run(*second); });
+    one.join();
+    two.join();
     Stop(*first);
     Stop(*second);
     for (size_t i = 0; i < images.size(); i++) {
