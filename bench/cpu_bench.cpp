@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "disk/write_back.h"
-#include "machine/machine.h"
-#include "platform/files.h"
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/write_back.h"
+#include "core/machine/machine.h"
+#include "core/platform/files.h"
 
 namespace {
 

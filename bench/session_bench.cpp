@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "machine/machine.h"
-#include "session/session.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/machine.h"
+#include "core/session/session.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "machine/bus.h"
-#include "machine/machine.h"
-#include "platform/alert.h"
-#include "platform/places.h"
-#include "video/graphic.h"
-#include "video/screen_refresh.h"
+#include "core/machine/bus.h"
+#include "core/machine/machine.h"
+#include "core/platform/alert.h"
+#include "core/platform/places.h"
+#include "core/video/graphic.h"
+#include "core/video/screen_refresh.h"
 
 namespace {
 

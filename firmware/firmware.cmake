@@ -32,7 +32,7 @@ function(tarvelin_embed binary symbol size)
     add_custom_command(OUTPUT ${FIRMWARE_OUT}/${symbol}.cpp
         COMMAND ${CMAKE_COMMAND} -DINPUT=${FIRMWARE_OUT}/${binary}
                 -DOUTPUT=${FIRMWARE_OUT}/${symbol}.cpp -DSYMBOL=${symbol} -DSIZE=${size}
-                -DHEADER=machine/builtin_firmware.h
+                -DHEADER=core/machine/builtin_firmware.h
                 -P ${PROJECT_SOURCE_DIR}/cmake/embed_binary.cmake
         DEPENDS ${FIRMWARE_OUT}/${binary} ${PROJECT_SOURCE_DIR}/cmake/embed_binary.cmake
         COMMENT "Embedding firmware/${binary}" VERBATIM)

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "config/config.h"
+#include "core/config/config.h"
+#include "core/machine/machine.h"
+#include "core/platform/safe_file.h"
 #include "fuzz_support.h"
-#include "machine/machine.h"
-#include "platform/safe_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string directory = [] {

@@ -2,9 +2,9 @@
 // and must leave drives the controller can run on.
 #include <memory>
 
+#include "core/machine/machine.h"
+#include "core/session/session.h"
 #include "fuzz_support.h"
-#include "machine/machine.h"
-#include "session/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/machine/machine.h"
+#include "core/platform/files.h"
+#include "core/session/session.h"
 #include "fuzz_support.h"
-#include "machine/machine.h"
-#include "platform/files.h"
-#include "session/session.h"
 
 namespace {
 constexpr size_t kFixedPart = 26, kHasImageAt = 19;

@@ -2,8 +2,8 @@
 // sector order and the track number, the rest is the track's nibbles, of any length.
 #include <vector>
 
-#include "disk/disk.h"
-#include "disk/image_file.h"
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

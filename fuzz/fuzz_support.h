@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "machine/machine.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/machine.h"
 
 namespace fuzz_support {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "disk/disk.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/machine.h"
+#include "core/platform/safe_file.h"
 #include "fuzz_support.h"
-#include "machine/machine.h"
-#include "platform/safe_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

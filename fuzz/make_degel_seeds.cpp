@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "machine/machine.h"
-#include "platform/files.h"
-#include "session/session.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/machine.h"
+#include "core/platform/files.h"
+#include "core/session/session.h"
 
 namespace {
 

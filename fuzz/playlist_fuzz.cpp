@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/machine.h"
+#include "core/platform/message.h"
+#include "core/platform/safe_file.h"
 #include "fuzz_support.h"
-#include "machine/machine.h"
-#include "platform/message.h"
-#include "platform/safe_file.h"
 
 namespace {
 std::string Scratch() {

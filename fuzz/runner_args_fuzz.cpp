@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "cli/machine_driver.h"
-#include "cli/options.h"
+#include "core/machine/machine.h"
 #include "fuzz_support.h"
-#include "machine/machine.h"
+#include "runner/arguments.h"
+#include "runner/machine_driver.h"
+#include "runner/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();

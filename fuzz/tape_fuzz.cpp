@@ -2,10 +2,10 @@
 // for a while at the cassette port, closed.
 #include <memory>
 
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/sound/tape.h"
 #include "fuzz_support.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "sound/tape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<Machine> machine = [] {

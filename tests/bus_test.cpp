@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "machine/builtin_firmware.h"
-#include "machine/bus.h"
-#include "machine/language_card.h"
-#include "machine/machine.h"
-#include "platform/places.h"
+#include "cards/language_card.h"
+#include "core/machine/builtin_firmware.h"
+#include "core/machine/bus.h"
+#include "core/machine/machine.h"
+#include "core/platform/places.h"
 #include "test_support.h"
 
 namespace {

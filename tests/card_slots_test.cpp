@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "disk/disk.h"
-#include "machine/builtin_firmware.h"
-#include "machine/bus.h"
-#include "machine/card.h"
-#include "machine/machine.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/builtin_firmware.h"
+#include "core/machine/bus.h"
+#include "core/machine/card.h"
+#include "core/machine/machine.h"
 #include "test_support.h"
 
 namespace {

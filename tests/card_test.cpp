@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "machine/bus.h"
-#include "machine/card.h"
-#include "machine/machine.h"
-#include "session/session.h"
+#include "core/machine/bus.h"
+#include "core/machine/card.h"
+#include "core/machine/machine.h"
+#include "core/session/session.h"
+#include "core/video/video_scanner.h"
 #include "session_fixtures.h"
-#include "video/video_scanner.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "config/config.h"
-#include "disk/disk.h"
-#include "machine/cpu.h"
-#include "machine/processor_thread.h"
-#include "machine/switches.h"
-#include "platform/safe_file.h"
-#include "sound/speaker.h"
+#include "cards/disk_ii/disk.h"
+#include "core/config/config.h"
+#include "core/machine/cpu.h"
+#include "core/machine/processor_thread.h"
+#include "core/machine/switches.h"
+#include "core/platform/safe_file.h"
+#include "core/sound/speaker.h"
+#include "core/video/graphic.h"
 #include "test_support.h"
-#include "video/graphic.h"
 
 namespace {
 

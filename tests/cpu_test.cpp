@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "platform/trace.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/trace.h"
 #include "test_support.h"
 
 namespace {

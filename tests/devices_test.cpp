@@ -1,9 +1,9 @@
 // The device list the processor thread walks.
 #include <gtest/gtest.h>
 
-#include "disk/disk.h"
-#include "machine/devices.h"
-#include "machine/machine.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/devices.h"
+#include "core/machine/machine.h"
 #include "test_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "platform/trace.h"
+#include "cards/disk_ii/disk.h"
+#include "core/platform/trace.h"
 #include "test_support.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "disk/disk.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/bus.h"
+#include "core/machine/processor_thread.h"
 #include "disk_fixtures.h"
-#include "machine/bus.h"
-#include "machine/processor_thread.h"
 
 namespace {
 

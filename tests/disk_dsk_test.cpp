@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "disk/nibble_encoding.h"
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/nibble_encoding.h"
+#include "core/platform/files.h"
 #include "disk_fixtures.h"
-#include "platform/files.h"
 
 namespace {
 

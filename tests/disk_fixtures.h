@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "platform/message.h"
+#include "cards/disk_ii/disk.h"
+#include "core/platform/message.h"
 #include "test_support.h"
 
 // A DSK image of `tracks` tracks whose bytes differ from sector to sector and image to image.

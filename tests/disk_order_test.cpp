@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "disk/disk.h"
-#include "disk/sector_order.h"
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/sector_order.h"
 #include "disk_fixtures.h"
 
 namespace {

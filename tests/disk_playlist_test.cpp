@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
+#include "cards/disk_ii/disk.h"
+#include "core/platform/files.h"
 #include "disk_fixtures.h"
-#include "platform/files.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disk/disk.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/threads.h"
+#include "core/sound/speaker.h"
 #include "disk_fixtures.h"
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/processor_thread.h"
-#include "platform/threads.h"
-#include "sound/speaker.h"
 
 namespace {
 

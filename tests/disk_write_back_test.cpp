@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
+#include "cards/disk_ii/disk.h"
+#include "core/platform/safe_file.h"
+#include "core/session/session.h"
 #include "disk_fixtures.h"
-#include "platform/safe_file.h"
-#include "session/session.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "machine/builtin_firmware.h"
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/keyboard.h"
-#include "machine/machine.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/builtin_firmware.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/keyboard.h"
+#include "core/machine/machine.h"
 #include "test_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/language_card.h"
-#include "machine/machine.h"
+#include "cards/language_card.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/machine.h"
 #include "test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/places.h"
+#include "core/platform/places.h"
 #include "test_support.h"
 
 namespace {

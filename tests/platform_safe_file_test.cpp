@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/safe_file.h"
+#include "core/platform/safe_file.h"
 #include "test_support.h"
 
 namespace {

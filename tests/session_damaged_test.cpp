@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "session/session.h"
+#include "core/session/session.h"
 #include "session_fixtures.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/files.h"
-#include "session/field_io.h"
+#include "core/platform/files.h"
+#include "core/session/field_io.h"
 #include "test_support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/video/graphic.h"
 #include "test_support.h"
-#include "video/graphic.h"
 
 namespace session_test {
 

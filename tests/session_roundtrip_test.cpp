@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/safe_file.h"
-#include "session/session.h"
+#include "core/platform/safe_file.h"
+#include "core/session/session.h"
 #include "session_fixtures.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
-#include "config/slots_file.h"
-#include "machine/machine.h"
+#include "core/config/config.h"
+#include "core/config/slots_file.h"
+#include "core/machine/machine.h"
 #include "test_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/cpu.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "sound/speaker.h"
+#include "core/machine/cpu.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/sound/speaker.h"
 
 // The speaker as at program start, with Musica set and no player.
 inline void ResetSpeakerForTest(Machine& m) {

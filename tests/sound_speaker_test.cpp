@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/speaker.h"
-#include "sound/speaker_filters.h"
+#include "core/sound/speaker.h"
+#include "core/sound/speaker_filters.h"
 #include "sound_fixtures.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/processor_thread.h"
-#include "platform/alert.h"
-#include "sound/tape.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/alert.h"
+#include "core/sound/tape.h"
 #include "sound_fixtures.h"
 #include "test_support.h"
 

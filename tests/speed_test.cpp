@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/processor_thread.h"
+#include "core/machine/processor_thread.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "machine/bus.h"
-#include "machine/keyboard.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "machine/switches.h"
+#include "core/machine/bus.h"
+#include "core/machine/keyboard.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/machine/switches.h"
+#include "core/video/graphic.h"
 #include "test_support.h"
-#include "video/graphic.h"
 
 namespace {
 

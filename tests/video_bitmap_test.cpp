@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/png_file.h"
+#include "core/platform/bitmap.h"
+#include "core/platform/png_file.h"
 #include "png_reader.h"
 #include "test_support.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/builtin_firmware.h"
-#include "platform/alert.h"
+#include "core/machine/builtin_firmware.h"
+#include "core/platform/alert.h"
 #include "video_fixture.h"
 
 namespace {

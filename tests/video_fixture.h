@@ -8,14 +8,14 @@
 #include <ostream>
 #include <vector>
 
-#include "machine/bus.h"
-#include "platform/places.h"
+#include "core/machine/bus.h"
+#include "core/platform/places.h"
+#include "core/video/character_generator.h"
+#include "core/video/display_tables.h"
+#include "core/video/graphic.h"
+#include "core/video/screen_refresh.h"
+#include "core/video/screen_view.h"
 #include "test_support.h"
-#include "video/character_generator.h"
-#include "video/display_tables.h"
-#include "video/graphic.h"
-#include "video/screen_refresh.h"
-#include "video/screen_view.h"
 
 namespace platform {
 inline std::ostream& operator<<(std::ostream& out, const Rect& r) {

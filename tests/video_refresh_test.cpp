@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/bus.h"
+#include "core/machine/bus.h"
 #include "video_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/bus.h"
-#include "machine/processor_thread.h"
+#include "core/machine/bus.h"
+#include "core/machine/processor_thread.h"
+#include "core/video/graphic.h"
+#include "core/video/video_scanner.h"
 #include "test_support.h"
-#include "video/graphic.h"
-#include "video/video_scanner.h"
 
 namespace {
 

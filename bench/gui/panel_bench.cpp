@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-#include "disk/disk.h"
-#include "disk/disk_panel.h"
-#include "machine/machine.h"
-#include "sound/tape.h"
-#include "sound/tape_panel.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/machine.h"
+#include "core/sound/tape.h"
+#include "window/disk_panel.h"
+#include "window/tape_panel.h"
 
 namespace {
 

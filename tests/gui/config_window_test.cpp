@@ -11,19 +11,19 @@
 #include <functional>
 #include <memory>
 
-#include "config/config.h"
-#include "config/config_window.h"
-#include "disk/disk.h"
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/emulation.h"
-#include "machine/processor_thread.h"
-#include "machine/switches.h"
-#include "platform/threads.h"
-#include "platform/trace.h"
-#include "sound/speaker.h"
+#include "cards/disk_ii/disk.h"
+#include "core/config/config.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/emulation.h"
+#include "core/machine/processor_thread.h"
+#include "core/machine/switches.h"
+#include "core/platform/threads.h"
+#include "core/platform/trace.h"
+#include "core/sound/speaker.h"
+#include "core/video/graphic.h"
 #include "test_support.h"
-#include "video/graphic.h"
+#include "window/config_window.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "disk/disk.h"
-#include "disk/disk_panel.h"
+#include "cards/disk_ii/disk.h"
+#include "core/platform/message.h"
+#include "core/platform/trace.h"
 #include "gui_fixtures.h"
-#include "platform/message.h"
-#include "platform/trace.h"
 #include "test_support.h"
+#include "window/disk_panel.h"
 
 namespace {
 

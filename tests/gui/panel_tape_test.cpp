@@ -3,13 +3,13 @@
 #include <sndfile.h>
 #include <thread>
 
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/trace.h"
+#include "core/sound/tape.h"
 #include "gui_fixtures.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "platform/trace.h"
-#include "sound/tape.h"
-#include "sound/tape_panel.h"
 #include "test_support.h"
+#include "window/tape_panel.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "config/config_window.h"
-#include "machine/processor_thread.h"
-#include "platform/alert.h"
-#include "shell/app.h"
-#include "shell/window.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/alert.h"
+#include "core/video/display_tables.h"
 #include "test_support.h"
-#include "video/display_tables.h"
+#include "window/app.h"
+#include "window/config_window.h"
+#include "window/window.h"
 
 namespace shell_test {
 

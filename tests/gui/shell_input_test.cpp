@@ -5,18 +5,18 @@
 #include <QScreen>
 #include <memory>
 
-#include "disk/disk.h"
-#include "machine/keyboard.h"
-#include "machine/processor_thread.h"
-#include "machine/switches.h"
-#include "platform/qt_keys.h"
-#include "shell/codes.h"
-#include "shell/command_line.h"
-#include "shell/input.h"
-#include "shell/paste.h"
-#include "shell/view.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/keyboard.h"
+#include "core/machine/processor_thread.h"
+#include "core/machine/switches.h"
+#include "core/video/graphic.h"
 #include "shell_fixture.h"
-#include "video/graphic.h"
+#include "window/codes.h"
+#include "window/command_line.h"
+#include "window/input.h"
+#include "window/paste.h"
+#include "window/qt_keys.h"
+#include "window/view.h"
 
 using namespace shell_test;
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <csignal>
 
-#include "shell/quit_signals.h"
+#include "window/quit_signals.h"
 
 class ShellSignalsTest : public QObject {
     Q_OBJECT

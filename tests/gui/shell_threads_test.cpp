@@ -9,13 +9,13 @@
 #include <memory>
 #include <thread>
 
-#include "machine/keyboard.h"
-#include "machine/processor_thread.h"
-#include "platform/qt_alert.h"
-#include "platform/qt_file_panel.h"
-#include "shell/codes.h"
-#include "shell/view.h"
+#include "core/machine/keyboard.h"
+#include "core/machine/processor_thread.h"
 #include "shell_fixture.h"
+#include "window/codes.h"
+#include "window/qt_alert.h"
+#include "window/qt_file_panel.h"
+#include "window/view.h"
 
 using namespace shell_test;
 

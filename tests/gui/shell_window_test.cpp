@@ -9,17 +9,17 @@
 #include <QUrl>
 #include <memory>
 
-#include "disk/disk_panel.h"
-#include "sound/tape_panel.h"
+#include "window/disk_panel.h"
+#include "window/tape_panel.h"
 
-#include "disk/disk.h"
-#include "machine/processor_thread.h"
-#include "platform/qt_file_panel.h"
-#include "shell/about.h"
-#include "shell/codes.h"
-#include "shell/view.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/processor_thread.h"
+#include "core/sound/tape.h"
 #include "shell_fixture.h"
-#include "sound/tape.h"
+#include "window/about.h"
+#include "window/codes.h"
+#include "window/qt_file_panel.h"
+#include "window/view.h"
 
 using namespace shell_test;
 

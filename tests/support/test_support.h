@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "core/machine/machine.h"
 
 // The shared test data directory, or "" when it is absent.
 std::string TestDataDir();

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "../disk_fixtures.h"
-#include "disk/disk.h"
-#include "machine/bus.h"
-#include "machine/processor_thread.h"
-#include "platform/alert.h"
-#include "platform/safe_file.h"
-#include "platform/threads.h"
-#include "platform/trace.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/bus.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/alert.h"
+#include "core/platform/safe_file.h"
+#include "core/platform/threads.h"
+#include "core/platform/trace.h"
 
 namespace {
 

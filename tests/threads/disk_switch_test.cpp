@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "../disk_fixtures.h"
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/emulation.h"
-#include "machine/processor_thread.h"
-#include "platform/threads.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/emulation.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/threads.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "machine/emulation.h"
-#include "machine/machine.h"
-#include "platform/threads.h"
+#include "core/machine/emulation.h"
+#include "core/machine/machine.h"
+#include "core/platform/threads.h"
 #include "test_support.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/emulation.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "platform/threads.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/emulation.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/threads.h"
 #include "test_support.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <atomic>
 
 #include "../video_fixture.h"
-#include "machine/bus.h"
-#include "machine/cpu.h"
-#include "machine/emulation.h"
-#include "machine/processor_thread.h"
-#include "platform/threads.h"
-#include "video/screen_schedule.h"
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/emulation.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/threads.h"
+#include "core/video/screen_schedule.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "../session_fixtures.h"
-#include "machine/emulation.h"
-#include "platform/threads.h"
-#include "session/session.h"
+#include "core/machine/emulation.h"
+#include "core/platform/threads.h"
+#include "core/session/session.h"
 
 namespace {
 

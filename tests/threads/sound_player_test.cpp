@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "../sound_fixtures.h"
-#include "machine/bus.h"
-#include "machine/emulation.h"
-#include "platform/alert.h"
-#include "platform/threads.h"
-#include "sound/speaker.h"
-#include "sound/tape.h"
+#include "core/machine/bus.h"
+#include "core/machine/emulation.h"
+#include "core/platform/alert.h"
+#include "core/platform/threads.h"
+#include "core/sound/speaker.h"
+#include "core/sound/tape.h"
 #include "test_support.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "disk/disk.h"
-#include "machine/builtin_firmware.h"
-#include "machine/bus.h"
-#include "machine/emulation.h"
-#include "machine/machine.h"
-#include "machine/processor_thread.h"
-#include "system/machine_life.h"
+#include "cards/disk_ii/disk.h"
+#include "core/machine/builtin_firmware.h"
+#include "core/machine/bus.h"
+#include "core/machine/emulation.h"
+#include "core/machine/machine.h"
+#include "core/machine/machine_life.h"
+#include "core/machine/processor_thread.h"
+#include "core/video/screen_text.h"
 #include "test_support.h"
-#include "video/screen_text.h"
 
 namespace {
 

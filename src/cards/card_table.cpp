@@ -1,0 +1,11 @@
+// The cards there are: one row each. A new card is its own file and one row here.
+#include "cards/language_card.h"
+#include "core/machine/card.h"
+
+std::unique_ptr<Card> MakeDiskIICard(); // disk/disk_card.cpp
+
+const CardKind CardKinds[] = {
+    {"language card", 0, MakeLanguageCard, -1},
+    {"Disk II", 6, MakeDiskIICard, 6},
+};
+const size_t CardKindCount = std::size(CardKinds);

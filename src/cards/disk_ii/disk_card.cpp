@@ -1,0 +1,17 @@
+// The Disk II controller as the card of its slot; its state is the machine's DiskII.
+#include "cards/disk_ii/disk.h"
+#include "core/machine/card.h"
+#include "core/machine/machine.h"
+
+namespace {
+class DiskIICard : public Card {
+  public:
+    const char* Name() const override { return "Disk II"; }
+    uint8_t ReadIO(Machine& m, uint8_t low) override { return IORdDisk(m, low); }
+    void WriteIO(Machine& m, uint8_t low, uint8_t value) override { IOWrDisk(m, low, value); }
+};
+} // namespace
+
+std::unique_ptr<Card> MakeDiskIICard() {
+    return std::make_unique<DiskIICard>();
+}

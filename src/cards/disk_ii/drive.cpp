@@ -1,0 +1,103 @@
+// A drive record: its start state, and putting an image into the drive and taking it out.
+#include <algorithm>
+#include <cstdio>
+
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
+#include "cards/disk_ii/image_kinds.h"
+#include "cards/disk_ii/write_back.h"
+#include "core/machine/machine.h"
+#include "core/platform/files.h"
+#include "core/platform/safe_file.h"
+#include "core/platform/trace.h"
+
+void SDrive::Init(int number) {
+    Number = number;
+    std::fill(std::begin(Phase), std::end(Phase), 0);
+    HalfTrack = 0;
+    LastPhase = 0;
+    MotorOn = 0;
+    Protect = 1;
+    WriteMode = 0;
+    Latch = 0xFF;
+    Position = 0;
+    ImageKind = NoImage;
+    TrackCount = 0;
+    TrackLength = 0;
+    Nibbles.reset();
+    PlaylistSize = 0;
+    Playlist.clear();
+    PlaylistIndex = 0;
+    Modified = 0;
+    MotorChanged = 0;
+    HeadMoved = 0;
+    MotorOffAt = -1;
+    ReadOnly = 0;
+    NibbleWrites = 0;
+    FlushedWrites = 0;
+    FileDigest = 0;
+}
+
+void SDrive::ReleaseImage() {
+    ImageKind = NoImage;
+    Nibbles.reset();
+    TrackCount = 0;
+}
+
+int64_t SDrive::ImageFileBytes() const {
+    const ImageKindRow* row = FindImageKind(ImageKind);
+    return row ? row->fileBytes(TrackCount) : 0;
+}
+
+void SDrive::KeepHeadInImage() {
+    if (!Nibbles) return;
+    HalfTrack = std::clamp(HalfTrack.load(), 0, std::max(0, 2 * TrackCount - 2));
+    if (Position < 0 || Position >= TrackLength) Position = 0;
+}
+
+int SDrive::ReadImage(Machine& m, const std::string& path) {
+    // Only regular files are opened: a pipe or a device could block or never end.
+    if (platform::FileSize(path) < 0) return 1;
+    WaitForDiskWrites(m); // the file and FileDigest are the writer's until its work has landed
+    platform::File file(path, platform::OpenMode::ReadOnly);
+    if (!file.IsOpen()) return 1;
+    file.Seek(0);
+    if (ReadImageOfItsKind(m, *this, file, path) != 0) return 1;
+    Modified = 0;
+    FlushedWrites = NibbleWrites;
+    std::vector<uint8_t> content;
+    FileDigest = ReadWholeFile(path, &content) ? ContentDigest(content) : 0;
+    // Changes that could not be kept are refused at once: DOS reports "WRITE PROTECTED".
+    ReadOnly = !platform::CanReplaceFile(path);
+    Protect = ReadOnly;
+    if (ReadOnly)
+        platform::Trace("Disk image is read-only, loaded write-protected: %s\n", path.c_str());
+    KeepHeadInImage();
+    return 0;
+}
+
+void SDrive::AdoptRestoredImage(Machine& m) {
+    WaitForDiskWrites(m);
+    FlushedWrites = NibbleWrites;
+    if (!Nibbles || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
+        return;
+    FileDigest = ContentDigest(ImageFileContent(CopyImage(*this, Playlist[PlaylistIndex]), false));
+    ReadOnly = !platform::CanReplaceFile(Playlist[PlaylistIndex]);
+    if (ReadOnly) Protect = 1;
+}
+
+int SDrive::CloseImage(Machine& m, const std::string* path) {
+    if (!path || !Nibbles) return 1;
+    if (!Modified) {
+        ReleaseImage();
+        return 0;
+    }
+    WaitForDiskWrites(m); // a write-back of this image under way lands first
+    std::vector<DiskAlert> alerts;
+    int failed = WriteBackImage(CopyImage(*this, *path), alerts);
+    ReleaseImage();
+    for (DiskAlert& alert : alerts)
+        QueueDiskAlert(m, std::move(alert));
+    ShowDiskWriteAlerts(m);
+    return failed ? 2 : 0;
+}

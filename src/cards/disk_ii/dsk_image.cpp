@@ -1,0 +1,154 @@
+// DSK images: 16 sectors of 256 bytes per track, turned into nibble tracks and back.
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
+#include "cards/disk_ii/image_kinds.h"
+#include "cards/disk_ii/nibble_encoding.h"
+#include "cards/disk_ii/sector_order.h"
+#include "cards/disk_ii/write_back.h"
+#include "core/machine/machine.h"
+#include "core/platform/files.h"
+#include "core/platform/trace.h"
+
+namespace {
+
+constexpr uint8_t Volume = 254;
+constexpr int LeadingGap = 12;
+
+// The SkewArray row of a DSK image: DOS order unless ProDOS order was chosen.
+int DskSkewRow(int32_t row) {
+    return row == 1 ? 1 : 0;
+}
+
+uint8_t* Fill(uint8_t* out, uint8_t value, int count) {
+    std::memset(out, value, static_cast<size_t>(count));
+    return out + count;
+}
+
+uint8_t* Put(uint8_t* out, uint8_t a, uint8_t b, uint8_t c) {
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    return out + 3;
+}
+
+// The nibbles of track t from its 4096 bytes.
+void EncodeTrack(int t, const uint8_t* bytes, const uint8_t* skew, uint8_t* out) {
+    auto track = static_cast<uint8_t>(t);
+    out = Fill(out, 0xFF, LeadingGap);
+    for (uint8_t s = 0; s < 16; s++) {
+        out = Put(out, 0xD5, 0xAA, 0x96);
+        Encode44(Volume, out);
+        Encode44(track, out + 2);
+        Encode44(s, out + 4);
+        Encode44(static_cast<uint8_t>(Volume ^ track ^ s), out + 6);
+        out = Put(out + 8, 0xDE, 0xAA, 0xEB);
+        out = Fill(out, 0xFF, 8);
+        out = Put(out, 0xD5, 0xAA, 0xAD);
+        EncodeDataField62(bytes + skew[s] * 256, out);
+        out = Put(out + DataFieldNibbles, 0xDE, 0xAA, 0xEB);
+        out = Fill(out, 0xFF, 10);
+    }
+}
+
+// Scans the nibbles of track t for its sector fields and decodes them into the track's 4096
+// bytes; sectors missing from the track keep what the buffer held.
+void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, uint8_t* bytes,
+                 bool trace) {
+    auto at = [&](int position) { return track[position % length]; };
+    int sector = 0;
+    for (int position = 0; position < length;) {
+        uint8_t nibble = track[position];
+        if (nibble == 0xD5 && at(position + 1) == 0xAA && at(position + 2) == 0x96) {
+            int found = Decode44(at(position + 5), at(position + 6));
+            if (trace && found != (t & 0xFF))
+                platform::Trace("Sauvegarde DSK :Erreur numéro piste :%i!=%i !!!\n", found, t);
+            int number = Decode44(at(position + 7), at(position + 8));
+            if (trace && number > 15)
+                platform::Trace("Sauvegarde DSK :Erreur numéro de secteur délirant :%i\n", number);
+            sector = number & 15;
+            position += 15;
+        } else if (nibble == 0xD5 && at(position + 1) == 0xAA && at(position + 2) == 0xAD) {
+            uint8_t field[DataFieldNibbles];
+            for (int i = 0; i < DataFieldNibbles; i++)
+                field[i] = at(position + 3 + i);
+            if (!DecodeDataField62(field, bytes + skew[sector] * 256) && trace)
+                platform::Trace("Erreur checksum T=%i S=%i\n", t, sector);
+            position += 350;
+        } else if (nibble == 0xDE && at(position + 1) == 0xAA) {
+            if (trace && at(position + 2) != 0xEB)
+                platform::Trace("Sauvegarde DSK:Erreur epilogue\n");
+            position += 4;
+        } else {
+            position++;
+        }
+    }
+}
+
+} // namespace
+
+bool IsDskImageSize(int64_t size) {
+    return size > 0 && size % DskTrackBytes == 0 && size / DskTrackBytes >= DskMinTracks;
+}
+
+int64_t DskImageBytes(int32_t tracks) {
+    return int64_t{tracks} * DskTrackBytes;
+}
+
+int DetectDSKImage(platform::File& file) {
+    return ImageKindOfSize(file.Size()) == DskImage ? 0 : 1;
+}
+
+int SDrive::ReadDSKImage(Machine& m, platform::File& file, const std::string& path) {
+    if (DetectDSKImage(file) != 0) return 1;
+    int64_t size = file.Size();
+    int64_t tracks = size / DskTrackBytes;
+    std::unique_ptr<uint8_t[]> bytes;
+    std::unique_ptr<uint8_t[]> nibbles;
+    // The head position counts half tracks in 32 bits.
+    if (tracks <= std::numeric_limits<int32_t>::max() / 2) {
+        bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+        if (bytes && !ReadImageBytes(file, bytes.get(), size)) return 1;
+        nibbles.reset(new (std::nothrow) uint8_t[static_cast<size_t>(tracks * DskTrackLength)]);
+    }
+    ReleaseImage();
+    if (!bytes || !nibbles) {
+        platform::Trace("Erreur alloc \n");
+        return 1;
+    }
+    TrackLength = DskTrackLength;
+    TrackCount = static_cast<int32_t>(tracks);
+    ImageKind = DskImage;
+    Position = 0;
+    SkewRow = DskSectorOrder(path, bytes.get(), size, m.disk.SectorSkew);
+    Nibbles = std::move(nibbles);
+    platform::Trace("Fichier DSK reconnu\n");
+    for (int t = 0; t < TrackCount; t++)
+        EncodeTrack(t, bytes.get() + int64_t{t} * DskTrackBytes, SkewArray[SkewRow],
+                    Nibbles.get() + int64_t{t} * DskTrackLength);
+    return 0;
+}
+
+void DecodeDskImage(const uint8_t* nibbles, int32_t trackCount, int32_t trackLength,
+                    int32_t skewRow, uint8_t* bytes, bool traceTracks) {
+    // One track buffer carried from track to track: a sector missing from a track is written
+    // with the same sector of the previous track (zeros on track 0).
+    std::memset(bytes, 0, static_cast<size_t>(trackCount) * DskTrackBytes);
+    const uint8_t* skew = SkewArray[DskSkewRow(skewRow)];
+    for (int t = 0; t < trackCount; t++) {
+        if (traceTracks) platform::Trace("Track %i\n", t);
+        uint8_t* track = bytes + int64_t{t} * DskTrackBytes;
+        if (t > 0) std::memcpy(track, track - DskTrackBytes, DskTrackBytes);
+        DecodeTrack(t, nibbles + int64_t{t} * trackLength, trackLength, skew, track, traceTracks);
+    }
+}
+
+std::vector<uint8_t> DskFileContent(const ImageCopy& copy, bool trace) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(DskImageBytes(copy.trackCount)));
+    DecodeDskImage(copy.nibbles.data(), copy.trackCount, copy.trackLength, copy.skewRow,
+                   bytes.data(), trace);
+    return bytes;
+}

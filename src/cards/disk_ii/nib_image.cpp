@@ -1,0 +1,53 @@
+// NIB images, the raw nibbles of 35 tracks, and the detection of image files by size.
+#include <new>
+
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
+#include "cards/disk_ii/image_kinds.h"
+#include "cards/disk_ii/write_back.h"
+#include "core/platform/files.h"
+#include "core/platform/message.h"
+#include "core/platform/trace.h"
+
+bool IsNibImageSize(int64_t size) {
+    return size == NibImageBytes;
+}
+
+int64_t NibImageFileBytes(int32_t tracks) {
+    return int64_t{tracks} * NibTrackLength;
+}
+
+int DetectNIBImage(platform::File& file) {
+    return ImageKindOfSize(file.Size()) == NibImage ? 0 : 1;
+}
+
+int DetectImage(const platform::EntryRef& ref) {
+    // Only regular files are opened: a pipe or a device could block or never end.
+    if (platform::FileSize(ref.path) < 0) return NoImage;
+    platform::File file(ref.path, platform::OpenMode::ReadOnly);
+    if (!file.IsOpen()) return NoImage;
+    return ImageKindOfSize(file.Size());
+}
+
+int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string&) {
+    if (DetectNIBImage(file) != 0) return 1;
+    std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow) uint8_t[NibImageBytes]);
+    if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;
+    ReleaseImage();
+    if (!nibbles) {
+        platform::Trace("Erreur alloc \n");
+        return 1;
+    }
+    TrackCount = NibTracks;
+    TrackLength = NibTrackLength;
+    ImageKind = NibImage;
+    Position = 0;
+    SkewRow = 2;
+    Nibbles = std::move(nibbles);
+    platform::Trace("Fichier NIB reconnu\n");
+    return 0;
+}
+
+std::vector<uint8_t> NibFileContent(const ImageCopy& copy, bool) {
+    return copy.nibbles; // a NIB file is the nibbles themselves
+}

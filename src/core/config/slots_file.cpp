@@ -1,0 +1,146 @@
+#include "core/config/slots_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/platform/alert.h"
+#include "core/platform/files.h"
+#include "core/platform/places.h"
+#include "core/platform/safe_file.h"
+
+namespace {
+constexpr const char* kSlotsName = "tarvelin-slots";
+constexpr int64_t kMaxSlotsFileBytes = 64 * 1024;
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::string CardNames() {
+    std::string names;
+    for (size_t i = 0; i < CardKindCount; i++)
+        names += (i ? ", " : "") + std::string(CardKinds[i].name);
+    return names;
+}
+} // namespace
+
+std::string SlotsFilePath() {
+    return platform::JoinPath(platform::UserSettingsDirectory(), kSlotsName);
+}
+
+namespace {
+// What a slot gets when its line is left out.
+std::string Kept(const SlotLayout& layout, int slot) {
+    std::string name = "slot " + std::to_string(slot);
+    return layout[slot].empty() ? name + " stays empty" : name + " keeps the " + layout[slot];
+}
+} // namespace
+
+SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* problems) {
+    SlotLayout layout = DefaultSlotLayout();
+    int lineOfSlot[8] = {}; // the line that gave the slot its card, 0 none
+    size_t start = 0;
+    for (int number = 1; start < text.size(); number++) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = Trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        auto problem = [&](const std::string& why) {
+            problems->push_back("line " + std::to_string(number) + ": " + why);
+        };
+        size_t equals = line.find('=');
+        std::string key = Trimmed(line.substr(0, equals));
+        if (equals == std::string::npos || key.size() != 5 || key.compare(0, 4, "slot") != 0 ||
+            key[4] < '0' || key[4] > '7') {
+            problem("not \"slotN = CARD\" with N from 0 to 7 (the cards: " + CardNames() + ")");
+            continue;
+        }
+        int slot = key[4] - '0';
+        std::string name = Trimmed(line.substr(equals + 1));
+        if (lineOfSlot[slot]) {
+            problem("slot " + std::to_string(slot) + " was given on line " +
+                    std::to_string(lineOfSlot[slot]) + " already");
+            continue;
+        }
+        if (!name.empty() && !FindCardKind(name)) {
+            problem("no card is named \"" + name + "\" (the cards: " + CardNames() + "); " +
+                    Kept(layout, slot));
+            continue;
+        }
+        // A machine has one card of each kind: naming it moves it from the slot it had by default.
+        auto other = std::find(layout.begin(), layout.end(), name);
+        if (!name.empty() && other != layout.end() && lineOfSlot[other - layout.begin()]) {
+            problem("the " + name + " is in slot " + std::to_string(other - layout.begin()) +
+                    " already (one card of each kind); " + Kept(layout, slot));
+            continue;
+        }
+        if (!name.empty() && other != layout.end()) other->clear();
+        layout[slot] = name;
+        lineOfSlot[slot] = number;
+    }
+    return layout;
+}
+
+std::string FormatSlotLayout(const SlotLayout& layout) {
+    std::string text = "# The card in each slot (" + CardNames() +
+                       "); nothing after = leaves "
+                       "the slot empty.\n";
+    for (int slot = 0; slot < 8; slot++)
+        text += "slot" + std::to_string(slot) + " = " + layout[slot] + "\n";
+    return text;
+}
+
+SlotLayout LoadSlotLayout(const std::string& path, std::vector<std::string>* problems) {
+    platform::File file(path, platform::OpenMode::ReadOnly);
+    if (!file.IsOpen()) {
+        if (errno != ENOENT) problems->push_back(path + ": " + std::strerror(errno));
+        return DefaultSlotLayout();
+    }
+    int64_t size = file.Size();
+    if (size < 0 || size > kMaxSlotsFileBytes) {
+        problems->push_back(path + ": not a slots file of at most 64 KiB");
+        return DefaultSlotLayout();
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    if (file.ReadAt(0, text.data(), text.size()) != size) {
+        problems->push_back(path + ": cannot be read");
+        return DefaultSlotLayout();
+    }
+    std::vector<std::string> found;
+    SlotLayout layout = ParseSlotLayout(text, &found);
+    for (const std::string& problem : found)
+        problems->push_back(path + ", " + problem);
+    return layout;
+}
+
+bool SaveSlotLayout(const std::string& path, const SlotLayout& layout, std::string* error) {
+    std::string text = FormatSlotLayout(layout);
+    return platform::ReplaceFileContent(path, text.data(), text.size(), error);
+}
+
+void InstallSlotsFile(Machine& m) {
+    std::vector<std::string> problems;
+    SlotLayout layout = LoadSlotLayout(SlotsFilePath(), &problems);
+    for (const std::string& problem : problems)
+        platform::ShowAlert("Slots", problem, "OK");
+    InstallCards(m, layout);
+}
+
+int SaveSlotsFile(Machine& m) {
+    std::string path = SlotsFilePath();
+    SlotLayout layout = CurrentSlotLayout(m);
+    std::vector<std::string> problems;
+    // A file that gives the layout already is left as it is, with its comments and its lines
+    // left out.
+    if (platform::FileSize(path) >= 0 && LoadSlotLayout(path, &problems) == layout) return 0;
+    std::string error;
+    if (SaveSlotLayout(path, layout, &error)) return 0;
+    platform::ShowAlert(
+        "Slots", "The slot layout could not be saved in " + path + " (" + error + ").", "Too bad");
+    return 1;
+}

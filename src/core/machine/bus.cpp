@@ -1,0 +1,111 @@
+#include "core/machine/bus.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cards/language_card.h"
+#include "core/machine/builtin_firmware.h"
+#include "core/machine/machine.h"
+#include "core/machine/switches.h"
+#include "core/platform/alert.h"
+#include "core/platform/files.h"
+#include "core/platform/places.h"
+
+void BuswHigh(Machine& m, uint16_t address, uint8_t value) {
+    if (address <= 0xCFFF || !m.lc.IOLanWrite) {
+        if (address <= 0xC0FF)
+            m.IOWriteBase[(address - 0xC000) >> 4](m, address & 0xFF, value);
+        else if (address <= 0xCFFF)
+            TouchSlotSpace(m, address);
+        return; // slot ROMs and protected ROM drop the write
+    }
+    if (m.lc.IOLanRead)
+        m.MEM[address] = value;
+    else if (address >= 0xE000)
+        m.lc.RAMLan[address - 0xC000] = value;
+    else
+        m.lc.RAMLan[(m.lc.IOLanPage ? 0x1000 : 0) + (address & 0x0FFF)] = value;
+}
+
+void SetIOHooks(Machine& m, int slot, IOWriteHandler write, IOReadHandler read) {
+    if (slot < 0 || slot > 7) return;
+    m.IOWriteBase[slot + 8] = write;
+    m.IOReadBase[slot + 8] = read;
+}
+
+void SetPROM(Machine& m, int slot, const char* data) {
+    if (slot < 1 || slot > 7) return;
+    std::memcpy(m.ROM + 256 * slot, data, 256);
+    std::memcpy(m.MEM + 0xC000 + 256 * slot, data, 256);
+}
+
+void InitMem(Machine& m) {
+    std::memset(m.MEM, 0, 0xC000);
+    std::memcpy(m.MEM + 0xC000, m.ROM, sizeof m.ROM);
+    CopyCardRoms(m);
+    m.lc.IOLanPage = 0;
+    m.lc.IOLanWrite = 1;
+    m.lc.IOLanRead = 0;
+}
+
+namespace {
+
+// Reads the ROM image from a firmware file whose size is one of the accepted ones: the full
+// 20480 bytes (4096 skipped), $C000-$FFFF, or $D000-$FFFF with $C000-$CFFF built in.
+bool ReadRomImage(Machine& m, platform::File& file, int64_t size) {
+    switch (size) {
+    case 20480: return file.ReadAt(4096, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
+    case 16384: return file.ReadAt(0, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
+    case 12288:
+        std::memcpy(m.ROM, BuiltinRom, 0x1000);
+        return file.ReadAt(0, m.ROM + 0x1000, 0x3000) == 0x3000;
+    default: return false;
+    }
+}
+
+platform::RomFile UseBuiltinRom(Machine& m, platform::RomFile result) {
+    std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+    InitMem(m);
+    return result;
+}
+
+std::string NotFoundIn() {
+    std::string text = "Apple2.rom: not found in ";
+    std::vector<std::string> directories = platform::RomSearchDirectories();
+    for (size_t i = 0; i < directories.size(); i++)
+        text += (i ? " or " : "") + directories[i];
+    return text;
+}
+
+} // namespace
+
+platform::RomFile InitBus(Machine& m, std::string* problem) {
+    std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
+    platform::File file(path, platform::OpenMode::ReadOnly);
+    int error = errno;
+    int64_t size = file.IsOpen() ? platform::FileSize(path) : -1;
+    if (size < 0) {
+        platform::ShowAlert("", "'Apple2.rom' not found!", "Too bad");
+        if (problem)
+            *problem = file.IsOpen()     ? path + ": not a file"
+                       : error == ENOENT ? NotFoundIn()
+                                         : path + ": " + std::strerror(error);
+        return UseBuiltinRom(m, platform::RomFile::Missing);
+    }
+    if (!ReadRomImage(m, file, size)) {
+        platform::ShowAlert("",
+                            "'" + path + "' has " + std::to_string(size) +
+                                " bytes; the sizes accepted are 20480 (4096 bytes, then "
+                                "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
+                                "The built-in firmware is used instead.",
+                            "Too bad");
+        if (problem)
+            *problem = path + ": not a firmware image: " + std::to_string(size) +
+                       " bytes, not 20480, 16384 or 12288";
+        return UseBuiltinRom(m, platform::RomFile::Refused);
+    }
+    InitMem(m);
+    return platform::RomFile::Used;
+}

@@ -1,0 +1,31 @@
+// The 64 KiB address space as the processor reads it, and the bus that routes I/O and writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/platform/places.h"
+
+struct Machine;
+
+using IOReadHandler = uint8_t (*)(Machine& m, uint8_t low);
+using IOWriteHandler = void (*)(Machine& m, uint8_t low, uint8_t value);
+
+// Busr and Busw, the reads and writes of the bus, are inline in machine/machine.h.
+
+// The part of a write above $BFFF: I/O handlers, ROM protection and the language card.
+void BuswHigh(Machine& m, uint16_t address, uint8_t value);
+
+// The byte the video scanner fetches in the current cycle, which a read of an address that
+// drives nothing returns (video/video_scanner.cpp).
+uint8_t FloatingBus(Machine& m);
+
+void SetIOHooks(Machine& m, int slot, IOWriteHandler write, IOReadHandler read);
+void SetPROM(Machine& m, int slot, const char* data);
+
+// Loads "Apple2.rom" (20480, 16384 or 12288 bytes) and puts memory in its power-on state.
+// A missing file, or one of another size, gets an alert and the built-in firmware instead;
+// *problem, when given, then says why (the directories searched, or the size).
+platform::RomFile InitBus(Machine& m, std::string* problem = nullptr);
+// Power-on memory again from the loaded image.
+void InitMem(Machine& m);

@@ -1,0 +1,76 @@
+// The machine: one object that owns all the state of an emulated Apple ][+ (memory, processor,
+// clock, language card, switches, keyboard, video, speaker, cassette, Disk II) and is passed
+// explicitly to everything that runs it. Two machines in one process share nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "cards/disk_ii/disk.h"
+#include "cards/language_card.h"
+#include "core/machine/bus.h"
+#include "core/machine/card.h"
+#include "core/machine/cpu.h"
+#include "core/machine/keyboard.h"
+#include "core/machine/processor_thread.h"
+#include "core/machine/switches.h"
+#include "core/sound/speaker.h"
+#include "core/sound/tape.h"
+#include "core/video/graphic.h"
+
+class Emulation;
+
+struct Machine {
+    uint8_t MEM[65536] = {};      // what the processor reads at every address outside $C000-$C0FF
+    uint8_t ROM[16384] = {};      // untouched image of $C000-$FFFF
+    uint8_t RefMem[65536] = {};   // write marks for the screen refresh
+    IOReadHandler IOReadBase[16]; // $C000-$C0FF, 16 addresses a line
+    IOWriteHandler IOWriteBase[16];
+
+    Processor cpu;
+    ProcessorClock clock;
+    LanguageCardState lc;
+    Keyboard keyboard;
+    GamePort game;
+    Video video;
+    Speaker speaker;
+    Cassette tape;
+    DiskII disk;
+    Slots cards; // the cards in the slots, slot 0 the language card
+    // The thread that runs the machine, when one does (set by Emulation).
+    Emulation* emulation = nullptr;
+
+    // A ][+ with the cards of the default layout.
+
+    Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+};
+
+// $C000-$CFFF: the I/O lines, then the slots' ROM space.
+inline bool IsIOSpace(uint16_t address) {
+    return static_cast<uint16_t>(address - 0xC000) < 0x1000;
+}
+
+inline uint8_t ReadIOSpace(Machine& m, uint16_t address) {
+    if (address <= 0xC0FF)
+        return m.IOReadBase[(address >> 4) & 0x0F](m, static_cast<uint8_t>(address));
+    return ReadSlotSpace(m, address);
+}
+
+inline uint8_t Busr(Machine& m, uint16_t address) {
+    return IsIOSpace(address) ? ReadIOSpace(m, address) : m.MEM[address];
+}
+
+inline void Busw(Machine& m, uint16_t address, uint8_t value) {
+    m.RefMem[address] |= 1;
+    if (address <= 0xBFFF) {
+        m.MEM[address] = value;
+        return;
+    }
+    BuswHigh(m, address, value);
+}
+
+// The current cycle count, also in the middle of a slice.
+inline int64_t CurrentCycles(const Machine& m) {
+    return m.clock.SimCycles.load(std::memory_order_relaxed) + m.cpu.FasCycles;
+}

@@ -1,0 +1,29 @@
+// The machine's one start-up and one shut-down order, used by both programs.
+#pragma once
+
+struct Machine;
+
+#include <functional>
+#include <string>
+
+#include "core/platform/places.h"
+
+// A step between two stages of the start-up; non-zero ends the start-up with that status.
+using StartStage = std::function<int()>;
+
+struct MachineStart {
+    StartStage after_devices; // after InitBus, InitKeyboard, InitDisk
+    StartStage after_reset;   // after InitCPU, InitGraphic, InitSon, InitTape
+    bool sound = true;        // false leaves InitSon out (nothing consumes the sound)
+    platform::RomFile firmware = platform::RomFile::Used; // how "Apple2.rom" was taken
+    std::string firmware_problem;                         // why it was not used as it is
+};
+
+// InitBus, InitKeyboard, InitDisk, then after_devices; InitCPU (processor reset), InitGraphic,
+// InitSon, InitTape, then after_reset. Returns the first non-zero stage status, else 0.
+int StartMachine(Machine& m, MachineStart& start);
+
+// ClearGraphic, both drives' lists freed (modified images written back), ClearSon, ClearTape,
+// and a running recording closed. The processor thread must be paused or held. 1 when an
+// image or the recording could not be written (each failure has had its alert).
+int StopMachine(Machine& m);

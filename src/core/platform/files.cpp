@@ -1,0 +1,108 @@
+#include "core/platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+// Repeats a read or write call until all bytes moved, the end was met, or an error came.
+template <typename Step> int64_t Complete(size_t count, Step step) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = step(done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done ? static_cast<int64_t>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+} // namespace
+
+bool File::Open(const std::string& path, OpenMode mode) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+    case OpenMode::WriteOnly: flags |= O_WRONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::CreateWrite: flags |= O_WRONLY | O_CREAT; break;
+    case OpenMode::CreateWriteTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    fd_ = ::open(path.c_str(), flags, 0666);
+    return fd_ >= 0;
+}
+
+void File::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int64_t File::Read(void* buffer, size_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    return Complete(count, [&](size_t done) { return ::read(fd_, bytes + done, count - done); });
+}
+
+int64_t File::Write(const void* buffer, size_t count) {
+    auto* bytes = static_cast<const char*>(buffer);
+    return Complete(count, [&](size_t done) { return ::write(fd_, bytes + done, count - done); });
+}
+
+int64_t File::ReadAt(int64_t offset, void* buffer, size_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    return Complete(count, [&](size_t done) {
+        return ::pread(fd_, bytes + done, count - done, offset + static_cast<off_t>(done));
+    });
+}
+
+int64_t File::WriteAt(int64_t offset, const void* buffer, size_t count) {
+    auto* bytes = static_cast<const char*>(buffer);
+    return Complete(count, [&](size_t done) {
+        return ::pwrite(fd_, bytes + done, count - done, offset + static_cast<off_t>(done));
+    });
+}
+
+int64_t File::Seek(int64_t offset) {
+    return ::lseek(fd_, offset, SEEK_SET);
+}
+
+int64_t File::Position() const {
+    return ::lseek(fd_, 0, SEEK_CUR);
+}
+
+int64_t File::Size() const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+std::string LeafName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+} // namespace platform

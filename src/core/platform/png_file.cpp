@@ -1,0 +1,37 @@
+#include "core/platform/png_file.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+std::string WritePng(const Bitmap& bitmap, Rect area, const std::string& path) {
+    area = area.Intersect(bitmap.Bounds());
+    if (!area.IsValid()) return "empty picture";
+    std::array<rgb_color, 256> colors = bitmap.Colors().Colors();
+    std::vector<uint8_t> rgb(static_cast<size_t>(area.Width()) * area.Height() * 3);
+    uint8_t* out = rgb.data();
+    for (int32_t y = area.top; y <= area.bottom; y++) {
+        const uint8_t* row = bitmap.Row(y);
+        for (int32_t x = area.left; x <= area.right; x++) {
+            const rgb_color& c = colors[row[x]];
+            *out++ = c.red;
+            *out++ = c.green;
+            *out++ = c.blue;
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(area.Width());
+    image.height = static_cast<png_uint_32>(area.Height());
+    image.format = PNG_FORMAT_RGB;
+    if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) return "";
+    std::string message = image.message[0] ? image.message : "cannot write the file";
+    png_image_free(&image);
+    return message;
+}
+
+} // namespace platform

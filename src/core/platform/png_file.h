@@ -1,0 +1,14 @@
+// Pictures saved as PNG files.
+#pragma once
+
+#include <string>
+
+#include "core/platform/bitmap.h"
+
+namespace platform {
+
+// Writes `area` of the bitmap as an 8-bit RGB PNG, each pixel through the bitmap's colour
+// table. Returns "" on success, else what went wrong.
+std::string WritePng(const Bitmap& bitmap, Rect area, const std::string& path);
+
+} // namespace platform

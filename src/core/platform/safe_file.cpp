@@ -1,0 +1,138 @@
+#include "core/platform/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+int (*ReplaceRename)(const char* from, const char* to) = ::rename;
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that a write to path lands in: a symbolic link is followed.
+std::string ResolvedTarget(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return resolved;
+    return path; // not there yet
+}
+
+// The file creation mask, read without changing it (umask() would, for every thread at once).
+mode_t ProcessUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    unsigned mask = 022;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    if (status) std::fclose(status);
+    return static_cast<mode_t>(mask & 0777);
+}
+
+// The rename becomes lasting with its directory's entry.
+void SyncDirectory(const std::string& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(const std::string& target) : target_(ResolvedTarget(target)) {
+    // Only a regular file is replaced: a device, a pipe or a directory stays what it is.
+    struct stat st;
+    if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        Fail("not a regular file");
+        return;
+    }
+    std::string pattern = DirectoryOf(target_) + "/." + LeafName(target_) + ".XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot create a temporary file");
+        return;
+    }
+    ::close(fd);
+    temporary_ = pattern;
+    if (!output_.Open(temporary_, OpenMode::WriteOnly)) Fail("cannot open the temporary file");
+}
+
+ReplacementFile::~ReplacementFile() {
+    output_.Close();
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void ReplacementFile::Fail(const char* step) {
+    if (error_.empty()) error_ = std::string(step) + ": " + std::strerror(errno);
+}
+
+bool ReplacementFile::Write(const void* data, size_t size) {
+    if (!output_.IsOpen()) return false;
+    errno = 0;
+    if (output_.Write(data, size) == static_cast<int64_t>(size)) return true;
+    if (errno == 0) errno = ENOSPC; // a short write without an error: the disk is full
+    Fail("cannot write the temporary file");
+    return false;
+}
+
+bool ReplacementFile::Commit() {
+    if (!output_.IsOpen() || !error_.empty()) return false;
+    struct stat st;
+    mode_t mode = 0;
+    if (::lstat(target_.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+            Fail("not a regular file");
+            return false;
+        }
+        mode = st.st_mode & 07777;
+        // The owner stays where the process may keep it (the superuser always can).
+        if (::fchown(output_.Descriptor(), st.st_uid, st.st_gid) != 0)
+            (void)!::fchown(output_.Descriptor(), static_cast<uid_t>(-1), st.st_gid);
+    } else {
+        mode = 0666 & ~ProcessUmask();
+    }
+    if (::fchmod(output_.Descriptor(), mode) != 0)
+        Fail("cannot set the permissions");
+    else if (::fsync(output_.Descriptor()) != 0)
+        Fail("cannot flush to the disk");
+    if (!error_.empty()) return false;
+    output_.Close();
+    if (ReplaceRename(temporary_.c_str(), target_.c_str()) != 0) {
+        Fail("cannot rename the temporary file over the target");
+        return false;
+    }
+    temporary_.clear();
+    SyncDirectory(DirectoryOf(target_));
+    return true;
+}
+
+bool ReplaceFileContent(const std::string& path, const void* data, size_t size,
+                        std::string* error) {
+    ReplacementFile replacement(path);
+    bool written = replacement.Write(data, size) && replacement.Commit();
+    if (!written && error) *error = replacement.Error();
+    return written;
+}
+
+bool CanReplaceFile(const std::string& path) {
+    std::string target = ResolvedTarget(path);
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) return false;
+    return ::access(target.c_str(), W_OK) == 0 &&
+           ::access(DirectoryOf(target).c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+// Layout constants of the frozen-session file shared by the writer and the reader.
+#pragma once
+
+#include <cstdint>
+
+#include "cards/disk_ii/disk.h"
+#include "core/platform/files.h"
+
+namespace session_format {
+
+constexpr uint8_t kHeaderKind = 0, kHeaderVersion = 0;
+constexpr uint8_t kEndKind = 0, kEndVersion = 0xFF;
+constexpr uint8_t kMachineKind = 1, kMachineVersion = 0x11;
+constexpr uint8_t kDiskKind = 2, kDiskVersion = 1;
+constexpr uint8_t kCardsKind = 4, kCardsVersion = 1;
+
+constexpr uint8_t kHeaderMarker = 0x11;
+constexpr uint32_t kFormatVersion = 0x00000101;
+constexpr uint8_t kDiskSlot = 6;
+
+constexpr int64_t kChunkHead = 6;       // kind, version, length
+constexpr int64_t kMachineBody = 98335; // registers, counters, memory, switch words
+constexpr int64_t kDriveFixedPart = 26; // the fields before the image and the list
+
+constexpr uint8_t kHasImage = 0xFF;
+constexpr int32_t kMaxStoredTracks = 255; // the record's track count is one byte
+constexpr uint32_t kMaxPathBytes = 4096;  // with the NUL
+constexpr int64_t kMaxCardName = 64;      // with the NUL
+constexpr uint8_t kNoExpansionOwner = 0xFF;
+
+// Whether the record of the drive carries its track image.
+inline bool ImageStored(const SDrive& drive) {
+    return drive.Nibbles && drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
+}
+
+// Bytes of the drive's record as GelDiskDrive writes it.
+int64_t DriveRecordSize(const SDrive& drive);
+
+// Whether n more bytes lie between the file's position and end.
+inline bool BytesLeft(platform::File* file, int64_t end, int64_t n) {
+    int64_t at = file->Position();
+    return at >= 0 && end - at >= n;
+}
+
+} // namespace session_format

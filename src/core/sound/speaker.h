@@ -1,0 +1,63 @@
+// The speaker: toggles recorded by the processor thread in emulated time, turned after each
+// buffer period into 1024 level counts, and played from a ring of eight buffers by the sound
+// player's thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/platform/sound_player.h"
+
+constexpr int SpkSamples = 1024;     // samples of one buffer
+constexpr int SpkSlotsPerSample = 8; // toggle resolution
+constexpr int SpkSlots = SpkSamples * SpkSlotsPerSample;
+constexpr int SpkRing = 8;               // buffers in the ring
+constexpr float SpkPerNom = 1024 / 44.1; // ms, 1024 samples at 44100 Hz
+constexpr float SpkPerMin = SpkPerNom * 0.998;
+constexpr float SpkPerMax = SpkPerNom * 1.002;
+
+struct Machine;
+
+struct Speaker {
+    std::atomic<uint8_t> OutSpk{1}; // the speaker is heard
+
+    // The sound player runs; nothing is recorded or emitted while it does not.
+    std::atomic<bool> Musica{false};
+
+    // Toggle counts (mod 256) per slot: the period being collected, then the following one.
+    uint8_t SpkTur[2 * SpkSlots] = {};
+    // The ring: level counts 0..8 per sample, and a ready flag per buffer (1 = not yet played).
+    std::atomic<uint8_t> SpkSon[SpkRing][SpkSamples] = {};
+    std::atomic<uint8_t> SpkBuf[SpkRing] = {};
+    std::atomic<int32_t> SpkNBC{0}; // next buffer to compute
+    std::atomic<int32_t> Nob{0};    // next buffer to play
+    float SpkTps = 0.0f;            // ms from the period's start to the current slice's start
+    float SpkPer = SpkPerNom;       // ms, the adapted buffer period
+    uint8_t SpkTog = 0;             // the speaker level, 0 or 1
+
+    // Output filter: 0 none, 1 light, 2 medium, 3 heavy; other values play silence.
+    std::atomic<int32_t> SpkFilter{1};
+    // The last 12 unfiltered samples of the previous filtered buffer.
+    float Filter[20] = {};
+    // Callbacks that found no ready buffer.
+    std::atomic<uint32_t> SpkUnderruns{0};
+
+    platform::RawAudioFormat MRAF;
+    std::unique_ptr<platform::SoundPlayer> Ophi;
+};
+
+// Records a speaker toggle at the current cycle.
+void Speak(Machine& m);
+// Called after every slice with the cycles it added to the pacing counter; emits a buffer once
+// a period has passed.
+void SpeakLoop(Machine& m, int64_t cycles);
+// The player's callback: plays the next ring buffer into `buffer` (1024 floats); the cookie is
+// the Machine.
+void BufferProc(void* cookie, void* buffer, size_t size, const platform::RawAudioFormat& format);
+
+// Creates and starts the sound player; without one, warns and stays silent.
+void InitSon(Machine& m);
+// Stops and deletes the player; the processor thread must be paused or held.
+void ClearSon(Machine& m);

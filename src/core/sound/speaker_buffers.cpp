@@ -1,0 +1,61 @@
+// Emitting a buffer once a period of emulated time has passed, and adapting the period so that
+// the ring stays three to four buffers full.
+#include <algorithm>
+#include <cstring>
+
+#include "core/machine/devices.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/sound/speaker.h"
+
+namespace {
+
+constexpr double AdaptationStep = 0.001; // ms
+
+void ComputeLevels(Machine& m, std::atomic<uint8_t>* levels) {
+    const uint8_t* slot = m.speaker.SpkTur;
+    for (int sample = 0; sample < SpkSamples; sample++) {
+        uint8_t count = 0;
+        for (int s = 0; s < SpkSlotsPerSample; s++, slot++) {
+            m.speaker.SpkTog ^= *slot & 1;
+            count += m.speaker.SpkTog;
+        }
+        levels[sample].store(count, std::memory_order_relaxed);
+    }
+    std::memcpy(m.speaker.SpkTur, m.speaker.SpkTur + SpkSlots, SpkSlots);
+    std::memset(m.speaker.SpkTur + SpkSlots, 0, SpkSlots);
+}
+
+void AdaptPeriod(Machine& m) {
+    int ready = 0;
+    for (const auto& flag : m.speaker.SpkBuf)
+        ready += flag.load(std::memory_order_relaxed) != 0;
+    if (ready <= 2) {
+        if (m.speaker.SpkPer > SpkPerMin)
+            m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer - AdaptationStep);
+    } else if (ready <= 4) {
+        m.speaker.SpkPer = SpkPerNom;
+    } else if (m.speaker.SpkPer < SpkPerMax) {
+        m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer + AdaptationStep);
+    }
+}
+
+} // namespace
+
+const MachineDevice SpeakerDevice = {"speaker", SpeakLoop, nullptr};
+
+void SpeakLoop(Machine& m, int64_t cycles) {
+    if (!m.speaker.Musica.load(std::memory_order_relaxed)) return;
+    auto t = static_cast<float>(static_cast<double>(cycles) /
+                                    m.clock.Speed.load(std::memory_order_relaxed) +
+                                m.speaker.SpkTps);
+    m.speaker.SpkTps = t;
+    if (t < m.speaker.SpkPer) return;
+    m.speaker.SpkTps = t - m.speaker.SpkPer;
+    int32_t buffer = m.speaker.SpkNBC.load(std::memory_order_relaxed);
+    ComputeLevels(m, m.speaker.SpkSon[buffer]);
+    m.speaker.SpkBuf[buffer].store(1, std::memory_order_release);
+    m.speaker.SpkNBC.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
+    AdaptPeriod(m);
+    if (m.speaker.Ophi) m.speaker.Ophi->BufferEmitted(); // a virtual player plays upon it
+}

@@ -1,0 +1,29 @@
+// Starting and stopping the sound player.
+#include "core/machine/machine.h"
+#include "core/platform/alert.h"
+#include "core/sound/speaker.h"
+
+void InitSon(Machine& m) {
+    m.speaker.Musica.store(false);
+    m.speaker.MRAF.frame_rate = 44100.0f;
+    m.speaker.MRAF.channel_count = 1;
+    m.speaker.MRAF.format = platform::AudioFloat;
+    m.speaker.MRAF.byte_order = platform::LittleEndian;
+    m.speaker.MRAF.buffer_size = SpkSamples * sizeof(float);
+    m.speaker.Ophi = platform::CreateSoundPlayer(m.speaker.MRAF, "Tarvelin", BufferProc, &m);
+    if (m.speaker.Ophi->InitCheck() != 0) {
+        m.speaker.Ophi.reset();
+        platform::ShowAlert("Speaker", "I can't play sound !", "Too bad");
+        return;
+    }
+    m.speaker.Ophi->Start();
+    m.speaker.Ophi->SetHasData(true);
+    m.speaker.Musica.store(true);
+}
+
+void ClearSon(Machine& m) {
+    if (!m.speaker.Musica.load()) return;
+    m.speaker.Musica.store(false);
+    m.speaker.Ophi->Stop(true, true);
+    m.speaker.Ophi.reset();
+}

@@ -1,0 +1,66 @@
+#include "core/video/character_generator.h"
+
+#include <algorithm>
+
+#include <string>
+
+#include "core/machine/builtin_firmware.h"
+#include "core/machine/machine.h"
+#include "core/platform/alert.h"
+#include "core/platform/files.h"
+#include "core/platform/places.h"
+#include "core/video/display_tables.h"
+#include "core/video/graphic.h"
+
+void DecodeCharacterRom(Machine& m, const uint8_t* bytes, size_t count) {
+    m.video.bbChar->FillRect(m.video.bbChar->Bounds(), m.video.CoBlack);
+    count = std::min(count, CharacterRomSize);
+    for (size_t p = 0; p < count; p++) {
+        bool inverse = p < 512;
+        uint8_t lit = inverse ? m.video.CoBlack : m.video.CoWhite,
+                unlit = inverse ? m.video.CoWhite : m.video.CoBlack;
+        uint8_t* pixels =
+            m.video.bbChar->Row(static_cast<int32_t>(p % GlyphRows)) + (p / GlyphRows) * 8;
+        for (int k = 0; k < 8; k++)
+            pixels[k] = (bytes[p] >> (k + 1)) & 1 ? lit : unlit;
+    }
+}
+
+platform::RomFile LoadCharacterRom(Machine& m) {
+    std::string path = platform::JoinPath(platform::RomDirectory(), "character.rom");
+    platform::File file(path, platform::OpenMode::ReadOnly);
+    uint8_t bytes[CharacterRomSize];
+    int64_t count = file.IsOpen() ? file.Read(bytes, sizeof bytes) : -1;
+    if (count == static_cast<int64_t>(CharacterRomSize)) {
+        DecodeCharacterRom(m, bytes, CharacterRomSize);
+        return platform::RomFile::Used;
+    }
+    DecodeCharacterRom(m, BuiltinCharacters, CharacterRomSize);
+    if (count < 0) { // missing, or not a readable file
+        platform::ShowAlert("Characters", "'character.rom' not found", "Too bad");
+        return platform::RomFile::Missing;
+    }
+    platform::ShowAlert("Characters",
+                        "'" + path + "' has " + std::to_string(count) +
+                            " bytes; the size accepted is 2048. The built-in character set is "
+                            "used instead.",
+                        "Too bad");
+    return platform::RomFile::Refused;
+}
+
+void RecolourGlyphs(Machine& m, uint8_t foreground) {
+    for (int y = 0; y < GlyphRows; y++) {
+        uint8_t* row = m.video.bbChar->Row(y);
+        for (int x = 0; x < GlyphBitmapWidth; x++)
+            if (row[x] != m.video.CoBlack) row[x] = foreground;
+    }
+}
+
+void InvertFlashingGlyphs(Machine& m) {
+    uint8_t foreground = m.video.bbChar->Row(0)[0];
+    for (int y = 0; y < GlyphRows; y++) {
+        uint8_t* row = m.video.bbChar->Row(y);
+        for (int x = 64 * 8; x < 128 * 8; x++)
+            row[x] = row[x] == m.video.CoBlack ? foreground : m.video.CoBlack;
+    }
+}

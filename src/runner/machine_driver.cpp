@@ -1,0 +1,85 @@
+#include "runner/machine_driver.h"
+
+#include <algorithm>
+
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+
+int64_t MachineDriver::TickCycles() const {
+    return 20 * static_cast<int64_t>(m.clock.Speed.load());
+}
+
+// The periodic work of every 20 ms boundary that the last slice crossed.
+void MachineDriver::ServePeriodicSteps() {
+    int64_t now = m.clock.SimCycles.load(std::memory_order_relaxed);
+    if (now < nextTick) return;
+    for (; now >= nextTick; nextTick += TickCycles())
+        for (auto& step : periodicSteps)
+            step();
+}
+
+void MachineDriver::Start() {
+    emulation_.Start();
+    RestartPeriodicSteps();
+}
+
+int MachineDriver::RunActions(const std::function<int()>& actions) {
+    int status = 0;
+    emulation_.Call([&](Machine&) { status = actions(); });
+    return status;
+}
+
+void MachineDriver::Stop() {
+    emulation_.Stop();
+}
+
+int64_t MachineDriver::CyclesPerSecond() const {
+    return 1000 * static_cast<int64_t>(m.clock.Speed.load());
+}
+
+void MachineDriver::SetTimeoutSeconds(double seconds) {
+    timeoutMs = static_cast<int64_t>(seconds * 1000);
+}
+
+int64_t MachineDriver::TimeoutCycles() const {
+    return timeoutMs * m.clock.Speed.load();
+}
+
+bool MachineDriver::RunFor(int64_t cycles, bool (*stop)(Machine&)) {
+    if (stop && stop(m)) return true;
+    int64_t target = m.clock.SimCycles.load() + cycles;
+    if (m.clock.SimCycles.load() >= target) return false;
+    auto stopped = [stop](Machine& m) { return stop && stop(m); };
+    if (heldForPeriodicSteps) {
+        // Stopped at every 20 ms boundary, the periodic work done between runs.
+        for (;;) {
+            emulation_.RunUntil(std::min(target, nextTick), stopped);
+            ServePeriodicSteps();
+            if (stopped(m)) return true;
+            if (m.clock.SimCycles.load() >= target) return false;
+        }
+    }
+    emulation_.RunUntil(target, [this, stopped](Machine& m) {
+        ServePeriodicSteps();
+        return stopped(m);
+    });
+    // A run ended at the target skips the condition: that slice end's periodic work is here.
+    ServePeriodicSteps();
+    return stopped(m);
+}
+
+void MachineDriver::AddPeriodicStep(std::function<void()> step) {
+    periodicSteps.push_back(std::move(step));
+}
+
+void MachineDriver::RestartPeriodicSteps() {
+    nextTick = m.clock.SimCycles.load() + TickCycles();
+}
+
+void MachineDriver::HoldForPeriodicSteps() {
+    heldForPeriodicSteps = true;
+}
+
+bool MachineDriver::HeldForPeriodicSteps() const {
+    return heldForPeriodicSteps;
+}

@@ -1,0 +1,157 @@
+// Options and actions of the processor and memory.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/machine/bus.h"
+#include "core/machine/cpu.h"
+#include "core/machine/machine.h"
+#include "core/machine/processor_thread.h"
+#include "core/platform/files.h"
+#include "core/platform/places.h"
+#include "runner/arguments.h"
+#include "runner/machine_driver.h"
+#include "runner/options.h"
+
+namespace {
+
+// A memory image replaces everything the firmware would have put in memory.
+bool memoryImageChosen = false;
+
+OptionStep LoadMemoryImage(Machine& m, const std::string& path) {
+    memoryImageChosen = true;
+    if (platform::FileSize(path) != 65536)
+        throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "'");
+    return [&m, path] {
+        platform::File file(path, platform::OpenMode::ReadOnly);
+        static uint8_t image[65536];
+        if (file.Read(image, sizeof image) != static_cast<int64_t>(sizeof image)) {
+            std::fprintf(stderr, "tarvelin-run: --memory-image: cannot read '%s'\n", path.c_str());
+            return 1;
+        }
+        std::memcpy(m.MEM, image, sizeof image);
+        return 0;
+    };
+}
+
+int UntilTrap(Machine& m, MachineDriver& driver) {
+    int64_t start = m.clock.SimCycles.load();
+    bool trapped = driver.RunFor(driver.TimeoutCycles(), IsTrapped);
+    int64_t cycles = m.clock.SimCycles.load() - start;
+    if (!trapped) {
+        std::printf("no trap after %" PRId64 " cycles\n", cycles);
+        return 1;
+    }
+    std::printf("trap at $%04X after %" PRId64 " cycles\n", m.cpu.GrPC, cycles);
+    return 0;
+}
+
+int WaitCycles(Machine& m, MachineDriver& driver, int64_t cycles) {
+    driver.RunFor(cycles - m.clock.SimCycles.load());
+    return 0;
+}
+
+// Monitor style: the address, then up to 8 bytes; lines after the first start at a multiple of 8.
+// The I/O page shows the bytes stored there: reading its soft switches would change the machine.
+int Peek(Machine& m, uint16_t first, uint16_t last) {
+    for (int address = first; address <= last;) {
+        std::printf("%04X-", address);
+        do
+            std::printf(" %02X", m.MEM[address]);
+        while (++address <= last && address % 8 != 0);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+OptionStep ParsePeek(Machine& m, const std::string& range) {
+    size_t dot = range.find('.');
+    uint16_t first = ParseAddress("--peek", range.substr(0, dot));
+    uint16_t last =
+        dot == std::string::npos ? first : ParseAddress("--peek", range.substr(dot + 1));
+    if (last < first) throw UsageError("--peek: the range ends before it starts: '" + range + "'");
+    return [&m, first, last] { return Peek(m, first, last); };
+}
+
+int PrintRegisters(Machine& m) {
+    std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", m.cpu.GrPC,
+                m.cpu.GrA, m.cpu.GrX, m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP, m.clock.SimCycles.load());
+    return 0;
+}
+
+} // namespace
+
+void ReportFirmwareProblem(const std::string& problem, bool refused) {
+    // A file refused has had its alert (its size and the sizes accepted) and fails the run;
+    // without the file the built-in firmware runs, and the directories searched are named.
+    if (!refused)
+        std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
+    else if (!memoryImageChosen)
+        FailLater();
+}
+
+void AddMachineOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
+    options.push_back(
+        {"--rom-dir", "DIR", Stage::BeforeBoot,
+         [](const std::string& dir) { return Effect([dir] { platform::SetRomDirectory(dir); }); },
+         "directory of Apple2.rom and character.rom"});
+    options.push_back({"--memory-image", "FILE", Stage::AfterBoot,
+                       [&m](const std::string& path) { return LoadMemoryImage(m, path); },
+                       "copy a 64 KiB file into memory after the firmware is loaded"});
+    options.push_back({"--pc", "ADDR", Stage::AfterReset,
+                       [&m](const std::string& v) {
+                           uint16_t pc = ParseAddress("--pc", v);
+                           return Effect([&m, pc] { m.cpu.GrPC = pc; });
+                       },
+                       "start the processor at ADDR instead of the reset vector"});
+    options.push_back({"--speed", "KHZ", Stage::AfterBoot,
+                       [&m](const std::string& v) {
+                           auto speed = static_cast<int32_t>(ParseInteger("--speed", v, 1, 8000));
+                           return Effect([&m, speed] { SetSpeed(m, speed); });
+                       },
+                       "processor clock in kHz (1-8000)"});
+    options.push_back({"--65c02", nullptr, Stage::AfterBoot,
+                       [&m](const std::string&) { return Effect([&m] { m.cpu.CMOS.store(1); }); },
+                       "enable the 65C02 instructions"});
+    options.push_back(
+        {"--unthrottled", nullptr, Stage::AfterBoot,
+         [&m](const std::string&) { return Effect([&m] { m.clock.Pacing.store(false); }); },
+         "run slices back to back, without pacing to real time"});
+    options.push_back({"--timeout", "SECONDS", Stage::BeforeBoot,
+                       [&driver](const std::string& v) {
+                           double seconds = ParseSeconds("--timeout", v);
+                           return Effect([&driver, seconds] { driver.SetTimeoutSeconds(seconds); });
+                       },
+                       "limit of every wait, in emulated seconds (default 60)"});
+    options.push_back({"--run", "SECONDS", Stage::Action,
+                       [&driver](const std::string& v) {
+                           double seconds = ParseSeconds("--run", v);
+                           return Effect([&driver, seconds] {
+                               driver.RunFor(std::llround(
+                                   seconds * static_cast<double>(driver.CyclesPerSecond())));
+                           });
+                       },
+                       "run SECONDS of emulated time"});
+    options.push_back({"--wait-cycles", "N", Stage::Action,
+                       [&m, &driver](const std::string& v) {
+                           int64_t cycles = ParseInteger("--wait-cycles", v, 0, INT64_MAX / 2);
+                           return OptionStep(
+                               [&m, &driver, cycles] { return WaitCycles(m, driver, cycles); });
+                       },
+                       "run until the cycle count (--regs) reaches N, at the end of a slice"});
+    options.push_back({"--peek", "ADDR[.ADDR]", Stage::Action,
+                       [&m](const std::string& range) { return ParsePeek(m, range); },
+                       "print memory as the processor reads it, 8 bytes a line, monitor style"});
+    options.push_back(
+        {"--hold-every-refresh", nullptr, Stage::BeforeBoot,
+         [&driver](const std::string&) {
+             return Effect([&driver] { driver.HoldForPeriodicSteps(); });
+         },
+         "refresh in full every 20 ms, the processor held (slower; same screens and files)"});
+    options.push_back(PlainAction(
+        "--until-trap", [&m, &driver] { return UntilTrap(m, driver); },
+        "run until the processor jumps or branches to itself"));
+    options.push_back(PlainAction(
+        "--regs", [&m] { return PrintRegisters(m); }, "print the registers and the cycle count"));
+}

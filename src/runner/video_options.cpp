@@ -1,0 +1,55 @@
+// Options and actions of the screen: display model, screenshots, and the refresh every 20 ms
+// of emulated time.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/machine/machine.h"
+#include "core/platform/png_file.h"
+#include "core/video/graphic.h"
+#include "core/video/screen_refresh.h"
+#include "core/video/screen_view.h"
+#include "runner/arguments.h"
+#include "runner/machine_driver.h"
+#include "runner/options.h"
+
+namespace {
+
+// No window here: the refresh's copies only leave their rectangle.
+DirtyRectRecorder screenView;
+
+int Screenshot(Machine& m, const std::string& path) {
+    GraphicModeUpdate(m);
+    VideoUpdate(m);
+    std::string error =
+        platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
+    if (error.empty()) return 0;
+    std::fprintf(stderr, "tarvelin-run: --screenshot: cannot write '%s': %s\n", path.c_str(),
+                 error.c_str());
+    return 1;
+}
+
+} // namespace
+
+void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
+    SetScreenView(m, &screenView);
+    // Only a screenshot shows the screen, and it redraws it whole: the periodic refresh only
+    // needs to keep the flash going, unless the processor is held for a refresh done in full.
+    driver.AddPeriodicStep([&m, &driver] {
+        if (driver.HeldForPeriodicSteps())
+            VideoUpdate(m);
+        else
+            CountFlash(m);
+    });
+    options.push_back({"--display-model", "N", Stage::AfterBoot,
+                       [&m](const std::string& v) {
+                           auto model =
+                               static_cast<int32_t>(ParseInteger("--display-model", v, 0, 5));
+                           return Effect([&m, model] { m.video.DisplayModel = model; });
+                       },
+                       "screen colours: 0 Implosed TV, 1 white, 2 green, 3 amber monochrome, "
+                       "4 Color (default), 5 Color modified"});
+    options.push_back(ValueAction(
+        "--screenshot", "FILE", [&m](const std::string& path) { return Screenshot(m, path); },
+        "redraw the whole screen and save it as a 280 x 192 PNG"));
+}

@@ -1,0 +1,54 @@
+#include "window/command_line.h"
+
+#include <cstdlib>
+
+#include "core/video/display_tables.h"
+
+const char* const CommandLineUsage =
+    "usage: tarvelin [options] [IMAGE...]\n"
+    "  IMAGE...          disk images (DSK or NIB) for drive 1's list\n"
+    "  --disk2 FILE      a disk image for drive 2's list (repeatable)\n"
+    "  --rom-dir DIR     directory of Apple2.rom and character.rom\n"
+    "  --zoom N          starting size, 1 to 10 (the nearest factor of the zoom table)\n"
+    "  --help            this text\n";
+
+int NearestZoomLevel(int factor) {
+    int best = 0;
+    for (int level = 1; level < 9; level++)
+        if (std::abs(ZoomTab[level] - factor) < std::abs(ZoomTab[best] - factor)) best = level;
+    return best;
+}
+
+namespace {
+int ParseZoom(const std::string& value) {
+    char* end = nullptr;
+    long factor = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || factor < 1 || factor > 10)
+        throw UsageError{"--zoom: not a factor from 1 to 10: '" + value + "'"};
+    return NearestZoomLevel(static_cast<int>(factor));
+}
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    for (size_t i = 0; i < arguments.size(); i++) {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= arguments.size()) throw UsageError{argument + ": missing value"};
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h")
+            line.help = true;
+        else if (argument == "--disk2")
+            line.drive2.push_back(value());
+        else if (argument == "--rom-dir")
+            line.rom_dir = value();
+        else if (argument == "--zoom")
+            line.zoom_level = ParseZoom(value());
+        else if (argument.size() > 1 && argument[0] == '-')
+            throw UsageError{"unknown option: '" + argument + "'"};
+        else
+            line.drive1.push_back(argument);
+    }
+    return line;
+}

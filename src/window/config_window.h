@@ -1,0 +1,110 @@
+// The configuration window: three tabs of controls that change the settings at once, and "OK".
+#pragma once
+
+#include <QSlider>
+#include <QWidget>
+#include <cstdint>
+
+#include "core/platform/message.h"
+
+struct Machine;
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class ConfigWindow;
+
+// The processor speed slider, 0..100 (MagicSpeed positions), with its label above, its status
+// text beside the label, six tick marks below and the two limit labels under the ends.
+class SpeedSlider : public QSlider {
+    Q_OBJECT
+  public:
+    SpeedSlider(QRect frame, const char* label, uint32_t message, int min, int max,
+                QWidget* parent);
+    // The status text for the thumb's position: "Speed=%6.2f MHz" or "Speed=%6.0f kHz".
+    const char* UpdateText();
+    void SetLimitLabels(const char* left, const char* right);
+
+    QLabel* Label;
+    QLabel* Status;
+    QLabel* MinLabel;
+    QLabel* MaxLabel;
+
+  signals:
+    // The committed value (thumb released, or a key step).
+    void Invoked(const platform::Message& message);
+
+  private:
+    char text_[64] = {};
+};
+
+class CPUConfigView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CPUConfigView(ConfigWindow* window);
+    Machine& m;
+    SpeedSlider* Slider;
+    QCheckBox* Model;
+};
+
+class VideoConfigView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit VideoConfigView(ConfigWindow* window);
+    // Shows DisplayModel in the display menu; with apply, the screen is redrawn in it.
+    void VideoDisplay(bool apply);
+    // Shows JoyMaximum, truncated, in the Maximum field.
+    void ShowMaximum();
+
+    Machine& m;
+    QLineEdit* Maximum;
+    QMenu* DisplayMenu;
+    QPushButton* DisplayField;
+    QMenu* ColorMenu;
+    QMenu* MonochromeMenu;
+    QAction *Standard, *Modified, *White, *Green, *Amber;
+    QMenu* FilterMenu;
+    QPushButton* FilterField;
+    QAction *NoFiltering, *Light, *Medium, *Heavy;
+    QRadioButton* JoyTime;
+    QRadioButton* JoyIteration;
+    QCheckBox* SpeakerOut;
+    QCheckBox* TapeOut;
+};
+
+class DiskConfigView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DiskConfigView(ConfigWindow* window);
+    Machine& m;
+    QCheckBox* Turbo;
+    QRadioButton* DosSkew;
+    QRadioButton* ProDosSkew;
+};
+
+class ConfigWindow : public QWidget { // a top-level window, deletes itself on close
+    Q_OBJECT
+  public:
+    explicit ConfigWindow(Machine& m);
+    ~ConfigWindow() override;
+    // Applies the setting a control sent ('vkCs', 'vkCt', 'vkCd', ...); others are dropped.
+    void MessageReceived(const platform::Message& message);
+
+    Machine& m;
+    QPushButton* OkButton;
+    QTabWidget* Tabs;
+    CPUConfigView* CPUTab;
+    VideoConfigView* VideoTab;
+    DiskConfigView* DiskTab;
+    QWidget* Substrat;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+extern ConfigWindow* winConfig; // null when closed

@@ -1,0 +1,166 @@
+#include "window/disk_panel.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+
+#include "cards/disk_ii/disk.h"
+#include "core/machine/emulation.h"
+#include "core/machine/machine.h"
+#include "core/platform/files.h"
+
+// Painting happens on the GUI thread only, so the draws need no window lock.
+
+namespace {
+
+// A file name as menu and button text: '&' would make a shortcut.
+QString MenuText(const std::string& path) {
+    return QString::fromStdString(platform::LeafName(path)).replace('&', "&&");
+}
+
+// The platform's default view colour, behind the LED and the strip.
+const QColor ViewColour(255, 255, 255);
+
+} // namespace
+
+LedView::LedView(int drive, QRect frame, const char* name, QWidget* parent)
+    : QWidget(parent), Drive(drive) {
+    setObjectName(name);
+    setGeometry(frame);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paints every pixel: the button is not redrawn
+}
+
+void LedView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ViewColour);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(LedState ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    painter.drawEllipse(QRect(0, 0, 5, 5));
+}
+
+TrackView::TrackView(int drive, QRect frame, const char* name, QWidget* parent)
+    : QWidget(parent), Drive(drive) {
+    setObjectName(name);
+    setGeometry(frame);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paints every pixel: the button is not redrawn
+}
+
+void TrackView::TrackMax(int tracks) {
+    resize(tracks > 0 ? tracks : 0, 4);
+}
+
+void TrackView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ViewColour);
+    painter.fillRect(HeadPos / 2, 0, 1, 4, QColor(0, 0, 255));
+}
+
+DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent)
+    : QWidget(parent), m(m), Drive(drive) {
+    setObjectName(name);
+    setGeometry(frame);
+    QString label = QString("Disk %1").arg(drive);
+    Button = new QPushButton(label, this);
+    Button->setObjectName(label);
+    Button->setGeometry(0, 0, frame.width(), 30);
+    uint32_t code = platform::MessageCode(drive == 2 ? "vkd2" : "vkd1");
+    connect(Button, &QPushButton::clicked, this, [this, code] { emit Command(code); });
+    Led = new LedView(drive, QRect(7, 18, 5, 5), "Led", Button);
+    Track = new TrackView(drive, QRect(7, 7, 2, 4), "Track", Button);
+}
+
+SDrive& DiskView::drive() const {
+    return Drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+}
+
+void DiskView::SetupAll() {
+    delete ImageField; // and its menu
+    ImageField = nullptr;
+    ImageMenu = nullptr;
+    entries_ = nullptr;
+    SDrive& d = drive();
+    int entries = static_cast<int>(d.Playlist.size());
+    if (entries != 0) {
+        ImageField = new QPushButton(this);
+        ImageField->setObjectName(":");
+        ImageField->setGeometry(1, 29, 79, 19);
+        ImageMenu = new QMenu("---", ImageField);
+        ImageMenu->setObjectName("---");
+        entries_ = new QActionGroup(ImageMenu);
+        entries_->setExclusive(true);
+        for (int i = 0; i < entries; i++) {
+            QAction* item = ImageMenu->addAction(MenuText(d.Playlist[i]));
+            item->setCheckable(true);
+            item->setChecked(i == d.PlaylistIndex);
+            entries_->addAction(item);
+            connect(item, &QAction::triggered, this, [this, i] {
+                platform::Message message(platform::MessageCode("vkfb"));
+                message.AddInt16("noimage", static_cast<int16_t>(i));
+                MessageReceived(message);
+            });
+        }
+        ImageField->setMenu(ImageMenu);
+        if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries) ShowImageName(d.PlaylistIndex);
+        QSize preferred = ImageField->sizeHint();
+        ImageField->resize(std::min(preferred.width(), width() - 1), preferred.height());
+        ImageField->show();
+    }
+    Track->TrackMax(d.TrackCount);
+}
+
+void DiskView::SetLed(int state) {
+    Led->LedState = state;
+    Led->update();
+}
+
+void DiskView::SetTrack(int position) {
+    Track->HeadPos = position;
+    Track->update();
+}
+
+void DiskView::SetEnabled(bool enabled) {
+    Button->setEnabled(enabled);
+}
+
+void DiskView::MarkEntry(int index) {
+    if (!entries_) return;
+    const QList<QAction*> items = entries_->actions();
+    if (index >= 0 && index < items.size()) items[index]->setChecked(true);
+}
+
+void DiskView::MessageReceived(const platform::Message& message) {
+    if (message.what != platform::MessageCode("vkfb")) return;
+    int16_t index = 0;
+    if (!message.FindInt16("noimage", &index)) return;
+    SDrive& d = drive();
+    if (index == d.PlaylistIndex) return;
+    if (index < 0 || index >= static_cast<int>(d.Playlist.size())) return;
+    MarkEntry(index);
+    // A failed load leaves the drive empty, the entry chosen.
+    ChangeMachine(m, [&d, index](Machine& m) { d.SwitchImage(m, index); });
+    ShowImageName(index);
+    Track->TrackMax(d.TrackCount);
+}
+
+void DiskView::ShowImageName(int index) {
+    if (!ImageField) return;
+    SDrive& d = drive();
+    // An image whose file cannot be written is in the drive write-protected: the user is told.
+    bool readOnly = d.ReadOnly && d.Nibbles;
+    QString name = MenuText(d.Playlist[index]);
+    ImageField->setText(readOnly ? "RO: " + name : name);
+    ImageField->setToolTip(readOnly ? name + " is read-only: the drive is write-protected" : name);
+}
+
+void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2) {
+    // Each flag is taken and cleared at once, so a change flagged meanwhile is not lost.
+    bool moved1 = m.disk.Drive1.HeadMoved.exchange(0, std::memory_order_relaxed);
+    bool moved2 = m.disk.Drive2.HeadMoved.exchange(0, std::memory_order_relaxed);
+    bool motor1 = m.disk.Drive1.MotorChanged.exchange(0, std::memory_order_relaxed);
+    bool motor2 = m.disk.Drive2.MotorChanged.exchange(0, std::memory_order_relaxed);
+    if (moved1) drive1->SetTrack(m.disk.Drive1.HalfTrack.load(std::memory_order_relaxed));
+    if (moved2) drive2->SetTrack(m.disk.Drive2.HalfTrack.load(std::memory_order_relaxed));
+    if (motor1) drive1->SetLed(m.disk.Drive1.MotorOn.load(std::memory_order_relaxed));
+    if (motor2) drive2->SetLed(m.disk.Drive2.MotorOn.load(std::memory_order_relaxed));
+}

@@ -1,0 +1,76 @@
+// The drive panels of the control strip: the drive button with its motor LED and head strip,
+// and the pop-up menu of the drive's image list.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+
+#include "core/platform/message.h"
+
+struct Machine;
+class QActionGroup;
+class QMenu;
+class QPushButton;
+class SDrive;
+
+// The motor LED: a black or red disc of 5 x 5 pixels.
+class LedView : public QWidget {
+    Q_OBJECT
+  public:
+    LedView(int drive, QRect frame, const char* name, QWidget* parent);
+    int32_t LedState = 0; // 0 off, 1 on
+    int32_t Drive;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The head strip: one pixel column per track, a blue tick at the head's track.
+class TrackView : public QWidget {
+    Q_OBJECT
+  public:
+    TrackView(int drive, QRect frame, const char* name, QWidget* parent);
+    // The strip becomes `tracks` columns wide and 4 pixels high (rows 0..3).
+    void TrackMax(int tracks);
+    int32_t HeadPos = 0; // half-track
+    int32_t Drive;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class DiskView : public QWidget {
+    Q_OBJECT
+  public:
+    DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent);
+    // Rebuilds the image menu from the drive's list and sizes the strip to its track count.
+    void SetupAll();
+    void SetLed(int state);
+    void SetTrack(int position); // half-track
+    void SetEnabled(bool enabled);
+    // 'vkfb' with int16 "noimage": switches the drive to that list entry. Others are dropped.
+    void MessageReceived(const platform::Message& message);
+
+    Machine& m;
+    int32_t Drive;
+    QPushButton* Button;
+    QMenu* ImageMenu = nullptr;        // owned by ImageField
+    QPushButton* ImageField = nullptr; // shows the name of the image in the drive
+    LedView* Led;
+    TrackView* Track;
+
+  signals:
+    void Command(uint32_t code); // the drive button: 'vkd1' / 'vkd2'
+
+  private:
+    SDrive& drive() const;
+    void MarkEntry(int index);
+    // The field shows the name of list entry `index`, marked when the image is read-only.
+    void ShowImageName(int index);
+    QActionGroup* entries_ = nullptr;
+};
+
+// The pulse's panel updates: HeadMoved -> SetTrack, MotorChanged -> SetLed, then both flags of
+// both drives cleared.
+void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2);

@@ -1,0 +1,89 @@
+// tarvelin: the desktop program.
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+#include "core/config/config.h"
+#include "core/machine/machine.h"
+#include "core/platform/joystick.h"
+#include "core/platform/places.h"
+#include "core/platform/threads.h"
+#include "core/platform/trace.h"
+#include "window/app.h"
+#include "window/codes.h"
+#include "window/command_line.h"
+#include "window/qt_alert.h"
+#include "window/quit_signals.h"
+#include "window/window.h"
+
+namespace {
+
+void PostDisks(int drive, const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    platform::Message disks(codes::DisksChosen);
+    disks.AddInt16("lecteur", static_cast<int16_t>(drive));
+    for (const std::string& path : paths)
+        disks.AddRef("refs", platform::EntryRef{path});
+    appVosk->PostMessage(disks);
+}
+
+// False (with the usage on standard error) for a bad command line.
+bool ParseArguments(int argc, char** argv, CommandLine* line) {
+    try {
+        *line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        return true;
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "tarvelin: %s\n%s", error.message.c_str(), CommandLineUsage);
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Usage errors and --help need no display; the toolkit's own options ("-platform ...")
+    // are known only once it has taken them out of argv.
+    CommandLine line;
+    bool toolkitOptions = false;
+    for (int i = 1; i < argc; i++)
+        toolkitOptions |= argv[i][0] == '-' && argv[i][1] != '-';
+    if (!toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
+    if (line.help) {
+        std::fputs(CommandLineUsage, stdout);
+        return 0;
+    }
+    // The program's one machine: made before the application objects, destroyed after them.
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    QApplication qt(argc, argv);
+    if (toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
+
+    platform::system_info info = platform::get_system_info();
+    // Linux gives no processor type number; a Linux host is never an Apple II.
+    platform::Trace("CPU type=%X CPU freq=%iMHz\n", 0,
+                    static_cast<int>(info.cpu_clock_hz / 1000000));
+    bJoy = new platform::Joystick();
+    JoyPlug = 0;
+    if (bJoy->CountDevices() >= 1) {
+        platform::Trace("Joystick %s\n", bJoy->DeviceName(0).c_str());
+        if (bJoy->Open(0) == 0) JoyPlug = 1;
+    }
+    if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
+    platform::UseQtAlerts();
+    LoadConfig(m);                       // a slots file's problems are alerts
+    qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program
+
+    auto* application = new VoskApplication(m);
+    for (int level = 0; level < line.zoom_level; level++)
+        application->Window()->MessageReceived(platform::Message(codes::ZoomIn));
+    PostDisks(1, line.drive1);
+    PostDisks(2, line.drive2);
+    QuitSignals quitOnSignals(
+        [application] { application->Window()->MessageReceived(platform::Message(codes::Quit)); });
+    qt.exec();
+
+    ClearProgram(m);
+    delete application;
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "window/view.h"
+
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <cmath>
+
+#include "cards/disk_ii/disk.h"
+#include "core/machine/keyboard.h"
+#include "core/machine/machine.h"
+#include "core/machine/switches.h"
+#include "core/platform/joystick.h"
+#include "core/video/display_tables.h"
+#include "core/video/graphic.h"
+#include "window/app.h"
+#include "window/codes.h"
+#include "window/disk_panel.h"
+#include "window/input.h"
+#include "window/qt_bitmap.h"
+#include "window/qt_keys.h"
+#include "window/window.h"
+
+VoskView::VoskView(Machine& m, QRect frame, const char* name, QWidget* parent)
+    : QWidget(parent), m(m) {
+    setObjectName(name);
+    setGeometry(frame);
+    // Every pixel is painted from the screen bitmap: nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    SetScreenView(m, this);
+}
+
+VoskView::~VoskView() {
+    if (CurrentScreenView(m) == this) SetScreenView(m, nullptr);
+}
+
+int VoskView::DevicePixelScale() const {
+    int scale = static_cast<int>(std::lround(m.video.ZoomScale.load() * devicePixelRatioF()));
+    return scale < 1 ? 1 : scale;
+}
+
+bool VoskView::event(QEvent* event) {
+    WindowLock lock;
+    return QWidget::event(event);
+}
+
+bool VoskView::LockWindow(int64_t timeout_us) {
+    return winVosk && winVosk->LockWithTimeout(timeout_us);
+}
+
+void VoskView::UnlockWindow() {
+    if (winVosk) winVosk->Unlock();
+}
+
+void VoskView::DrawScreen(const platform::Bitmap&, platform::Rect source, platform::Rect) {
+    // On the video thread: the area is painted later on the GUI thread, from the bitmap.
+    if (!source.IsValid()) return;
+    QRect area(source.left, source.top, source.Width(), source.Height());
+    std::lock_guard guard(pendingLock_);
+    bool posted = !pending_.isNull();
+    pending_ = pending_.united(area);
+    if (!posted) QMetaObject::invokeMethod(this, &VoskView::ShowPendingArea, Qt::QueuedConnection);
+}
+
+void VoskView::ShowPendingArea() {
+    QRect area;
+    {
+        std::lock_guard guard(pendingLock_);
+        std::swap(area, pending_);
+    }
+    // Emulated pixels to the view's coordinates, rounded outward.
+    qreal scale = DevicePixelScale() / devicePixelRatioF();
+    update(QRectF(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale)
+               .toAlignedRect());
+}
+
+void VoskView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    qreal ratio = devicePixelRatioF();
+    int scale = DevicePixelScale();
+    painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
+    QRect exposed =
+        QRectF(QRectF(event->rect()).topLeft() * ratio, QRectF(event->rect()).size() * ratio)
+            .toAlignedRect();
+    QRect shown(0, 0, ScreenWidth * scale, ScreenHeight * scale);
+    if (!m.video.bbEcran) {
+        painter.fillRect(exposed, Qt::black);
+        return;
+    }
+    WindowLock lock;
+    QRect inside = exposed.intersected(shown);
+    if (inside.isValid()) {
+        int left = inside.left() / scale, top = inside.top() / scale;
+        int right = inside.right() / scale, bottom = inside.bottom() / scale;
+        QRect source(left, top, right - left + 1, bottom - top + 1);
+        m.video.bbEcran->Lock();
+        painter.drawImage(
+            QRect(left * scale, top * scale, source.width() * scale, source.height() * scale),
+            platform::ImageOfBitmap(*m.video.bbEcran), source);
+        m.video.bbEcran->Unlock();
+    }
+    // Beyond the whole emulated pixels of a fractional device ratio: black.
+    QRegion outside = QRegion(exposed).subtracted(shown);
+    for (const QRect& part : outside)
+        painter.fillRect(part, Qt::black);
+}
+
+int VoskView::KeyDown(const char* bytes, long count, int function_key) {
+    if (count >= 1 && bytes[0] == platform::FunctionKeyByte) {
+        int index = FunctionKeyImage(m, function_key);
+        if (index >= 0 && winVosk) {
+            platform::Message message(codes::SwitchImage);
+            message.AddInt16("noimage", static_cast<int16_t>(index));
+            (function_key <= 7 ? winVosk->dvDisk1 : winVosk->dvDisk2)->MessageReceived(message);
+        }
+        return 0;
+    }
+    // The keyboard latch is the machine's mailbox for keys; a pacing sleep ends at once.
+    int result = KeyPressed(m, bytes, count);
+    if (result == 0) WakeMachine(m);
+    return result;
+}
+
+void VoskView::keyPressEvent(QKeyEvent* event) {
+    platform::HostKey key = platform::TranslateKey(event->key(), event->modifiers(), event->text());
+    if (key.bytes.empty() ||
+        KeyDown(key.bytes.data(), static_cast<long>(key.bytes.size()), key.function_key) != 0)
+        QWidget::keyPressEvent(event);
+}
+
+bool VoskView::focusNextPrevChild(bool) {
+    return false; // Tab is a key of the emulated keyboard
+}
+
+void VoskView::Pulse() {
+    if (winVosk) {
+        WindowLock lock;
+        UpdateDiskPanels(m, winVosk->dvDisk1, winVosk->dvDisk2);
+    }
+    ShowDiskWriteAlerts(m); // a write-back after the motor stopped that failed, or kept a backup
+    if (m.game.JoyMode.load() && bJoy) PollJoystick(m, *bJoy);
+}
+
+void VoskView::SetMouse(QPointF point, Qt::MouseButtons buttons) {
+    qreal ratio = devicePixelRatioF();
+    int scale = DevicePixelScale();
+    m.game.mouseX.store(static_cast<int32_t>(point.x() * ratio) / scale);
+    m.game.mouseY.store(static_cast<int32_t>(point.y() * ratio) / scale);
+    m.game.mouseB.store(static_cast<int32_t>(buttons.toInt()));
+}
+
+void VoskView::mousePressEvent(QMouseEvent* event) {
+    SetMouse(event->position(), event->buttons());
+}
+
+void VoskView::mouseReleaseEvent(QMouseEvent* event) {
+    SetMouse(event->position(), event->buttons());
+}
+
+void VoskView::mouseMoveEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint())) SetMouse(event->position(), event->buttons());
+}

@@ -1,0 +1,49 @@
+// The emulator screen view: paints the screen bitmap, takes the keys, the mouse and the
+// joystick, and on every pulse refreshes the drive panels.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <mutex>
+
+#include "core/video/screen_view.h"
+
+struct Machine;
+
+class VoskView : public QWidget, public ScreenView {
+    Q_OBJECT
+  public:
+    VoskView(Machine& m, QRect frame, const char* name, QWidget* parent);
+    ~VoskView() override;
+
+    // Returns 0 when the key was taken (by the emulated keyboard or as F5-F8).
+    int KeyDown(const char* bytes, long count, int function_key);
+    void Pulse();
+
+    // Device pixels per emulated pixel: the zoom on the device's pixels, to the nearest whole.
+    int DevicePixelScale() const;
+
+    Machine& m;
+
+    // ScreenView, for the video thread.
+    bool LockWindow(int64_t timeout_us) override;
+    void UnlockWindow() override;
+    void DrawScreen(const platform::Bitmap& screen, platform::Rect source,
+                    platform::Rect destination) override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+  private:
+    void SetMouse(QPointF point, Qt::MouseButtons buttons);
+    void ShowPendingArea();
+
+    std::mutex pendingLock_;
+    QRect pending_;
+};
