@@ -73,7 +73,7 @@ TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
     std::vector<uint8_t> before = ReadFileBytes(master);
     RunResult run = Catalog({"--disk1", master});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.err, "Fichier DSK reconnu\n"));
+    EXPECT_TRUE(Contains(run.trace, "Fichier DSK reconnu\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
@@ -85,7 +85,7 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
     RunResult save = Run({"--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
                           "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "2"});
     ASSERT_EQ(save.status, 0) << save.out << save.err;
-    EXPECT_TRUE(Contains(save.err, "Track 34\n")) << "written back at the end of the run";
+    EXPECT_TRUE(Contains(save.trace, "Track 34\n")) << "written back at the end of the run";
     EXPECT_NE(ReadFileBytes(blank), before);
     EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
     EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
@@ -166,7 +166,7 @@ TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     WriteFileBytes(path, nib);
     RunResult run = Catalog({"--disk1", path});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.err, "Fichier NIB reconnu\n"));
+    EXPECT_TRUE(Contains(run.trace, "Fichier NIB reconnu\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(path), nib);
@@ -219,10 +219,10 @@ TEST_F(DiskBootTest, ReadOnlyImageAnswersWriteProtected) {
 TEST_F(DiskBootTest, SaveIsKeptWhenTheRunnerIsKilledAfterItsFlush) {
     REQUIRE_COPY(blank, "apple2/dos33-master.dsk", "master.dsk");
     std::vector<std::string> args = {
-        TARVELIN_RUNNER, "--rom-dir", romDir,   "--unthrottled",
-        "--disk1",       blank,       "--run",  "3",
-        "--wait-text",   "]",         "--type", "10 END\\rSAVE KEEPER\\r",
-        "--run",         "600"};
+        TARVELIN_RUNNER, "--rom-dir", romDir,    "--unthrottled",
+        "--disk1",       blank,       "--run",   "3",
+        "--wait-text",   "]",         "--type",  "10 END\\rSAVE KEEPER\\r",
+        "--run",         "600",       "--trace", "/dev/stdout"}; // the written-back line
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t pid = fork();

@@ -155,7 +155,8 @@ TEST_F(RunnerStatusTest, PeekPrintsMonitorLinesAndWaitCyclesStopsAtTheCount) {
                      "PC=1688 A=00 X=00 Y=00 SP=FF P=20 cycles=10000\n");
 }
 
-// Text screen boots print only the 24 lines; with --trace the trace lines go to the file.
+// Text screen boots print only the 24 lines; the trace lines go to the file of --trace, else to
+// TARVELIN_TRACE's (the test runner sets it).
 TEST(RunnerOutput, DiskBootScreenTextHoldsOnlyTheScreen) {
     REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
     REQUIRE_TEST_DATA(master, "apple2/dos33-master.dsk");
@@ -169,14 +170,19 @@ TEST(RunnerOutput, DiskBootScreenTextHoldsOnlyTheScreen) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("([^\n]{0,40}\n){24}"))) << r.out;
     EXPECT_NE(r.out.find("DOS VERSION 3.3"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("Fichier DSK reconnu\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.trace.find("Fichier DSK reconnu\n"), std::string::npos) << r.err;
 
     RunResult toFile = RunRunner(Join({"--trace", trace}, args));
     ASSERT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, r.out);
     EXPECT_EQ(toFile.err, "");
     std::vector<uint8_t> traced = ReadFileBytes(trace);
-    EXPECT_EQ(std::string(traced.begin(), traced.end()), r.err);
+    EXPECT_EQ(std::string(traced.begin(), traced.end()), r.trace);
+    EXPECT_EQ(r.err, "") << "without --trace the lines go where TARVELIN_TRACE says";
+
+    RunResult quiet = RunRunner(args, false);
+    EXPECT_EQ(quiet.out, r.out);
+    EXPECT_EQ(quiet.err, "") << "asked for nowhere, the trace lines go nowhere";
 }
 
 // A modified image whose file became something else is left alone, and the run fails.

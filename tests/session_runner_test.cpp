@@ -53,14 +53,15 @@ TEST_F(SessionRunnerTest, RunningProgramGoesOnInANewRunner) {
         Run({"--run", "1", "--reset", "--run", "0.5", "--type", "10 I=I+1:PRINT I:GOTO 10\\rRUN\\r",
              "--run", "1", "--freeze", session, "--screen-text"});
     ASSERT_EQ(freeze.status, 0) << freeze.out << freeze.err;
-    EXPECT_TRUE(Contains(freeze.err, "Gel >>>" + session + "\n"));
+    EXPECT_TRUE(Contains(freeze.trace, "Gel >>>" + session + "\n"));
     std::vector<std::string> frozen = LastScreen(freeze.out);
     std::vector<long> before = Counts(frozen);
     ASSERT_GT(before.size(), 10u) << freeze.out;
 
     RunResult thaw = Run({"--unfreeze", session, "--screen-text", "--run", "0.2", "--screen-text"});
     ASSERT_EQ(thaw.status, 0) << thaw.out << thaw.err;
-    EXPECT_TRUE(Contains(thaw.err, "DeGel >>>" + session + "\nVersion fichier Tarvelin = :101\n"));
+    EXPECT_TRUE(
+        Contains(thaw.trace, "DeGel >>>" + session + "\nVersion fichier Tarvelin = :101\n"));
     std::vector<std::string> lines;
     std::istringstream in(thaw.out);
     for (std::string line; std::getline(in, line);)
@@ -145,12 +146,12 @@ TEST_F(SessionRunnerTest, RestoredSessionFreezesToTheSameFile) {
 TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     RunResult freeze = Run({"--freeze", dir.File("no/dir/state.frz"), "--regs"});
     EXPECT_EQ(freeze.status, 1);
-    EXPECT_TRUE(Contains(freeze.err, "ERREUR GEL " + dir.File("no/dir/state.frz") + "\n"));
+    EXPECT_TRUE(Contains(freeze.trace, "ERREUR GEL " + dir.File("no/dir/state.frz") + "\n"));
     EXPECT_FALSE(Contains(freeze.out, "PC=")) << "the later actions do not run";
 
     RunResult thaw = Run({"--unfreeze", dir.File("absent.frz")});
     EXPECT_EQ(thaw.status, 1);
-    EXPECT_TRUE(Contains(thaw.err, "ERREUR DEGEL " + dir.File("absent.frz") + "\n"));
+    EXPECT_TRUE(Contains(thaw.trace, "ERREUR DEGEL " + dir.File("absent.frz") + "\n"));
 
     // The Disk II renamed in the session's list of cards: a card this build does not have.
     ASSERT_EQ(Run({"--freeze", session}).status, 0);
@@ -179,8 +180,8 @@ class SettingsRunnerTest : public SessionRunnerTest {
 TEST_F(SettingsRunnerTest, ReadAtStartAndWrittenAtTheEnd) {
     RunResult first = Run({"--settings", "--speed", "2000", "--run", "0.01"});
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_TRUE(Contains(first.err, "ERREUR LOAD CONFIG\n"));
-    EXPECT_TRUE(Contains(first.err, "Speed=2000\n"));
+    EXPECT_TRUE(Contains(first.trace, "ERREUR LOAD CONFIG\n"));
+    EXPECT_TRUE(Contains(first.trace, "Speed=2000\n"));
     std::vector<uint8_t> bytes = ReadFileBytes(File());
     ASSERT_EQ(bytes.size(), 21u);
     EXPECT_EQ(bytes[0], 0xD0);
@@ -189,8 +190,8 @@ TEST_F(SettingsRunnerTest, ReadAtStartAndWrittenAtTheEnd) {
     // The stored speed paces the next run: one emulated second is 2 000 000 cycles.
     RunResult second = Run({"--settings", "--run", "1", "--regs"});
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_FALSE(Contains(second.err, "ERREUR LOAD CONFIG"));
-    EXPECT_TRUE(Contains(second.err, "Speed=2000\n")) << second.err;
+    EXPECT_FALSE(Contains(second.trace, "ERREUR LOAD CONFIG"));
+    EXPECT_TRUE(Contains(second.trace, "Speed=2000\n")) << second.err;
 }
 
 TEST_F(SettingsRunnerTest, WrittenAlsoWhenAnActionFailed) {
@@ -212,7 +213,7 @@ TEST_F(SettingsRunnerTest, AFileThatCannotBeWrittenFailsTheRun) {
     setenv("XDG_CONFIG_HOME", dir.File("missing").c_str(), 1);
     RunResult run = Run({"--settings", "--run", "0.01"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Contains(run.err, "ERREUR SAVE CONFIG\n")) << run.err;
+    EXPECT_TRUE(Contains(run.trace, "ERREUR SAVE CONFIG\n")) << run.err;
     EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("missing")))
         << run.err;
 }

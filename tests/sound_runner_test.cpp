@@ -113,7 +113,7 @@ TEST(SoundRunner, BasicProgramSavedToTapeLoadsBack) {
                Concat(BasicPrompt(dir),
                       {"--type", "10 PRINT \"TAPE\";42\\r20 GOTO 10\\rSAVE\\r", "--run", "25"})));
     ASSERT_EQ(save.status, 0) << save.err;
-    EXPECT_NE(save.err.find("Trouvé WAV <wav>\n"), std::string::npos);
+    EXPECT_NE(save.trace.find("Trouvé WAV <wav>\n"), std::string::npos);
 
     // The recording, and a copy of it in a compressed container.
     std::string flac = temp.File("program.flac");
@@ -126,7 +126,7 @@ TEST(SoundRunner, BasicProgramSavedToTapeLoadsBack) {
             Concat(BasicPrompt(dir), {"--tape", tape, "--type", "LOAD\\r", "--run", "25", "--type",
                                       "LIST\\r", "--run", "0.5", "--screen-text"}));
         ASSERT_EQ(load.status, 0) << load.err;
-        EXPECT_NE(load.err.find("Fe=44100.000000\n"), std::string::npos) << load.err;
+        EXPECT_NE(load.trace.find("Fe=44100.000000\n"), std::string::npos) << load.err;
         EXPECT_NE(load.out.find("\n10  PRINT \"TAPE\";42\n20  GOTO 10\n"), std::string::npos)
             << tape << "\n"
             << load.out;

@@ -33,6 +33,7 @@ void PrintUsage(const std::vector<OptionSpec>& options) {
         "                         is not given (else the executable's directory)\n"
         "  XDG_CONFIG_HOME        directory of the settings file of --settings\n"
         "                         (else ~/.config)\n"
+        "  TARVELIN_TRACE         file of the trace lines when --trace is not given\n"
         "exit status:\n"
         "  0                      every action did what it says\n"
         "  1                      an action or a file failed\n"
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    int status = RunStage(steps, Stage::Setup);
+    int status = ChooseTraceFromEnvironment();
+    if (status == 0) status = RunStage(steps, Stage::Setup);
     if (status == 0) status = RunStage(steps, Stage::BeforeBoot);
     if (status == 0) {
         platform::SetVirtualSoundPlayer(true);

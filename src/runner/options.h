@@ -42,6 +42,9 @@ bool FailedLater();
 
 // Each subsystem adds its options; their steps act on the machine m, run by driver.
 void AddTraceOptions(std::vector<OptionSpec>& options);
+// After the command line: the file TARVELIN_TRACE names when --trace was not given; 1 (with a
+// line on standard error) when it cannot be written.
+int ChooseTraceFromEnvironment();
 void AddMachineOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 void AddScreenOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);

@@ -1,8 +1,6 @@
-// Where the trace lines of every subsystem go: standard error, or the file of --trace, so that
-// standard output holds only the answers of the actions.
-#include <cerrno>
+// Where the trace lines of every subsystem go: the file of --trace, else the one TARVELIN_TRACE
+// names, else nowhere, so that standard output holds only the answers of the actions.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,36 +9,27 @@
 
 namespace {
 
-FILE* traceFile = nullptr;
+bool traceOptionGiven = false;
 
-void TraceToStandardError(const char* text) {
-    std::fputs(text, stderr);
-}
-
-void TraceToFile(const char* text) {
-    std::fputs(text, traceFile);
-}
-
-int OpenTraceFile(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        std::fprintf(stderr, "tarvelin-run: --trace: cannot write '%s': %s\n", path.c_str(),
-                     std::strerror(errno));
-        return 1;
-    }
-    // Line buffered: the lines written before an abnormal end are kept.
-    std::setvbuf(file, nullptr, _IOLBF, 0);
-    traceFile = file;
-    platform::SetTraceSink(TraceToFile);
-    return 0;
+int ChooseTrace(const std::string& path, const char* source) {
+    std::string error;
+    if (platform::ChooseTraceFile(path, &error)) return 0;
+    std::fprintf(stderr, "tarvelin-run: %s: %s\n", source, error.c_str());
+    return 1;
 }
 
 } // namespace
 
 void AddTraceOptions(std::vector<OptionSpec>& options) {
-    platform::SetTraceSink(TraceToStandardError);
-    options.push_back(
-        {"--trace", "FILE", Stage::Setup,
-         [](const std::string& path) { return OptionStep([path] { return OpenTraceFile(path); }); },
-         "write the trace lines into FILE instead of standard error"});
+    platform::SetTraceSink(platform::DiscardTrace);
+    options.push_back({"--trace", "FILE", Stage::Setup,
+                       [](const std::string& path) {
+                           traceOptionGiven = true;
+                           return OptionStep([path] { return ChooseTrace(path, "--trace"); });
+                       },
+                       "write the trace lines into FILE (else nowhere)"});
+}
+
+int ChooseTraceFromEnvironment() {
+    return traceOptionGiven ? 0 : ChooseTrace("", "TARVELIN_TRACE");
 }

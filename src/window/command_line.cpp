@@ -10,6 +10,8 @@ const char* const CommandLineUsage =
     "  --disk2 FILE      a disk image for drive 2's list (repeatable)\n"
     "  --rom-dir DIR     directory of Apple2.rom and character.rom\n"
     "  --zoom N          starting size, 1 to 10 (the nearest factor of the zoom table)\n"
+    "  --trace FILE      write the trace lines into FILE (else TARVELIN_TRACE's file, else\n"
+    "                    nowhere)\n"
     "  --help            this text\n";
 
 int NearestZoomLevel(int factor) {
@@ -43,6 +45,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.drive2.push_back(value());
         else if (argument == "--rom-dir")
             line.rom_dir = value();
+        else if (argument == "--trace")
+            line.trace_file = value();
         else if (argument == "--zoom")
             line.zoom_level = ParseZoom(value());
         else if (argument.size() > 1 && argument[0] == '-')

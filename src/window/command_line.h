@@ -8,6 +8,7 @@ struct CommandLine {
     std::vector<std::string> drive1; // images for drive 1's list, in order
     std::vector<std::string> drive2; // --disk2, repeatable
     std::string rom_dir;             // --rom-dir
+    std::string trace_file;          // --trace
     int zoom_level = 0;              // index into the zoom table, from --zoom
     bool help = false;
 };

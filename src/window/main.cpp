@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     if (toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
 
+    std::string traceError;
+    if (!platform::ChooseTraceFile(line.trace_file, &traceError))
+        std::fprintf(stderr, "tarvelin: trace: %s\n", traceError.c_str());
     platform::system_info info = platform::get_system_info();
     // Linux gives no processor type number; a Linux host is never an Apple II.
     platform::Trace("CPU type=%X CPU freq=%iMHz\n", 0,

@@ -40,9 +40,9 @@ std::string Slurp(const std::string& path) {
 }
 } // namespace
 
-RunResult RunRunner(const std::vector<std::string>& args) {
+RunResult RunRunner(const std::vector<std::string>& args, bool traced) {
     TempDir scratch;
-    std::string out = scratch.File("out"), err = scratch.File("err");
+    std::string out = scratch.File("out"), err = scratch.File("err"), trace = scratch.File("trace");
     pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
@@ -51,6 +51,10 @@ RunResult RunRunner(const std::vector<std::string>& args) {
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+        if (traced)
+            setenv("TARVELIN_TRACE", trace.c_str(), 1);
+        else
+            unsetenv("TARVELIN_TRACE");
         execv(TARVELIN_RUNNER, argv.data());
         _exit(127);
     }
@@ -60,6 +64,7 @@ RunResult RunRunner(const std::vector<std::string>& args) {
         result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     result.out = Slurp(out);
     result.err = Slurp(err);
+    result.trace = Slurp(trace);
     return result;
 }
 

@@ -24,9 +24,11 @@ struct RunResult {
     int status = -1;
     std::string out;
     std::string err;
+    std::string trace; // the trace lines (TARVELIN_TRACE), when no --trace is given
 };
-// Runs tarvelin-run with the arguments and collects its output.
-RunResult RunRunner(const std::vector<std::string>& args);
+// Runs tarvelin-run with the arguments and collects its output and its trace lines (given a
+// file by TARVELIN_TRACE unless `traced` is false).
+RunResult RunRunner(const std::vector<std::string>& args, bool traced = true);
 
 // A temporary directory, removed with its contents at the end of the scope.
 class TempDir {

@@ -1,6 +1,9 @@
-// Diagnostic trace lines. Every subsystem writes them through Trace; the program chooses where
-// they go (standard output by default) and tests install a sink of their own.
+// Diagnostic trace lines. Every subsystem writes them through Trace; the programs send them
+// nowhere unless asked (--trace FILE, or TARVELIN_TRACE=FILE), tests install a sink of their
+// own (standard output by default).
 #pragma once
+
+#include <string>
 
 namespace platform {
 
@@ -12,7 +15,13 @@ void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Replaces the sink; nullptr restores standard output.
 void SetTraceSink(TraceSink sink);
 
-// The sink that writes to standard output.
+// The sink that writes to standard output, and the one that drops every line.
 void TraceToStdout(const char* text);
+void DiscardTrace(const char* text);
+
+// The programs' choice: the file of --trace when given (path), else the one TARVELIN_TRACE
+// names, else nowhere. The file is created or emptied, line buffered; false, with the reason,
+// when it cannot be written (the lines then go nowhere).
+bool ChooseTraceFile(const std::string& path, std::string* error);
 
 } // namespace platform
