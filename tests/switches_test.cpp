@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "core/machine/bus.h"
 #include "core/machine/keyboard.h"
@@ -36,6 +37,49 @@ TEST_F(SwitchesTest, KeyLatchAndStrobe) {
     const char multibyte[] = "\xC3\xA9";
     EXPECT_EQ(KeyPressed(m, multibyte, 2), 1);
     EXPECT_EQ(m.keyboard.KeyCode.load(), 0xFF) << "unchanged";
+}
+
+// What a program reading the keyboard sees: each key at $C000 until it clears the strobe.
+std::string ReadKeys(Machine& m) {
+    std::string read;
+    while (Busr(m, 0xC000) & 0x80) {
+        read += static_cast<char>(Busr(m, 0xC000) & 0x7F);
+        Busr(m, 0xC010);
+    }
+    return read;
+}
+
+TEST_F(SwitchesTest, KeysTypedAheadWaitForTheProgramInOrder) {
+    for (char c : std::string("RUN\r"))
+        TypeAhead(m, static_cast<uint8_t>(AppleKeyCode(&c, 1)), false);
+    EXPECT_EQ(m.keyboard.typedAhead.size(), 3u) << "R latched, U N Return waiting";
+    EXPECT_EQ(ReadKeys(m), "RUN\r");
+
+    for (int i = 0; i < 20; i++)
+        TypeAhead(m, static_cast<uint8_t>(0xC1 + i), false);
+    EXPECT_EQ(ReadKeys(m), "ABCDEFGHIJKLMNOPQ") << "the latch and 16 waiting, the rest dropped";
+
+    TypeAhead(m, 0xC1, false);
+    TypeAhead(m, 0xC1, true);
+    EXPECT_EQ(ReadKeys(m), "A") << "a repeat while a key waits is dropped";
+    TypeAhead(m, 0xC2, true);
+    EXPECT_EQ(ReadKeys(m), "B") << "a repeat with nothing waiting is typed";
+}
+
+TEST_F(SwitchesTest, APasteFollowsTheTypedKeysAndResetForgetsBoth) {
+    TypeAhead(m, 0xD8, false); // X
+    PasteAhead(m, "10 END\n");
+    EXPECT_EQ(m.keyboard.pasteLeft.load(), 7u);
+    EXPECT_EQ(ReadKeys(m), "X10 END\r");
+    EXPECT_EQ(m.keyboard.pasteLeft.load(), 0u);
+
+    TypeAhead(m, 0xD8, false);
+    TypeAhead(m, 0xD9, false);
+    PasteAhead(m, "LIST\n");
+    ResetMachine(m);
+    Busr(m, 0xC010);
+    EXPECT_EQ(ReadKeys(m), "") << "the Reset key empties the queue";
+    EXPECT_EQ(m.keyboard.pasteLeft.load(), 0u);
 }
 
 TEST_F(SwitchesTest, PaddlesInIterationMode) {

@@ -73,7 +73,7 @@ VoskApplication::VoskApplication(Machine& m) : m(m) {
 }
 
 VoskApplication::~VoskApplication() {
-    CancelPaste();
+    CancelPaste(m);
     for (platform::FilePanel** panel : {&fpDisk, &fpGel, &fpDegel, &fpTapeLoad, &fpTapeSave})
         DeletePanel(*panel);
     delete winAbout;

@@ -1,27 +1,8 @@
 #include "window/paste.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
-
+#include "core/machine/emulation.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/machine.h"
-
-namespace {
-
-constexpr int PollMs = 1;
-
-std::string pending;
-size_t next = 0;
-QPointer<QTimer> typist; // owned by the application
-
-void TypeNextKey(Machine& m) {
-    if (m.keyboard.KeyCode.load(std::memory_order_relaxed) & 0x80) return; // not read yet
-    if (next < pending.size()) KeyPressed(m, &pending[next++], 1);
-    if (next >= pending.size()) CancelPaste();
-}
-
-} // namespace
 
 std::string PasteKeys(const QString& text) {
     std::string keys;
@@ -38,23 +19,14 @@ std::string PasteKeys(const QString& text) {
 }
 
 void TypeText(Machine& m, const QString& text) {
-    pending.erase(0, next);
-    next = 0;
-    pending += PasteKeys(text);
-    if (pending.empty()) return;
-    if (!typist) typist = new QTimer(QCoreApplication::instance());
-    // The keys go to the machine of the latest paste.
-    QObject::disconnect(typist, &QTimer::timeout, nullptr, nullptr);
-    QObject::connect(typist, &QTimer::timeout, typist, [&m] { TypeNextKey(m); });
-    typist->start(PollMs);
+    std::string keys = PasteKeys(text);
+    if (!keys.empty()) ChangeMachine(m, [&keys](Machine& m) { PasteAhead(m, keys); });
 }
 
-size_t PendingPasteKeys() {
-    return pending.size() - next;
+size_t PendingPasteKeys(const Machine& m) {
+    return m.keyboard.pasteLeft.load(std::memory_order_relaxed);
 }
 
-void CancelPaste() {
-    pending.clear();
-    next = 0;
-    if (typist) typist->stop();
+void CancelPaste(Machine& m) {
+    ChangeMachine(m, ForgetTypedAhead);
 }

@@ -10,10 +10,9 @@ struct Machine;
 // tabs kept, other control characters and anything outside ASCII left out.
 std::string PasteKeys(const QString& text);
 
-// Queues the text's keys after those still waiting; they are latched into m's keyboard from the
-// GUI thread.
+// Types the text's keys after those still waiting (the machine latches them).
 void TypeText(Machine& m, const QString& text);
-// Keys still waiting to be typed.
-size_t PendingPasteKeys();
+// Keys of the pastes still waiting to be typed.
+size_t PendingPasteKeys(const Machine& m);
 // Forgets the keys still waiting.
-void CancelPaste();
+void CancelPaste(Machine& m);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "cards/disk_ii/disk.h"
+#include "core/machine/emulation.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/machine.h"
 #include "core/machine/switches.h"
@@ -109,7 +110,7 @@ void VoskView::paintEvent(QPaintEvent* event) {
         painter.fillRect(part, Qt::black);
 }
 
-int VoskView::KeyDown(const char* bytes, long count, int function_key) {
+int VoskView::KeyDown(const char* bytes, long count, int function_key, bool repeat) {
     if (count >= 1 && bytes[0] == platform::FunctionKeyByte) {
         int index = FunctionKeyImage(m, function_key);
         if (index >= 0 && winVosk) {
@@ -119,16 +120,17 @@ int VoskView::KeyDown(const char* bytes, long count, int function_key) {
         }
         return 0;
     }
-    // The keyboard latch is the machine's mailbox for keys; a pacing sleep ends at once.
-    int result = KeyPressed(m, bytes, count);
-    if (result == 0) WakeMachine(m);
-    return result;
+    int code = AppleKeyCode(bytes, count);
+    if (code < 0) return 1;
+    PostToMachine(m,
+                  [code, repeat](Machine& m) { TypeAhead(m, static_cast<uint8_t>(code), repeat); });
+    return 0;
 }
 
 void VoskView::keyPressEvent(QKeyEvent* event) {
     platform::HostKey key = platform::TranslateKey(event->key(), event->modifiers(), event->text());
-    if (key.bytes.empty() ||
-        KeyDown(key.bytes.data(), static_cast<long>(key.bytes.size()), key.function_key) != 0)
+    if (key.bytes.empty() || KeyDown(key.bytes.data(), static_cast<long>(key.bytes.size()),
+                                     key.function_key, event->isAutoRepeat()) != 0)
         QWidget::keyPressEvent(event);
 }
 

@@ -17,7 +17,8 @@ class VoskView : public QWidget, public ScreenView {
     ~VoskView() override;
 
     // Returns 0 when the key was taken (by the emulated keyboard or as F5-F8).
-    int KeyDown(const char* bytes, long count, int function_key);
+    // repeat: the host repeats a held key.
+    int KeyDown(const char* bytes, long count, int function_key, bool repeat);
     void Pulse();
 
     // Device pixels per emulated pixel: the zoom on the device's pixels, to the nearest whole.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cards/disk_ii/disk.h"
+#include "core/machine/emulation.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
@@ -56,7 +57,18 @@ class ShellInputTest : public QObject {
         m.emulation->SetRunning(false); // nothing reads the keyboard meanwhile
     }
     void cleanupTestCase() { EndProgram(application_); }
-    void init() { m.keyboard.KeyCode = 0; }
+    void init() {
+        ChangeMachine(m, [](Machine& m) {
+            m.keyboard.KeyCode = 0;
+            ForgetTypedAhead(m);
+        });
+    }
+    // The latch once the keys posted so far have reached the machine.
+    int Latched() {
+        int code = 0;
+        ChangeMachine(m, [&code](Machine& m) { code = m.keyboard.KeyCode.load(); });
+        return code;
+    }
 
     void translated_keys_data() {
         QTest::addColumn<int>("key");
@@ -113,8 +125,23 @@ class ShellInputTest : public QObject {
         QFETCH(int, modifiers);
         QFETCH(int, code);
         QTest::keyClick(winVosk->vEcran, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(int(m.keyboard.KeyCode.load()), code);
+        QCOMPARE(Latched(), code);
         QVERIFY(winVosk->vEcran->hasFocus()); // Tab stays in the view
+    }
+
+    // Typed faster than the program reads, right after Return too: nothing is lost.
+    void keys_typed_ahead_arrive_in_order() {
+        QTest::keyClicks(winVosk->vEcran, "10");
+        QTest::keyClick(winVosk->vEcran, Qt::Key_Return);
+        QTest::keyClicks(winVosk->vEcran, "RUN");
+        std::string typed;
+        ChangeMachine(m, [&typed](Machine& m) {
+            while (m.keyboard.KeyCode.load() & 0x80) {
+                typed += static_cast<char>(m.keyboard.KeyCode.load() & 0x7F);
+                ClearKeyStrobe(m);
+            }
+        });
+        QCOMPARE(QByteArray::fromStdString(typed), QByteArray("10\rRUN"));
     }
 
     void function_keys_switch_images_data() {
@@ -238,13 +265,13 @@ class ShellInputTest : public QObject {
         std::string typed;
         QElapsedTimer timer;
         timer.start();
-        while ((PendingPasteKeys() > 0 || (m.keyboard.KeyCode.load() & 0x80)) &&
-               timer.elapsed() < 20000) {
+        while ((PendingPasteKeys(m) > 0 || (Latched() & 0x80)) && timer.elapsed() < 20000) {
             QTest::qWait(2);
-            if (m.keyboard.KeyCode.load() & 0x80) {
+            ChangeMachine(m, [&typed](Machine& m) {
+                if (!(m.keyboard.KeyCode.load() & 0x80)) return;
                 typed += static_cast<char>(m.keyboard.KeyCode.load() & 0x7F);
                 ClearKeyStrobe(m);
-            }
+            });
         }
         std::string expected = PasteKeys(text);
         for (char& c : expected)

@@ -101,6 +101,7 @@ void RunSlice(Machine& m) {
 void ResetMachine(Machine& m) {
     ResetProcessor(m);
     ResetDevices(m);
+    ForgetTypedAhead(m);
 }
 
 void InitCPU(Machine& m) {
