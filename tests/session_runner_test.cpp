@@ -169,12 +169,23 @@ TEST_F(SettingsRunnerTest, WithoutTheOptionTheFileIsNeitherReadNorWritten) {
 }
 
 TEST_F(SettingsRunnerTest, AFileThatCannotBeWrittenFailsTheRun) {
-    setenv("XDG_CONFIG_HOME", dir.File("missing").c_str(), 1);
+    WriteFileBytes(dir.File("file"), {1});
+    setenv("XDG_CONFIG_HOME", dir.File("file/missing").c_str(), 1);
     RunResult run = Run({"--settings", "--run", "0.01"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.err, "ERREUR SAVE CONFIG\n")) << run.err;
-    EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("missing")))
+    EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("file/missing")))
         << run.err;
+}
+
+TEST_F(SettingsRunnerTest, AMissingSettingsDirectoryIsCreatedAndTheSettingsSaved) {
+    std::string settings = dir.File("new/tarvelin");
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    RunResult run = Run({"--settings", "--speed", "2000", "--run", "0.01"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint8_t> bytes = ReadFileBytes(settings + "/VovuduviVozurIZ_settings");
+    ASSERT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 2000);
 }
 
 } // namespace

@@ -81,7 +81,8 @@ void AddSessionOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec
                        [&m](const std::string&) {
                            return Effect([&m] {
                                settingsChosen = true;
-                               LoadConfig(m);
+                               // A file there that cannot be read has had its alert.
+                               if (LoadConfig(m) == 2) FailLater();
                            });
                        },
                        "read the user's settings file at start and write it at the end"});

@@ -9,7 +9,9 @@ struct Machine;
 // Full path of the settings file.
 std::string ConfigPath();
 
-// 0 when the file was read, 1 when it could not be opened (the settings keep their values).
+// 0 when the file was read; the settings keep their values when it is not: 1 when there is no
+// file, 2 when the file there cannot be read (not a regular file, too long: alerted).
 int32_t LoadConfig(Machine& m);
-// 0 when written, 1 when the file could not be opened.
+// 0 when written (the settings directory is created, mode 700, when missing), 1 when the file
+// could not be written (alerted).
 int32_t SaveConfig(Machine& m);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,11 @@ class File {
     File& operator=(const File&) = delete;
 
     bool Open(const std::string& path, OpenMode mode);
+    // Opens a file to read it without ever waiting on the open or the reads: only a regular file
+    // (a symbolic link is followed) of at most maxBytes bytes is opened. Empty when open, else
+    // why not: the system's words, "not a regular file: a FIFO" (or a device, a socket), or
+    // "N bytes, more than M".
+    std::string OpenToRead(const std::string& path, int64_t maxBytes);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
@@ -40,6 +46,14 @@ class File {
   private:
     int fd_ = -1;
 };
+
+// The whole content of a file opened as OpenToRead opens it: empty when read, else why not.
+std::string ReadWholeRegularFile(const std::string& path, int64_t maxBytes,
+                                 std::vector<uint8_t>* content);
+
+// Creates the directory and those above it that are missing, each with `mode`; empty when the
+// directory is there, else why not.
+std::string MakeDirectories(const std::string& path, unsigned mode);
 
 // Whether anything (a file, a directory, a link) is at path.
 bool PathExists(const std::string& path);

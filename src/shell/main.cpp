@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
         platform::Trace("Joystick %s\n", bJoy->DeviceName(0).c_str());
         if (bJoy->Open(0) == 0) JoyPlug = 1;
     }
+    platform::UseQtAlerts();
     LoadConfig(m);
     if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
-    platform::UseQtAlerts();
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program
 
     auto* application = new VoskApplication(m);
