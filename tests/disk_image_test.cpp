@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "disk/image_file.h"
 #include "disk_fixtures.h"
 #include "platform/files.h"
 
@@ -33,6 +34,16 @@ TEST_F(DiskImageTest, DetectionBySizeAlone) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(DetectImage(platform::EntryRef{fifo}), NoImage) << "a pipe, not opened";
     EXPECT_EQ(m.disk.Drive1.ReadImage(m, fifo), 1);
+    EXPECT_EQ(ImageFileProblem(fifo), "not a regular file: a FIFO");
+    // Refused on its size alone: nothing of it is read, nothing allocated for it.
+    std::string huge = Make({}, "huge.dsk");
+    ASSERT_EQ(::truncate(huge.c_str(), int64_t{2} << 30), 0);
+    EXPECT_EQ(m.disk.Drive1.ReadImage(m, huge), 1);
+    EXPECT_EQ(ImageFileProblem(huge),
+              "2147483648 bytes, more than 232960 (a Disk II image has at most 40 tracks: 163840 "
+              "bytes as DSK, 232960 as NIB)");
+    EXPECT_EQ(ImageFileProblem(Make(std::vector<uint8_t>(3000), "short.dsk")),
+              "3000 bytes, the size of no disk image kind");
     platform::File closed;
     EXPECT_EQ(DetectDSKImage(closed), 1) << "a size that cannot be obtained";
     EXPECT_EQ(DetectNIBImage(closed), 1);

@@ -287,8 +287,11 @@ TEST_F(SessionTest, RestoreWritesBackTheImageItReplaces) {
 }
 
 TEST_F(SessionTest, ImageOfMoreTracksThanTheRecordHoldsIsLeftOut) {
-    std::string big = MakeDsk(dir, "big.dsk", 256, 5);
+    // No loader builds such an image (a DSK has at most 40 tracks): it is put in by hand.
+    std::string big = MakeDsk(dir, "big.dsk", DskMinTracks, 5);
     PutList(m, m.disk.Drive1, {big}, 0);
+    m.disk.Drive1.TrackCount = 256;
+    m.disk.Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{256} * DskTrackLength);
     std::string out = Captured([&] { EXPECT_EQ(Gel(m, session), 0); });
     EXPECT_EQ(out, "Gel: the image of drive 1 (256 tracks) is not stored\n");
     ResetDrives(m);

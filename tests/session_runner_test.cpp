@@ -1,6 +1,9 @@
 // Frozen sessions and the settings file through the runner.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -176,6 +179,19 @@ TEST_F(SettingsRunnerTest, AFileThatCannotBeWrittenFailsTheRun) {
     EXPECT_TRUE(Contains(run.err, "ERREUR SAVE CONFIG\n")) << run.err;
     EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("file/missing")))
         << run.err;
+}
+
+TEST_F(SettingsRunnerTest, AFifoInPlaceOfTheFileFailsTheRunAndIsLeftAlone) {
+    std::remove(File().c_str());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    RunResult run = Run({"--settings", "--run", "0.01"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, "The settings file " + File() +
+                                      " cannot be read (not a regular file: a FIFO)"))
+        << run.err;
+    struct stat st;
+    ASSERT_EQ(::stat(File().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(SettingsRunnerTest, AMissingSettingsDirectoryIsCreatedAndTheSettingsSaved) {

@@ -34,7 +34,8 @@ int Freeze(Machine& m, const std::string& path) {
 // Whether the file begins with the header chunk that every frozen session begins with.
 bool IsFrozenSession(const std::string& path) {
     using namespace session_format;
-    platform::File file(path, platform::OpenMode::ReadOnly);
+    platform::File file;
+    if (!file.OpenToRead(path, kMaxSessionBytes).empty()) return false;
     uint8_t kind = 0xFF, version = 0xFF, byte = 0xFF;
     uint32_t length = 0;
     if (ReadInt8(&file, &kind) != 1 || ReadInt8(&file, &version) != 1 || kind != kHeaderKind ||

@@ -9,6 +9,7 @@
 #include "machine/processor_thread.h"
 #include "machine/switches.h"
 #include "platform/files.h"
+#include "platform/media_file.h"
 #include "sound/speaker.h"
 #include "sound/tape.h"
 
@@ -22,7 +23,12 @@ int InsertTape(Machine& m, const std::string& path) {
     int32_t result = OpenTape(m, path);
     SwitchCPU(m, true);
     if (result == 0) return 0;
-    std::fprintf(stderr, "tarvelin-run: --tape: no audio to play in '%s'\n", path.c_str());
+    platform::File file;
+    if (std::string problem = file.OpenToRead(path, platform::MaxMediaFileBytes); !problem.empty())
+        std::fprintf(stderr, "tarvelin-run: --tape: cannot open '%s': %s\n", path.c_str(),
+                     problem.c_str());
+    else
+        std::fprintf(stderr, "tarvelin-run: --tape: no audio to play in '%s'\n", path.c_str());
     return 1;
 }
 
@@ -51,7 +57,9 @@ void AddSoundOptions(Machine& m, std::vector<OptionSpec>& options) {
                        "sound filter: 0 none, 1 light, 2 medium, 3 heavy"});
     options.push_back({"--tape", "FILE", Stage::Action,
                        [&m](const std::string& path) {
-                           if (platform::FileSize(path) < 0)
+                           // A missing file is a usage error; anything else there that is no
+                           // tape fails the run.
+                           if (!platform::PathExists(path))
                                throw UsageError("--tape: not a readable file: '" + path + "'");
                            return OptionStep([&m, path] { return InsertTape(m, path); });
                        },

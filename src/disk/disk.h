@@ -21,6 +21,7 @@ constexpr int32_t NibImage = 2;
 
 constexpr int32_t DskTrackBytes = 4096; // 16 sectors of 256 bytes
 constexpr int32_t DskMinTracks = 35;
+constexpr int32_t DskMaxTracks = 40;     // the most a Disk II head reaches
 constexpr int32_t DskTrackLength = 6108; // nibbles of a track built from a DSK image
 constexpr int32_t NibTrackLength = 6656; // nibbles of a NIB track, as stored in the file
 constexpr int32_t NibTracks = 35;

@@ -56,12 +56,9 @@ void SDrive::KeepHeadInImage() {
 }
 
 int SDrive::ReadImage(Machine& m, const std::string& path) {
-    // Only regular files are opened: a pipe or a device could block or never end.
-    if (platform::FileSize(path) < 0) return 1;
     WaitForDiskWrites(m); // the file and FileDigest are the writer's until its work has landed
-    platform::File file(path, platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) return 1;
-    file.Seek(0);
+    platform::File file;
+    if (!OpenImageFile(file, path).empty()) return 1;
     if (ReadImageOfItsKind(m, *this, file, path) != 0) return 1;
     Modified = 0;
     FlushedWrites = NibbleWrites;

@@ -55,11 +55,7 @@ uint64_t ContentDigest(const std::vector<uint8_t>& content) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content) {
-    int64_t size = platform::FileSize(path);
-    platform::File file(path, platform::OpenMode::ReadOnly);
-    if (size < 0 || !file.IsOpen()) return false;
-    content->resize(static_cast<size_t>(size));
-    return file.ReadAt(0, content->data(), content->size()) == size;
+    return platform::ReadWholeRegularFile(path, MaxImageFileBytes, content).empty();
 }
 
 int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts) {

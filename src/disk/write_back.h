@@ -28,7 +28,8 @@ ImageCopy CopyImage(SDrive& drive, const std::string& path, std::vector<uint8_t>
 // trace lines when forWrite).
 std::vector<uint8_t> ImageFileContent(const ImageCopy& copy, bool forWrite);
 
-// Digest of a file content; ReadWholeFile gives false when the file cannot be read whole.
+// Digest of a file content; ReadWholeFile gives false when the file cannot be read whole (it
+// reads only a regular file, of at most MaxImageFileBytes).
 uint64_t ContentDigest(const std::vector<uint8_t>& content);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content);
 

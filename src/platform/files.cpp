@@ -28,6 +28,7 @@ template <typename Step> int64_t Complete(size_t count, Step step) {
 
 // What a file that is not a regular file is, for the reason of a refusal.
 std::string NotRegular(mode_t mode) {
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
     if (S_ISDIR(mode)) return std::strerror(EISDIR);
     const char* kind = S_ISFIFO(mode)   ? "a FIFO"
                        : S_ISCHR(mode)  ? "a character device"
@@ -49,18 +50,22 @@ std::string File::OpenToRead(const std::string& path, int64_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     std::string problem;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd, &st) != 0) {
         problem = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
+    } else if (!S_ISREG(st.st_mode)) {
         problem = NotRegular(st.st_mode);
-    else if (st.st_size > maxBytes)
+    } else if (st.st_size > maxBytes) {
+        errno = EFBIG;
         problem = std::to_string(st.st_size) + " bytes, more than " + std::to_string(maxBytes);
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         problem = std::strerror(errno);
+    }
+    int cause = errno;
     if (problem.empty())
         fd_ = fd;
     else
         ::close(fd);
+    errno = cause;
     return problem;
 }
 

@@ -28,11 +28,18 @@ class File {
     // Opens a file to read it without ever waiting on the open or the reads: only a regular file
     // (a symbolic link is followed) of at most maxBytes bytes is opened. Empty when open, else
     // why not: the system's words, "not a regular file: a FIFO" (or a device, a socket), or
-    // "N bytes, more than M".
+    // "N bytes, more than M"; errno then holds the cause (the system's, EISDIR for a directory,
+    // EINVAL for another file that is not regular, EFBIG for one too long).
     std::string OpenToRead(const std::string& path, int64_t maxBytes);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
+    // Hands the open descriptor over to the caller; the File is then closed.
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
     // Each returns the count of bytes moved, or -1 on an error.
     int64_t Read(void* buffer, size_t count);

@@ -94,7 +94,7 @@ void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
 int Degel(Machine& m, const std::string& path) {
     // Only a regular file: a directory reads nothing, a pipe could block for good.
     platform::File file;
-    if (platform::FileSize(path) < 0 || !file.Open(path, platform::OpenMode::ReadOnly)) {
+    if (!file.OpenToRead(path, kMaxSessionBytes).empty()) {
         platform::Trace("ERREUR DEGEL %s\n", path.c_str());
         return 1;
     }

@@ -24,6 +24,9 @@ constexpr int64_t kDriveFixedPart = 26; // the fields before the image and the l
 constexpr uint8_t kHasImage = 0xFF;
 constexpr int32_t kMaxStoredTracks = 255; // the record's track count is one byte
 constexpr uint32_t kMaxPathBytes = 4096;  // with the NUL
+// Above the most a freeze writes (two drives of 255 tracks of 6656 nibbles and 100 list entries
+// of the longest path each: 4.2 MB), so that a longer file is no session and is never read.
+constexpr int64_t kMaxSessionBytes = 8 << 20;
 
 // Whether the record of the drive carries its track image.
 inline bool ImageStored(const SDrive& drive) {

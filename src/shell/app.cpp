@@ -5,6 +5,7 @@
 #include "config/config_window.h"
 #include "disk/disk.h"
 #include "disk/disk_panel.h"
+#include "disk/image_file.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
 #include "platform/alert.h"
@@ -101,7 +102,9 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
     std::vector<std::string> notImages;
     platform::EntryRef ref;
     for (int i = 0; message.FindRef("refs", &ref, i); i++)
-        if (DetectImage(ref) == NoImage) notImages.push_back(ref.FullPath());
+        if (std::string problem = ImageFileProblem(ref.FullPath()); !problem.empty())
+            notImages.push_back(ref.FullPath() + " is not a disk image (DSK or NIB) ! (" + problem +
+                                ")");
     {
         // Locked first: no refresh suspends the processor meanwhile.
         WindowLock lock;
@@ -117,8 +120,8 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
         panel->SetupAll();
         if (thread) platform::resume_thread(thread);
     }
-    for (const std::string& path : notImages)
-        Alert("Disk", path + " is not a disk image (DSK or NIB) !");
+    for (const std::string& text : notImages)
+        Alert("Disk", text);
 }
 
 void VoskApplication::ResumeAfterPanel() {
