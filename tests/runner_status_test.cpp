@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace {
@@ -269,8 +270,9 @@ TEST(RunnerOutput, DiskBootScreenTextHoldsOnlyTheScreen) {
     EXPECT_EQ(std::string(traced.begin(), traced.end()), r.err);
 }
 
-// A modified image whose file became something else is left alone, and the run fails.
-TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
+// An image file changed since the session was frozen: the image is restored write-protected
+// with a notice, and the SAVE typed is refused by DOS rather than written over the file.
+TEST(RunnerOutput, ASessionWhoseImageFileChangedNeverWritesIt) {
     REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
     REQUIRE_TEST_DATA(original, "apple2/blank.dsk");
     TempDir dir;
@@ -283,11 +285,13 @@ TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
     WriteFileBytes(disk, std::vector<uint8_t>(100, 'x'));
     RunResult save =
         RunRunner(Join(start, {"--unfreeze", session, "--type", "SAVE LOST\\r", "--run", "2"}));
-    EXPECT_EQ(save.status, 1);
+    EXPECT_EQ(save.status, 0) << save.err;
     EXPECT_EQ(save.err, "tarvelin-run: The disk image " + disk +
-                            " is no longer a disk image of this kind and size: it was not "
-                            "written back.\n");
+                            " is not the file the session was frozen with: its image is restored "
+                            "write-protected, and nothing is written to the file until it is "
+                            "loaded again.\n");
     EXPECT_EQ(ReadFileBytes(disk), std::vector<uint8_t>(100, 'x'));
+    EXPECT_FALSE(platform::PathExists(disk + ".recovered"));
 }
 
 // The refresh and the flash done on the processor thread give the bytes of a run held for them.

@@ -62,6 +62,10 @@ std::string ReadWholeRegularFile(const std::string& path, int64_t maxBytes,
 // directory is there, else why not.
 std::string MakeDirectories(const std::string& path, unsigned mode);
 
+// The modification time of the file at path (a symbolic link is followed), in nanoseconds since
+// the epoch; -1 when there is none.
+int64_t FileModifiedNs(const std::string& path);
+
 // Whether anything (a file, a directory, a link) is at path.
 bool PathExists(const std::string& path);
 

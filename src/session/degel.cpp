@@ -69,6 +69,34 @@ void RestoreMachine(Machine& m, platform::File* file, int64_t end) {
     m.video.Lo_HiGraph.store((video >> 3) & 1);
 }
 
+// What the session recorded of each drive's image file; null: nothing.
+struct FileRecords {
+    FileSeen seen[2];
+    bool recorded[2] = {false, false};
+    const FileSeen* Of(int number) const {
+        return recorded[number - 1] ? &seen[number - 1] : nullptr;
+    }
+};
+
+void RestoreFiles(platform::File* file, int64_t end, FileRecords& records) {
+    if (!BytesLeft(file, end, 2 * kFileRecordBytes)) {
+        platform::Trace("Degel: file records cut short, left out\n");
+        return;
+    }
+    for (int i = 0; i < 2; i++) {
+        uint8_t number = 0, has = 0;
+        uint64_t digest = 0, bytes = 0, modified = 0;
+        ReadInt8(file, &number);
+        ReadInt8(file, &has);
+        ReadInt64(file, &digest);
+        ReadInt64(file, &bytes);
+        ReadInt64(file, &modified);
+        if (number != i + 1 || has != kHasImage) continue;
+        records.seen[i] = {digest, static_cast<int64_t>(bytes), static_cast<int64_t>(modified)};
+        records.recorded[i] = true;
+    }
+}
+
 void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
     uint8_t slot = 0, selected = 0;
     if (!BytesLeft(file, end, 2) || ReadInt8(file, &slot) != 1 || slot != kDiskSlot) return;
@@ -81,7 +109,6 @@ void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
         drive->FreePlaylist(m);
         if (readable) {
             readable = DegelDiskDrive(file, drive, end);
-            drive->AdoptRestoredImage(m);
         } else {
             platform::Trace("Degel: drive %d record missing, drive left empty\n", drive->Number);
             drive->Init(drive->Number);
@@ -99,6 +126,8 @@ int Degel(Machine& m, const std::string& path) {
         return 1;
     }
     int64_t fileSize = file.Size();
+    FileRecords records;
+    bool disksRestored = false;
     for (;;) {
         uint8_t kind = 0, version = 0;
         if (ReadInt8(&file, &kind) != 1 || ReadInt8(&file, &version) != 1) break;
@@ -113,11 +142,17 @@ int Degel(Machine& m, const std::string& path) {
             if (!RestoreHeader(&file, end)) break;
         } else if (kind == kMachineKind && version == kMachineVersion) {
             RestoreMachine(m, &file, end);
+        } else if (kind == kFilesKind && version == kFilesVersion) {
+            RestoreFiles(&file, end, records);
         } else if (kind == kDiskKind && version == kDiskVersion) {
             RestoreDisks(m, &file, end);
+            disksRestored = true;
         }
         if (chunkEnd > fileSize) break;
         file.Seek(chunkEnd);
     }
+    if (disksRestored)
+        for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2})
+            drive->AdoptRestoredImage(m, records.Of(drive->Number));
     return 0;
 }

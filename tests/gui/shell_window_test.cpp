@@ -341,7 +341,7 @@ class ShellWindowTest : public QObject {
         QVERIFY(m.disk.Drive1.Nibbles != nullptr);
         m.disk.Drive1.Modified = 1;
         // The file is no longer a disk image: the write-back is refused.
-        WriteFileBytes(files.File("old.dsk"), {1, 2, 3});
+        WriteFileBytes(files.File("old.dsk"), std::vector<uint8_t>(150000, 1));
         if (at_quit) {
             EndProgram(application_);
             application_ = nullptr;
@@ -355,7 +355,7 @@ class ShellWindowTest : public QObject {
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{1});
         QVERIFY(shown[0].find(files.File("old.dsk")) != std::string::npos);
-        QCOMPARE(ReadFileBytes(files.File("old.dsk")).size(), size_t{3}); // left as it was
+        QCOMPARE(ReadFileBytes(files.File("old.dsk")).size(), size_t{150000}); // left as it was
     }
 
     void save_tape_while_recording_stops_it() {
