@@ -162,4 +162,21 @@ TEST_F(DiskWriteBackTest, AFailedReplacementLeavesTheFileAndFailsTheEnd) {
     EXPECT_EQ(ReadFileBytes(path), a);
 }
 
+// A leftover of a write-back or a freeze killed midway (no process holds it) goes when the
+// image or the session is next opened.
+TEST_F(DiskWriteBackTest, OpeningAnImageOrASessionTakesAwayItsLeftovers) {
+    std::string path = Make(PatternDsk(35, 1), "disk.dsk");
+    std::string session = dir.File("s.frz");
+    ASSERT_EQ(Traced([&] { return Gel(m, session); }), 0);
+    std::string imageLeftover = dir.File(".disk.dsk.tarvelin-tmp.Ab12Cd");
+    std::string sessionLeftover = dir.File(".s.frz.tarvelin-tmp.Ab12Cd");
+    WriteFileBytes(imageLeftover, Bytes(143360, 0));
+    WriteFileBytes(sessionLeftover, Bytes(100, 0));
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    EXPECT_FALSE(platform::PathExists(imageLeftover));
+    EXPECT_TRUE(platform::PathExists(sessionLeftover)) << "another file's";
+    ASSERT_EQ(Traced([&] { return Degel(m, session); }), 0);
+    EXPECT_FALSE(platform::PathExists(sessionLeftover));
+}
+
 } // namespace

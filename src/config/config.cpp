@@ -88,6 +88,7 @@ std::string ConfigPath() {
 
 int32_t LoadConfig(Machine& m) {
     std::string path = ConfigPath();
+    platform::RemoveStaleTemporaries(path);
     platform::File file;
     std::string problem = file.OpenToRead(path, kMaxConfigBytes);
     if (!problem.empty()) {

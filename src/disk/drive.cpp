@@ -58,6 +58,7 @@ void SDrive::KeepHeadInImage() {
 
 int SDrive::ReadImage(Machine& m, const std::string& path) {
     WaitForDiskWrites(m); // the file and Seen are the writer's until its work has landed
+    platform::RemoveStaleTemporaries(path);
     platform::File file;
     if (!OpenImageFile(file, path).empty()) return 1;
     if (ReadImageOfItsKind(m, *this, file, path) != 0) return 1;

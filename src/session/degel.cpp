@@ -5,6 +5,7 @@
 #include "machine/cpu.h"
 #include "machine/machine.h"
 #include "machine/processor_thread.h"
+#include "platform/safe_file.h"
 #include "platform/trace.h"
 #include "session/field_io.h"
 #include "session/session.h"
@@ -119,6 +120,7 @@ void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
 } // namespace
 
 int Degel(Machine& m, const std::string& path) {
+    platform::RemoveStaleTemporaries(path);
     // Only a regular file: a directory reads nothing, a pipe could block for good.
     platform::File file;
     if (!file.OpenToRead(path, kMaxSessionBytes).empty()) {
