@@ -94,23 +94,20 @@ platform::RomFile InitBus(Machine& m, std::string* problem) {
     }
     int64_t size = file.Size();
     if (opened == platform::RomFile::Refused || !ReadRomImage(m, file, size)) {
-        if (opened == platform::RomFile::Refused)
-            platform::ShowAlert("",
-                                "'" + path + "' is not a firmware image (" + reason +
-                                    "). The built-in firmware is used instead.",
-                                "Too bad");
-        else
-            platform::ShowAlert("",
-                                "'" + path + "' has " + std::to_string(size) +
-                                    " bytes; the sizes accepted are 20480 (4096 bytes, then "
-                                    "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
-                                    "The built-in firmware is used instead.",
-                                "Too bad");
+        bool refused = opened == platform::RomFile::Refused;
+        platform::ShowAlert("",
+                            "'" + path + "' " +
+                                (refused ? "is not a firmware image (" + reason + ")"
+                                         : "has " + std::to_string(size) +
+                                               " bytes; the sizes accepted are 20480 (4096 "
+                                               "bytes, then $C000-$FFFF), 16384 ($C000-$FFFF) "
+                                               "and 12288 ($D000-$FFFF)") +
+                                ". The built-in firmware is used instead.",
+                            "Too bad");
         if (problem)
-            *problem = path + ": not a firmware image: " +
-                       (opened == platform::RomFile::Refused
-                            ? reason
-                            : std::to_string(size) + " bytes, not 20480, 16384 or 12288");
+            *problem =
+                path + ": not a firmware image: " +
+                (refused ? reason : std::to_string(size) + " bytes, not 20480, 16384 or 12288");
         return UseBuiltinRom(m, platform::RomFile::Refused);
     }
     InitMem(m);
