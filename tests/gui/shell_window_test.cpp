@@ -7,11 +7,16 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "disk/disk_panel.h"
 #include "sound/tape_panel.h"
 
+#include "config/config.h"
 #include "disk/disk.h"
 #include "machine/processor_thread.h"
 #include "platform/qt_file_panel.h"
@@ -414,6 +419,41 @@ class ShellWindowTest : public QObject {
         std::vector<uint8_t> saved = ReadFileBytes(home_.File("VovuduviVozurIZ_settings"));
         QCOMPARE(saved.size(), size_t{21});
         QCOMPARE(saved[0] | saved[1] << 8, 1234);
+    }
+
+    // FIFOs in place of the settings file and of both firmware files: each is refused at once
+    // with its reason (none is waited on), and the window opens on the built-in firmware.
+    void fifos_in_place_of_files_alert_and_the_window_opens() {
+        Machine& m = *machine_;
+        TempDir roms;
+        for (const char* name : {"Apple2.rom", "character.rom"})
+            QCOMPARE(::mkfifo(roms.File(name).c_str(), 0600), 0);
+        std::string settings = home_.File("VovuduviVozurIZ_settings");
+        std::remove(settings.c_str());
+        QCOMPARE(::mkfifo(settings.c_str(), 0600), 0);
+        const char* firmware = std::getenv("TARVELIN_ROM_DIR");
+        std::string usual = firmware ? firmware : "";
+        setenv("TARVELIN_ROM_DIR", roms.path().c_str(), 1);
+        TakeAlerts();
+        LoadConfig(m);
+        JoyPlug = 0;
+        application_ = new VoskApplication(m);
+        QTest::qWait(50);
+        if (usual.empty())
+            unsetenv("TARVELIN_ROM_DIR");
+        else
+            setenv("TARVELIN_ROM_DIR", usual.c_str(), 1);
+        std::remove(settings.c_str());
+        QVERIFY(winVosk->isVisible());
+        std::vector<std::string> shown = TakeAlerts(); // with the sound device's, on some hosts
+        for (const char* name : {"VovuduviVozurIZ_settings", "Apple2.rom", "character.rom"})
+            QCOMPARE(std::count_if(shown.begin(), shown.end(),
+                                   [name](const std::string& text) {
+                                       return text.find(name) != std::string::npos &&
+                                              text.find("(not a regular file: a FIFO)") !=
+                                                  std::string::npos;
+                                   }),
+                     1);
     }
 };
 
