@@ -10,15 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string directory = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/config-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-        return pattern;
+        std::string made = fuzz_support::ScratchDirectory("config-fuzz");
+        setenv("XDG_CONFIG_HOME", made.c_str(), 1);
+        return made;
     }();
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
     Machine& m = *machine;
-    fuzz_support::WriteInput(m, nullptr, 0); // silences the trace lines
+    fuzz_support::WriteInput(m, nullptr, 0); // quiet
     std::string path = ConfigPath();
     if (!platform::ReplaceFileContent(path, data, size, nullptr)) std::abort();
     LoadConfig(m);

@@ -9,6 +9,7 @@
 #include "window/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_support::Quiet();
     try {
         CommandLine line = ParseCommandLine(fuzz_support::SplitArguments(data, size));
         if (line.zoom_level < 0 || line.zoom_level > 8) std::abort();

@@ -4,8 +4,10 @@
 
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_file.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_support::Quiet(); // the decoder traces the odd fields it meets
     if (size < 2) return 0;
     // A track image with `tracks` copies of the input track: the decoder meets every track
     // number it may find in the address fields.

@@ -1,4 +1,4 @@
-// What the session fuzz targets share: the scratch file the input goes through, and a run of
+// What the fuzz targets share: silence, the scratch file the input goes through, and a run of
 // the disk controller over the restored drives.
 #pragma once
 
@@ -13,21 +13,45 @@
 
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
+#include "core/platform/alert.h"
+#include "core/platform/trace.h"
 
 namespace fuzz_support {
 
-// A temporary file, removed at exit; the first call also silences the trace lines (they would
-// only slow the runs down) and puts the drives of m in their start state.
+// Silences the trace lines and the alerts and sends standard output nowhere, once: a target
+// prints nothing for an input (with -jobs, every line would go to the job's log, for each of
+// millions of inputs).
+inline void Quiet() {
+    static const bool done = [] {
+        platform::SetTraceSink([](const char*) {});
+        platform::SetAlertHandler(
+            [](const std::string&, const std::string&, const std::string&) {});
+        if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+        return true;
+    }();
+    (void)done;
+}
+
+// A directory of the target's own under $TMPDIR (or /tmp), made at the first call.
+inline std::string ScratchDirectory(const char* name) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
+    if (!::mkdtemp(dir.data())) std::abort();
+    return dir;
+}
+
+// A temporary file, removed at exit; the first call also makes the target quiet and puts the
+// drives of m in their start state.
 inline const std::string& WriteInput(Machine& m, const uint8_t* data, size_t size) {
     static std::string path;
     static int fd = -1;
     if (fd < 0) {
+        Quiet();
         const char* tmp = std::getenv("TMPDIR");
         path = std::string(tmp && *tmp ? tmp : "/tmp") + "/session-fuzz-XXXXXX";
         fd = ::mkstemp(path.data());
         if (fd < 0) std::abort();
         std::atexit([] { ::unlink(path.c_str()); });
-        if (!std::freopen("/dev/null", "w", stdout)) std::abort();
         InitDisk(m);
     }
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();

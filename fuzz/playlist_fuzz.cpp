@@ -14,9 +14,7 @@
 
 namespace {
 std::string Scratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/playlist-fuzz-XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
+    std::string dir = fuzz_support::ScratchDirectory("playlist-fuzz");
     std::vector<uint8_t> dsk(35 * DskTrackBytes, 0), nib(NibImageBytes, 0xFF), text(100, 'x');
     for (auto [name, bytes] : {std::pair{"a.dsk", &dsk}, {"b.nib", &nib}, {"c.txt", &text}})
         if (!platform::ReplaceFileContent(dir + "/" + name, bytes->data(), bytes->size(), nullptr))
@@ -29,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string dir = Scratch();
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
     Machine& m = *machine;
-    fuzz_support::WriteInput(m, nullptr, 0); // silences the trace lines, puts the drives at start
+    fuzz_support::WriteInput(m, nullptr, 0); // quiet, the drives at start
     platform::Message msg(platform::MessageCode("vkfd"));
     std::string name;
     for (size_t i = 0; i <= size; i++) {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AddSessionOptions(m, driver, all);
         return all;
     }();
-    fuzz_support::WriteInput(m, nullptr, 0); // silences the trace lines
+    fuzz_support::WriteInput(m, nullptr, 0); // quiet
     std::vector<std::string> args = fuzz_support::SplitArguments(data, size);
     for (size_t i = 0; i < args.size(); i++) {
         for (const OptionSpec& option : options) {

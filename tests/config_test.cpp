@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
@@ -13,6 +14,8 @@
 #include "core/platform/safe_file.h"
 #include "core/sound/speaker.h"
 #include "core/video/graphic.h"
+#include <sys/stat.h>
+
 #include "test_support.h"
 
 namespace {
@@ -147,11 +150,66 @@ TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {
     }
 }
 
-TEST_F(ConfigTest, UnwritableDirectoryIsReported) {
-    setenv("XDG_CONFIG_HOME", dir.File("missing/dir").c_str(), 1);
+TEST_F(ConfigTest, AMissingSettingsDirectoryIsCreatedPrivate) {
+    std::string settings = dir.File("missing/dir");
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveConfig(m), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR SAVE CONFIG\n");
+    EXPECT_EQ(SaveConfig(m), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadFileBytes(settings + "/VovuduviVozurIZ_settings"), kDefaultBytes);
+    struct stat st;
+    ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ConfigTest, ASettingsDirectoryThatCannotBeMadeIsReported) {
+    WriteFileBytes(dir.File("file"), {1});
+    setenv("XDG_CONFIG_HOME", dir.File("file/dir").c_str(), 1);
+    std::vector<std::string> alerts = RecordAlerts([&] {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(SaveConfig(m), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR SAVE CONFIG\n");
+    });
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(dir.File("file") + ": Not a directory"), std::string::npos)
+        << alerts[0];
+}
+
+// A settings file that is not one: refused with the reason at once, the settings kept, and the
+// file left as it is by the save at the end.
+TEST_F(ConfigTest, ASettingsFileThatIsNotOneIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file: a FIFO"},
+        {"a link to /dev/zero",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+         "not a regular file: a character device"},
+        {"a file of 2 MiB",
+         [](const std::string& path) { WriteFileBytes(path, Bytes(2 << 20, 0x10)); },
+         "2097152 bytes, more than 1048576"},
+    };
+    for (const Case& c : cases) {
+        std::remove(File().c_str());
+        c.make(File());
+        SetSpeed(m, 3000);
+        std::vector<std::string> alerts = RecordAlerts([&] {
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(LoadConfig(m), 2);
+            EXPECT_EQ(SaveConfig(m), 1);
+            testing::internal::GetCapturedStdout();
+        });
+        EXPECT_EQ(m.clock.Speed.load(), 3000) << c.what;
+        ASSERT_EQ(alerts.size(), 2u) << c.what;
+        EXPECT_EQ(alerts[0], "The settings file " + File() + " cannot be read (" + c.reason +
+                                 "); the settings keep their values.")
+            << c.what;
+        EXPECT_NE(alerts[1].find(c.reason), std::string::npos) << c.what << ": " << alerts[1];
+    }
 }
 
 TEST_F(ConfigTest, AFailedReplacementLeavesTheOldFile) {

@@ -70,7 +70,8 @@ TEST_F(DskImageTest, SixAndTwoRoundTripAndTable) {
 
 TEST_F(DskImageTest, SizesOfDskImages) {
     const std::pair<int64_t, int> cases[] = {
-        {143360, 0}, {163840, 0}, {143359, 1}, {139264, 1}, {0, 1}, {143361, 1},
+        {143360, 0}, {163840, 0}, {143359, 1}, {139264, 1},
+        {0, 1},      {143361, 1}, {167936, 1}, // 41 tracks: more than a Disk II head reaches
     };
     for (auto [size, refused] : cases) {
         std::string path = Make(std::vector<uint8_t>(static_cast<size_t>(size)));

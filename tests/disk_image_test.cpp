@@ -9,6 +9,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "core/platform/files.h"
+#include "cards/disk_ii/image_file.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -33,6 +34,16 @@ TEST_F(DiskImageTest, DetectionBySizeAlone) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(DetectImage(platform::EntryRef{fifo}), NoImage) << "a pipe, not opened";
     EXPECT_EQ(m.disk.Drive1.ReadImage(m, fifo), 1);
+    EXPECT_EQ(ImageFileProblem(fifo), "not a regular file: a FIFO");
+    // Refused on its size alone: nothing of it is read, nothing allocated for it.
+    std::string huge = Make({}, "huge.dsk");
+    ASSERT_EQ(::truncate(huge.c_str(), int64_t{2} << 30), 0);
+    EXPECT_EQ(m.disk.Drive1.ReadImage(m, huge), 1);
+    EXPECT_EQ(ImageFileProblem(huge),
+              "2147483648 bytes, more than 232960 (a Disk II image has at most 40 tracks: 163840 "
+              "bytes as DSK, 232960 as NIB)");
+    EXPECT_EQ(ImageFileProblem(Make(std::vector<uint8_t>(3000), "short.dsk")),
+              "3000 bytes, the size of no disk image kind");
     platform::File closed;
     EXPECT_EQ(DetectDSKImage(closed), 1) << "a size that cannot be obtained";
     EXPECT_EQ(DetectNIBImage(closed), 1);
@@ -116,38 +127,55 @@ TEST_F(DiskImageTest, CloseOfNothing) {
     EXPECT_NE(m.disk.Drive1.Nibbles, nullptr) << "nothing closed without a path";
 }
 
-// A modified image goes back only to a file that is still an image of its kind and size.
-TEST_F(DiskImageTest, WriteBackOnlyToTheSameKindAndSize) {
+// A modified image goes back to its file when it is still an image of its kind and size, or when
+// it has gone or been cut short (what is left kept as NAME.1.bak); anything else put there is
+// left untouched and the image goes beside it, as NAME.recovered.
+TEST_F(DiskImageTest, WriteBackOnlyOverItsOwnKindOrAFileGoneOrCutShort) {
     struct Case {
         const char* what;
         std::vector<uint8_t> image;
         std::vector<uint8_t> replacement; // empty: the file is deleted
+        bool writtenBack;
+        const char* trace; // after the path
     };
     const Case cases[] = {
-        {"DSK replaced by a longer DSK", PatternDsk(35, 1), PatternDsk(40, 2)},
-        {"DSK replaced by a NIB", PatternDsk(35, 1), PatternNib(2)},
-        {"DSK replaced by a text", PatternDsk(35, 1), std::vector<uint8_t>(100, 'x')},
-        {"DSK deleted", PatternDsk(35, 1), {}},
-        {"NIB replaced by a DSK", PatternNib(1), PatternDsk(35, 2)},
-        {"NIB truncated", PatternNib(1), std::vector<uint8_t>(232959, 1)},
+        {"DSK replaced by a longer DSK", PatternDsk(35, 1), PatternDsk(40, 2), false,
+         " is no longer a disk image of this kind and size\n"},
+        {"DSK replaced by a NIB", PatternDsk(35, 1), PatternNib(2), false,
+         " is no longer a disk image of this kind and size\n"},
+        {"DSK cut short", PatternDsk(35, 1), std::vector<uint8_t>(100, 'x'), true,
+         " was cut short outside the drive: its content is kept as "},
+        {"DSK deleted",
+         PatternDsk(35, 1),
+         {},
+         true,
+         " had gone outside the drive: the drive's image is written there again\n"},
+        {"NIB truncated", PatternNib(1), std::vector<uint8_t>(232959, 1), true,
+         " was cut short outside the drive: the drive's image is written there again\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string path = Make(c.image, "image");
+        TempDir place;
+        std::string path = place.File("image");
+        WriteFileBytes(path, c.image);
         ASSERT_EQ(Load(m.disk.Drive1, path), 0);
         m.disk.Drive1.Modified = 1;
         if (c.replacement.empty())
             std::remove(path.c_str());
         else
             WriteFileBytes(path, c.replacement);
-        EXPECT_EQ(Close(m.disk.Drive1, path), 2);
-        EXPECT_EQ(trace, "Disk image not written back: " + path +
-                             " is no longer a disk image of this kind and size\n");
+        EXPECT_EQ(Close(m.disk.Drive1, path), c.writtenBack ? 0 : 2);
+        EXPECT_NE(trace.find((c.writtenBack ? "Disk image " : "Disk image not written back: ") +
+                             path + c.trace),
+                  std::string::npos)
+            << trace;
         EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr) << "the image is released";
-        if (c.replacement.empty())
-            EXPECT_EQ(platform::FileSize(path), -1) << "not created";
-        else
+        EXPECT_EQ(ReadFileBytes(c.writtenBack ? path : path + ".recovered"), c.image);
+        if (!c.writtenBack) {
             EXPECT_EQ(ReadFileBytes(path), c.replacement) << "left untouched";
+        } else if (!c.replacement.empty()) {
+            EXPECT_EQ(ReadFileBytes(path + ".1.bak"), c.replacement) << "what was left, kept";
+        }
     }
 }
 

@@ -158,10 +158,11 @@ TEST_F(PlaylistTest, ASwitchReportsALostWriteBack) {
     std::string b = Make(PatternDsk(35, 2), "b.dsk");
     LoadList(m.disk.Drive1, {a, b});
     Rewrite(m.disk.Drive1, PatternDsk(35, 7));
-    WriteFileBytes(a, std::vector<uint8_t>(10, 'x'));
+    WriteFileBytes(a, PatternNib(3)); // another program's, longer: not the drive's to replace
     EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 1); }), SwitchWriteFailed);
     EXPECT_NE(trace.find("Disk image not written back: " + a), std::string::npos) << trace;
-    EXPECT_EQ(ReadFileBytes(a), std::vector<uint8_t>(10, 'x'));
+    EXPECT_EQ(ReadFileBytes(a), PatternNib(3));
+    EXPECT_EQ(ReadFileBytes(a + ".recovered"), PatternDsk(35, 7)) << "the changes kept beside it";
     EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
     EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
@@ -188,7 +189,8 @@ TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
     LoadList(m.disk.Drive2, {b});
     Rewrite(m.disk.Drive2, PatternDsk(35, 13));
     std::remove(b.c_str());
-    EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 2) << "a lost write-back is reported";
+    EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 0) << "a file gone is made again";
+    EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 13));
 }
 
 TEST(MessageTest, TypedNamedFields) {

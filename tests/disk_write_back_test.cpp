@@ -1,5 +1,6 @@
 // Write-backs of modified images: read-only files, files changed behind the drive's back, and
 // failed replacements.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -79,30 +80,37 @@ TEST_F(DiskWriteBackTest, AFileChangedBehindTheDrivesBackIsKeptAsBackup) {
     }
 }
 
+// A file that is not as the session last saw it (its content, or only its time, changed since
+// the freeze) is not the one the session's image belongs to: the image is restored
+// write-protected and left out of the write-backs.
 TEST_F(DiskWriteBackTest, ARestoredSessionDoesNotOverwriteLaterSaves) {
     const Bytes a = PatternDsk(35, 1), b = PatternDsk(35, 2), later = PatternDsk(35, 4);
-    for (bool savedSince : {false, true}) {
-        SCOPED_TRACE(savedSince ? "file saved since the freeze" : "file as frozen");
+    enum class Since { Nothing, Saved, Touched };
+    for (Since since : {Since::Nothing, Since::Saved, Since::Touched}) {
+        SCOPED_TRACE(static_cast<int>(since));
         std::string path = Make(a, "disk.dsk");
         std::remove((path + ".1.bak").c_str());
         PutList(path);
         std::string session = dir.File("state.frz");
         ASSERT_EQ(Traced([&] { return Gel(m, session); }), 0);
         Free();
-        if (savedSince) WriteFileBytes(path, later);
+        if (since == Since::Saved) WriteFileBytes(path, later);
+        if (since == Since::Touched) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
         ASSERT_EQ(Traced([&] { return Degel(m, session); }), 0);
         std::string other = Make(b, "change.dsk");
         ASSERT_EQ(Load(m.disk.Drive2, other), 0);
         std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(),
                     size_t{35} * DskTrackLength);
         m.disk.Drive1.Modified = 1;
+        EXPECT_EQ(m.disk.Drive1.Protect, since == Since::Nothing ? 0 : 1);
         ASSERT_EQ(Free(), 0) << trace;
-        EXPECT_EQ(ReadFileBytes(path), b);
-        if (savedSince) {
-            EXPECT_EQ(ReadFileBytes(path + ".1.bak"), later);
-        } else {
-            EXPECT_FALSE(platform::PathExists(path + ".1.bak"));
-        }
+        EXPECT_EQ(ReadFileBytes(path), since == Since::Nothing ? b
+                                       : since == Since::Saved ? later
+                                                               : a);
+        EXPECT_FALSE(platform::PathExists(path + ".1.bak"));
     }
 }
 
@@ -152,6 +160,23 @@ TEST_F(DiskWriteBackTest, AFailedReplacementLeavesTheFileAndFailsTheEnd) {
               std::string::npos)
         << trace;
     EXPECT_EQ(ReadFileBytes(path), a);
+}
+
+// A leftover of a write-back or a freeze killed midway (no process holds it) goes when the
+// image or the session is next opened.
+TEST_F(DiskWriteBackTest, OpeningAnImageOrASessionTakesAwayItsLeftovers) {
+    std::string path = Make(PatternDsk(35, 1), "disk.dsk");
+    std::string session = dir.File("s.frz");
+    ASSERT_EQ(Traced([&] { return Gel(m, session); }), 0);
+    std::string imageLeftover = dir.File(".disk.dsk.tarvelin-tmp.Ab12Cd");
+    std::string sessionLeftover = dir.File(".s.frz.tarvelin-tmp.Ab12Cd");
+    WriteFileBytes(imageLeftover, Bytes(143360, 0));
+    WriteFileBytes(sessionLeftover, Bytes(100, 0));
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    EXPECT_FALSE(platform::PathExists(imageLeftover));
+    EXPECT_TRUE(platform::PathExists(sessionLeftover)) << "another file's";
+    ASSERT_EQ(Traced([&] { return Degel(m, session); }), 0);
+    EXPECT_FALSE(platform::PathExists(sessionLeftover));
 }
 
 } // namespace

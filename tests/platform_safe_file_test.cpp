@@ -2,7 +2,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cerrno>
 #include <string>
@@ -104,6 +108,57 @@ TEST(SafeFileTest, AFileWithoutWritePermissionCannotBeReplaced) {
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_FALSE(platform::CanReplaceFile(path)) << "also for the superuser";
     EXPECT_FALSE(platform::CanReplaceFile(dir.File("missing")));
+}
+
+// .t.dsk.tarvelin-tmp. and the six characters of mkostemp.
+bool IsTemporaryOfTarget(const std::string& name) {
+    return name.starts_with(".t.dsk.tarvelin-tmp.") && name.size() == 26;
+}
+
+// A process killed while it replaces a file leaves its temporary, named for what it is; the next
+// look beside the file takes away the leftovers that no process holds, and nothing else.
+TEST(SafeFileTest, LeftoverTemporariesNoProcessHoldsAreRemoved) {
+    TempDir dir;
+    std::string target = dir.File("t.dsk");
+    WriteFileBytes(target, kOld);
+    for (int kill = 0; kill < 3; kill++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::ReplacementFile replacement(target);
+            replacement.Write(kNew.data(), kNew.size());
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    const std::vector<std::string> kept = {
+        ".t.dsk.abcdef",                   // an earlier build's name: maybe the user's
+        ".t.dsk.tarvelin-tmp.abcdefg",     // not the length of ours
+        "t.dsk.tarvelin-tmp.abcdef",       // not hidden
+        ".other.dsk.tarvelin-tmp.abcdef"}; // beside another file
+    for (const std::string& name : kept)
+        WriteFileBytes(dir.File(name), {1});
+    WriteFileBytes(dir.File(".t.dsk.1.bak.tarvelin-tmp.abcdef"), {2}); // a backup's, left over
+    platform::ReplacementFile live(target); // held by this process: not a leftover
+    ASSERT_TRUE(live.IsOpen()) << live.Error();
+    std::vector<std::string> names = Names(dir.path());
+    EXPECT_EQ(names.size(), 1 + 3 + kept.size() + 1 + 1);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), IsTemporaryOfTarget), 3 + 1)
+        << "the temporaries say what they are";
+
+    platform::RemoveStaleTemporaries(target);
+    names = Names(dir.path());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("t.dsk");
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(names.size(), expected.size() + 1);
+    names.erase(std::find_if(names.begin(), names.end(), IsTemporaryOfTarget));
+    EXPECT_EQ(names, expected) << "the live one stays";
+    EXPECT_TRUE(live.Write(kNew.data(), kNew.size()) && live.Commit()) << live.Error();
+    EXPECT_EQ(ReadFileBytes(target), kNew);
 }
 
 } // namespace

@@ -2,10 +2,16 @@
 // standard output, and the periodic work giving the same files however it is done.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "core/platform/files.h"
 #include "test_support.h"
 
 namespace {
@@ -119,6 +125,91 @@ TEST_F(RunnerStatusTest, MissingFirmwareNamesTheDirectorySearched) {
                   absentDir + "\ntarvelin-run: 'character.rom' not found\n");
 }
 
+// Files that are no files of their kind: a FIFO never waited on, a size out of bounds never
+// read; each is refused with its reason and fails the run.
+TEST_F(RunnerStatusTest, FilesThatAreNotOfTheirKindFailTheRun) {
+    std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string sparse = dir.File("huge.dsk");
+    WriteFileBytes(sparse, {});
+    ASSERT_EQ(::truncate(sparse.c_str(), int64_t{2} << 30), 0); // sparse: nothing is stored
+    auto romDir = [](const std::string& name, const std::vector<uint8_t>* bytes) {
+        auto other = std::make_shared<TempDir>();
+        WriteFileBytes(other->File("Apple2.rom"), std::vector<uint8_t>(20480, 0));
+        WriteFileBytes(other->File("character.rom"), std::vector<uint8_t>(2048, 0));
+        std::remove(other->File(name).c_str());
+        if (bytes)
+            WriteFileBytes(other->File(name), *bytes);
+        else
+            EXPECT_EQ(::mkfifo(other->File(name).c_str(), 0600), 0);
+        return other;
+    };
+    const std::vector<uint8_t> one(1, 0), twice(4096, 0);
+    struct Case {
+        const char* what;
+        std::shared_ptr<TempDir> roms; // a firmware directory of its own
+        std::vector<std::string> args;
+        int status;
+        std::string err; // in standard error
+    } cases[] = {
+        {"firmware FIFO",
+         romDir("Apple2.rom", nullptr),
+         {},
+         1,
+         "Apple2.rom' is not a firmware image (not a regular file: a FIFO)"},
+        {"character FIFO",
+         romDir("character.rom", nullptr),
+         {},
+         1,
+         "character.rom' is not a character set (not a regular file: a FIFO)"},
+        {"character of 1 byte",
+         romDir("character.rom", &one),
+         {},
+         1,
+         "character.rom' has 1 bytes; the size accepted is 2048"},
+        {"character of 4096 bytes",
+         romDir("character.rom", &twice),
+         {},
+         1,
+         "character.rom' has 4096 bytes; the size accepted is 2048"},
+        {"disk FIFO",
+         nullptr,
+         {"--disk1", fifo},
+         1,
+         "--disk1: cannot open '" + fifo + "': not a regular file: a FIFO"},
+        {"disk of 2 GiB",
+         nullptr,
+         {"--disk1", sparse},
+         1,
+         "--disk1: not a disk image, left out: '" + sparse +
+             "' (2147483648 bytes, more than 232960 (a Disk II image has at most 40 tracks: "
+             "163840 bytes as DSK, 232960 as NIB))"},
+        {"session FIFO",
+         nullptr,
+         {"--unfreeze", fifo},
+         1,
+         "--unfreeze: cannot open '" + fifo + "': not a regular file: a FIFO"},
+        {"tape FIFO",
+         nullptr,
+         {"--tape", fifo},
+         1,
+         "--tape: cannot open '" + fifo + "': not a regular file: a FIFO"},
+        {"memory image FIFO",
+         nullptr,
+         {"--memory-image", fifo},
+         2,
+         "--memory-image: not a readable 64 KiB file: '" + fifo + "' (not a regular file: a FIFO)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.roms) args.insert(args.begin(), {"--rom-dir", c.roms->path()});
+        args.insert(args.end(), {"--run", "0.01"});
+        RunResult r = Run(args);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+    }
+}
+
 TEST_F(RunnerStatusTest, HelpAnywhereListsTheEnvironmentAndTheStatuses) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--help"}, {"--run", "1", "-h"}, {"--bogus", "--help"}, {"--type", "x", "--help"}}) {
@@ -185,8 +276,9 @@ TEST(RunnerOutput, DiskBootScreenTextHoldsOnlyTheScreen) {
     EXPECT_EQ(quiet.err, "") << "asked for nowhere, the trace lines go nowhere";
 }
 
-// A modified image whose file became something else is left alone, and the run fails.
-TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
+// An image file changed since the session was frozen: the image is restored write-protected
+// with a notice, and the SAVE typed is refused by DOS rather than written over the file.
+TEST(RunnerOutput, ASessionWhoseImageFileChangedNeverWritesIt) {
     REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
     REQUIRE_TEST_DATA(original, "apple2/blank.dsk");
     TempDir dir;
@@ -199,11 +291,13 @@ TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
     WriteFileBytes(disk, std::vector<uint8_t>(100, 'x'));
     RunResult save =
         RunRunner(Join(start, {"--unfreeze", session, "--type", "SAVE LOST\\r", "--run", "2"}));
-    EXPECT_EQ(save.status, 1);
+    EXPECT_EQ(save.status, 0) << save.err;
     EXPECT_EQ(save.err, "tarvelin-run: The disk image " + disk +
-                            " is no longer a disk image of this kind and size: it was not "
-                            "written back.\n");
+                            " is not the file the session was frozen with: its image is restored "
+                            "write-protected, and nothing is written to the file until it is "
+                            "loaded again.\n");
     EXPECT_EQ(ReadFileBytes(disk), std::vector<uint8_t>(100, 'x'));
+    EXPECT_FALSE(platform::PathExists(disk + ".recovered"));
 }
 
 // The refresh and the flash done on the processor thread give the bytes of a run held for them.

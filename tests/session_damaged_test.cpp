@@ -16,7 +16,7 @@ using namespace session_test;
 // Offsets in the session written by the fixture: drive 1 holds a 35-track DSK with one list
 // entry, drive 2 a NIB with one.
 struct Layout {
-    size_t machine, disk, record1, image1, path1, record2, image2, path2, cards, endMark;
+    size_t machine, disk, record1, image1, path1, record2, image2, path2, files, cards, endMark;
 };
 
 void Put32(Bytes& file, size_t at, uint32_t value) {
@@ -76,8 +76,13 @@ const DamageCase kCases[] = {
      Drive::Empty},
     {"inside drive 2's image", [](Bytes& f, const Layout& l) { CutAt(f, l.image2 + 5); }, true,
      Drive::Restored, Drive::Empty},
-    {"inside drive 2's path", [](Bytes& f, const Layout& l) { CutAt(f, l.cards - 1); }, true,
+    {"inside drive 2's path", [](Bytes& f, const Layout& l) { CutAt(f, l.files - 1); }, true,
      Drive::Restored, Drive::Empty},
+    // Without what the session saw of the files, each file holds its image as restored.
+    {"without the file records", [](Bytes& f, const Layout& l) { CutAt(f, l.files); }, true,
+     Drive::Restored, Drive::Restored},
+    {"inside the file records", [](Bytes& f, const Layout& l) { CutAt(f, l.files + 30); }, true,
+     Drive::Restored, Drive::Restored},
     {"without the cards", [](Bytes& f, const Layout& l) { CutAt(f, l.cards); }, true,
      Drive::Restored, Drive::Restored},
     {"without the end mark", [](Bytes& f, const Layout& l) { CutAt(f, l.endMark); }, true,
@@ -186,7 +191,8 @@ class DamagedSessionTest : public MachineTest {
         layout.record2 = layout.path1 + 4 + a.size() + 1;
         layout.image2 = layout.record2 + 30;
         layout.path2 = layout.image2 + 35 * 6656;
-        layout.cards = layout.path2 + 4 + n.size() + 1;
+        layout.files = layout.path2 + 4 + n.size() + 1;
+        layout.cards = layout.files + 6 + 2 * 26;
         layout.endMark = layout.cards + 6 + (good[layout.cards + 2] | good[layout.cards + 3] << 8);
         ASSERT_EQ(layout.endMark + 2, good.size());
     }
@@ -253,8 +259,9 @@ TEST_F(DamagedSessionTest, HeadBeyondTheImageStopsAtItsLastTrack) {
     ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
 }
 
-// A session names files the user never chose in this run: a modified image is written back
-// only over a disk image of its own kind and size.
+// A session edited to name a file the user never chose in this run: the file is not the one the
+// session saw (nor, for a session that recorded nothing of it, one holding the image), so the
+// image is restored write-protected and nothing is ever written to that path or beside it.
 TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage) {
     struct Target {
         const char* name;
@@ -268,9 +275,10 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
          }},
         {"text file of a DSK's size",
          [&] {
-             WriteFileBytes(dir.File("big.txt"), Bytes(35 * 4096 + 1, 't'));
+             WriteFileBytes(dir.File("big.txt"), Bytes(35 * 4096, 't'));
              return dir.File("big.txt");
          }},
+        {"another 35-track DSK", [&] { return MakeDsk(dir, "other.dsk", 35, 9); }},
         {"40-track DSK", [&] { return MakeDsk(dir, "forty.dsk", 40, 9); }},
         {"NIB image", [&] { return MakeNib(dir, "other.nib", 9); }},
         {"directory",
@@ -280,28 +288,42 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
          }},
         {"missing file", [&] { return dir.File("gone.dsk"); }},
     };
-    for (const Target& t : targets) {
-        SCOPED_TRACE(t.name);
-        std::string target = t.make();
-        auto contents = [&] {
-            struct stat st;
-            if (::stat(target.c_str(), &st) != 0) return std::string("missing");
-            if (S_ISDIR(st.st_mode)) return std::string("directory");
-            Bytes bytes = ReadFileBytes(target);
-            return std::string(bytes.begin(), bytes.end());
-        };
-        std::string before = contents();
-        PrepareRestore();
-        PutList(m, m.disk.Drive1, {a}, 0);
-        m.disk.Drive1.Playlist = {target};
-        m.disk.Drive1.Modified = 1;
-        ASSERT_EQ(Gel(m, session), 0);
-        PrepareRestore();
-        Captured([&] { Degel(m, session); });
-        ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
-        std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(m); });
-        EXPECT_NE(out.find("not written back"), std::string::npos) << out;
-        EXPECT_TRUE(contents() == before);
+    for (bool recorded : {true, false}) {
+        for (const Target& t : targets) {
+            SCOPED_TRACE(std::string(t.name) + (recorded ? "" : ", no file records"));
+            std::string target = t.make();
+            auto contents = [&] {
+                struct stat st;
+                if (::stat(target.c_str(), &st) != 0) return std::string("missing");
+                if (S_ISDIR(st.st_mode)) return std::string("directory");
+                Bytes bytes = ReadFileBytes(target);
+                return std::string(bytes.begin(), bytes.end());
+            };
+            std::string before = contents();
+            PrepareRestore();
+            PutList(m, m.disk.Drive1, {a}, 0);
+            m.disk.Drive1.Playlist = {target};
+            m.disk.Drive1.Modified = 1;
+            ASSERT_EQ(Gel(m, session), 0);
+            if (!recorded) {
+                Bytes file = ReadFileBytes(session);
+                file.erase(file.end() - 2 - 6 - 2 * 26, file.end() - 2);
+                WriteFileBytes(session, file);
+            }
+            PrepareRestore();
+            std::string restored = Captured([&] { Degel(m, session); });
+            EXPECT_NE(restored.find("Disk image " + target +
+                                    " is not the file the session saw: restored write-protected"),
+                      std::string::npos)
+                << restored;
+            ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+            EXPECT_EQ(m.disk.Drive1.Protect, 1);
+            std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(m); });
+            EXPECT_EQ(out.find("Disk image"), std::string::npos) << out;
+            EXPECT_TRUE(contents() == before);
+            EXPECT_FALSE(platform::PathExists(target + ".recovered"));
+            EXPECT_FALSE(platform::PathExists(target + ".1.bak"));
+        }
     }
 }
 

@@ -23,6 +23,8 @@ using Bytes = std::vector<uint8_t>;
 // The cards chunk of the default layout: its head, 4 bytes of lines and count, the language
 // card's record (20 bytes) and the Disk II's (14).
 constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 14;
+// The file records chunk: its head and two records of 26 bytes.
+constexpr size_t kFileRecordsChunk = 6 + 2 * 26;
 
 // A DSK file of `tracks` tracks whose bytes follow a pattern chosen by seed.
 inline std::string MakeDsk(const TempDir& dir, const std::string& name, int tracks, int seed) {

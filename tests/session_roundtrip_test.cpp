@@ -103,7 +103,8 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     Bytes file = ReadFileBytes(session);
 
     const size_t text = std::strlen(GelPrologue);
-    ASSERT_EQ(file.size(), 98415 + kDefaultCardsChunk + text) << "both drives empty";
+    ASSERT_EQ(file.size(), 98415 + kFileRecordsChunk + kDefaultCardsChunk + text)
+        << "both drives empty";
     Bytes head(file.begin(), file.begin() + 6);
     EXPECT_EQ(head, Bytes({0, 0, static_cast<uint8_t>(text + 6), 0, 0, 0}));
     EXPECT_EQ(std::string(file.begin() + 6, file.begin() + 6 + text), GelPrologue);
@@ -121,7 +122,7 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     EXPECT_EQ(Bytes(file.begin() + at + 6 + 98327, file.begin() + at + 6 + 98335),
               Bytes({0x01, 0x00, 0x05, 0x00, 0x0D, 0x00, 0x00, 0x00}));
 
-    at += 6 + 98335; // disk chunk, cards chunk, then the end mark
+    at += 6 + 98335; // disk chunk, file records, cards chunk, then the end mark
     Bytes disk(file.begin() + at, file.end());
     Bytes expected = {2, 1, 54, 0, 0, 0, 6, 0};
     Bytes record1 = {1, 0x0A, 0x02, 0x01, 0, 0, 1, 0, 0x5A, 0, 0, 0, 0,
@@ -130,6 +131,12 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
                      0, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0};
     expected.insert(expected.end(), record1.begin(), record1.end());
     expected.insert(expected.end(), record2.begin(), record2.end());
+    // Nothing seen of a file by either drive: number, no record, 24 zeros.
+    expected.insert(expected.end(), {3, 0, 52, 0, 0, 0});
+    for (uint8_t number : {1, 2}) {
+        expected.push_back(number);
+        expected.insert(expected.end(), 1 + 24, 0);
+    }
     // No expansion ROM shown, no line held, then the two cards: slot, name, state version 0
     // and no state.
     expected.insert(expected.end(), {4, 1, 38, 0, 0, 0, 0xFF, 0, 0, 2});
@@ -224,7 +231,8 @@ TEST_F(SessionTest, FileWithoutHeaderIsReadAllTheSame) {
 TEST_F(SessionTest, GelReplacesALongerOlderFile) {
     WriteFileBytes(session, Bytes(200000, 0x77));
     ASSERT_EQ(Gel(m, session), 0);
-    EXPECT_EQ(ReadFileBytes(session).size(), 98415 + kDefaultCardsChunk + std::strlen(GelPrologue));
+    EXPECT_EQ(ReadFileBytes(session).size(),
+              98415 + kFileRecordsChunk + kDefaultCardsChunk + std::strlen(GelPrologue));
 }
 
 TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
@@ -266,9 +274,10 @@ TEST_F(SessionTest, RestoredModifiedImageIsWrittenToItsEntryWhenItLeaves) {
     std::string b = MakeDsk(dir, "b.dsk", 35, 2);
     std::string c = MakeDsk(dir, "c.dsk", 35, 3);
     Bytes bBytes = ReadFileBytes(b), cBytes = ReadFileBytes(c);
-    PutList(m, m.disk.Drive1, {b}, 0);
-    m.disk.Drive1.Playlist = {a, c};
-    m.disk.Drive1.PlaylistSize = 2;
+    PutList(m, m.disk.Drive1, {a, c}, 0);
+    PutList(m, m.disk.Drive2, {b}, 0);
+    std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(),
+                size_t{35} * DskTrackLength);
     m.disk.Drive1.Modified = 1;
     ASSERT_EQ(Gel(m, session), 0);
     ResetDrives(m);
@@ -295,8 +304,11 @@ TEST_F(SessionTest, RestoreWritesBackTheImageItReplaces) {
 }
 
 TEST_F(SessionTest, ImageOfMoreTracksThanTheRecordHoldsIsLeftOut) {
-    std::string big = MakeDsk(dir, "big.dsk", 256, 5);
+    // No loader builds such an image (a DSK has at most 40 tracks): it is put in by hand.
+    std::string big = MakeDsk(dir, "big.dsk", DskMinTracks, 5);
     PutList(m, m.disk.Drive1, {big}, 0);
+    m.disk.Drive1.TrackCount = 256;
+    m.disk.Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{256} * DskTrackLength);
     std::string out = Captured([&] { EXPECT_EQ(Gel(m, session), 0); });
     EXPECT_EQ(out, "Gel: the image of drive 1 (256 tracks) is not stored\n");
     ResetDrives(m);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -210,12 +213,36 @@ TEST_F(SettingsRunnerTest, WithoutTheOptionTheFileIsNeitherReadNorWritten) {
 }
 
 TEST_F(SettingsRunnerTest, AFileThatCannotBeWrittenFailsTheRun) {
-    setenv("XDG_CONFIG_HOME", dir.File("missing").c_str(), 1);
+    WriteFileBytes(dir.File("file"), {1});
+    setenv("XDG_CONFIG_HOME", dir.File("file/missing").c_str(), 1);
     RunResult run = Run({"--settings", "--run", "0.01"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.trace, "ERREUR SAVE CONFIG\n")) << run.err;
-    EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("missing")))
+    EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("file/missing")))
         << run.err;
+}
+
+TEST_F(SettingsRunnerTest, AFifoInPlaceOfTheFileFailsTheRunAndIsLeftAlone) {
+    std::remove(File().c_str());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    RunResult run = Run({"--settings", "--run", "0.01"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, "The settings file " + File() +
+                                      " cannot be read (not a regular file: a FIFO)"))
+        << run.err;
+    struct stat st;
+    ASSERT_EQ(::stat(File().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(SettingsRunnerTest, AMissingSettingsDirectoryIsCreatedAndTheSettingsSaved) {
+    std::string settings = dir.File("new/tarvelin");
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    RunResult run = Run({"--settings", "--speed", "2000", "--run", "0.01"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint8_t> bytes = ReadFileBytes(settings + "/VovuduviVozurIZ_settings");
+    ASSERT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 2000);
 }
 
 } // namespace

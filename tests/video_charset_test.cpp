@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,12 +60,6 @@ TEST_F(CharsetTest, PolarityOfTheThreeCodeRanges) {
     EXPECT_EQ(GlyphRow(m, 0x01, 2), "########") << "a zero byte of an inverse code";
 }
 
-TEST_F(CharsetTest, LongFileReadsOnlyTheFirst2048Bytes) {
-    std::vector<uint8_t> rom(CharacterRomSize + 100, 0xFE);
-    StartVideo(rom);
-    EXPECT_EQ(GlyphRow(m, 0xFF, 7), "#######.");
-}
-
 std::vector<std::string> alerts;
 void RecordAlert(const std::string& title, const std::string& text, const std::string& button) {
     alerts.push_back(title + "|" + text + "|" + button);
@@ -77,26 +75,44 @@ std::string BuiltinRow(int code, int row) {
     return pixels;
 }
 
-TEST_F(CharsetTest, MissingShortOrUnreadableFileAlertsAndTheBuiltInSetIsUsed) {
+TEST_F(CharsetTest, AMissingFileOrOneOfAnotherSizeAlertsAndTheBuiltInSetIsUsed) {
+    auto sized = [](size_t size) {
+        return [size](const std::string& path) {
+            WriteFileBytes(path, std::vector<uint8_t>(size, 0xFE));
+        };
+    };
     struct Case {
         const char* what;
-        int short_size; // -1: no file, -2: a directory of that name
+        std::function<void(const std::string& path)> make; // the file at path
         platform::RomFile result;
         const char* alert;
     } cases[] = {
-        {"no file", -1, platform::RomFile::Missing, "Characters|'character.rom' not found|Too bad"},
-        {"a directory named character.rom", -2, platform::RomFile::Missing,
+        {"no file", [](const std::string&) {}, platform::RomFile::Missing,
          "Characters|'character.rom' not found|Too bad"},
-        {"a file of 1000 bytes", 1000, platform::RomFile::Refused,
-         "has 1000 bytes; the size "
-         "accepted is 2048"},
+        {"a directory named character.rom",
+         [](const std::string& path) { std::filesystem::create_directory(path); },
+         platform::RomFile::Missing, "Characters|'character.rom' not found|Too bad"},
+        {"a file of 1 byte", sized(1), platform::RomFile::Refused,
+         "has 1 bytes; the size accepted is 2048. The built-in character set is used instead."},
+        {"a file of 1000 bytes", sized(1000), platform::RomFile::Refused,
+         "has 1000 bytes; the size accepted is 2048"},
+        {"a file of 2049 bytes", sized(2049), platform::RomFile::Refused,
+         "has 2049 bytes; the size accepted is 2048"},
+        {"a file of 4096 bytes", sized(4096), platform::RomFile::Refused,
+         "has 4096 bytes; the size accepted is 2048"},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         platform::RomFile::Refused,
+         "' is not a character set (not a regular file: a FIFO). The built-in character set is "
+         "used instead."},
+        {"a link to /dev/zero",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+         platform::RomFile::Refused,
+         "' is not a character set (not a regular file: a character device)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        if (c.short_size == -2) std::filesystem::create_directory(dir.File("character.rom"));
-        if (c.short_size >= 0)
-            WriteFileBytes(dir.File("character.rom"), std::vector<uint8_t>(c.short_size, 0xFE));
+        c.make(dir.File("character.rom"));
         platform::SetRomDirectory(dir.path());
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);

@@ -11,6 +11,8 @@
 #include "runner/arguments.h"
 #include "runner/file_reason.h"
 #include "runner/options.h"
+#include "cards/disk_ii/image_file.h"
+#include "core/platform/files.h"
 
 namespace {
 
@@ -35,12 +37,16 @@ int LoadList(Machine& m, DriveList& list) {
     platform::Message refs(platform::MessageCode("vkfd"));
     for (const auto& file : list.files) {
         platform::EntryRef ref{file};
-        if (DetectImage(ref) == NoImage) {
+        if (std::string problem = ImageFileProblem(file); !problem.empty()) {
             // The run goes on with the rest of the list, and fails at its end.
             FailLater();
             if (std::string reason = CannotRead(file); !reason.empty())
                 std::fprintf(stderr, "tarvelin-run: --disk%d: cannot open '%s': %s\n",
                              list.drive.Number, file.c_str(), reason.c_str());
+            else if (platform::FileSize(file) > MaxImageFileBytes)
+                std::fprintf(stderr,
+                             "tarvelin-run: --disk%d: not a disk image, left out: '%s' (%s)\n",
+                             list.drive.Number, file.c_str(), problem.c_str());
             else
                 std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",
                              list.drive.Number, file.c_str());
@@ -49,6 +55,12 @@ int LoadList(Machine& m, DriveList& list) {
     }
     list.drive.FreePlaylist(m);
     list.drive.LoadPlaylist(m, refs);
+    if (!list.drive.Playlist.empty() && !list.drive.Nibbles) {
+        // An image that passed its checks and still could not be read (memory, a read error).
+        FailLater();
+        std::fprintf(stderr, "tarvelin-run: --disk%d: the image could not be loaded: '%s'\n",
+                     list.drive.Number, list.drive.Playlist[0].c_str());
+    }
     SayIfReadOnly(list.drive, "--disk");
     return 0;
 }

@@ -3,6 +3,6 @@
 
 #include <string>
 
-// Empty when path is a readable regular file. Nothing is opened: the open of a pipe could
+// Empty when path is a readable regular file. Nothing else is opened: the open of a pipe could
 // block for good.
 std::string CannotRead(const std::string& path);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
@@ -21,16 +23,15 @@ bool memoryImageChosen = false;
 
 OptionStep LoadMemoryImage(Machine& m, const std::string& path) {
     memoryImageChosen = true;
-    if (platform::FileSize(path) != 65536)
-        throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "'");
-    return [&m, path] {
-        platform::File file(path, platform::OpenMode::ReadOnly);
-        static uint8_t image[65536];
-        if (file.Read(image, sizeof image) != static_cast<int64_t>(sizeof image)) {
-            std::fprintf(stderr, "tarvelin-run: --memory-image: cannot read '%s'\n", path.c_str());
-            return 1;
-        }
-        std::memcpy(m.MEM, image, sizeof image);
+    auto image = std::make_shared<std::vector<uint8_t>>();
+    std::string problem = platform::ReadWholeRegularFile(path, 65536, image.get());
+    if (problem.empty() && image->size() != 65536)
+        problem = std::to_string(image->size()) + " bytes";
+    if (!problem.empty())
+        throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "' (" + problem +
+                         ")");
+    return [&m, image] {
+        std::memcpy(m.MEM, image->data(), image->size());
         return 0;
     };
 }

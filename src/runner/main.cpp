@@ -122,7 +122,11 @@ int main(int argc, char** argv) {
                                       start.firmware == platform::RomFile::Refused);
             return RunStage(steps, Stage::AfterBoot);
         };
-        start.after_reset = [&] { return RunStage(steps, Stage::AfterReset); };
+        start.after_reset = [&] {
+            // A character file refused has had its alert, which names the file and the reason.
+            if (start.characters == platform::RomFile::Refused) FailLater();
+            return RunStage(steps, Stage::AfterReset);
+        };
         start.sound = SoundConsumed();
         status = StartMachine(m, start);
     }

@@ -31,7 +31,8 @@ int Freeze(Machine& m, const std::string& path) {
 // Whether the file begins with the header chunk that every frozen session begins with.
 bool IsFrozenSession(const std::string& path) {
     using namespace session_format;
-    platform::File file(path, platform::OpenMode::ReadOnly);
+    platform::File file;
+    if (!file.OpenToRead(path, kMaxSessionBytes).empty()) return false;
     uint8_t kind = 0xFF, version = 0xFF, byte = 0xFF;
     uint32_t length = 0;
     if (ReadInt8(&file, &kind) != 1 || ReadInt8(&file, &version) != 1 || kind != kHeaderKind ||
@@ -73,16 +74,16 @@ void AddSessionOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec
         "--unfreeze", "FILE",
         [&m, &driver](const std::string& path) { return Unfreeze(m, driver, path); },
         "restore the machine from the session file FILE"));
-    options.push_back(
-        {"--settings", nullptr, Stage::BeforeBoot,
-         [&m](const std::string&) {
-             return Effect([&m] {
-                 settingsChosen = true;
-                 LoadConfig(m);
-             });
-         },
-         "read the user's settings file and slots file (tarvelin-slots) at start and write "
-         "them at the end"});
+    options.push_back({"--settings", nullptr, Stage::BeforeBoot,
+                       [&m](const std::string&) {
+                           return Effect([&m] {
+                               settingsChosen = true;
+                               // A file there that cannot be read has had its alert.
+                               if (LoadConfig(m) == 2) FailLater();
+                           });
+                       },
+                       "read the user's settings file and slots file (tarvelin-slots) at start "
+                       "and write them at the end"});
 }
 
 int SaveSettingsIfChosen(Machine& m) {

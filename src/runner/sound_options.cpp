@@ -11,6 +11,7 @@
 #include "core/sound/tape.h"
 #include "runner/arguments.h"
 #include "runner/options.h"
+#include "core/platform/media_file.h"
 
 namespace {
 
@@ -20,7 +21,12 @@ bool recordChosen = false;
 int InsertTape(Machine& m, const std::string& path) {
     int32_t result = OpenTape(m, path);
     if (result == 0) return 0;
-    std::fprintf(stderr, "tarvelin-run: --tape: no audio to play in '%s'\n", path.c_str());
+    platform::File file;
+    if (std::string problem = file.OpenToRead(path, platform::MaxMediaFileBytes); !problem.empty())
+        std::fprintf(stderr, "tarvelin-run: --tape: cannot open '%s': %s\n", path.c_str(),
+                     problem.c_str());
+    else
+        std::fprintf(stderr, "tarvelin-run: --tape: no audio to play in '%s'\n", path.c_str());
     return 1;
 }
 
@@ -49,7 +55,9 @@ void AddSoundOptions(Machine& m, std::vector<OptionSpec>& options) {
                        "sound filter: 0 none, 1 light, 2 medium, 3 heavy"});
     options.push_back({"--tape", "FILE", Stage::Action,
                        [&m](const std::string& path) {
-                           if (platform::FileSize(path) < 0)
+                           // A missing file is a usage error; anything else there that is no
+                           // tape fails the run.
+                           if (!platform::PathExists(path))
                                throw UsageError("--tape: not a readable file: '" + path + "'");
                            return OptionStep([&m, path] { return InsertTape(m, path); });
                        },

@@ -21,6 +21,8 @@
 #include "window/qt_file_panel.h"
 #include "window/view.h"
 #include "window/window.h"
+#include "cards/disk_ii/image_file.h"
+#include "core/platform/threads.h"
 
 platform::Joystick* bJoy = nullptr;
 uint8_t JoyPlug = 0;
@@ -101,7 +103,9 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
     std::vector<std::string> notImages;
     platform::EntryRef ref;
     for (int i = 0; message.FindRef("refs", &ref, i); i++)
-        if (DetectImage(ref) == NoImage) notImages.push_back(ref.FullPath());
+        if (std::string problem = ImageFileProblem(ref.FullPath()); !problem.empty())
+            notImages.push_back(ref.FullPath() + " is not a disk image (DSK or NIB) ! (" + problem +
+                                ")");
     {
         WindowLock lock;
         int16_t number = 0;
@@ -115,8 +119,8 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
         });
         panel->SetupAll();
     }
-    for (const std::string& path : notImages)
-        Alert("Disk", path + " is not a disk image (DSK or NIB) !");
+    for (const std::string& text : notImages)
+        Alert("Disk", text);
 }
 
 void VoskApplication::ResumeAfterPanel() {

@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
         platform::Trace("Joystick %s\n", bJoy->DeviceName(0).c_str());
         if (bJoy->Open(0) == 0) JoyPlug = 1;
     }
-    if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
     platform::UseQtAlerts();
-    LoadConfig(m);                       // a slots file's problems are alerts
+    LoadConfig(m); // a slots file's problems are alerts
+    if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program
 
     auto* application = new VoskApplication(m);

@@ -7,6 +7,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "window/disk_panel.h"
@@ -15,11 +19,12 @@
 #include "cards/disk_ii/disk.h"
 #include "core/machine/processor_thread.h"
 #include "core/sound/tape.h"
-#include "shell_fixture.h"
+#include "core/config/config.h"
+#include "window/qt_file_panel.h"
 #include "window/about.h"
 #include "window/codes.h"
-#include "window/qt_file_panel.h"
 #include "window/view.h"
+#include "shell_fixture.h"
 
 using namespace shell_test;
 
@@ -340,7 +345,7 @@ class ShellWindowTest : public QObject {
         QVERIFY(m.disk.Drive1.Nibbles != nullptr);
         m.disk.Drive1.Modified = 1;
         // The file is no longer a disk image: the write-back is refused.
-        WriteFileBytes(files.File("old.dsk"), {1, 2, 3});
+        WriteFileBytes(files.File("old.dsk"), std::vector<uint8_t>(150000, 1));
         if (at_quit) {
             EndProgram(application_);
             application_ = nullptr;
@@ -354,7 +359,7 @@ class ShellWindowTest : public QObject {
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{1});
         QVERIFY(shown[0].find(files.File("old.dsk")) != std::string::npos);
-        QCOMPARE(ReadFileBytes(files.File("old.dsk")).size(), size_t{3}); // left as it was
+        QCOMPARE(ReadFileBytes(files.File("old.dsk")).size(), size_t{150000}); // left as it was
     }
 
     void save_tape_while_recording_stops_it() {
@@ -412,6 +417,41 @@ class ShellWindowTest : public QObject {
         std::vector<uint8_t> saved = ReadFileBytes(home_.File("VovuduviVozurIZ_settings"));
         QCOMPARE(saved.size(), size_t{21});
         QCOMPARE(saved[0] | saved[1] << 8, 1234);
+    }
+
+    // FIFOs in place of the settings file and of both firmware files: each is refused at once
+    // with its reason (none is waited on), and the window opens on the built-in firmware.
+    void fifos_in_place_of_files_alert_and_the_window_opens() {
+        Machine& m = *machine_;
+        TempDir roms;
+        for (const char* name : {"Apple2.rom", "character.rom"})
+            QCOMPARE(::mkfifo(roms.File(name).c_str(), 0600), 0);
+        std::string settings = home_.File("VovuduviVozurIZ_settings");
+        std::remove(settings.c_str());
+        QCOMPARE(::mkfifo(settings.c_str(), 0600), 0);
+        const char* firmware = std::getenv("TARVELIN_ROM_DIR");
+        std::string usual = firmware ? firmware : "";
+        setenv("TARVELIN_ROM_DIR", roms.path().c_str(), 1);
+        TakeAlerts();
+        LoadConfig(m);
+        JoyPlug = 0;
+        application_ = new VoskApplication(m);
+        QTest::qWait(50);
+        if (usual.empty())
+            unsetenv("TARVELIN_ROM_DIR");
+        else
+            setenv("TARVELIN_ROM_DIR", usual.c_str(), 1);
+        std::remove(settings.c_str());
+        QVERIFY(winVosk->isVisible());
+        std::vector<std::string> shown = TakeAlerts(); // with the sound device's, on some hosts
+        for (const char* name : {"VovuduviVozurIZ_settings", "Apple2.rom", "character.rom"})
+            QCOMPARE(std::count_if(shown.begin(), shown.end(),
+                                   [name](const std::string& text) {
+                                       return text.find(name) != std::string::npos &&
+                                              text.find("(not a regular file: a FIFO)") !=
+                                                  std::string::npos;
+                                   }),
+                     1);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 
 #include "core/machine/bus.h"
@@ -15,6 +16,7 @@
 #include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/threads.h"
+#include "core/platform/alert.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +33,23 @@ std::string TestDataFile(const std::string& relative) {
     std::error_code ec;
     fs::path file = fs::path(dir) / relative;
     return fs::is_regular_file(file, ec) ? file.string() : "";
+}
+
+namespace {
+std::mutex recordedLock;
+std::vector<std::string> recorded;
+} // namespace
+
+std::vector<std::string> RecordAlerts(const std::function<void()>& work) {
+    recorded.clear();
+    platform::SetAlertHandler([](const std::string&, const std::string& text, const std::string&) {
+        std::lock_guard guard(recordedLock);
+        recorded.push_back(text);
+    });
+    work();
+    platform::SetAlertHandler(nullptr);
+    std::lock_guard guard(recordedLock);
+    return std::move(recorded);
 }
 
 namespace {

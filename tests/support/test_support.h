@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ class MachineTest : public ::testing::Test {
     std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
     Machine& m = *machine_;
 };
+
+// The texts of the alerts that `work` raises (any thread), in order.
+std::vector<std::string> RecordAlerts(const std::function<void()>& work);
 
 // Puts the processor and memory in a known state for a unit test: RAM cleared, I/O handlers of
 // power-on, registers at reset values, PC at $0200.

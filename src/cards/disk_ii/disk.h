@@ -14,6 +14,14 @@ class Message;
 struct EntryRef;
 } // namespace platform
 
+// What is seen of an image file: its content's digest, its size and modification time.
+struct FileSeen {
+    uint64_t digest = 0;
+    int64_t bytes = -1; // -1: nothing seen
+    int64_t modifiedNs = 0;
+    bool operator==(const FileSeen&) const = default;
+};
+
 // Image kinds, as DetectImage returns them and ImageKind holds them.
 constexpr int32_t NoImage = 0;
 constexpr int32_t DskImage = 1;
@@ -21,6 +29,7 @@ constexpr int32_t NibImage = 2;
 
 constexpr int32_t DskTrackBytes = 4096; // 16 sectors of 256 bytes
 constexpr int32_t DskMinTracks = 35;
+constexpr int32_t DskMaxTracks = 40;     // the most a Disk II head reaches
 constexpr int32_t DskTrackLength = 6108; // nibbles of a track built from a DSK image
 constexpr int32_t NibTrackLength = 6656; // nibbles of a NIB track, as stored in the file
 constexpr int32_t NibTracks = 35;
@@ -68,10 +77,14 @@ class SDrive {
     // has changes its file lacks while they differ.
     uint32_t NibbleWrites = 0;
     uint32_t FlushedWrites = 0;
-    // Digest of the file content the image started from (its load, its restore from a frozen
-    // session, or its last write-back). A write-back that finds other content keeps it as a
-    // backup first. Changed only by the disk writer or while no write-back is under way.
-    uint64_t FileDigest = 0;
+    // What was last seen of the image's file (at its load, its restore from a frozen session, or
+    // its last write-back). A write-back that finds other content keeps it as a backup first;
+    // a frozen session records it. Changed only by the disk writer or while no write-back is
+    // under way.
+    FileSeen Seen;
+    // Restored from a frozen session whose record of the file no longer matches it: the image
+    // is write-protected and nothing is written to that path until the next load.
+    uint8_t NotItsFile = 0;
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.
@@ -83,12 +96,12 @@ class SDrive {
     // leftover image; nothing else changes).
     int ReadImage(Machine& m, const std::string& path);
 
-    // Takes the image out of the drive, writing it back to *path first when it was modified.
-    // The write goes only to a path that is still a disk image of the image's kind and size.
+    // Takes the image out of the drive, writing it back to *path first when it was modified
+    // (never when NotItsFile), as WriteBackImage writes (write_back.h).
     // 0: closed (and written back when modified);
     // 1: nothing to close (path null or the drive empty);
-    // 2: closed, but the write-back was refused or failed: the changes are lost, a trace
-    //    line names the file, and the file is left as it was or partly written.
+    // 2: closed, but the write-back was refused or failed: a trace line names the file, which
+    //    is left as it was; the changes went to NAME.recovered when that could be written.
     // The image is released in the cases 0 and 2.
     int CloseImage(Machine& m, const std::string* path);
 
@@ -124,10 +137,12 @@ class SDrive {
     // Size in bytes of the file that holds the image in the drive (0 when empty).
     int64_t ImageFileBytes() const;
 
-    // After a restore from a frozen session: the restored image counts as the content of its
-    // file (so that a write-back keeps what the file holds now when it differs), and an image
-    // whose file cannot be written becomes write-protected.
-    void AdoptRestoredImage(Machine& m);
+    // After a restore from a frozen session: the file is checked against what the session
+    // recorded of it (`recorded`; without a record, the file must hold the restored image). A
+    // file that matches is the image's as at a load; one that does not makes the image
+    // write-protected and NotItsFile, with a notice. An image whose file cannot be written
+    // becomes write-protected.
+    void AdoptRestoredImage(Machine& m, const FileSeen* recorded);
 
   private:
     void ReleaseImage();

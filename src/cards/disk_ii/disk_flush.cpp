@@ -89,7 +89,7 @@ class DiskWriter {
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             busy_ = true;
-            // The drive's FileDigest is this thread's while the job runs: every other use of it
+            // The drive's Seen is this thread's while the job runs: every other use of it
             // waits for the queue to drain first.
             lock.unlock();
             std::vector<DiskAlert> alerts;
@@ -123,7 +123,8 @@ DiskII::DiskII() : writer(std::make_shared<DiskWriter>()) {}
 namespace {
 
 bool HasUnwrittenChanges(const SDrive& drive) {
-    return drive.Nibbles && drive.NibbleWrites != drive.FlushedWrites && drive.PlaylistIndex >= 0 &&
+    return drive.Nibbles && !drive.NotItsFile && drive.NibbleWrites != drive.FlushedWrites &&
+           drive.PlaylistIndex >= 0 &&
            drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
 }
 

@@ -35,7 +35,8 @@ void SDrive::Init(int number) {
     ReadOnly = 0;
     NibbleWrites = 0;
     FlushedWrites = 0;
-    FileDigest = 0;
+    Seen = {};
+    NotItsFile = 0;
 }
 
 void SDrive::ReleaseImage() {
@@ -56,17 +57,16 @@ void SDrive::KeepHeadInImage() {
 }
 
 int SDrive::ReadImage(Machine& m, const std::string& path) {
-    // Only regular files are opened: a pipe or a device could block or never end.
-    if (platform::FileSize(path) < 0) return 1;
-    WaitForDiskWrites(m); // the file and FileDigest are the writer's until its work has landed
-    platform::File file(path, platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) return 1;
-    file.Seek(0);
+    WaitForDiskWrites(m); // the file and Seen are the writer's until its work has landed
+    platform::RemoveStaleTemporaries(path);
+    platform::File file;
+    if (!OpenImageFile(file, path).empty()) return 1;
     if (ReadImageOfItsKind(m, *this, file, path) != 0) return 1;
     Modified = 0;
     FlushedWrites = NibbleWrites;
     std::vector<uint8_t> content;
-    FileDigest = ReadWholeFile(path, &content) ? ContentDigest(content) : 0;
+    Seen = LookAtFile(path, &content);
+    NotItsFile = 0;
     // Changes that could not be kept are refused at once: DOS reports "WRITE PROTECTED".
     ReadOnly = !platform::CanReplaceFile(path);
     Protect = ReadOnly;
@@ -76,19 +76,42 @@ int SDrive::ReadImage(Machine& m, const std::string& path) {
     return 0;
 }
 
-void SDrive::AdoptRestoredImage(Machine& m) {
+void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     WaitForDiskWrites(m);
     FlushedWrites = NibbleWrites;
+    NotItsFile = 0;
+    Seen = {};
     if (!Nibbles || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
         return;
-    FileDigest = ContentDigest(ImageFileContent(CopyImage(*this, Playlist[PlaylistIndex]), false));
-    ReadOnly = !platform::CanReplaceFile(Playlist[PlaylistIndex]);
+    const std::string& path = Playlist[PlaylistIndex];
+    std::vector<uint8_t> content;
+    FileSeen now = LookAtFile(path, &content);
+    // A session that recorded nothing of the file (an earlier build's) needs the file to hold
+    // the image as it is restored.
+    bool matches =
+        now.bytes >= 0 &&
+        (recorded ? now == *recorded : content == ImageFileContent(CopyImage(*this, path), false));
+    if (matches) {
+        Seen = now;
+        ReadOnly = !platform::CanReplaceFile(path);
+    } else {
+        NotItsFile = 1;
+        ReadOnly = 1;
+        platform::Trace("Disk image %s is not the file the session saw: restored write-protected\n",
+                        path.c_str());
+        QueueDiskAlert(m, {"The disk image " + path +
+                               " is not the file the session was frozen with: its image is "
+                               "restored write-protected, and nothing is written to the file "
+                               "until it is loaded again.",
+                           "OK"});
+        ShowDiskWriteAlerts(m);
+    }
     if (ReadOnly) Protect = 1;
 }
 
 int SDrive::CloseImage(Machine& m, const std::string* path) {
     if (!path || !Nibbles) return 1;
-    if (!Modified) {
+    if (!Modified || NotItsFile) {
         ReleaseImage();
         return 0;
     }

@@ -1,6 +1,5 @@
 // DSK images: 16 sectors of 256 bytes per track, turned into nibble tracks and back.
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "cards/disk_ii/disk.h"
@@ -91,7 +90,8 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
 } // namespace
 
 bool IsDskImageSize(int64_t size) {
-    return size > 0 && size % DskTrackBytes == 0 && size / DskTrackBytes >= DskMinTracks;
+    return size > 0 && size % DskTrackBytes == 0 && size / DskTrackBytes >= DskMinTracks &&
+           size / DskTrackBytes <= DskMaxTracks;
 }
 
 int64_t DskImageBytes(int32_t tracks) {
@@ -106,19 +106,13 @@ int SDrive::ReadDSKImage(Machine& m, platform::File& file, const std::string& pa
     if (DetectDSKImage(file) != 0) return 1;
     int64_t size = file.Size();
     int64_t tracks = size / DskTrackBytes;
-    std::unique_ptr<uint8_t[]> bytes;
-    std::unique_ptr<uint8_t[]> nibbles;
-    // The head position counts half tracks in 32 bits.
-    if (tracks <= std::numeric_limits<int32_t>::max() / 2) {
-        bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-        if (bytes && !ReadImageBytes(file, bytes.get(), size)) return 1;
-        nibbles.reset(new (std::nothrow) uint8_t[static_cast<size_t>(tracks * DskTrackLength)]);
-    }
+    // The size is bounded (DskMaxTracks) before anything is allocated.
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (bytes && !ReadImageBytes(file, bytes.get(), size)) return 1;
+    std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow)
+                                           uint8_t[static_cast<size_t>(tracks * DskTrackLength)]);
     ReleaseImage();
-    if (!bytes || !nibbles) {
-        platform::Trace("Erreur alloc \n");
-        return 1;
-    }
+    if (!bytes || !nibbles) return ReportNoMemoryFor(path);
     TrackLength = DskTrackLength;
     TrackCount = static_cast<int32_t>(tracks);
     ImageKind = DskImage;

@@ -2,10 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 class File;
 }
+
+// An image that memory cannot hold: the user is told (an alert naming the file); gives 1, the
+// failure of a read.
+int ReportNoMemoryFor(const std::string& path);
+
+// The longest image file of any kind: longer ones are refused before anything is read.
+extern const int64_t MaxImageFileBytes;
+
+// Opens the file at path to read it as a disk image, never waiting on it: empty when it is open
+// and a regular file of a size that an image kind has, else why not (the bound named when it is
+// too long).
+std::string OpenImageFile(platform::File& file, const std::string& path);
+// Why the file at path is not a disk image to read (empty when it is one).
+std::string ImageFileProblem(const std::string& path);
 
 // The image kind that a file of this size holds (NoImage, or the kind of the first row of the
 // image kinds table that recognises it).

@@ -22,22 +22,16 @@ int DetectNIBImage(platform::File& file) {
 }
 
 int DetectImage(const platform::EntryRef& ref) {
-    // Only regular files are opened: a pipe or a device could block or never end.
-    if (platform::FileSize(ref.path) < 0) return NoImage;
-    platform::File file(ref.path, platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) return NoImage;
-    return ImageKindOfSize(file.Size());
+    platform::File file;
+    return OpenImageFile(file, ref.path).empty() ? ImageKindOfSize(file.Size()) : NoImage;
 }
 
-int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string&) {
+int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string& path) {
     if (DetectNIBImage(file) != 0) return 1;
     std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow) uint8_t[NibImageBytes]);
     if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;
     ReleaseImage();
-    if (!nibbles) {
-        platform::Trace("Erreur alloc \n");
-        return 1;
-    }
+    if (!nibbles) return ReportNoMemoryFor(path);
     TrackCount = NibTracks;
     TrackLength = NibTrackLength;
     ImageKind = NibImage;

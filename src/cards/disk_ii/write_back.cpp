@@ -55,45 +55,103 @@ uint64_t ContentDigest(const std::vector<uint8_t>& content) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content) {
-    int64_t size = platform::FileSize(path);
-    platform::File file(path, platform::OpenMode::ReadOnly);
-    if (size < 0 || !file.IsOpen()) return false;
-    content->resize(static_cast<size_t>(size));
-    return file.ReadAt(0, content->data(), content->size()) == size;
+    return platform::ReadWholeRegularFile(path, MaxImageFileBytes, content).empty();
+}
+
+namespace {
+
+// The content of a file that is not the drive's own is kept as NAME.N.bak (*backup) before the
+// file is replaced: empty when kept (or when there is nothing to keep), else why not.
+std::string KeepOutsideContent(const ImageCopy& copy, const std::vector<uint8_t>& current,
+                               const std::string& what, std::string* backup) {
+    if (current.empty()) return "";
+    *backup = FreeBackupName(copy.path);
+    std::string error;
+    if (!platform::ReplaceFileContent(*backup, current.data(), current.size(), &error))
+        return what + ", and its content could not be kept as " + *backup + ": " + error;
+    platform::Trace("Disk image %s %s: its content is kept as %s\n", copy.path.c_str(),
+                    what.c_str(), backup->c_str());
+    return "";
+}
+
+// Writes the copy over its file, or over nothing when the file has gone: empty when the file
+// holds the copy, else why it was not written.
+std::string WriteOver(const ImageCopy& copy, const std::vector<uint8_t>& content,
+                      std::vector<DiskAlert>& alerts) {
+    // Anything else put at that path since the image was loaded is left untouched; a file that
+    // has gone or been cut short gets the whole image back.
+    bool gone = !platform::PathExists(copy.path);
+    int64_t fileSize = platform::FileSize(copy.path);
+    int64_t size = static_cast<int64_t>(content.size());
+    bool shrunk = fileSize >= 0 && fileSize < size;
+    if (!gone && !shrunk && (fileSize != size || ImageKindOfSize(fileSize) != copy.kind))
+        return "is no longer a disk image of this kind and size";
+    std::vector<uint8_t> current;
+    if (!gone && !ReadWholeFile(copy.path, &current)) return "cannot be read";
+    if (current == content) return "";
+    if (!gone && !platform::CanReplaceFile(copy.path)) return "is read-only";
+    bool changed = !gone && !shrunk && ContentDigest(current) != copy.drive->Seen.digest;
+    std::string what = gone     ? "had gone outside the drive"
+                       : shrunk ? "was cut short outside the drive"
+                                : "was changed outside the drive";
+    std::string backup;
+    if (shrunk || changed)
+        if (std::string problem = KeepOutsideContent(copy, current, what, &backup);
+            !problem.empty())
+            return problem;
+    std::string error;
+    if (!platform::ReplaceFileContent(copy.path, content.data(), content.size(), &error))
+        return (gone ? "has gone and cannot be made again: " : "cannot be replaced: ") + error;
+    std::string text = "The disk image " + copy.path + " " + what;
+    if (gone || shrunk) {
+        platform::Trace("Disk image %s %s: the drive's image is written there again\n",
+                        copy.path.c_str(), what.c_str());
+        text += ": the drive's image is written there again";
+        if (!backup.empty()) text += " (what was left of it is kept as " + backup + ")";
+        alerts.push_back({text + ".", "OK"});
+    } else if (changed) {
+        alerts.push_back({text + ". Its content is kept as " + backup + ".", "OK"});
+    }
+    return "";
+}
+
+} // namespace
+
+FileSeen SeenOf(const std::string& path, const std::vector<uint8_t>& content) {
+    FileSeen seen;
+    seen.modifiedNs = platform::FileModifiedNs(path);
+    seen.bytes = platform::FileSize(path);
+    if (seen.bytes < 0 || seen.modifiedNs < 0) return {};
+    seen.digest = ContentDigest(content);
+    return seen;
+}
+
+FileSeen LookAtFile(const std::string& path, std::vector<uint8_t>* content) {
+    return ReadWholeFile(path, content) ? SeenOf(path, *content) : FileSeen{};
 }
 
 int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts) {
-    // Anything else put at that path since the image was loaded is left untouched.
-    const ImageKindRow* row = FindImageKind(copy.kind);
-    int64_t size = row ? row->fileBytes(copy.trackCount) : 0;
-    int64_t fileSize = platform::FileSize(copy.path);
-    if (size == 0 || fileSize != size || ImageKindOfSize(fileSize) != copy.kind)
-        return Refuse(copy.path, "is no longer a disk image of this kind and size", alerts);
-    std::vector<uint8_t> current;
-    if (!ReadWholeFile(copy.path, &current)) return Refuse(copy.path, "cannot be read", alerts);
     std::vector<uint8_t> content = ImageFileContent(copy, true);
-    if (current == content) {
-        copy.drive->FileDigest = ContentDigest(content);
+    if (content.empty())
+        return Refuse(copy.path, "is no longer a disk image of this kind and size", alerts);
+    std::string problem = WriteOver(copy, content, alerts);
+    if (problem.empty()) {
+        copy.drive->Seen = SeenOf(copy.path, content);
         return 0;
     }
-    if (!platform::CanReplaceFile(copy.path)) return Refuse(copy.path, "is read-only", alerts);
+    platform::Trace("Disk image not written back: %s %s\n", copy.path.c_str(), problem.c_str());
+    // The changes made in the drive are not lost: they go beside the file.
+    std::string recovered = copy.path + ".recovered";
+    std::vector<uint8_t> there;
+    if (ReadWholeFile(recovered, &there) && there == content) return 1; // told where already
+    std::string text = "The disk image " + copy.path + " " + problem + ": it was not written back";
     std::string error;
-    if (ContentDigest(current) != copy.drive->FileDigest) {
-        std::string backup = FreeBackupName(copy.path);
-        if (!platform::ReplaceFileContent(backup, current.data(), current.size(), &error))
-            return Refuse(copy.path,
-                          "was changed outside the drive, and its content could not be kept as " +
-                              backup + ": " + error,
-                          alerts);
-        platform::Trace("Disk image %s was changed outside the drive: its content is kept as %s\n",
-                        copy.path.c_str(), backup.c_str());
-        alerts.push_back({"The disk image " + copy.path +
-                              " was changed outside the drive. Its content is kept as " + backup +
-                              ".",
-                          "OK"});
+    if (platform::ReplaceFileContent(recovered, content.data(), content.size(), &error)) {
+        platform::Trace("Disk image of %s written to %s\n", copy.path.c_str(), recovered.c_str());
+        text += ". The drive's image is written to " + recovered + " instead.";
+    } else {
+        text += ", nor to " + recovered + " (" + error + ").";
     }
-    if (!platform::ReplaceFileContent(copy.path, content.data(), content.size(), &error))
-        return Refuse(copy.path, "cannot be replaced: " + error, alerts);
-    copy.drive->FileDigest = ContentDigest(content);
-    return 0;
+    alerts.push_back({text, "Too bad"});
+    return 1;
 }

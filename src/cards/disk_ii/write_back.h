@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-class SDrive;
+#include "cards/disk_ii/disk.h"
+
 struct Machine;
 
 // A copy of the image in a drive and the file it goes to.
 struct ImageCopy {
-    SDrive* drive = nullptr; // whose FileDigest a successful write-back renews
+    SDrive* drive = nullptr; // whose Seen a successful write-back renews
     std::string path;
     int32_t kind = 0;
     int32_t trackCount = 0;
@@ -28,9 +29,14 @@ ImageCopy CopyImage(SDrive& drive, const std::string& path, std::vector<uint8_t>
 // trace lines when forWrite).
 std::vector<uint8_t> ImageFileContent(const ImageCopy& copy, bool forWrite);
 
-// Digest of a file content; ReadWholeFile gives false when the file cannot be read whole.
+// Digest of a file content; ReadWholeFile gives false when the file cannot be read whole (it
+// reads only a regular file, of at most MaxImageFileBytes).
 uint64_t ContentDigest(const std::vector<uint8_t>& content);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content);
+// What is seen of the file at path that holds `content` (nothing when it is not there), and of
+// the file as it is now (its whole content read: nothing when it cannot be read whole).
+FileSeen SeenOf(const std::string& path, const std::vector<uint8_t>& content);
+FileSeen LookAtFile(const std::string& path, std::vector<uint8_t>* content);
 
 // An alert of the disk subsystem: its text and the label of its button.
 struct DiskAlert {
@@ -39,11 +45,13 @@ struct DiskAlert {
 };
 
 // Writes the copy over its file. The file must still be a disk image of the copy's kind and
-// size. When it no longer holds the content the drive started from, that content is first kept
-// as NAME.N.bak (the next free N). Nothing is written when the file already holds the copy.
-// 0: the file holds the copy; 1: not written, traced, the file as it was. What the user is told
-// (a failure, a backup kept) is added to `alerts`, to wait for ShowDiskWriteAlerts: the disk
-// writer thread must never wait for a dialog while the window thread may be waiting for it.
+// size, or have gone (it is made again) or been cut short. When it no longer holds the content
+// the drive last saw, that content is first kept as NAME.N.bak (the next free N). Nothing is
+// written when the file already holds the copy. 0: the file holds the copy; 1: not written,
+// traced, the file as it was, and the copy written beside it as NAME.recovered when it can be.
+// What the user is told (a failure, where the copy went, a backup kept, a file made again) is
+// added to `alerts`, to wait for ShowDiskWriteAlerts: the disk writer thread must never wait
+// for a dialog while the window thread may be waiting for it.
 int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts);
 
 // Queues an alert of the disk subsystem for ShowDiskWriteAlerts (any thread).

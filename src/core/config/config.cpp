@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kConfigName = "VovuduviVozurIZ_settings";
 constexpr int kConfigSize = 21;
+// A longer file keeps what follows the settings; beyond this it is not a settings file.
+constexpr int64_t kMaxConfigBytes = 1 << 20;
 
 // The file's bytes, filled field after field.
 struct ConfigBytes {
@@ -87,10 +89,18 @@ std::string ConfigPath() {
 
 int32_t LoadConfig(Machine& m) {
     InstallSlotsFile(m);
-    platform::File file(ConfigPath(), platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) {
+    std::string path = ConfigPath();
+    platform::RemoveStaleTemporaries(path);
+    platform::File file;
+    std::string problem = file.OpenToRead(path, kMaxConfigBytes);
+    if (!problem.empty()) {
         platform::Trace("ERREUR LOAD CONFIG\n");
-        return 1;
+        if (!platform::PathExists(path)) return 1;
+        platform::ShowAlert("Settings",
+                            "The settings file " + path + " cannot be read (" + problem +
+                                "); the settings keep their values.",
+                            "Too bad");
+        return 2;
     }
     ConfigBytes in;
     int64_t got = file.Read(in.bytes, kConfigSize);
@@ -108,19 +118,13 @@ int32_t SaveConfig(Machine& m) {
     // first 21 bytes replaced, and it replaces the file in one step.
     std::string path = ConfigPath();
     std::vector<uint8_t> content;
-    if (platform::FileSize(path) > 0) {
-        platform::File old(path, platform::OpenMode::ReadOnly);
-        content.resize(static_cast<size_t>(old.Size() > 0 ? old.Size() : 0));
-        if (!old.IsOpen() ||
-            old.ReadAt(0, content.data(), content.size()) != static_cast<int64_t>(content.size())) {
-            platform::Trace("ERREUR SAVE CONFIG\n");
-            return 1;
-        }
-    }
+    std::string error = platform::MakeDirectories(platform::UserSettingsDirectory(), 0700);
+    if (error.empty() && platform::PathExists(path))
+        error = platform::ReadWholeRegularFile(path, kMaxConfigBytes, &content);
     if (content.size() < kConfigSize) content.resize(kConfigSize);
     std::copy(std::begin(out.bytes), std::end(out.bytes), content.begin());
-    std::string error;
-    if (!platform::ReplaceFileContent(path, content.data(), content.size(), &error)) {
+    if (!error.empty() ||
+        !platform::ReplaceFileContent(path, content.data(), content.size(), &error)) {
         platform::Trace("ERREUR SAVE CONFIG\n");
         platform::ShowAlert("Settings",
                             "The settings could not be saved in " + path + " (" + error + ").",

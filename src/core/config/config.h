@@ -10,7 +10,9 @@ struct Machine;
 std::string ConfigPath();
 
 // Before the machine starts. The slot layout of the slots file is installed (config/slots_file.h);
-// then 0 when the file was read, 1 when it could not be opened (the settings keep their values).
+// then 0 when the file was read; the settings keep their values when it is not: 1 when there is
+// no file, 2 when the file there cannot be read (not a regular file, too long: alerted).
 int32_t LoadConfig(Machine& m);
-// 0 when written, and the slots file with it; 1 when either could not be written.
+// 0 when written, and the slots file with it (the settings directory is created, mode 700, when
+// missing); 1 when either could not be written (alerted).
 int32_t SaveConfig(Machine& m);

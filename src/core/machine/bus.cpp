@@ -83,27 +83,31 @@ std::string NotFoundIn() {
 
 platform::RomFile InitBus(Machine& m, std::string* problem) {
     std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
-    platform::File file(path, platform::OpenMode::ReadOnly);
-    int error = errno;
-    int64_t size = file.IsOpen() ? platform::FileSize(path) : -1;
-    if (size < 0) {
+    platform::File file;
+    std::string reason;
+    platform::RomFile opened = platform::OpenRomFile(file, path, &reason);
+    if (opened == platform::RomFile::Missing) {
+        int error = errno;
         platform::ShowAlert("", "'Apple2.rom' not found!", "Too bad");
-        if (problem)
-            *problem = file.IsOpen()     ? path + ": not a file"
-                       : error == ENOENT ? NotFoundIn()
-                                         : path + ": " + std::strerror(error);
+        if (problem) *problem = error == ENOENT ? NotFoundIn() : path + ": " + reason;
         return UseBuiltinRom(m, platform::RomFile::Missing);
     }
-    if (!ReadRomImage(m, file, size)) {
+    int64_t size = file.Size();
+    if (opened == platform::RomFile::Refused || !ReadRomImage(m, file, size)) {
+        bool refused = opened == platform::RomFile::Refused;
         platform::ShowAlert("",
-                            "'" + path + "' has " + std::to_string(size) +
-                                " bytes; the sizes accepted are 20480 (4096 bytes, then "
-                                "$C000-$FFFF), 16384 ($C000-$FFFF) and 12288 ($D000-$FFFF). "
-                                "The built-in firmware is used instead.",
+                            "'" + path + "' " +
+                                (refused ? "is not a firmware image (" + reason + ")"
+                                         : "has " + std::to_string(size) +
+                                               " bytes; the sizes accepted are 20480 (4096 "
+                                               "bytes, then $C000-$FFFF), 16384 ($C000-$FFFF) "
+                                               "and 12288 ($D000-$FFFF)") +
+                                ". The built-in firmware is used instead.",
                             "Too bad");
         if (problem)
-            *problem = path + ": not a firmware image: " + std::to_string(size) +
-                       " bytes, not 20480, 16384 or 12288";
+            *problem =
+                path + ": not a firmware image: " +
+                (refused ? reason : std::to_string(size) + " bytes, not 20480, 16384 or 12288");
         return UseBuiltinRom(m, platform::RomFile::Refused);
     }
     InitMem(m);

@@ -17,7 +17,7 @@ int StartMachine(Machine& m, MachineStart& start) {
     if (start.after_devices)
         if (int status = start.after_devices()) return status;
     InitCPU(m);
-    InitGraphic(m);
+    start.characters = InitGraphic(m);
     if (start.sound) InitSon(m);
     InitTape(m);
     return start.after_reset ? start.after_reset() : 0;

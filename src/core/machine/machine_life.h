@@ -15,8 +15,9 @@ struct MachineStart {
     StartStage after_devices; // after InitBus, InitKeyboard, InitDisk
     StartStage after_reset;   // after InitCPU, InitGraphic, InitSon, InitTape
     bool sound = true;        // false leaves InitSon out (nothing consumes the sound)
-    platform::RomFile firmware = platform::RomFile::Used; // how "Apple2.rom" was taken
-    std::string firmware_problem;                         // why it was not used as it is
+    platform::RomFile firmware = platform::RomFile::Used;   // how "Apple2.rom" was taken
+    std::string firmware_problem;                           // why it was not used as it is
+    platform::RomFile characters = platform::RomFile::Used; // how "character.rom" was taken
 };
 
 // InitBus, InitKeyboard, InitDisk, then after_devices; InitCPU (processor reset), InitGraphic,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -25,7 +26,72 @@ template <typename Step> int64_t Complete(size_t count, Step step) {
     return static_cast<int64_t>(done);
 }
 
+// What a file that is not a regular file is, for the reason of a refusal.
+std::string NotRegular(mode_t mode) {
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a file";
+    return std::string("not a regular file: ") + kind;
+}
+
 } // namespace
+
+std::string File::OpenToRead(const std::string& path, int64_t maxBytes) {
+    Close();
+    // Looked at first, so that nothing but a regular file is opened at all (the open of a tape
+    // device rewinds it); the open itself does not wait, should a FIFO take the file's place.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    std::string problem;
+    if (::fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = NotRegular(st.st_mode);
+    } else if (st.st_size > maxBytes) {
+        errno = EFBIG;
+        problem = std::to_string(st.st_size) + " bytes, more than " + std::to_string(maxBytes);
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        problem = std::strerror(errno);
+    }
+    int cause = errno;
+    if (problem.empty())
+        fd_ = fd;
+    else
+        ::close(fd);
+    errno = cause;
+    return problem;
+}
+
+std::string ReadWholeRegularFile(const std::string& path, int64_t maxBytes,
+                                 std::vector<uint8_t>* content) {
+    File file;
+    if (std::string problem = file.OpenToRead(path, maxBytes); !problem.empty()) return problem;
+    content->resize(static_cast<size_t>(file.Size()));
+    int64_t got = file.ReadAt(0, content->data(), content->size());
+    if (got < 0) return std::strerror(errno);
+    if (got != static_cast<int64_t>(content->size())) return "cut short while it was read";
+    return "";
+}
+
+std::string MakeDirectories(const std::string& path, unsigned mode) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? "" : path + ": " + std::strerror(ENOTDIR);
+    auto slash = path.find_last_of('/', path.find_last_not_of('/'));
+    if (slash != std::string::npos && slash > 0)
+        if (std::string problem = MakeDirectories(path.substr(0, slash), mode); !problem.empty())
+            return problem;
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+        return path + ": " + std::strerror(errno);
+    return "";
+}
 
 bool File::Open(const std::string& path, OpenMode mode) {
     Close();
@@ -87,6 +153,12 @@ int64_t File::Size() const {
 bool PathExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+int64_t FileModifiedNs(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 int64_t FileSize(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,9 +25,21 @@ class File {
     File& operator=(const File&) = delete;
 
     bool Open(const std::string& path, OpenMode mode);
+    // Opens a file to read it without ever waiting on the open or the reads: only a regular file
+    // (a symbolic link is followed) of at most maxBytes bytes is opened. Empty when open, else
+    // why not: the system's words, "not a regular file: a FIFO" (or a device, a socket), or
+    // "N bytes, more than M"; errno then holds the cause (the system's, EISDIR for a directory,
+    // EINVAL for another file that is not regular, EFBIG for one too long).
+    std::string OpenToRead(const std::string& path, int64_t maxBytes);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
+    // Hands the open descriptor over to the caller; the File is then closed.
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
     // Each returns the count of bytes moved, or -1 on an error.
     int64_t Read(void* buffer, size_t count);
@@ -40,6 +53,18 @@ class File {
   private:
     int fd_ = -1;
 };
+
+// The whole content of a file opened as OpenToRead opens it: empty when read, else why not.
+std::string ReadWholeRegularFile(const std::string& path, int64_t maxBytes,
+                                 std::vector<uint8_t>* content);
+
+// Creates the directory and those above it that are missing, each with `mode`; empty when the
+// directory is there, else why not.
+std::string MakeDirectories(const std::string& path, unsigned mode);
+
+// The modification time of the file at path (a symbolic link is followed), in nanoseconds since
+// the epoch; -1 when there is none.
+int64_t FileModifiedNs(const std::string& path);
 
 // Whether anything (a file, a directory, a link) is at path.
 bool PathExists(const std::string& path);

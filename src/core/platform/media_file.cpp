@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+
+#include "core/platform/files.h"
 
 namespace platform {
 
@@ -111,8 +112,14 @@ std::string MediaErrorText(int code) {
 }
 
 MediaFile::MediaFile(const std::string& path) {
+    File file;
+    if (!file.OpenToRead(path, MaxMediaFileBytes).empty()) {
+        status_ = errno;
+        return;
+    }
+    file_bytes_ = file.Size();
     SF_INFO info{};
-    sound_ = sf_open(path.c_str(), SFM_READ, &info);
+    sound_ = sf_open_fd(file.Release(), SFM_READ, &info, SF_TRUE);
     if (!sound_) {
         status_ = SoundFileError(nullptr);
         return;
@@ -121,8 +128,6 @@ MediaFile::MediaFile(const std::string& path) {
     samplerate_ = info.samplerate;
     channels_ = info.channels;
     format_ = info.format;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) file_bytes_ = st.st_size;
     track_.reset(new MediaTrack(*this));
 }
 

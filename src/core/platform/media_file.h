@@ -67,9 +67,13 @@ class MediaTrack {
     std::vector<short> wide_; // 8-bit samples as read, before narrowing
 };
 
+// The longest audio file read (an hour of CD-quality stereo is 635 MB).
+constexpr int64_t MaxMediaFileBytes = int64_t{1} << 30;
+
 class MediaFile {
   public:
-    // Opens a file for reading.
+    // Opens a file for reading: only a regular file of at most MaxMediaFileBytes (anything else
+    // gives InitCheck() the cause, without waiting on the file).
     explicit MediaFile(const std::string& path);
     // Creates or replaces a file of the given format for writing.
     MediaFile(const std::string& path, const FileFormatInfo& file_format);

@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -28,6 +30,13 @@ std::vector<std::string> RomSearchDirectories() {
     }
     if (const char* env = std::getenv("TARVELIN_ROM_DIR"); env && *env) return {env};
     return {ExecutableDirectory(), UserDataDirectory()};
+}
+
+RomFile OpenRomFile(File& file, const std::string& path, std::string* reason) {
+    // The size is each reader's to check, before it reads.
+    *reason = file.OpenToRead(path, INT64_MAX);
+    if (reason->empty()) return RomFile::Used;
+    return errno == EINVAL ? RomFile::Refused : RomFile::Missing;
 }
 
 std::string RomDirectory() {

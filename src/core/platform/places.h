@@ -13,6 +13,13 @@ enum class RomFile {
     Refused, // a size not accepted: the built-in one is used, after the alert
 };
 
+class File;
+
+// Opens a firmware file (to be read without ever waiting): Used when it is open; Missing when
+// it is not there or cannot be read (a directory counts as missing); Refused when something
+// else is there (a FIFO, a device). *reason holds why it was not opened, and errno the cause.
+RomFile OpenRomFile(File& file, const std::string& path, std::string* reason);
+
 // The directories searched for "Apple2.rom" and "character.rom": the one set by
 // SetRomDirectory, else $TARVELIN_ROM_DIR, alone; else the executable's directory, then the
 // user data directory.

@@ -1,6 +1,8 @@
 #include "core/platform/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,11 @@ void SyncDirectory(const std::string& directory) {
     ::close(fd);
 }
 
+// What the temporaries of a replacement of the file named `leaf` are called, before the random
+// part of mkostemp.
+constexpr const char* kTemporaryMark = ".tarvelin-tmp.";
+constexpr size_t kRandomPart = 6;
+
 } // namespace
 
 ReplacementFile::ReplacementFile(const std::string& target) : target_(ResolvedTarget(target)) {
@@ -58,24 +65,57 @@ ReplacementFile::ReplacementFile(const std::string& target) : target_(ResolvedTa
         Fail("not a regular file");
         return;
     }
-    std::string pattern = DirectoryOf(target_) + "/." + LeafName(target_) + ".XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::string pattern = DirectoryOf(target_) + "/." + LeafName(target_) + kTemporaryMark +
+                          std::string(kRandomPart, 'X');
+    lock_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (lock_ < 0) {
         Fail("cannot create a temporary file");
         return;
     }
-    ::close(fd);
     temporary_ = pattern;
-    if (!output_.Open(temporary_, OpenMode::WriteOnly)) Fail("cannot open the temporary file");
+    // Held while the process lives: a temporary that nobody holds is a leftover, which
+    // RemoveStaleTemporaries takes away.
+    struct stat made;
+    if (::flock(lock_, LOCK_EX | LOCK_NB) != 0 || ::fstat(lock_, &made) != 0 || made.st_nlink == 0)
+        Fail("cannot hold the temporary file");
+    else if (!output_.Open(temporary_, OpenMode::WriteOnly))
+        Fail("cannot open the temporary file");
 }
 
 ReplacementFile::~ReplacementFile() {
     output_.Close();
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (lock_ >= 0) ::close(lock_);
 }
 
 void ReplacementFile::Fail(const char* step) {
     if (error_.empty()) error_ = std::string(step) + ": " + std::strerror(errno);
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    std::string target = ResolvedTarget(path);
+    std::string directory = DirectoryOf(target), prefix = "." + LeafName(target) + ".";
+    DIR* listing = ::opendir(directory.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        // .NAME.tarvelin-tmp.XXXXXX, and those of NAME.N.bak and NAME.recovered beside it.
+        std::string name = entry->d_name;
+        size_t mark = name.rfind(kTemporaryMark);
+        if (name.compare(0, prefix.size(), prefix) != 0 || mark == std::string::npos ||
+            mark + std::strlen(kTemporaryMark) + kRandomPart != name.size() ||
+            mark + 1 < prefix.size())
+            continue;
+        std::string leftover = directory + "/" + name;
+        int fd = ::open(leftover.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // Only the user's own regular files, and only when no process holds them.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(leftover.c_str());
+        ::close(fd);
+    }
+    ::closedir(listing);
 }
 
 bool ReplacementFile::Write(const void* data, size_t size) {

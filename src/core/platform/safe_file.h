@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// A replacement of the regular file at `target` (or of no file) under way; anything else at that
-// path (a device, a directory) is refused. Write the new content through Output(), then
+// A replacement of the regular file at `target` (or of no file) under way, through a temporary
+// file beside it named .NAME.tarvelin-tmp.XXXXXX; anything else at that path (a device, a
+// directory) is refused. Write the new content through Output(), then
 // Commit(). An uncommitted replacement removes its temporary file and leaves the target alone.
 class ReplacementFile {
   public:
@@ -38,9 +39,15 @@ class ReplacementFile {
 
     std::string target_; // the file replaced: a symbolic link is followed to the file it names
     std::string temporary_;
+    int lock_ = -1; // the temporary's first descriptor, locked while the replacement lasts
     File output_;
     std::string error_;
 };
+
+// Removes the temporaries that replacements of the file at path (and of its NAME.N.bak and
+// NAME.recovered) left beside it, named .NAME.tarvelin-tmp.XXXXXX, when no process holds them:
+// those of a process killed in a replacement.
+void RemoveStaleTemporaries(const std::string& path);
 
 // Replaces the file's content with `size` bytes: true when written, else false with the reason
 // in *error.

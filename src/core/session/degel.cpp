@@ -8,6 +8,7 @@
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/trace.h"
 #include "core/session/card_chunk.h"
 #include "core/session/field_io.h"
@@ -73,6 +74,34 @@ void RestoreMachine(Machine& m, platform::File* file, int64_t end) {
     m.video.Lo_HiGraph.store((video >> 3) & 1);
 }
 
+// What the session recorded of each drive's image file; null: nothing.
+struct FileRecords {
+    FileSeen seen[2];
+    bool recorded[2] = {false, false};
+    const FileSeen* Of(int number) const {
+        return recorded[number - 1] ? &seen[number - 1] : nullptr;
+    }
+};
+
+void RestoreFiles(platform::File* file, int64_t end, FileRecords& records) {
+    if (!BytesLeft(file, end, 2 * kFileRecordBytes)) {
+        platform::Trace("Degel: file records cut short, left out\n");
+        return;
+    }
+    for (int i = 0; i < 2; i++) {
+        uint8_t number = 0, has = 0;
+        uint64_t digest = 0, bytes = 0, modified = 0;
+        ReadInt8(file, &number);
+        ReadInt8(file, &has);
+        ReadInt64(file, &digest);
+        ReadInt64(file, &bytes);
+        ReadInt64(file, &modified);
+        if (number != i + 1 || has != kHasImage) continue;
+        records.seen[i] = {digest, static_cast<int64_t>(bytes), static_cast<int64_t>(modified)};
+        records.recorded[i] = true;
+    }
+}
+
 void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
     uint8_t slot = 0, selected = 0;
     if (!BytesLeft(file, end, 2) || ReadInt8(file, &slot) != 1 || slot != kDiskSlot) return;
@@ -85,7 +114,6 @@ void RestoreDisks(Machine& m, platform::File* file, int64_t end) {
         drive->FreePlaylist(m);
         if (readable) {
             readable = DegelDiskDrive(file, drive, end);
-            drive->AdoptRestoredImage(m);
         } else {
             platform::Trace("Degel: drive %d record missing, drive left empty\n", drive->Number);
             drive->Init(drive->Number);
@@ -132,9 +160,10 @@ int Refused(const std::string& path, const std::string& reason) {
 } // namespace
 
 int Degel(Machine& m, const std::string& path, CardLookup lookup) {
+    platform::RemoveStaleTemporaries(path);
     // Only a regular file: a directory reads nothing, a pipe could block for good.
     platform::File file;
-    if (platform::FileSize(path) < 0 || !file.Open(path, platform::OpenMode::ReadOnly)) {
+    if (!file.OpenToRead(path, kMaxSessionBytes).empty()) {
         platform::Trace("ERREUR DEGEL %s\n", path.c_str());
         return 1;
     }
@@ -158,13 +187,22 @@ int Degel(Machine& m, const std::string& path, CardLookup lookup) {
                chunk.end - chunk.body >= kMachineBody;
     });
     if (machineRestored) InstallStagedCards(m, cards);
+    FileRecords records;
+    bool disksRestored = false;
     for (const ChunkAt& chunk : chunks) {
         file.Seek(chunk.body);
-        if (chunk.kind == kMachineKind && chunk.version == kMachineVersion)
+        if (chunk.kind == kMachineKind && chunk.version == kMachineVersion) {
             RestoreMachine(m, &file, chunk.end);
-        else if (chunk.kind == kDiskKind && chunk.version == kDiskVersion)
+        } else if (chunk.kind == kFilesKind && chunk.version == kFilesVersion) {
+            RestoreFiles(&file, chunk.end, records);
+        } else if (chunk.kind == kDiskKind && chunk.version == kDiskVersion) {
             RestoreDisks(m, &file, chunk.end);
+            disksRestored = true;
+        }
     }
     if (machineRestored) RestoreSlotLines(m, cards);
+    if (disksRestored)
+        for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2})
+            drive->AdoptRestoredImage(m, records.Of(drive->Number));
     return 0;
 }

@@ -70,6 +70,18 @@ int64_t WriteDisks(Machine& m, platform::File* file) {
     return 2 + DriveRecordSize(m.disk.Drive1) + DriveRecordSize(m.disk.Drive2);
 }
 
+int64_t WriteFiles(Machine& m, platform::File* file) {
+    for (const SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+        bool seen = drive->Nibbles && drive->Seen.bytes >= 0;
+        WriteInt8(file, static_cast<uint8_t>(drive->Number));
+        WriteInt8(file, seen ? kHasImage : 0);
+        WriteInt64(file, seen ? drive->Seen.digest : 0);
+        WriteInt64(file, static_cast<uint64_t>(seen ? drive->Seen.bytes : 0));
+        WriteInt64(file, static_cast<uint64_t>(seen ? drive->Seen.modifiedNs : 0));
+    }
+    return 2 * kFileRecordBytes;
+}
+
 int Failed(const std::string& path, const std::string& reason) {
     platform::Trace("ERREUR GEL %s\n", path.c_str());
     platform::ShowAlert(
@@ -82,6 +94,8 @@ int Failed(const std::string& path, const std::string& reason) {
 int Gel(Machine& m, const std::string& path) {
     // Written beside the target and renamed over it once whole: a failed freeze leaves an older
     // session as it was.
+    WaitForDiskWrites(m); // what a write-back under way sees of its file is recorded
+    platform::RemoveStaleTemporaries(path);
     platform::ReplacementFile replacement(path);
     platform::File& file = replacement.Output();
     if (!file.IsOpen()) return Failed(path, replacement.Error());
@@ -90,6 +104,7 @@ int Gel(Machine& m, const std::string& path) {
     expected +=
         WriteChunk(&file, kMachineKind, kMachineVersion, [&] { return WriteMachine(m, &file); });
     expected += WriteChunk(&file, kDiskKind, kDiskVersion, [&] { return WriteDisks(m, &file); });
+    expected += WriteChunk(&file, kFilesKind, kFilesVersion, [&] { return WriteFiles(m, &file); });
     expected +=
         WriteChunk(&file, kCardsKind, kCardsVersion, [&] { return WriteCardsBody(m, &file); });
     WriteInt8(&file, kEndKind);

@@ -12,6 +12,9 @@ constexpr uint8_t kHeaderKind = 0, kHeaderVersion = 0;
 constexpr uint8_t kEndKind = 0, kEndVersion = 0xFF;
 constexpr uint8_t kMachineKind = 1, kMachineVersion = 0x11;
 constexpr uint8_t kDiskKind = 2, kDiskVersion = 1;
+// What each drive last saw of its image's file, after the disk chunk: the restored images are
+// checked against their files once both are read.
+constexpr uint8_t kFilesKind = 3, kFilesVersion = 0;
 constexpr uint8_t kCardsKind = 4, kCardsVersion = 1;
 
 constexpr uint8_t kHeaderMarker = 0x11;
@@ -23,9 +26,13 @@ constexpr int64_t kMachineBody = 98335; // registers, counters, memory, switch w
 constexpr int64_t kDriveFixedPart = 26; // the fields before the image and the list
 
 constexpr uint8_t kHasImage = 0xFF;
-constexpr int32_t kMaxStoredTracks = 255; // the record's track count is one byte
-constexpr uint32_t kMaxPathBytes = 4096;  // with the NUL
-constexpr int64_t kMaxCardName = 64;      // with the NUL
+constexpr int64_t kFileRecordBytes = 1 + 1 + 8 + 8 + 8; // number, kHasImage, digest, size, time
+constexpr int32_t kMaxStoredTracks = 255;               // the record's track count is one byte
+constexpr uint32_t kMaxPathBytes = 4096;                // with the NUL
+// Above the most a freeze writes (two drives of 255 tracks of 6656 nibbles and 100 list entries
+// of the longest path each: 4.2 MB), so that a longer file is no session and is never read.
+constexpr int64_t kMaxSessionBytes = 8 << 20;
+constexpr int64_t kMaxCardName = 64;                    // with the NUL
 constexpr uint8_t kNoExpansionOwner = 0xFF;
 
 // Whether the record of the drive carries its track image.

@@ -28,23 +28,30 @@ void DecodeCharacterRom(Machine& m, const uint8_t* bytes, size_t count) {
 
 platform::RomFile LoadCharacterRom(Machine& m) {
     std::string path = platform::JoinPath(platform::RomDirectory(), "character.rom");
-    platform::File file(path, platform::OpenMode::ReadOnly);
+    platform::File file;
+    std::string reason;
+    platform::RomFile opened = platform::OpenRomFile(file, path, &reason);
     uint8_t bytes[CharacterRomSize];
-    int64_t count = file.IsOpen() ? file.Read(bytes, sizeof bytes) : -1;
-    if (count == static_cast<int64_t>(CharacterRomSize)) {
+    int64_t size = file.Size();
+    // The size is checked before the file is read: nothing but 2048 bytes is a character set.
+    if (opened == platform::RomFile::Used && size == static_cast<int64_t>(CharacterRomSize) &&
+        file.Read(bytes, sizeof bytes) == size) {
         DecodeCharacterRom(m, bytes, CharacterRomSize);
         return platform::RomFile::Used;
     }
     DecodeCharacterRom(m, BuiltinCharacters, CharacterRomSize);
-    if (count < 0) { // missing, or not a readable file
+    if (opened == platform::RomFile::Missing) {
         platform::ShowAlert("Characters", "'character.rom' not found", "Too bad");
         return platform::RomFile::Missing;
     }
-    platform::ShowAlert("Characters",
-                        "'" + path + "' has " + std::to_string(count) +
-                            " bytes; the size accepted is 2048. The built-in character set is "
-                            "used instead.",
-                        "Too bad");
+    platform::ShowAlert(
+        "Characters",
+        "'" + path + "' " +
+            (opened == platform::RomFile::Refused
+                 ? "is not a character set (" + reason + ")"
+                 : "has " + std::to_string(size) + " bytes; the size accepted is 2048") +
+            ". The built-in character set is used instead.",
+        "Too bad");
     return platform::RomFile::Refused;
 }
 

@@ -18,8 +18,9 @@ constexpr size_t CharacterRomSize = 2048;
 // Codes 0-63 are stored inverse, 64-255 normal.
 void DecodeCharacterRom(Machine& m, const uint8_t* bytes, size_t count);
 
-// Reads "character.rom" from the firmware directory and decodes it. A missing file, or one
-// shorter than 2048 bytes, gets an alert and the built-in character set.
+// Reads "character.rom" from the firmware directory and decodes it. A missing file (Missing),
+// or one that is not a regular file of 2048 bytes (Refused), gets an alert and the built-in
+// character set.
 platform::RomFile LoadCharacterRom(Machine& m);
 
 // Paints every lit glyph pixel in the foreground colour.
