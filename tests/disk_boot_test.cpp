@@ -79,22 +79,28 @@ TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
     EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
 }
 
+// Saved with either setting of the sector order: a DOS 3.3 disk shows its own, and the file
+// loads back with the default setting.
 TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
-    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
-    std::vector<uint8_t> before = ReadFileBytes(blank);
-    RunResult save = Run({"--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
-                          "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "2"});
-    ASSERT_EQ(save.status, 0) << save.out << save.err;
-    EXPECT_TRUE(Contains(save.trace, "Track 34\n")) << "written back at the end of the run";
-    EXPECT_NE(ReadFileBytes(blank), before);
-    EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
-    EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
+    for (const char* setting : {"--no-turbo", "--prodos-order"}) {
+        SCOPED_TRACE(setting);
+        REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+        std::vector<uint8_t> before = ReadFileBytes(blank);
+        RunResult save =
+            Run({setting, "--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
+                 "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "2"});
+        ASSERT_EQ(save.status, 0) << save.out << save.err;
+        EXPECT_TRUE(Contains(save.trace, "Track 34\n")) << "written back at the end of the run";
+        EXPECT_NE(ReadFileBytes(blank), before);
+        EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
+        EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
 
-    RunResult load =
-        Run({"--disk1", blank, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
-             "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3", "--screen-text"});
-    ASSERT_EQ(load.status, 0) << load.out << load.err;
-    EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n20  END\n")) << load.out;
+        RunResult load =
+            Run({"--disk1", blank, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
+                 "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3", "--screen-text"});
+        ASSERT_EQ(load.status, 0) << load.out << load.err;
+        EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n20  END\n")) << load.out;
+    }
 }
 
 TEST_F(DiskBootTest, ProdosReachesItsVolumeMenuAndStartsAProgram) {

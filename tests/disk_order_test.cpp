@@ -12,10 +12,20 @@
 
 namespace {
 
-enum Layout { Empty, ProdosInProdosOrder, ProdosInDosOrder, DosCatalog, Both, BadVolume };
+enum Layout {
+    Empty,
+    ProdosInProdosOrder,
+    ProdosInDosOrder,
+    DosCatalog,
+    Both,
+    BadVolume,
+    DosChainInDosOrder,
+    DosChainInProdosOrder
+};
 
 // A 35-track image holding a ProDOS volume directory at block 2 stored in `order` (0 DOS,
-// 1 ProDOS), or a DOS 3.3 VTOC at track 17, or both.
+// 1 ProDOS), or a DOS 3.3 VTOC at track 17, or both; or a VTOC with the catalog chain a fresh
+// INIT writes (track 17, sectors 15 down to 1, the last ending it) stored in one order.
 std::vector<uint8_t> Image(Layout layout) {
     std::vector<uint8_t> bytes(35 * DskTrackBytes, 0);
     if (layout == ProdosInProdosOrder || layout == ProdosInDosOrder || layout == Both ||
@@ -28,7 +38,19 @@ std::vector<uint8_t> Image(Layout layout) {
         header[0x23] = layout == BadVolume ? 0x28 : 0x27;
         header[0x24] = 0x0D;
     }
-    if (layout == DosCatalog || layout == Both) {
+    if (layout == DosChainInDosOrder || layout == DosChainInProdosOrder) {
+        int order = layout == DosChainInProdosOrder ? 1 : 0;
+        for (int sector = 15; sector >= 1; sector--) {
+            int physical = 0; // DOS sector numbers are those of the file in DOS order
+            while (SkewArray[0][physical] != sector)
+                physical++;
+            uint8_t* link = bytes.data() + 17 * DskTrackBytes + SkewArray[order][physical] * 256;
+            link[1] = sector > 1 ? 17 : 0;
+            link[2] = static_cast<uint8_t>(sector > 1 ? sector - 1 : 0);
+        }
+    }
+    if (layout == DosCatalog || layout == Both || layout == DosChainInDosOrder ||
+        layout == DosChainInProdosOrder) {
         uint8_t* vtoc = bytes.data() + 17 * DskTrackBytes;
         vtoc[1] = 17;
         vtoc[2] = 15;
@@ -66,6 +88,10 @@ const OrderCase OrderCases[] = {
     {"/d/disk.dsk", Empty, 1, 1},
     {"/d/disk.dsk", BadVolume, 0, 0}, // not a volume directory after all
     {"/d/disk.dsk", BadVolume, 1, 1},
+    {"/d/disk.dsk", DosChainInDosOrder, 1, 0}, // a DOS catalog's chain decides
+    {"/d/disk.dsk", DosChainInDosOrder, 0, 0},
+    {"/d/disk.dsk", DosChainInProdosOrder, 0, 1},
+    {"/d/disk.po", DosChainInDosOrder, 0, 1}, // the name still comes first
 };
 
 TEST(DskSectorOrder, NameThenLayoutThenSetting) {

@@ -50,15 +50,45 @@ bool DosCatalogAtTrack17(const uint8_t* bytes, int64_t size) {
            vtoc[0x35] == 16 && vtoc[0x36] == 0 && vtoc[0x37] == 1;
 }
 
+// Where DOS 3.3 sector `sector` of track `track` lies in a file of order `order`: the DOS
+// sector is a physical sector, stored at that order's file sector.
+int64_t DosSectorOffset(int track, int sector, int32_t order) {
+    int physical = 0;
+    while (SkewArray[DosOrder][physical] != sector)
+        physical++;
+    return int64_t{track} * DskTrackBytes + SkewArray[order][physical] * 256;
+}
+
+// The catalog as DOS writes it, read in `order`: from the VTOC's first catalog sector, each
+// sector links to the next lower one of its track, and sector 1 ends the chain.
+bool CatalogChainHolds(const uint8_t* bytes, int64_t size, int32_t order) {
+    const uint8_t* vtoc = bytes + 17 * DskTrackBytes;
+    int track = vtoc[1], sector = vtoc[2];
+    if (track >= size / DskTrackBytes || sector < 1 || sector > 15) return false;
+    for (; sector >= 1; sector--) {
+        const uint8_t* link = bytes + DosSectorOffset(track, sector, order);
+        bool last = sector == 1;
+        if (link[1] != (last ? 0 : track) || link[2] != (last ? 0 : sector - 1)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t DskSectorOrder(const std::string& path, const uint8_t* bytes, int64_t size,
                        int32_t setting) {
     if (NameEndsWith(path, ".po")) return ProdosOrder;
     if (NameEndsWith(path, ".do")) return DosOrder;
-    if (size >= 18 * DskTrackBytes && !DosCatalogAtTrack17(bytes, size)) {
-        bool prodos = VolumeDirectoryAtBlock2(bytes, ProdosOrder);
-        bool dos = VolumeDirectoryAtBlock2(bytes, DosOrder);
+    if (size >= 18 * DskTrackBytes) {
+        bool dosCatalog = DosCatalogAtTrack17(bytes, size);
+        // A DOS catalog decides by the order its chain holds in; else a ProDOS volume by the
+        // order its directory is found in.
+        bool (*found)(const uint8_t*, int64_t, int32_t) =
+            dosCatalog ? CatalogChainHolds : [](const uint8_t* b, int64_t, int32_t order) {
+                return VolumeDirectoryAtBlock2(b, order);
+            };
+        bool prodos = found(bytes, size, ProdosOrder);
+        bool dos = found(bytes, size, DosOrder);
         if (prodos != dos) return prodos ? ProdosOrder : DosOrder;
     }
     return setting == ProdosOrder ? ProdosOrder : DosOrder;
