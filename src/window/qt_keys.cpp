@@ -4,6 +4,8 @@ namespace platform {
 
 HostKey TranslateKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     auto byte = [](int value) { return HostKey{std::string(1, static_cast<char>(value))}; };
+    // Alt and Meta are the program's: a combination that is no shortcut types nothing.
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) return HostKey{};
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return byte(10);

@@ -15,7 +15,8 @@ struct HostKey {
 };
 
 // Enter 10, Backspace 8, Tab 9, Escape 27, Delete 127, arrows 28 (left) 29 (right) 30 (up)
-// 31 (down), Ctrl with a letter 1-26, function keys; otherwise the key's text in UTF-8.
+// 31 (down), Ctrl with a letter 1-26, function keys; with Alt or Meta nothing; otherwise the
+// key's text in UTF-8.
 HostKey TranslateKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
 } // namespace platform

@@ -94,6 +94,12 @@ class ShellInputTest : public QObject {
         QTest::newRow("F12") << int(Qt::Key_F12) << 0 << "" << QByteArray("\x10") << 13;
         QTest::newRow("letter") << int(Qt::Key_Q) << 0 << "q" << QByteArray("q") << 0;
         QTest::newRow("no text") << int(Qt::Key_Shift) << 0 << "" << QByteArray() << 0;
+        QTest::newRow("Alt+X") << int(Qt::Key_X) << int(Qt::AltModifier) << "x" << QByteArray()
+                               << 0;
+        QTest::newRow("Alt+=") << int(Qt::Key_Equal) << int(Qt::AltModifier) << "=" << QByteArray()
+                               << 0;
+        QTest::newRow("Meta+Return")
+            << int(Qt::Key_Return) << int(Qt::MetaModifier) << "\r" << QByteArray() << 0;
     }
     void translated_keys() {
         QFETCH(int, key);
