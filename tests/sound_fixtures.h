@@ -48,11 +48,15 @@ inline void ExpectSpeakerIgnoresActivity(Machine& m) {
     EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0);
 }
 
-// Alerts shown, as "title|text|button", once RecordAlerts is installed.
+// Alerts shown, as "title|text|button", once RecordAlert is installed; notices as
+// "notice|text" once RecordNotice is.
 inline std::vector<std::string> alerts;
 inline void RecordAlert(const std::string& title, const std::string& text,
                         const std::string& button) {
     alerts.push_back(title + "|" + text + "|" + button);
+}
+inline void RecordNotice(const std::string& text) {
+    alerts.push_back("notice|" + text);
 }
 
 // Writes an audio file with libsndfile from interleaved samples in the file's own scale

@@ -64,6 +64,9 @@ std::vector<std::string> alerts;
 void RecordAlert(const std::string& title, const std::string& text, const std::string& button) {
     alerts.push_back(title + "|" + text + "|" + button);
 }
+void RecordNotice(const std::string& text) {
+    alerts.push_back("notice|" + text);
+}
 
 // Row r of glyph c as the built-in character set draws it in normal polarity.
 std::string BuiltinRow(int code, int row) {
@@ -75,6 +78,7 @@ std::string BuiltinRow(int code, int row) {
     return pixels;
 }
 
+// A missing file is a notice (nothing to answer), a wrong one an alert.
 TEST_F(CharsetTest, AMissingFileOrOneOfAnotherSizeAlertsAndTheBuiltInSetIsUsed) {
     auto sized = [](size_t size) {
         return [size](const std::string& path) {
@@ -88,10 +92,10 @@ TEST_F(CharsetTest, AMissingFileOrOneOfAnotherSizeAlertsAndTheBuiltInSetIsUsed) 
         const char* alert;
     } cases[] = {
         {"no file", [](const std::string&) {}, platform::RomFile::Missing,
-         "Characters|'character.rom' not found|Too bad"},
+         "notice|'character.rom' not found"},
         {"a directory named character.rom",
          [](const std::string& path) { std::filesystem::create_directory(path); },
-         platform::RomFile::Missing, "Characters|'character.rom' not found|Too bad"},
+         platform::RomFile::Missing, "notice|'character.rom' not found"},
         {"a file of 1 byte", sized(1), platform::RomFile::Refused,
          "has 1 bytes; the size accepted is 2048. The built-in character set is used instead."},
         {"a file of 1000 bytes", sized(1000), platform::RomFile::Refused,
@@ -116,8 +120,10 @@ TEST_F(CharsetTest, AMissingFileOrOneOfAnotherSizeAlertsAndTheBuiltInSetIsUsed) 
         platform::SetRomDirectory(dir.path());
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
+        platform::SetNoticeHandler(RecordNotice);
         platform::RomFile result = InitGraphic(m);
         platform::SetAlertHandler(nullptr);
+        platform::SetNoticeHandler(nullptr);
         EXPECT_EQ(result, c.result);
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_NE(alerts[0].find(c.alert), std::string::npos) << alerts[0];

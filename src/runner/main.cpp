@@ -86,6 +86,7 @@ void PrintAlert(const std::string&, const std::string& text, const std::string&)
 
 int main(int argc, char** argv) {
     platform::SetAlertHandler(PrintAlert);
+    platform::SetNoticeHandler([](const std::string& text) { PrintAlert("", text, ""); });
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
     MachineDriver driver(m);

@@ -25,12 +25,17 @@ class SoundDeviceTest : public MachineTest {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
+        platform::SetNoticeHandler(RecordNotice);
     }
     void TearDown() override {
         ClearSon(m);
         unsetenv("SDL_AUDIODRIVER");
         platform::SetAlertHandler(nullptr);
+        platform::SetNoticeHandler(nullptr);
     }
+
+    // Records 0.6 s of a program clicking the speaker, through the driver's player.
+    void RecordClicks(const char* driver);
 
     // Waits (up to ten seconds) until the player has called back `count` more times.
     bool WaitForCallbacks(uint32_t count) {
@@ -58,17 +63,6 @@ TEST_F(SoundDeviceTest, DummyDeviceCallsBackAndStops) {
     EXPECT_EQ(m.speaker.Nob.load() % 2, 0);
 }
 
-TEST_F(SoundDeviceTest, NoDeviceWarnsOnceAndRunsSilently) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    InitSon(m);
-    EXPECT_FALSE(m.speaker.Musica.load());
-    EXPECT_EQ(m.speaker.Ophi, nullptr);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Speaker|I can't play sound !|Too bad");
-    ExpectSpeakerIgnoresActivity(m);
-    ClearSon(m);
-}
-
 TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     InitSon(m);
@@ -85,9 +79,21 @@ TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
     EXPECT_EQ(data.samples.size() % SpkSamples, 0u) << "whole callbacks only";
 }
 
-// The processor thread clicks the speaker at real-time pace; SDL's thread plays and records.
-TEST_F(SoundDeviceTest, ProcessorThreadFeedsTheDeviceThroughTheRing) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+// The emulation thread clicks the speaker at real-time pace; SDL's thread plays and records.
+// Without a device there is one notice, and the machine, silent, still records what it plays.
+TEST_F(SoundDeviceTest, TheEmulationThreadFeedsTheRecordingWithOrWithoutADevice) {
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(driver);
+        alerts.clear();
+        RecordClicks(driver);
+        bool device = std::string(driver) == "dummy";
+        EXPECT_EQ(alerts, device ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"notice|I can't play sound !"});
+    }
+}
+
+void SoundDeviceTest::RecordClicks(const char* driver) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
     const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD, 0x30, 0xC0, 0x4C, 0x00, 0x02};
     std::memcpy(m.MEM + 0x200, program, sizeof program);
     m.MEM[0xFFFC] = 0x00; // reset vector: $0200

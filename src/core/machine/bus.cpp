@@ -88,7 +88,7 @@ platform::RomFile InitBus(Machine& m, std::string* problem) {
     platform::RomFile opened = platform::OpenRomFile(file, path, &reason);
     if (opened == platform::RomFile::Missing) {
         int error = errno;
-        platform::ShowAlert("", "'Apple2.rom' not found!", "Too bad");
+        platform::ShowNotice("'Apple2.rom' not found!");
         if (problem) *problem = error == ENOENT ? NotFoundIn() : path + ": " + reason;
         return UseBuiltinRom(m, platform::RomFile::Missing);
     }

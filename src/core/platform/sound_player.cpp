@@ -60,9 +60,14 @@ class VirtualPlayer : public SoundPlayer {
 
 } // namespace
 
+std::unique_ptr<SoundPlayer> CreateVirtualSoundPlayer(const RawAudioFormat& format,
+                                                      BufferCallback callback, void* cookie) {
+    return std::make_unique<VirtualPlayer>(format, callback, cookie);
+}
+
 std::unique_ptr<SoundPlayer> CreateSoundPlayer(const RawAudioFormat& format, const char* name,
                                                BufferCallback callback, void* cookie) {
-    if (virtualPlayers.load()) return std::make_unique<VirtualPlayer>(format, callback, cookie);
+    if (virtualPlayers.load()) return CreateVirtualSoundPlayer(format, callback, cookie);
     return CreateDeviceSoundPlayer(format, name, callback, cookie);
 }
 

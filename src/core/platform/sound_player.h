@@ -37,6 +37,11 @@ std::unique_ptr<SoundPlayer> CreateSoundPlayer(const RawAudioFormat& format, con
 std::unique_ptr<SoundPlayer> CreateDeviceSoundPlayer(const RawAudioFormat& format, const char* name,
                                                      BufferCallback callback, void* cookie);
 
+// A virtual player: no device; the callback runs once for every emitted buffer, on the
+// producer's thread, after the ring has been primed.
+std::unique_ptr<SoundPlayer> CreateVirtualSoundPlayer(const RawAudioFormat& format,
+                                                      BufferCallback callback, void* cookie);
+
 // While on, CreateSoundPlayer makes virtual players: no device; the callback runs once for
 // every emitted buffer, on the producer's thread, after the ring has been primed. The headless
 // runner uses it so that what is played follows emulated time exactly.

@@ -12,9 +12,9 @@ void InitSon(Machine& m) {
     m.speaker.MRAF.buffer_size = SpkSamples * sizeof(float);
     m.speaker.Ophi = platform::CreateSoundPlayer(m.speaker.MRAF, "Tarvelin", BufferProc, &m);
     if (m.speaker.Ophi->InitCheck() != 0) {
-        m.speaker.Ophi.reset();
-        platform::ShowAlert("Speaker", "I can't play sound !", "Too bad");
-        return;
+        // The machine runs silent; what it plays is still there for a tape recording.
+        platform::ShowNotice("I can't play sound !");
+        m.speaker.Ophi = platform::CreateVirtualSoundPlayer(m.speaker.MRAF, BufferProc, &m);
     }
     m.speaker.Ophi->Start();
     m.speaker.Ophi->SetHasData(true);

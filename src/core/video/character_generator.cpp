@@ -41,7 +41,7 @@ platform::RomFile LoadCharacterRom(Machine& m) {
     }
     DecodeCharacterRom(m, BuiltinCharacters, CharacterRomSize);
     if (opened == platform::RomFile::Missing) {
-        platform::ShowAlert("Characters", "'character.rom' not found", "Too bad");
+        platform::ShowNotice("'character.rom' not found");
         return platform::RomFile::Missing;
     }
     platform::ShowAlert(
