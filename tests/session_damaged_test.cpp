@@ -220,7 +220,9 @@ TEST_F(DamagedSessionTest, EachRestoresWhatPassesItsChecksWithoutTouchingTheFile
         WriteFileBytes(session, file);
         PrepareRestore();
         MachineState before = CaptureMachine(m);
-        std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+        // Without a whole machine state the file is refused with its reason (2).
+        std::string out =
+            Captured([&] { EXPECT_EQ(Degel(m, session), c.machineRestored ? 0 : 2); });
 
         EXPECT_TRUE(CaptureMachine(m) == (c.machineRestored ? saved : before));
         for (auto [drive, state, expected] : {std::tuple{&m.disk.Drive1, &drive1, c.drive1},

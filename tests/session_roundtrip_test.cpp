@@ -188,18 +188,31 @@ TEST_F(SessionTest, UnknownChunkIsSkipped) {
     EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
 }
 
+// A disk chunk of another version is skipped by its length; a machine chunk of another version
+// leaves nothing to go on from: the file is refused and the machine stays as it was.
 TEST_F(SessionTest, ChunksOfOtherVersionsAreSkippedByTheirLength) {
     SetMachine(m, 3);
+    MachineState saved = CaptureMachine(m);
     ASSERT_EQ(Gel(m, session), 0);
-    Bytes file = ReadFileBytes(session);
-    size_t machineAt = 6 + std::strlen(GelPrologue) + 6;
+    const Bytes good = ReadFileBytes(session);
+    size_t machineAt = 6 + std::strlen(GelPrologue) + 6, diskAt = machineAt + 6 + 98335;
+
+    Bytes file = good;
+    file[diskAt + 1] = 0x12;
+    WriteFileBytes(session, file);
+    SetMachine(m, 9);
+    std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+    EXPECT_TRUE(CaptureMachine(m) == saved);
+    EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
+
+    file = good;
     file[machineAt + 1] = 0x12;
     WriteFileBytes(session, file);
     SetMachine(m, 9);
     MachineState before = CaptureMachine(m);
-    std::string out = Captured([&] { Degel(m, session); });
+    out = Captured([&] { EXPECT_EQ(Degel(m, session), 2); });
     EXPECT_TRUE(CaptureMachine(m) == before);
-    EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
+    EXPECT_EQ(out, "Version fichier Tarvelin = :101\nERREUR DEGEL " + session + "\n");
 }
 
 TEST_F(SessionTest, HeaderWithAnotherMarkerStopsBeforeTheMachine) {
@@ -210,9 +223,9 @@ TEST_F(SessionTest, HeaderWithAnotherMarkerStopsBeforeTheMachine) {
     WriteFileBytes(session, file);
     SetMachine(m, 9);
     MachineState before = CaptureMachine(m);
-    std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+    std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 2); });
     EXPECT_TRUE(CaptureMachine(m) == before);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, "ERREUR DEGEL " + session + "\n");
 }
 
 TEST_F(SessionTest, FileWithoutHeaderIsReadAllTheSame) {

@@ -172,6 +172,16 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
         << refused.err;
     EXPECT_FALSE(Contains(refused.err, "cannot open")) << refused.err;
     EXPECT_FALSE(Contains(refused.out, "PC=")) << "the later actions do not run";
+
+    // Cut short before the machine state is whole: nothing to go on from, and it says so.
+    WriteFileBytes(session, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5000));
+    RunResult cut = Run({"--unfreeze", session, "--regs"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(Contains(cut.err, "The session " + session +
+                                      " cannot be restored: it holds no whole machine state of "
+                                      "this version.\n"))
+        << cut.err;
+    EXPECT_FALSE(Contains(cut.out, "PC="));
 }
 
 class SettingsRunnerTest : public SessionRunnerTest {

@@ -180,13 +180,14 @@ int Degel(Machine& m, const std::string& path, CardLookup lookup) {
             !ReadCardsBody(m, &file, chunk.end, chunk.version, lookup, cards, &refusal))
             return Refused(path, refusal);
     }
-    // The cards go in with the machine chunk, before it (its memory holds their pages): a file
-    // that restores no machine leaves them too.
-    bool machineRestored = std::any_of(chunks.begin(), chunks.end(), [](const ChunkAt& chunk) {
+    // Without a whole machine state there is nothing to go on from: the file is refused.
+    bool machineWhole = std::any_of(chunks.begin(), chunks.end(), [](const ChunkAt& chunk) {
         return chunk.kind == kMachineKind && chunk.version == kMachineVersion &&
                chunk.end - chunk.body >= kMachineBody;
     });
-    if (machineRestored) InstallStagedCards(m, cards);
+    if (!machineWhole) return Refused(path, "it holds no whole machine state of this version");
+    // The cards go in before the machine chunk: its memory holds their pages.
+    InstallStagedCards(m, cards);
     FileRecords records;
     bool disksRestored = false;
     for (const ChunkAt& chunk : chunks) {
@@ -200,7 +201,7 @@ int Degel(Machine& m, const std::string& path, CardLookup lookup) {
             disksRestored = true;
         }
     }
-    if (machineRestored) RestoreSlotLines(m, cards);
+    RestoreSlotLines(m, cards);
     if (disksRestored)
         for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2})
             drive->AdoptRestoredImage(m, records.Of(drive->Number));
