@@ -23,11 +23,7 @@
 namespace {
 
 std::string Scratch() {
-    std::string dir = fuzz_support::ScratchDirectory("dropped-fuzz");
-    std::vector<uint8_t> dsk(35 * DskTrackBytes, 0), nib(NibImageBytes, 0xFF), text(100, 'x');
-    for (auto [name, bytes] : {std::pair{"a.dsk", &dsk}, {"b.nib", &nib}, {"c.txt", &text}})
-        if (!platform::ReplaceFileContent(dir + "/" + name, bytes->data(), bytes->size(), nullptr))
-            std::abort();
+    std::string dir = fuzz_support::ImagesDirectory("dropped-fuzz");
     std::string huge = dir + "/huge.dsk";
     if (!platform::ReplaceFileContent(huge, nullptr, 0, nullptr) ||
         ::truncate(huge.c_str(), int64_t{2} << 30) != 0 ||

@@ -14,6 +14,7 @@
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
 #include "core/platform/alert.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/trace.h"
 
 namespace fuzz_support {
@@ -37,6 +38,17 @@ inline std::string ScratchDirectory(const char* name) {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
     if (!::mkdtemp(dir.data())) std::abort();
+    return dir;
+}
+
+// A scratch directory (ScratchDirectory) holding a.dsk, a 35-track DSK image, b.nib, a NIB
+// image, and c.txt, a file that is neither.
+inline std::string ImagesDirectory(const char* name) {
+    std::string dir = ScratchDirectory(name);
+    std::vector<uint8_t> dsk(35 * DskTrackBytes, 0), nib(NibImageBytes, 0xFF), text(100, 'x');
+    for (auto [leaf, bytes] : {std::pair{"a.dsk", &dsk}, {"b.nib", &nib}, {"c.txt", &text}})
+        if (!platform::ReplaceFileContent(dir + "/" + leaf, bytes->data(), bytes->size(), nullptr))
+            std::abort();
     return dir;
 }
 

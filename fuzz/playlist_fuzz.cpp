@@ -1,10 +1,8 @@
 // libFuzzer target: the image list loader over arbitrary file names. Each line of the input
 // names a file inside a scratch directory that holds one DSK and one NIB image and a file that
 // is neither; the list is built, switched through and freed.
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
@@ -12,19 +10,8 @@
 #include "core/platform/safe_file.h"
 #include "fuzz_support.h"
 
-namespace {
-std::string Scratch() {
-    std::string dir = fuzz_support::ScratchDirectory("playlist-fuzz");
-    std::vector<uint8_t> dsk(35 * DskTrackBytes, 0), nib(NibImageBytes, 0xFF), text(100, 'x');
-    for (auto [name, bytes] : {std::pair{"a.dsk", &dsk}, {"b.nib", &nib}, {"c.txt", &text}})
-        if (!platform::ReplaceFileContent(dir + "/" + name, bytes->data(), bytes->size(), nullptr))
-            std::abort();
-    return dir;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string dir = Scratch();
+    static std::string dir = fuzz_support::ImagesDirectory("playlist-fuzz");
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
     Machine& m = *machine;
     fuzz_support::WriteInput(m, nullptr, 0); // quiet, the drives at start

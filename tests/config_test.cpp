@@ -16,6 +16,7 @@
 #include "core/video/graphic.h"
 #include <sys/stat.h>
 
+#include "core/config/slots_file.h"
 #include "test_support.h"
 
 namespace {
@@ -227,6 +228,38 @@ TEST_F(ConfigTest, AFailedReplacementLeavesTheOldFile) {
     platform::ReplaceRename = ::rename;
     EXPECT_EQ(out, "ERREUR SAVE CONFIG\n");
     EXPECT_EQ(ReadFileBytes(File()), stored);
+}
+
+// The slots file is read only when it is a regular file of at most 64 KiB; anything else is said
+// and leaves the default layout.
+TEST_F(ConfigTest, ASlotsFileThatIsNotOneGivesTheDefaultLayout) {
+    const SlotLayout defaults = DefaultSlotLayout();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        const char* problem; // empty: none
+    };
+    const Case cases[] = {
+        {"no file", [](const std::string&) {}, ""},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         ": not a regular file: a FIFO"},
+        {"a file of 64 KiB and 1 byte",
+         [](const std::string& path) { WriteFileBytes(path, Bytes(65537, '#')); },
+         ": 65537 bytes, more than 65536"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.File("slots");
+        std::remove(path.c_str());
+        c.make(path);
+        std::vector<std::string> problems;
+        EXPECT_EQ(LoadSlotLayout(path, &problems), defaults) << c.what;
+        if (*c.problem) {
+            ASSERT_EQ(problems.size(), 1u) << c.what;
+            EXPECT_EQ(problems[0], path + c.problem);
+        } else {
+            EXPECT_TRUE(problems.empty()) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -96,23 +96,14 @@ std::string FormatSlotLayout(const SlotLayout& layout) {
 }
 
 SlotLayout LoadSlotLayout(const std::string& path, std::vector<std::string>* problems) {
-    platform::File file(path, platform::OpenMode::ReadOnly);
-    if (!file.IsOpen()) {
-        if (errno != ENOENT) problems->push_back(path + ": " + std::strerror(errno));
-        return DefaultSlotLayout();
-    }
-    int64_t size = file.Size();
-    if (size < 0 || size > kMaxSlotsFileBytes) {
-        problems->push_back(path + ": not a slots file of at most 64 KiB");
-        return DefaultSlotLayout();
-    }
-    std::string text(static_cast<size_t>(size), '\0');
-    if (file.ReadAt(0, text.data(), text.size()) != size) {
-        problems->push_back(path + ": cannot be read");
+    std::vector<uint8_t> bytes;
+    if (std::string problem = platform::ReadWholeRegularFile(path, kMaxSlotsFileBytes, &bytes);
+        !problem.empty()) {
+        if (platform::PathExists(path)) problems->push_back(path + ": " + problem);
         return DefaultSlotLayout();
     }
     std::vector<std::string> found;
-    SlotLayout layout = ParseSlotLayout(text, &found);
+    SlotLayout layout = ParseSlotLayout(std::string(bytes.begin(), bytes.end()), &found);
     for (const std::string& problem : found)
         problems->push_back(path + ", " + problem);
     return layout;
