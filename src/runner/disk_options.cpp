@@ -7,7 +7,6 @@
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
-#include "core/platform/message.h"
 #include "runner/arguments.h"
 #include "runner/file_reason.h"
 #include "runner/options.h"
@@ -32,10 +31,8 @@ void SayIfReadOnly(const SDrive& drive, const char* option) {
 int LoadList(Machine& m, DriveList& list) {
     if (list.loaded) return 0;
     list.loaded = true;
-    platform::Message refs(platform::MessageCode("vkfd"));
     for (const auto& file : list.files) {
-        platform::EntryRef ref{file};
-        if (DetectImage(ref) == NoImage) {
+        if (DetectImage(file) == NoImage) {
             // The run goes on with the rest of the list, and fails at its end.
             FailLater();
             if (std::string reason = CannotRead(file); !reason.empty())
@@ -45,10 +42,9 @@ int LoadList(Machine& m, DriveList& list) {
                 std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",
                              list.drive.Number, file.c_str());
         }
-        refs.AddRef("refs", ref);
     }
     list.drive.FreePlaylist(m);
-    list.drive.LoadPlaylist(m, refs);
+    list.drive.LoadPlaylist(m, list.files);
     SayIfReadOnly(list.drive, "--disk");
     return 0;
 }

@@ -98,10 +98,12 @@ void VoskApplication::AboutRequested() {
 }
 
 void VoskApplication::DisksChosen(const platform::Message& message) {
-    std::vector<std::string> notImages;
+    std::vector<std::string> paths, notImages;
     platform::EntryRef ref;
-    for (int i = 0; message.FindRef("refs", &ref, i); i++)
-        if (DetectImage(ref) == NoImage) notImages.push_back(ref.FullPath());
+    for (int i = 0; message.FindRef("refs", &ref, i); i++) {
+        paths.push_back(ref.path);
+        if (DetectImage(ref.path) == NoImage) notImages.push_back(ref.FullPath());
+    }
     {
         WindowLock lock;
         int16_t number = 0;
@@ -109,9 +111,9 @@ void VoskApplication::DisksChosen(const platform::Message& message) {
         SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
-        ChangeMachine(m, [&drive, &message](Machine& m) {
+        ChangeMachine(m, [&drive, &paths](Machine& m) {
             drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
-            drive.LoadPlaylist(m, message);
+            drive.LoadPlaylist(m, paths);
         });
         panel->SetupAll();
     }

@@ -29,11 +29,8 @@ std::string MakeDsk(const TempDir& dir, const std::string& name, int tracks, uin
 }
 
 void LoadList(Machine& m, SDrive& drive, const std::vector<std::string>& files) {
-    Message refs(MessageCode("vkfd"));
-    for (const auto& file : files)
-        refs.AddRef("refs", platform::EntryRef{file});
     drive.FreePlaylist(m);
-    drive.LoadPlaylist(m, refs);
+    drive.LoadPlaylist(m, files);
 }
 
 Message SwitchTo(int index, uint32_t code = MessageCode("vkfb")) {

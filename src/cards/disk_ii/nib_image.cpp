@@ -6,7 +6,6 @@
 #include "cards/disk_ii/image_kinds.h"
 #include "cards/disk_ii/write_back.h"
 #include "core/platform/files.h"
-#include "core/platform/message.h"
 #include "core/platform/trace.h"
 
 bool IsNibImageSize(int64_t size) {
@@ -21,10 +20,10 @@ int DetectNIBImage(platform::File& file) {
     return ImageKindOfSize(file.Size()) == NibImage ? 0 : 1;
 }
 
-int DetectImage(const platform::EntryRef& ref) {
+int DetectImage(const std::string& path) {
     // Only regular files are opened: a pipe or a device could block or never end.
-    if (platform::FileSize(ref.path) < 0) return NoImage;
-    platform::File file(ref.path, platform::OpenMode::ReadOnly);
+    if (platform::FileSize(path) < 0) return NoImage;
+    platform::File file(path, platform::OpenMode::ReadOnly);
     if (!file.IsOpen()) return NoImage;
     return ImageKindOfSize(file.Size());
 }
