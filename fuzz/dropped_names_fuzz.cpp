@@ -15,10 +15,9 @@
 
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_file.h"
-#include "fuzz_support.h"
 #include "core/machine/machine.h"
-#include "core/platform/message.h"
 #include "core/platform/safe_file.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
     Machine& m = *machine;
     fuzz_support::WriteInput(m, nullptr, 0); // quiet, the drives at start
-    platform::Message dropped(platform::MessageCode("vkfd"));
+    std::vector<std::string> dropped;
     size_t start = 0;
     for (size_t i = 0; i <= size; i++) {
         if (i < size && data[i] != '\n') continue;
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string name = (url.isLocalFile() ? url.toLocalFile() : line).toStdString();
         std::string path = dir + "/" + name;
         ImageFileProblem(path);
-        dropped.AddRef("refs", platform::EntryRef{path});
+        dropped.push_back(path);
     }
     m.disk.Drive1.FreePlaylist(m);
     m.disk.Drive1.LoadPlaylist(m, dropped);

@@ -6,7 +6,6 @@
 
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
-#include "core/platform/message.h"
 #include "core/platform/safe_file.h"
 #include "fuzz_support.h"
 
@@ -15,17 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
     Machine& m = *machine;
     fuzz_support::WriteInput(m, nullptr, 0); // quiet, the drives at start
-    platform::Message msg(platform::MessageCode("vkfd"));
+    std::vector<std::string> paths;
     std::string name;
     for (size_t i = 0; i <= size; i++) {
         if (i == size || data[i] == '\n') {
-            msg.AddRef("refs", platform::EntryRef{dir + "/" + name});
+            paths.push_back(dir + "/" + name);
             name.clear();
         } else if (data[i] != 0) {
             name += static_cast<char>(data[i]);
         }
     }
-    m.disk.Drive1.LoadPlaylist(m, msg);
+    m.disk.Drive1.LoadPlaylist(m, paths);
     for (int i = 0; i < m.disk.Drive1.PlaylistSize && i < 8; i++)
         m.disk.Drive1.SwitchImage(m, i);
     m.disk.Drive1.SwitchImage(m, -1);

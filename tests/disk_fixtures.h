@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
-#include "core/platform/message.h"
 #include "test_support.h"
 
 // A DSK image of `tracks` tracks whose bytes differ from sector to sector and image to image.
@@ -28,14 +27,6 @@ inline std::vector<uint8_t> PatternNib(uint32_t seed) {
     for (size_t i = 0; i < bytes.size(); i++)
         bytes[i] = static_cast<uint8_t>(i * 7 + seed);
     return bytes;
-}
-
-// The message of a file panel's reply with these files.
-inline platform::Message RefsMessage(const std::vector<std::string>& files) {
-    platform::Message msg(platform::MessageCode("vkfd"));
-    for (const auto& file : files)
-        msg.AddRef("refs", platform::EntryRef{file});
-    return msg;
 }
 
 // A fresh machine with the controller in slot 6 and both drives in their start state (DOS

@@ -23,16 +23,16 @@ TEST_F(DiskImageTest, DetectionBySizeAlone) {
     };
     for (auto [size, kind] : cases) {
         std::string path = Make(std::vector<uint8_t>(static_cast<size_t>(size), 0x5A), "f");
-        EXPECT_EQ(DetectImage(platform::EntryRef{path}), kind) << size;
+        EXPECT_EQ(DetectImage(path), kind) << size;
         platform::File file(path, platform::OpenMode::ReadOnly);
         EXPECT_EQ(DetectNIBImage(file), kind == NibImage ? 0 : 1) << size;
         EXPECT_EQ(DetectDSKImage(file), kind == DskImage ? 0 : 1) << size;
     }
-    EXPECT_EQ(DetectImage(platform::EntryRef{dir.File("missing.dsk")}), NoImage);
-    EXPECT_EQ(DetectImage(platform::EntryRef{dir.path()}), NoImage) << "a directory";
+    EXPECT_EQ(DetectImage(dir.File("missing.dsk")), NoImage);
+    EXPECT_EQ(DetectImage(dir.path()), NoImage) << "a directory";
     std::string fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(DetectImage(platform::EntryRef{fifo}), NoImage) << "a pipe, not opened";
+    EXPECT_EQ(DetectImage(fifo), NoImage) << "a pipe, not opened";
     EXPECT_EQ(m.disk.Drive1.ReadImage(m, fifo), 1);
     EXPECT_EQ(ImageFileProblem(fifo), "not a regular file: a FIFO");
     // Refused on its size alone: nothing of it is read, nothing allocated for it.

@@ -17,7 +17,7 @@ class PlaylistTest : public DiskTest {
     void LoadList(SDrive& drive, const std::vector<std::string>& files) {
         Traced([&] {
             drive.FreePlaylist(m);
-            drive.LoadPlaylist(m, RefsMessage(files));
+            drive.LoadPlaylist(m, files);
             return 0;
         });
     }
@@ -191,29 +191,6 @@ TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
     std::remove(b.c_str());
     EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 0) << "a file gone is made again";
     EXPECT_EQ(ReadFileBytes(b), PatternDsk(35, 13));
-}
-
-TEST(MessageTest, TypedNamedFields) {
-    platform::Message msg(platform::MessageCode("vkfb"));
-    EXPECT_EQ(msg.what, 0x766B6662u);
-    msg.AddInt16("noimage", 3);
-    msg.AddRef("refs", platform::EntryRef{"a"});
-    msg.AddRef("refs", platform::EntryRef{"b"});
-    int16_t index = 0;
-    EXPECT_TRUE(msg.FindInt16("noimage", &index));
-    EXPECT_EQ(index, 3);
-    int32_t wide = 0;
-    EXPECT_FALSE(msg.FindInt32("noimage", &wide)) << "another type";
-    platform::EntryRef ref;
-    EXPECT_TRUE(msg.FindRef("refs", &ref, 1));
-    EXPECT_EQ(ref.path, "b");
-    EXPECT_FALSE(msg.FindRef("refs", &ref, 2));
-    EXPECT_FALSE(msg.FindRef("refs", &ref, -1));
-    EXPECT_EQ(msg.CountValues("refs"), 2);
-    EXPECT_EQ(msg.CountValues("none"), 0);
-    platform::Message copy = msg;
-    EXPECT_TRUE(copy.FindRef("refs", &ref, 0));
-    EXPECT_EQ(ref.path, "a");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ class DiskWriteBackTest : public DiskTest {
     }
     void PutList(const std::string& path) {
         Traced([&] {
-            m.disk.Drive1.LoadPlaylist(m, RefsMessage({path}));
+            m.disk.Drive1.LoadPlaylist(m, {path});
             return 0;
         });
         ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);

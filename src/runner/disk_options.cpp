@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
-#include "core/platform/message.h"
+#include "core/platform/files.h"
 #include "runner/arguments.h"
 #include "runner/file_reason.h"
 #include "runner/options.h"
-#include "cards/disk_ii/image_file.h"
-#include "core/platform/files.h"
 
 namespace {
 
@@ -34,9 +33,7 @@ void SayIfReadOnly(const SDrive& drive, const char* option) {
 int LoadList(Machine& m, DriveList& list) {
     if (list.loaded) return 0;
     list.loaded = true;
-    platform::Message refs(platform::MessageCode("vkfd"));
     for (const auto& file : list.files) {
-        platform::EntryRef ref{file};
         if (std::string problem = ImageFileProblem(file); !problem.empty()) {
             // The run goes on with the rest of the list, and fails at its end.
             FailLater();
@@ -51,10 +48,9 @@ int LoadList(Machine& m, DriveList& list) {
                 std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",
                              list.drive.Number, file.c_str());
         }
-        refs.AddRef("refs", ref);
     }
     list.drive.FreePlaylist(m);
-    list.drive.LoadPlaylist(m, refs);
+    list.drive.LoadPlaylist(m, list.files);
     if (!list.drive.Playlist.empty() && !list.drive.Nibbles) {
         // An image that passed its checks and still could not be read (memory, a read error).
         FailLater();

@@ -3,26 +3,26 @@
 #include <QCoreApplication>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
+#include "core/platform/files.h"
 #include "core/platform/joystick.h"
+#include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/session/session.h"
 #include "core/sound/tape.h"
 #include "core/video/graphic.h"
 #include "window/about.h"
-#include "window/codes.h"
 #include "window/config_window.h"
 #include "window/disk_panel.h"
 #include "window/paste.h"
 #include "window/qt_file_panel.h"
 #include "window/view.h"
 #include "window/window.h"
-#include "cards/disk_ii/image_file.h"
-#include "core/platform/threads.h"
 
 platform::Joystick* bJoy = nullptr;
 uint8_t JoyPlug = 0;
@@ -40,26 +40,12 @@ void Alert(const std::string& title, const std::string& text) {
     platform::ShowAlert(title, text, "Too bad");
 }
 
-// "directory" and "name" of a save panel's reply as one path.
-std::string SavePath(const platform::Message& message) {
-    platform::EntryRef directory;
-    std::string name;
-    message.FindRef("directory", &directory);
-    message.FindString("name", &name);
-    return directory.FullPath() + "/" + name;
-}
-
-std::string FirstRef(const platform::Message& message) {
-    platform::EntryRef ref;
-    message.FindRef("refs", &ref);
-    return ref.FullPath();
+// The directory and name of a save panel's choice as one path.
+std::string SavePath(const std::string& directory, const std::string& name) {
+    return platform::FullPath(directory) + "/" + name;
 }
 
 } // namespace
-
-void SendToApplication(const platform::Message& message) {
-    if (appVosk) appVosk->PostMessage(message);
-}
 
 void DeletePanel(platform::FilePanel*& panel) {
     delete panel;
@@ -84,9 +70,10 @@ VoskApplication::~VoskApplication() {
     appVosk = nullptr;
 }
 
-void VoskApplication::PostMessage(const platform::Message& message) {
+void VoskApplication::PostDisks(int drive, std::vector<std::string> paths) {
     QMetaObject::invokeMethod(
-        this, [this, message] { MessageReceived(message); }, Qt::QueuedConnection);
+        this, [this, drive, paths = std::move(paths)] { DisksChosen(drive, paths); },
+        Qt::QueuedConnection);
 }
 
 void VoskApplication::AboutRequested() {
@@ -99,23 +86,20 @@ void VoskApplication::AboutRequested() {
     winAbout->show();
 }
 
-void VoskApplication::DisksChosen(const platform::Message& message) {
+void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths) {
     std::vector<std::string> notImages;
-    platform::EntryRef ref;
-    for (int i = 0; message.FindRef("refs", &ref, i); i++)
-        if (std::string problem = ImageFileProblem(ref.FullPath()); !problem.empty())
-            notImages.push_back(ref.FullPath() + " is not a disk image (DSK or NIB) ! (" + problem +
-                                ")");
+    for (const std::string& path : paths)
+        if (std::string problem = ImageFileProblem(path); !problem.empty())
+            notImages.push_back(platform::FullPath(path) + " is not a disk image (DSK or NIB) ! (" +
+                                problem + ")");
     {
         WindowLock lock;
-        int16_t number = 0;
-        message.FindInt16("lecteur", &number);
         SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
-        ChangeMachine(m, [&drive, &message](Machine& m) {
+        ChangeMachine(m, [&drive, &paths](Machine& m) {
             drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
-            drive.LoadPlaylist(m, message);
+            drive.LoadPlaylist(m, paths);
         });
         panel->SetupAll();
     }
@@ -127,23 +111,21 @@ void VoskApplication::ResumeAfterPanel() {
     window_->Resume();
 }
 
-void VoskApplication::MessageReceived(const platform::Message& message) {
+void VoskApplication::FreezeChosen(const std::string& directory, const std::string& name) {
+    WindowLock lock;
+    std::string path = SavePath(directory, name);
+    platform::Trace("Gel >>>%s\n", path.c_str());
+    // A failed freeze has its own alert, with the reason.
+    ChangeMachine(m, [&path](Machine& m) { Gel(m, path); });
+    ResumeAfterPanel();
+    DeletePanel(fpGel);
+}
+
+void VoskApplication::UnfreezeChosen(const std::string& chosen) {
     std::string failure;
-    switch (message.what) {
-    case codes::DisksChosen: DisksChosen(message); return;
-    case codes::FreezeChosen: {
+    {
         WindowLock lock;
-        std::string path = SavePath(message);
-        platform::Trace("Gel >>>%s\n", path.c_str());
-        // A failed freeze has its own alert, with the reason.
-        ChangeMachine(m, [&path](Machine& m) { Gel(m, path); });
-        ResumeAfterPanel();
-        DeletePanel(fpGel);
-        break;
-    }
-    case codes::UnfreezeChosen: {
-        WindowLock lock;
-        std::string path = FirstRef(message);
+        std::string path = platform::FullPath(chosen);
         platform::Trace("DeGel >>>%s\n", path.c_str());
         ChangeMachine(m, [&](Machine& m) {
             // 2: refused, with its own alert naming the reason.
@@ -156,40 +138,27 @@ void VoskApplication::MessageReceived(const platform::Message& message) {
         window_->dvDisk1->SetupAll();
         window_->dvDisk2->SetupAll();
         DeletePanel(fpDegel);
-        break;
-    }
-    case codes::TapeChosen: {
-        WindowLock lock;
-        std::string path = FirstRef(message);
-        platform::Trace("FileLoadTape\n");
-        ChangeMachine(m, [&path](Machine& m) { OpenTape(m, path); });
-        DeletePanel(fpTapeLoad);
-        break;
-    }
-    case codes::RecordingChosen: {
-        WindowLock lock;
-        std::string path = SavePath(message);
-        platform::Trace(">>>%s\n", path.c_str());
-        // Marked only while a recording really runs (SaveTape warns when it cannot).
-        int32_t failed = 1;
-        ChangeMachine(m, [&](Machine& m) { failed = SaveTape(m, path); });
-        window_->miSaveTape->setChecked(failed == 0);
-        DeletePanel(fpTapeSave);
-        break;
-    }
-    case platform::CancelCode: {
-        void* source = nullptr;
-        message.FindPointer("source", &source);
-        WindowLock lock;
-        if (source == fpDisk)
-            window_->EnableDrives(true);
-        else
-            ResumeAfterPanel(); // the freeze and unfreeze commands paused the processor
-        break;
-    }
-    default: break;
     }
     if (!failure.empty()) Alert("Frozen session", failure);
+}
+
+void VoskApplication::TapeChosen(const std::string& chosen) {
+    WindowLock lock;
+    std::string path = platform::FullPath(chosen);
+    platform::Trace("FileLoadTape\n");
+    ChangeMachine(m, [&path](Machine& m) { OpenTape(m, path); });
+    DeletePanel(fpTapeLoad);
+}
+
+void VoskApplication::RecordingChosen(const std::string& directory, const std::string& name) {
+    WindowLock lock;
+    std::string path = SavePath(directory, name);
+    platform::Trace(">>>%s\n", path.c_str());
+    // Marked only while a recording really runs (SaveTape warns when it cannot).
+    int32_t failed = 1;
+    ChangeMachine(m, [&](Machine& m) { failed = SaveTape(m, path); });
+    window_->miSaveTape->setChecked(failed == 0);
+    DeletePanel(fpTapeSave);
 }
 
 void ClearProgram(Machine& m) {

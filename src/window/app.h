@@ -1,4 +1,4 @@
-// The application object: it owns the main window and receives the file panels' replies.
+// The application object: it owns the main window and handles the file panels' choices.
 #pragma once
 
 #include <QObject>
@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "core/platform/message.h"
 
 namespace platform {
 class FilePanel;
@@ -33,26 +31,29 @@ class VoskApplication : public QObject {
     explicit VoskApplication(Machine& m);
     ~VoskApplication() override;
 
-    void MessageReceived(const platform::Message& message);
     void AboutRequested();
-    // Queues a message for MessageReceived on the GUI thread.
-    void PostMessage(const platform::Message& message);
+
+    // The choices of the file panels. The files of a disk panel become the list of drive 1 or
+    // 2, with an alert for each file that is not a disk image.
+    void DisksChosen(int drive, const std::vector<std::string>& paths);
+    void FreezeChosen(const std::string& directory, const std::string& name);
+    void UnfreezeChosen(const std::string& path);
+    void TapeChosen(const std::string& path);
+    void RecordingChosen(const std::string& directory, const std::string& name);
+    // DisksChosen, later on the GUI thread (the files of the command line, or dropped).
+    void PostDisks(int drive, std::vector<std::string> paths);
 
     VoskWindow* Window() const { return window_.get(); }
 
     Machine& m;
 
   private:
-    void DisksChosen(const platform::Message& message);
     void ResumeAfterPanel();
 
     std::unique_ptr<VoskWindow> window_;
 };
 
 extern VoskApplication* appVosk;
-
-// The target of every file panel: the application object, through its queue.
-void SendToApplication(const platform::Message& message);
 
 // Deletes a file panel and sets its pointer null.
 void DeletePanel(platform::FilePanel*& panel);

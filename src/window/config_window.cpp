@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "cards/disk_ii/disk.h"
 #include "core/machine/cpu.h"
@@ -27,69 +28,41 @@
 #include "core/sound/speaker.h"
 #include "core/video/graphic.h"
 
-// Every control sends its message to the window, which applies it at once. All of this runs on
-// the GUI thread, so the window needs no lock of its own.
+// Every control applies its setting at once. All of this runs on the GUI thread, so the window
+// needs no lock of its own.
 
 ConfigWindow* winConfig = nullptr;
 
 namespace {
 
-using platform::Message;
-using platform::MessageCode;
-
 constexpr int WindowWidth = 400;
 constexpr int WindowHeight = 250;
 
-Message ValueMessage(uint32_t code, int32_t value) {
-    Message message(code);
-    message.AddInt32("be:value", value);
-    return message;
-}
-
-int32_t Int32Field(const Message& message, const char* name) {
-    int32_t value = 0;
-    message.FindInt32(name, &value);
-    return value;
-}
-
-int16_t Int16Field(const Message& message, const char* name) {
-    int16_t value = 0;
-    message.FindInt16(name, &value);
-    return value;
-}
-
-QCheckBox* CheckBox(QWidget* parent, const char* name, const char* label, QRect frame,
-                    uint32_t what, bool on, ConfigWindow* window) {
+// A check box that calls clicked with its new state when the user clicks it.
+QCheckBox* CheckBox(QWidget* parent, const char* name, const char* label, QRect frame, bool on,
+                    std::function<void(bool)> clicked) {
     auto* box = new QCheckBox(label, parent);
     box->setObjectName(name);
     box->setGeometry(frame);
     box->setChecked(on);
-    QObject::connect(box, &QCheckBox::clicked, window, [window, what](bool checked) {
-        window->MessageReceived(ValueMessage(what, checked));
-    });
+    QObject::connect(box, &QCheckBox::clicked, parent, std::move(clicked));
     return box;
 }
 
 QRadioButton* RadioButton(QWidget* parent, const char* name, const char* label, QRect frame,
-                          uint32_t what, ConfigWindow* window) {
+                          std::function<void()> clicked) {
     auto* button = new QRadioButton(label, parent);
     button->setObjectName(name);
     button->setGeometry(frame);
-    QObject::connect(button, &QRadioButton::clicked, window,
-                     [window, what] { window->MessageReceived(Message(what)); });
+    QObject::connect(button, &QRadioButton::clicked, parent, std::move(clicked));
     return button;
 }
 
-// A menu item sending `what` with the int16 `field` = value.
-QAction* MenuItem(QMenu* menu, const char* label, uint32_t what, const char* field, int16_t value,
-                  ConfigWindow* window) {
+// A checkable menu item of `owner` that calls chosen when the user picks it.
+QAction* MenuItem(QMenu* menu, const char* label, QWidget* owner, std::function<void()> chosen) {
     QAction* item = menu->addAction(label);
     item->setCheckable(true);
-    QObject::connect(item, &QAction::triggered, window, [window, what, field, value] {
-        Message message(what);
-        message.AddInt16(field, value);
-        window->MessageReceived(message);
-    });
+    QObject::connect(item, &QAction::triggered, owner, std::move(chosen));
     return item;
 }
 
@@ -134,8 +107,7 @@ void ChangeSpeed(Machine& m, int position) {
 
 } // namespace
 
-SpeedSlider::SpeedSlider(QRect frame, const char* label, uint32_t message, int min, int max,
-                         QWidget* parent)
+SpeedSlider::SpeedSlider(QRect frame, const char* label, int min, int max, QWidget* parent)
     : QSlider(Qt::Horizontal, parent) {
     setObjectName("CPU Speed");
     setRange(min, max);
@@ -164,9 +136,9 @@ SpeedSlider::SpeedSlider(QRect frame, const char* label, uint32_t message, int m
                           frame.width() - frame.width() / 2, 16);
     Status->setText(UpdateText());
     connect(this, &QSlider::sliderMoved, this, [this] { Status->setText(UpdateText()); });
-    connect(this, &QSlider::valueChanged, this, [this, message](int value) {
+    connect(this, &QSlider::valueChanged, this, [this](int value) {
         Status->setText(UpdateText());
-        emit Invoked(ValueMessage(message, value));
+        emit Committed(value);
     });
 }
 
@@ -187,34 +159,45 @@ void SpeedSlider::SetLimitLabels(const char* left, const char* right) {
 
 CPUConfigView::CPUConfigView(ConfigWindow* window) : m(window->m) {
     setObjectName("CPU");
-    Slider = new SpeedSlider(QRect(10, 110, 251, 21), "CPU Speed (MHz)", MessageCode("vkCs"), 0,
-                             100, this);
+    Slider = new SpeedSlider(QRect(10, 110, 251, 21), "CPU Speed (MHz)", 0, 100, this);
     // Set before the slider reports its commits, so that opening the window changes nothing.
     Slider->setValue(InvMagicSpeed(m.clock.Speed.load()));
     Slider->Status->setText(Slider->UpdateText());
     Slider->SetLimitLabels("1khz", "8MHz");
-    connect(Slider, &SpeedSlider::Invoked, window, &ConfigWindow::MessageReceived);
+    connect(Slider, &SpeedSlider::Committed, this,
+            [this](int position) { ChangeSpeed(m, position); });
     Model = CheckBox(this, "CPU:Model", "65C02 processor", QRect(20, 40, 131, 21),
-                     MessageCode("vkCt"), m.cpu.CMOS.load() != 0, window);
+                     m.cpu.CMOS.load() != 0, [this](bool on) { m.cpu.CMOS.store(on); });
 }
 
 VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
     setObjectName("Video/Joystick/Sound");
+    // The display model of an item, shown and applied at once.
+    auto displayItem = [this](QMenu* menu, const char* label, int32_t model) {
+        return MenuItem(menu, label, this, [this, model] {
+            m.video.DisplayModel.store(model);
+            VideoDisplay(true);
+        });
+    };
     DisplayMenu = new QMenu("Color", this);
     ColorMenu = DisplayMenu->addMenu("Color");
-    Standard = MenuItem(ColorMenu, "Standard", MessageCode("vkCd"), "Model", 4, window);
-    Modified = MenuItem(ColorMenu, "Modified", MessageCode("vkCd"), "Model", 5, window);
+    Standard = displayItem(ColorMenu, "Standard", 4);
+    Modified = displayItem(ColorMenu, "Modified", 5);
     MonochromeMenu = DisplayMenu->addMenu("Monochrome");
-    White = MenuItem(MonochromeMenu, "White", MessageCode("vkCd"), "Model", 1, window);
-    Green = MenuItem(MonochromeMenu, "Green", MessageCode("vkCd"), "Model", 2, window);
-    Amber = MenuItem(MonochromeMenu, "Amber", MessageCode("vkCd"), "Model", 3, window);
+    White = displayItem(MonochromeMenu, "White", 1);
+    Green = displayItem(MonochromeMenu, "Green", 2);
+    Amber = displayItem(MonochromeMenu, "Amber", 3);
 
+    auto filterItem = [this](const char* label, int32_t level) {
+        return MenuItem(FilterMenu, label, this,
+                        [this, level] { m.speaker.SpkFilter.store(level); });
+    };
     FilterMenu = new QMenu("Filter", this);
     auto* filters = new QActionGroup(FilterMenu);
-    NoFiltering = MenuItem(FilterMenu, "No filtering", MessageCode("vkCl"), "Level", 0, window);
-    Light = MenuItem(FilterMenu, "Light", MessageCode("vkCl"), "Level", 1, window);
-    Medium = MenuItem(FilterMenu, "Medium", MessageCode("vkCl"), "Level", 2, window);
-    Heavy = MenuItem(FilterMenu, "Heavy", MessageCode("vkCl"), "Level", 3, window);
+    NoFiltering = filterItem("No filtering", 0);
+    Light = filterItem("Light", 1);
+    Medium = filterItem("Medium", 2);
+    Heavy = filterItem("Heavy", 3);
     QAction* levels[] = {NoFiltering, Light, Medium, Heavy};
     int32_t filter = m.speaker.SpkFilter.load();
     if (filter < 0 || filter > 3) m.speaker.SpkFilter.store(filter = 1);
@@ -222,15 +205,24 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
         filters->addAction(level);
     levels[filter]->setChecked(true);
 
-    SpeakerOut = CheckBox(this, "Out:Speaker", "Speaker Out", QRect(250, 20, 101, 21),
-                          MessageCode("vkC0"), m.speaker.OutSpk.load() != 0, window);
-    TapeOut = CheckBox(this, "Out:Tape", "Tape Out", QRect(250, 50, 101, 21), MessageCode("vkC1"),
-                       m.tape.OutTape.load() != 0, window);
+    SpeakerOut =
+        CheckBox(this, "Out:Speaker", "Speaker Out", QRect(250, 20, 101, 21),
+                 m.speaker.OutSpk.load() != 0, [this](bool on) { m.speaker.OutSpk.store(on); });
+    TapeOut = CheckBox(this, "Out:Tape", "Tape Out", QRect(250, 50, 101, 21),
+                       m.tape.OutTape.load() != 0, [this](bool on) { m.tape.OutTape.store(on); });
+    // Each way of reading the joystick has its own maximum, shown in the field.
+    auto joystickButton = [this](int32_t control, float maximum) {
+        return [this, control, maximum] {
+            m.game.JoyControl.store(control);
+            m.game.JoyMaximum.store(maximum);
+            ShowMaximum();
+        };
+    };
     JoyTime = RadioButton(this, "Joystick:Time Controlled", "Joystick : Time measurement",
-                          QRect(20, 100, 131, 21), MessageCode("vkCi"), window);
+                          QRect(20, 100, 131, 21), joystickButton(1, 3060.0f));
     JoyTime->resize(JoyTime->sizeHint());
     JoyIteration = RadioButton(this, "Joystick:Iteration", "Joystick : Iteration",
-                               QRect(20, 130, 131, 21), MessageCode("vkCj"), window);
+                               QRect(20, 130, 131, 21), joystickButton(0, 256.0f));
     JoyIteration->resize(JoyIteration->sizeHint());
     auto* maximumLabel = new QLabel("Maximum", this);
     maximumLabel->setGeometry(220, 110, maximumLabel->sizeHint().width(), 24);
@@ -239,8 +231,13 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
     Maximum->setGeometry(maximumLabel->geometry().right() + 6, 110, 60, 24);
     ShowMaximum();
     (m.game.JoyControl.load() ? JoyTime : JoyIteration)->setChecked(true);
-    connect(Maximum, &QLineEdit::editingFinished, window,
-            [window] { window->MessageReceived(Message(MessageCode("vkCk"))); });
+    connect(Maximum, &QLineEdit::editingFinished, this, [this] {
+        int maximum = 0;
+        if (ParseInteger(Maximum->text(), &maximum))
+            m.game.JoyMaximum.store(static_cast<float>(maximum));
+        else // not a number: the previous value stays, and shows again
+            ShowMaximum();
+    });
 
     DisplayField = MenuField(this, "Display", "Display", QRect(40, 20, 201, 24), 50, DisplayMenu);
     FilterField = MenuField(this, "Sound", "Sound filter", QRect(40, 50, 201, 24), 70, FilterMenu);
@@ -275,12 +272,16 @@ void VideoConfigView::VideoDisplay(bool apply) {
 
 DiskConfigView::DiskConfigView(ConfigWindow* window) : m(window->m) {
     setObjectName("Disk");
-    Turbo = CheckBox(this, "Disk:Turbo", "Turbodisk", QRect(20, 10, 131, 21), MessageCode("vkCe"),
-                     m.disk.TurboDisk.load() != 0, window);
+    Turbo = CheckBox(this, "Disk:Turbo", "Turbodisk", QRect(20, 10, 131, 21),
+                     m.disk.TurboDisk.load() != 0, [this](bool on) { m.disk.TurboDisk.store(on); });
+    // The skew is read by the emulation thread: it changes between two slices.
+    auto skewButton = [this](int32_t skew) {
+        return [this, skew] { ChangeMachine(m, [skew](Machine& m) { m.disk.SectorSkew = skew; }); };
+    };
     DosSkew = RadioButton(this, "Disk:DosSkew", "DOS sector interleaving", QRect(20, 70, 181, 21),
-                          MessageCode("vkCg"), window);
+                          skewButton(0));
     ProDosSkew = RadioButton(this, "Disk:ProDosSkew", "PRODOS sector interleaving",
-                             QRect(20, 100, 201, 21), MessageCode("vkCh"), window);
+                             QRect(20, 100, 201, 21), skewButton(1));
     (m.disk.SectorSkew ? ProDosSkew : DosSkew)->setChecked(true);
 }
 
@@ -324,40 +325,4 @@ void ConfigWindow::closeEvent(QCloseEvent* event) {
     // Forgotten at once: a "Configuration..." before the deferred deletion makes a new window.
     if (winConfig == this) winConfig = nullptr;
     event->accept();
-}
-
-void ConfigWindow::MessageReceived(const Message& message) {
-    switch (message.what) {
-    case MessageCode("vkCs"): ChangeSpeed(m, Int32Field(message, "be:value")); break;
-    case MessageCode("vkCt"): m.cpu.CMOS.store(Int32Field(message, "be:value") != 0); break;
-    case MessageCode("vkCd"):
-        m.video.DisplayModel.store(Int16Field(message, "Model"));
-        VideoTab->VideoDisplay(true);
-        break;
-    case MessageCode("vkCl"): m.speaker.SpkFilter.store(Int16Field(message, "Level")); break;
-    case MessageCode("vkC0"): m.speaker.OutSpk.store(Int32Field(message, "be:value") != 0); break;
-    case MessageCode("vkC1"): m.tape.OutTape.store(Int32Field(message, "be:value") != 0); break;
-    case MessageCode("vkCi"):
-        m.game.JoyControl.store(1);
-        m.game.JoyMaximum.store(3060.0f);
-        VideoTab->ShowMaximum();
-        break;
-    case MessageCode("vkCj"):
-        m.game.JoyControl.store(0);
-        m.game.JoyMaximum.store(256.0f);
-        VideoTab->ShowMaximum();
-        break;
-    case MessageCode("vkCk"): {
-        int maximum = 0;
-        if (ParseInteger(VideoTab->Maximum->text(), &maximum))
-            m.game.JoyMaximum.store(static_cast<float>(maximum));
-        else // not a number: the previous value stays, and shows again
-            VideoTab->ShowMaximum();
-        break;
-    }
-    case MessageCode("vkCe"): m.disk.TurboDisk.store(Int32Field(message, "be:value") != 0); break;
-    case MessageCode("vkCg"): ChangeMachine(m, [](Machine& m) { m.disk.SectorSkew = 0; }); break;
-    case MessageCode("vkCh"): ChangeMachine(m, [](Machine& m) { m.disk.SectorSkew = 1; }); break;
-    default: break;
-    }
 }

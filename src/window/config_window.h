@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "core/platform/message.h"
-
 struct Machine;
 class QAction;
 class QActionGroup;
@@ -24,8 +22,7 @@ class ConfigWindow;
 class SpeedSlider : public QSlider {
     Q_OBJECT
   public:
-    SpeedSlider(QRect frame, const char* label, uint32_t message, int min, int max,
-                QWidget* parent);
+    SpeedSlider(QRect frame, const char* label, int min, int max, QWidget* parent);
     // The status text for the thumb's position: "Speed=%6.2f MHz" or "Speed=%6.0f kHz".
     const char* UpdateText();
     void SetLimitLabels(const char* left, const char* right);
@@ -37,7 +34,7 @@ class SpeedSlider : public QSlider {
 
   signals:
     // The committed value (thumb released, or a key step).
-    void Invoked(const platform::Message& message);
+    void Committed(int position);
 
   private:
     char text_[64] = {};
@@ -92,9 +89,6 @@ class ConfigWindow : public QWidget { // a top-level window, deletes itself on c
   public:
     explicit ConfigWindow(Machine& m);
     ~ConfigWindow() override;
-    // Applies the setting a control sent ('vkCs', 'vkCt', 'vkCd', ...); others are dropped.
-    void MessageReceived(const platform::Message& message);
-
     Machine& m;
     QPushButton* OkButton;
     QTabWidget* Tabs;

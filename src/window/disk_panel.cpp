@@ -64,8 +64,7 @@ DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget
     Button = new QPushButton(label, this);
     Button->setObjectName(label);
     Button->setGeometry(0, 0, frame.width(), 30);
-    uint32_t code = platform::MessageCode(drive == 2 ? "vkd2" : "vkd1");
-    connect(Button, &QPushButton::clicked, this, [this, code] { emit Command(code); });
+    connect(Button, &QPushButton::clicked, this, [this] { emit ImagesWanted(Drive); });
     Led = new LedView(drive, QRect(7, 18, 5, 5), "Led", Button);
     Track = new TrackView(drive, QRect(7, 7, 2, 4), "Track", Button);
 }
@@ -94,11 +93,7 @@ void DiskView::SetupAll() {
             item->setCheckable(true);
             item->setChecked(i == d.PlaylistIndex);
             entries_->addAction(item);
-            connect(item, &QAction::triggered, this, [this, i] {
-                platform::Message message(platform::MessageCode("vkfb"));
-                message.AddInt16("noimage", static_cast<int16_t>(i));
-                MessageReceived(message);
-            });
+            connect(item, &QAction::triggered, this, [this, i] { SwitchTo(i); });
         }
         ImageField->setMenu(ImageMenu);
         if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries) ShowImageName(d.PlaylistIndex);
@@ -129,10 +124,7 @@ void DiskView::MarkEntry(int index) {
     if (index >= 0 && index < items.size()) items[index]->setChecked(true);
 }
 
-void DiskView::MessageReceived(const platform::Message& message) {
-    if (message.what != platform::MessageCode("vkfb")) return;
-    int16_t index = 0;
-    if (!message.FindInt16("noimage", &index)) return;
+void DiskView::SwitchTo(int index) {
     SDrive& d = drive();
     if (index == d.PlaylistIndex) return;
     if (index < 0 || index >= static_cast<int>(d.Playlist.size())) return;

@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "core/platform/message.h"
-
 struct Machine;
 class QActionGroup;
 class QMenu;
@@ -49,8 +47,9 @@ class DiskView : public QWidget {
     void SetLed(int state);
     void SetTrack(int position); // half-track
     void SetEnabled(bool enabled);
-    // 'vkfb' with int16 "noimage": switches the drive to that list entry. Others are dropped.
-    void MessageReceived(const platform::Message& message);
+    // The choice of an entry in the image menu or by the keys F5-F8: the drive switches to
+    // list entry `index`. The entry in the drive, or an index outside the list, does nothing.
+    void SwitchTo(int index);
 
     Machine& m;
     int32_t Drive;
@@ -61,7 +60,7 @@ class DiskView : public QWidget {
     TrackView* Track;
 
   signals:
-    void Command(uint32_t code); // the drive button: 'vkd1' / 'vkd2'
+    void ImagesWanted(int drive); // the drive button was clicked
 
   private:
     SDrive& drive() const;

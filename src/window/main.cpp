@@ -10,22 +10,12 @@
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "window/app.h"
-#include "window/codes.h"
 #include "window/command_line.h"
 #include "window/qt_alert.h"
 #include "window/quit_signals.h"
 #include "window/window.h"
 
 namespace {
-
-void PostDisks(int drive, const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
-    platform::Message disks(codes::DisksChosen);
-    disks.AddInt16("lecteur", static_cast<int16_t>(drive));
-    for (const std::string& path : paths)
-        disks.AddRef("refs", platform::EntryRef{path});
-    appVosk->PostMessage(disks);
-}
 
 // False (with the usage on standard error) for a bad command line.
 bool ParseArguments(int argc, char** argv, CommandLine* line) {
@@ -79,11 +69,10 @@ int main(int argc, char** argv) {
 
     auto* application = new VoskApplication(m);
     for (int level = 0; level < line.zoom_level; level++)
-        application->Window()->MessageReceived(platform::Message(codes::ZoomIn));
-    PostDisks(1, line.drive1);
-    PostDisks(2, line.drive2);
-    QuitSignals quitOnSignals(
-        [application] { application->Window()->MessageReceived(platform::Message(codes::Quit)); });
+        application->Window()->miZoomIn->trigger();
+    if (!line.drive1.empty()) application->PostDisks(1, line.drive1);
+    if (!line.drive2.empty()) application->PostDisks(2, line.drive2);
+    QuitSignals quitOnSignals([application] { application->Window()->Quit(); });
     qt.exec();
 
     ClearProgram(m);

@@ -1,42 +1,40 @@
-// File panels: non-modal Qt file dialogs that send their preset message back with the choice.
+// File panels: non-modal Qt file dialogs that call back with the user's choice.
 #pragma once
 
 #include <QObject>
 #include <functional>
 #include <memory>
-
-#include "core/platform/message.h"
+#include <string>
+#include <vector>
 
 class QFileDialog;
 
 namespace platform {
 
-// Sent to the target with the panel in the pointer field "source" when a panel is closed.
-constexpr uint32_t CancelCode = MessageCode("_CNC");
-
+// The replies are called from the event loop once the dialog's signal is over, so a reply may
+// delete its panel; a panel deleted before then makes no reply.
 class FilePanel : public QObject {
     Q_OBJECT
   public:
-    enum class Kind { Open, Save };
-    using Target = std::function<void(const Message&)>;
+    using Opened = std::function<void(const std::vector<std::string>& paths)>;
+    using Saved = std::function<void(const std::string& directory, const std::string& name)>;
+    using Cancelled = std::function<void()>;
 
-    // An open panel with `several` lets the user choose more than one file.
-    FilePanel(Kind kind, bool several, Target target);
+    // An open panel: opened gets the chosen files, one or, with `several`, any number.
+    FilePanel(bool several, Opened opened, Cancelled cancelled);
+    // A save panel: saved gets the directory and the name of the file the user gave.
+    FilePanel(Saved saved, Cancelled cancelled);
     ~FilePanel() override;
 
-    // The message sent back: an open panel adds the chosen files as refs "refs", a save panel
-    // adds ref "directory" and string "name".
-    void SetMessage(const Message& message);
     void Show();
     bool IsShown() const;
     QFileDialog* Dialog() const { return dialog_.get(); }
 
   private:
-    void Chosen(const QStringList& files);
+    explicit FilePanel(Cancelled cancelled);
+    // Calls reply from the event loop, unless the panel is gone by then.
+    void Later(std::function<void()> reply);
 
-    Kind kind_;
-    Target target_;
-    Message message_;
     std::unique_ptr<QFileDialog> dialog_;
 };
 

@@ -17,7 +17,6 @@
 #include "core/video/display_tables.h"
 #include "core/video/graphic.h"
 #include "window/app.h"
-#include "window/codes.h"
 #include "window/disk_panel.h"
 #include "window/input.h"
 #include "window/qt_bitmap.h"
@@ -113,11 +112,8 @@ void VoskView::paintEvent(QPaintEvent* event) {
 int VoskView::KeyDown(const char* bytes, long count, int function_key, bool repeat) {
     if (count >= 1 && bytes[0] == platform::FunctionKeyByte) {
         int index = FunctionKeyImage(m, function_key);
-        if (index >= 0 && winVosk) {
-            platform::Message message(codes::SwitchImage);
-            message.AddInt16("noimage", static_cast<int16_t>(index));
-            (function_key <= 7 ? winVosk->dvDisk1 : winVosk->dvDisk2)->MessageReceived(message);
-        }
+        if (index >= 0 && winVosk)
+            (function_key <= 7 ? winVosk->dvDisk1 : winVosk->dvDisk2)->SwitchTo(index);
         return 0;
     }
     int code = AppleKeyCode(bytes, count);

@@ -25,7 +25,6 @@
 #include "core/video/graphic.h"
 #include "core/video/screen_schedule.h"
 #include "window/app.h"
-#include "window/codes.h"
 #include "window/config_window.h"
 #include "window/cursor.h"
 #include "window/disk_panel.h"
@@ -86,13 +85,14 @@ bool VoskWindow::event(QEvent* event) {
 void VoskWindow::BuildMenus() {
     mbMenu = new QMenuBar(this);
     mbMenu->setObjectName("Menu");
-    auto item = [this](QMenu* menu, const char* label, char key, uint32_t code) {
+    auto item = [this](QMenu* menu, const char* label, char key, std::function<void()> command) {
         QAction* action = menu->addAction(label);
         action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key)));
-        connect(action, &QAction::triggered, this, [this, action, code] {
+        connect(action, &QAction::triggered, this, [action, command = std::move(command)] {
             // Qt has toggled a checkable item already; the command sets the mark itself.
             if (action->isCheckable()) action->setChecked(!action->isChecked());
-            MessageReceived(platform::Message(code));
+            WindowLock lock;
+            command();
         });
         return action;
     };
@@ -103,38 +103,38 @@ void VoskWindow::BuildMenus() {
     };
 
     QMenu* file = mbMenu->addMenu("File");
-    miDisk1 = item(file, "Disk 1 (F5/F6)", '1', codes::Disk1);
-    miDisk2 = item(file, "Disk 2 (F7/F8)", '2', codes::Disk2);
+    miDisk1 = item(file, "Disk 1 (F5/F6)", '1', [this] { ChooseDisks(1); });
+    miDisk2 = item(file, "Disk 2 (F7/F8)", '2', [this] { ChooseDisks(2); });
     file->addSeparator();
-    miLoadTape = item(file, "Load Tape", 'T', codes::LoadTape);
-    miSaveTape = checkable(item(file, "Save Tape", 'S', codes::SaveTape), false);
+    miLoadTape = item(file, "Load Tape", 'T', [this] { ChooseTape(); });
+    miSaveTape = checkable(item(file, "Save Tape", 'S', [this] { SaveOrStopTape(); }), false);
     file->addSeparator();
-    item(file, "Freeze state ...", 'F', codes::Freeze);
-    item(file, "Unfreeze state ...", 'U', codes::Unfreeze);
+    item(file, "Freeze state ...", 'F', [this] { Freeze(); });
+    item(file, "Unfreeze state ...", 'U', [this] { Unfreeze(); });
     file->addSeparator();
-    item(file, "About...", 'A', codes::About);
-    item(file, "Quit", 'Q', codes::Quit);
+    item(file, "About...", 'A', [] { appVosk->AboutRequested(); });
+    item(file, "Quit", 'Q', [this] { Quit(); });
 
     QMenu* control = mbMenu->addMenu("Control");
-    item(control, "Reset", 'R', codes::Reset);
-    item(control, "Init", 'I', codes::Init);
-    miPause = checkable(item(control, "Pause", 'P', codes::Pause), false);
+    item(control, "Reset", 'R', [this] { Reset(); });
+    item(control, "Init", 'I', [this] { Init(); });
+    miPause = checkable(item(control, "Pause", 'P', [this] { TogglePause(); }), false);
     if (JoyPlug) {
         control->addSeparator();
-        miMouse = checkable(item(control, "Mouse", 'M', codes::Mouse), true);
-        miJoystick = checkable(item(control, "Joystick", 'J', codes::Joystick), false);
+        miMouse = checkable(item(control, "Mouse", 'M', [this] { UseMouse(); }), true);
+        miJoystick = checkable(item(control, "Joystick", 'J', [this] { UseJoystick(); }), false);
     }
 
     QMenu* window = mbMenu->addMenu("Window");
-    miZoomIn = item(window, "Zoom in", '+', codes::ZoomIn);
-    miZoomOut = item(window, "Zoom out", '-', codes::ZoomOut);
+    miZoomIn = item(window, "Zoom in", '+', [this] { ZoomIn(); });
+    miZoomOut = item(window, "Zoom out", '-', [this] { ZoomOut(); });
     miZoomOut->setEnabled(false);
     window->addSeparator();
-    item(window, "Dump screen to Clipboard", 'D', codes::Clipboard);
-    item(window, "Paste", 'V', codes::Paste);
+    item(window, "Dump screen to Clipboard", 'D', [this] { DumpScreen(); });
+    item(window, "Paste", 'V', [this] { TypeText(m, QApplication::clipboard()->text()); });
 
     QMenu* options = mbMenu->addMenu("Options");
-    item(options, "Configuration...", 'C', codes::Config);
+    item(options, "Configuration...", 'C', [this] { ShowConfig(); });
     setMenuBar(mbMenu);
 }
 
@@ -152,20 +152,24 @@ void VoskWindow::LayOut() {
     // Right of the 280-pixel window: it shows once the window is wider.
     tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxSubstrat);
     ConnectTapeLook(m, tvTape);
-    auto button = [this](const char* label, QRect frame, uint32_t code) {
+    auto button = [this](const char* label, QRect frame, std::function<void()> command) {
         auto* b = new QPushButton(label, bxSubstrat);
         b->setGeometry(frame);
         b->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen view
-        connect(b, &QPushButton::clicked, this,
-                [this, code] { MessageReceived(platform::Message(code)); });
+        connect(b, &QPushButton::clicked, this, [command = std::move(command)] {
+            WindowLock lock;
+            command();
+        });
         return b;
     };
-    btReset = button("Reset", QRect(160, 0, 60, 25), codes::Reset);
-    btInit = button("Init", QRect(160, 25, 60, 25), codes::Init);
-    btConfig = button("Config...", QRect(220, 0, 60, 50), codes::Config);
+    btReset = button("Reset", QRect(160, 0, 60, 25), [this] { Reset(); });
+    btInit = button("Init", QRect(160, 25, 60, 25), [this] { Init(); });
+    btConfig = button("Config...", QRect(220, 0, 60, 50), [this] { ShowConfig(); });
     for (DiskView* panel : {dvDisk1, dvDisk2})
-        connect(panel, &DiskView::Command, this,
-                [this](uint32_t code) { MessageReceived(platform::Message(code)); });
+        connect(panel, &DiskView::ImagesWanted, this, [this](int drive) {
+            WindowLock lock;
+            ChooseDisks(drive);
+        });
 
     vEcran = new VoskView(m, QRect(0, 1 + BoxHeight, ScreenWidth, ScreenHeight), "Ecran", central);
     vEcran->setCursor(MagnifiqueCursor());
@@ -227,107 +231,131 @@ void VoskWindow::EnableDrives(bool enabled) {
 
 void VoskWindow::ChooseDisks(int drive) {
     WindowLock lock;
-    platform::Message message(codes::DisksChosen);
-    message.AddInt16("lecteur", static_cast<int16_t>(drive));
     platform::Trace(drive == 1 ? "Disk 1\n" : "Disk 2\n");
     if (!fpDisk)
-        fpDisk = new platform::FilePanel(platform::FilePanel::Kind::Open, true, SendToApplication);
-    fpDisk->SetMessage(message);
+        fpDisk = new platform::FilePanel(
+            true,
+            [this](const std::vector<std::string>& paths) {
+                appVosk->DisksChosen(diskDrive_, paths);
+            },
+            [this] {
+                WindowLock lock;
+                EnableDrives(true);
+            });
+    diskDrive_ = drive;
     EnableDrives(false);
     fpDisk->Show();
 }
 
 namespace {
-// Creates the panel when absent, gives it the reply code and shows it.
-void ShowPanel(platform::FilePanel*& panel, platform::FilePanel::Kind kind, uint32_t reply) {
-    if (!panel) panel = new platform::FilePanel(kind, false, SendToApplication);
-    panel->SetMessage(platform::Message(reply));
+// The tape, freeze and unfreeze panels: made when first shown; a cancel lets the machine run
+// again (the freeze and unfreeze commands paused it).
+platform::FilePanel::Cancelled Resumer(VoskWindow* window) {
+    return [window] {
+        WindowLock lock;
+        window->Resume();
+    };
+}
+
+void ShowOpenPanel(platform::FilePanel*& panel, VoskWindow* window,
+                   std::function<void(const std::string& path)> chosen) {
+    if (!panel)
+        panel = new platform::FilePanel(
+            false,
+            [chosen = std::move(chosen)](const std::vector<std::string>& paths) {
+                chosen(paths.front());
+            },
+            Resumer(window));
+    panel->Show();
+}
+
+void ShowSavePanel(platform::FilePanel*& panel, VoskWindow* window,
+                   platform::FilePanel::Saved chosen) {
+    if (!panel) panel = new platform::FilePanel(std::move(chosen), Resumer(window));
     panel->Show();
 }
 } // namespace
 
-void VoskWindow::MessageReceived(const platform::Message& message) {
-    WindowLock lock;
-    using Kind = platform::FilePanel::Kind;
-    switch (message.what) {
-    case codes::Disk1: ChooseDisks(1); break;
-    case codes::Disk2: ChooseDisks(2); break;
-    case codes::LoadTape: ShowPanel(fpTapeLoad, Kind::Open, codes::TapeChosen); break;
-    case codes::SaveTape:
-        if (miSaveTape->isChecked()) {
-            miSaveTape->setChecked(false);
-            ChangeMachine(m, StopSaveTape);
-        } else {
-            ShowPanel(fpTapeSave, Kind::Save, codes::RecordingChosen);
-        }
-        break;
-    case codes::Freeze:
-        emulation->SetRunning(false);
-        ShowPanel(fpGel, Kind::Save, codes::FreezeChosen);
-        break;
-    case codes::Unfreeze:
-        emulation->SetRunning(false);
-        ShowPanel(fpDegel, Kind::Open, codes::UnfreezeChosen);
-        break;
-    case codes::Reset:
-        platform::Trace("RESET !\n");
-        ChangeMachine(m, ResetMachine);
-        Resume();
-        break;
-    case codes::Init:
-        platform::Trace("INIT !\n");
-        ChangeMachine(m, [](Machine& m) {
-            InitMem(m);
-            InitCPU(m);
+void VoskWindow::ChooseTape() {
+    ShowOpenPanel(fpTapeLoad, this, [](const std::string& path) { appVosk->TapeChosen(path); });
+}
+
+void VoskWindow::SaveOrStopTape() {
+    if (miSaveTape->isChecked()) {
+        miSaveTape->setChecked(false);
+        ChangeMachine(m, StopSaveTape);
+    } else {
+        ShowSavePanel(fpTapeSave, this, [](const std::string& directory, const std::string& name) {
+            appVosk->RecordingChosen(directory, name);
         });
+    }
+}
+
+void VoskWindow::Freeze() {
+    emulation->SetRunning(false);
+    ShowSavePanel(fpGel, this, [](const std::string& directory, const std::string& name) {
+        appVosk->FreezeChosen(directory, name);
+    });
+}
+
+void VoskWindow::Unfreeze() {
+    emulation->SetRunning(false);
+    ShowOpenPanel(fpDegel, this, [](const std::string& path) { appVosk->UnfreezeChosen(path); });
+}
+
+void VoskWindow::Reset() {
+    platform::Trace("RESET !\n");
+    ChangeMachine(m, ResetMachine);
+    Resume();
+}
+
+void VoskWindow::Init() {
+    platform::Trace("INIT !\n");
+    ChangeMachine(m, [](Machine& m) {
+        InitMem(m);
+        InitCPU(m);
+    });
+    Resume();
+}
+
+void VoskWindow::TogglePause() {
+    if (emulation->Running()) {
+        miPause->setChecked(true);
+        emulation->SetRunning(false);
+    } else {
         Resume();
-        break;
-    case codes::Pause:
-        if (emulation->Running()) {
-            miPause->setChecked(true);
-            emulation->SetRunning(false);
-        } else {
-            Resume();
-        }
-        break;
-    case codes::Mouse:
-        m.game.JoyMode.store(0);
-        if (JoyPlug) {
-            miMouse->setChecked(true);
-            miJoystick->setChecked(false);
-        }
-        break;
-    case codes::Joystick:
-        if (!JoyPlug) break;
-        m.game.JoyMode.store(1);
-        miJoystick->setChecked(true);
-        miMouse->setChecked(false);
-        break;
-    case codes::ZoomIn: ZoomIn(); break;
-    case codes::ZoomOut: ZoomOut(); break;
-    case codes::Clipboard: DumpScreen(); break;
-    case codes::Paste: TypeText(m, QApplication::clipboard()->text()); break;
-    case codes::Config:
-        platform::Trace("Config\n");
-        if (winConfig) {
-            winConfig->raise();
-            winConfig->activateWindow();
-        } else {
-            winConfig = new ConfigWindow(m);
-            winConfig->show();
-        }
-        break;
-    case codes::Dropped: {
-        platform::Message disks = message;
-        disks.what = codes::DisksChosen;
-        disks.AddInt16("lecteur", 1);
-        appVosk->PostMessage(disks);
-        break;
     }
-    case codes::About: appVosk->AboutRequested(); break;
-    case codes::Quit: close(); break;
-    default: break;
+}
+
+void VoskWindow::UseMouse() {
+    m.game.JoyMode.store(0);
+    if (JoyPlug) {
+        miMouse->setChecked(true);
+        miJoystick->setChecked(false);
     }
+}
+
+void VoskWindow::UseJoystick() {
+    if (!JoyPlug) return;
+    m.game.JoyMode.store(1);
+    miJoystick->setChecked(true);
+    miMouse->setChecked(false);
+}
+
+void VoskWindow::ShowConfig() {
+    platform::Trace("Config\n");
+    if (winConfig) {
+        winConfig->raise();
+        winConfig->activateWindow();
+    } else {
+        winConfig = new ConfigWindow(m);
+        winConfig->show();
+    }
+}
+
+void VoskWindow::Quit() {
+    WindowLock lock;
+    close();
 }
 
 bool VoskWindow::QuitRequested() {
@@ -351,10 +379,9 @@ void VoskWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void VoskWindow::dropEvent(QDropEvent* event) {
-    platform::Message dropped(codes::Dropped);
+    std::vector<std::string> dropped;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            dropped.AddRef("refs", platform::EntryRef{url.toLocalFile().toStdString()});
+        if (url.isLocalFile()) dropped.push_back(url.toLocalFile().toStdString());
     event->acceptProposedAction();
-    MessageReceived(dropped);
+    appVosk->PostDisks(1, std::move(dropped)); // into drive 1
 }

@@ -1,11 +1,11 @@
 // The main window: menus, the panel of drives, cassette and buttons, the screen view.
 #pragma once
 
-#include "core/platform/message.h"
 #include "core/platform/recursive_lock.h"
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/machine/emulation.h"
@@ -25,7 +25,8 @@ class VoskWindow : public QMainWindow {
     explicit VoskWindow(Machine& m);
     ~VoskWindow() override;
 
-    void MessageReceived(const platform::Message& message);
+    // The Quit command: closes the window, which quits.
+    void Quit();
     // Stops the emulation thread, posts the quit to the application and saves the settings.
     bool QuitRequested();
 
@@ -63,16 +64,29 @@ class VoskWindow : public QMainWindow {
   private:
     void BuildMenus();
     void LayOut();
-    void ApplyZoom(bool resize_box);
+    // The commands of the menus and buttons, run under the window lock.
+    void ChooseDisks(int drive);
+    void ChooseTape();
+    void SaveOrStopTape();
+    void Freeze();
+    void Unfreeze();
+    void Reset();
+    void Init();
+    void TogglePause();
+    void UseMouse();
+    void UseJoystick();
     void ZoomIn();
     void ZoomOut();
     void DumpScreen();
-    void ChooseDisks(int drive);
+    void ShowConfig();
+
+    void ApplyZoom(bool resize_box);
     void EnableDrives(bool enabled);
 
     platform::RecursiveLock lock_;
     QTimer pulse_;
     bool quitDone_ = false;
+    int diskDrive_ = 1; // the drive the disk panel chooses for
 
   public:
     // The thread that runs the machine while the window is open; null after the quit.

@@ -8,16 +8,12 @@
 #include <sys/stat.h>
 
 #include "cards/disk_ii/disk.h"
-#include "core/platform/message.h"
 #include "core/platform/trace.h"
 #include "gui_fixtures.h"
 #include "test_support.h"
 #include "window/disk_panel.h"
 
 namespace {
-
-using platform::Message;
-using platform::MessageCode;
 
 const QColor Blue(0, 0, 255), Red(255, 0, 0), Black(0, 0, 0), White(255, 255, 255);
 
@@ -29,17 +25,8 @@ std::string MakeDsk(const TempDir& dir, const std::string& name, int tracks, uin
 }
 
 void LoadList(Machine& m, SDrive& drive, const std::vector<std::string>& files) {
-    Message refs(MessageCode("vkfd"));
-    for (const auto& file : files)
-        refs.AddRef("refs", platform::EntryRef{file});
     drive.FreePlaylist(m);
-    drive.LoadPlaylist(m, refs);
-}
-
-Message SwitchTo(int index, uint32_t code = MessageCode("vkfb")) {
-    Message message(code);
-    message.AddInt16("noimage", static_cast<int16_t>(index));
-    return message;
+    drive.LoadPlaylist(m, files);
 }
 
 QStringList ItemTexts(const DiskView& view) {
@@ -92,12 +79,12 @@ class DiskPanelTest : public QObject {
     }
 
     void theButtonAsksForImagesOfItsDrive() {
-        QSignalSpy spy1(panel1, &DiskView::Command), spy2(panel2, &DiskView::Command);
+        QSignalSpy spy1(panel1, &DiskView::ImagesWanted), spy2(panel2, &DiskView::ImagesWanted);
         QTest::mouseClick(panel2->Button, Qt::LeftButton);
         QTest::mouseClick(panel1->Button, Qt::LeftButton);
         QCOMPARE(spy2.count(), 1);
-        QCOMPARE(spy2[0][0].value<uint32_t>(), MessageCode("vkd2"));
-        QCOMPARE(spy1[0][0].value<uint32_t>(), MessageCode("vkd1"));
+        QCOMPARE(spy2[0][0].toInt(), 2);
+        QCOMPARE(spy1[0][0].toInt(), 1);
         panel1->SetEnabled(false);
         QVERIFY(!panel1->Button->isEnabled());
         QTest::mouseClick(panel1->Button, Qt::LeftButton);
@@ -158,8 +145,8 @@ class DiskPanelTest : public QObject {
         QCOMPARE(panel1->Track->width(), 40);
         QVERIFY2(ReadFileBytes(one) != std::vector<uint8_t>(35 * DskTrackBytes, 1),
                  "the modified image was written back");
-        // The keys F5-F8 hand the same message to the panel.
-        panel1->MessageReceived(SwitchTo(0));
+        // The keys F5-F8 make the same choice.
+        panel1->SwitchTo(0);
         QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
@@ -173,7 +160,7 @@ class DiskPanelTest : public QObject {
         panel1->SetupAll();
         QVERIFY(m.disk.Drive1.Protect);
         QCOMPARE(panel1->ImageField->text(), QString("RO: locked.dsk"));
-        panel1->MessageReceived(SwitchTo(1));
+        panel1->SwitchTo(1);
         QCOMPARE(panel1->ImageField->text(), QString("open.dsk"));
         QCOMPARE(ItemTexts(*panel1), QStringList({"locked.dsk", "open.dsk*"}));
     }
@@ -209,16 +196,13 @@ class DiskPanelTest : public QObject {
         QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
     }
 
-    void otherMessagesAndBadIndexesHaveNoEffect() {
+    void indexesOutsideTheListHaveNoEffect() {
         Machine& m = *machine_;
         LoadList(m, m.disk.Drive1,
                  {MakeDsk(*dir, "one.dsk", 35, 1), MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
-        panel1->MessageReceived(SwitchTo(1, MessageCode("vkfd")));
-        panel1->MessageReceived(SwitchTo(1, MessageCode("vkd1")));
-        panel1->MessageReceived(SwitchTo(2));
-        panel1->MessageReceived(SwitchTo(-1));
-        panel1->MessageReceived(Message(MessageCode("vkfb"))); // no index
+        panel1->SwitchTo(2);
+        panel1->SwitchTo(-1);
         QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
         QVERIFY(m.disk.Drive1.Nibbles);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));

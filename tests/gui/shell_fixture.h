@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <cstdlib>
 #include <mutex>
@@ -16,6 +19,7 @@
 #include "test_support.h"
 #include "window/app.h"
 #include "window/config_window.h"
+#include "window/qt_file_panel.h"
 #include "window/window.h"
 
 namespace shell_test {
@@ -61,6 +65,33 @@ inline void EndProgram(VoskApplication* application) {
     ClearProgram(application->m);
     delete application;
     QCoreApplication::processEvents();
+}
+
+// Chooses the main window's menu item with this label, as the user does: a disabled item does
+// nothing.
+inline void Trigger(const QString& label) {
+    for (QAction* menu : winVosk->mbMenu->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->text() == label) {
+                item->trigger();
+                return;
+            }
+    QFAIL(qPrintable("no menu item " + label));
+}
+
+// Chooses these files in the disk panel of drive 1 or 2, and waits for the choice to be taken.
+inline void ChooseDisks(int drive, const std::vector<std::string>& paths) {
+    Trigger(drive == 1 ? "Disk 1 (F5/F6)" : "Disk 2 (F7/F8)");
+    QVERIFY(fpDisk && fpDisk->IsShown());
+    QStringList files;
+    for (const std::string& path : paths)
+        files << QString::fromStdString(path);
+    emit fpDisk->Dialog()->filesSelected(files);
+    // As its accept does; then the main window is active again, as the window manager makes it.
+    fpDisk->Dialog()->hide();
+    winVosk->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(winVosk));
+    QTRY_VERIFY(winVosk->miDisk1->isEnabled()); // the drives are enabled again
 }
 
 } // namespace shell_test

@@ -12,7 +12,6 @@
 #include "core/machine/switches.h"
 #include "core/video/graphic.h"
 #include "shell_fixture.h"
-#include "window/codes.h"
 #include "window/command_line.h"
 #include "window/input.h"
 #include "window/paste.h"
@@ -23,20 +22,14 @@ using namespace shell_test;
 
 namespace {
 
-void Command(uint32_t code) {
-    winVosk->MessageReceived(platform::Message(code));
-}
-
 // Drive 1 (or 2) of m with a list of `count` DSK-sized images, at entry `index`.
 void FillDrive(Machine& m, SDrive& drive, const TempDir& dir, int count, int index) {
-    platform::Message message(codes::DisksChosen);
-    message.AddInt16("lecteur", static_cast<int16_t>(drive.Number));
+    std::vector<std::string> paths;
     for (int i = 0; i < count; i++) {
-        std::string path = dir.File("d" + std::to_string(drive.Number) + std::to_string(i));
-        WriteFileBytes(path, std::vector<uint8_t>(DskTrackBytes * DskMinTracks, 0));
-        message.AddRef("refs", platform::EntryRef{path});
+        paths.push_back(dir.File("d" + std::to_string(drive.Number) + std::to_string(i)));
+        WriteFileBytes(paths.back(), std::vector<uint8_t>(DskTrackBytes * DskMinTracks, 0));
     }
-    appVosk->MessageReceived(message);
+    ChooseDisks(drive.Number, paths);
     drive.SwitchImage(m, index);
 }
 
@@ -203,7 +196,7 @@ class ShellInputTest : public QObject {
         QFETCH(int, x);
         QFETCH(int, y);
         for (int i = 0; i < zooms; i++)
-            Command(codes::ZoomIn);
+            Trigger("Zoom in");
         QMouseEvent press(QEvent::MouseButtonPress, point, winVosk->vEcran->mapToGlobal(point),
                           Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(winVosk->vEcran, &press);
@@ -215,7 +208,7 @@ class ShellInputTest : public QObject {
         QApplication::sendEvent(winVosk->vEcran, &release);
         QCOMPARE(m.game.mouseB.load(), 0);
         for (int i = 0; i < zooms; i++)
-            Command(codes::ZoomOut);
+            Trigger("Zoom out");
     }
 
     void mouse_moves_outside_the_view_change_nothing() {
@@ -289,8 +282,8 @@ class ShellInputTest : public QObject {
     void refresh_area_is_painted_at_the_zoom() {
         // The refresh stands still while the window is locked; the test plays its part.
         WindowLock lock;
-        Command(codes::ZoomIn);
-        Command(codes::ZoomIn); // zoom 3
+        Trigger("Zoom in");
+        Trigger("Zoom in"); // zoom 3
         QTest::qWait(50);
         uint8_t white = m.video.bbEcran->Colors().IndexForColor({255, 255, 255, 255});
         m.video.bbEcran->Lock();
@@ -313,8 +306,8 @@ class ShellInputTest : public QObject {
         QCOMPARE(at(9, 9), QColor(Qt::black));
         QCOMPARE(at(11, 0), QColor(Qt::black));
         QCOMPARE(at(12, 12), QColor(Qt::white)); // outside the area: not repainted
-        Command(codes::ZoomOut);
-        Command(codes::ZoomOut);
+        Trigger("Zoom out");
+        Trigger("Zoom out");
     }
 
     void command_line_data() {

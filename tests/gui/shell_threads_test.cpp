@@ -12,18 +12,11 @@
 #include "core/machine/keyboard.h"
 #include "core/machine/processor_thread.h"
 #include "shell_fixture.h"
-#include "window/codes.h"
 #include "window/qt_alert.h"
 #include "window/qt_file_panel.h"
 #include "window/view.h"
 
 using namespace shell_test;
-
-namespace {
-void Command(uint32_t code) {
-    winVosk->MessageReceived(platform::Message(code));
-}
-} // namespace
 
 class ShellThreadsTest : public QObject {
     Q_OBJECT
@@ -66,7 +59,7 @@ class ShellThreadsTest : public QObject {
         int64_t start = m.clock.SimCycles.load();
         int rounds = 0;
         while (timer.elapsed() < 1000) {
-            Command(rounds % 2 ? codes::ZoomOut : codes::ZoomIn);
+            Trigger(rounds % 2 ? "Zoom out" : "Zoom in");
             QTest::keyClick(winVosk->vEcran, Qt::Key_A);
             winVosk->vEcran->repaint();
             QTest::qWait(5);
@@ -82,8 +75,8 @@ class ShellThreadsTest : public QObject {
     void quit_with_panels_open() {
         Machine& m = *machine_;
         VoskApplication* application = StartProgram(m);
-        Command(codes::Disk1);
-        Command(codes::Freeze); // pauses the processor until its panel replies
+        Trigger("Disk 1 (F5/F6)");
+        Trigger("Freeze state ..."); // pauses the processor until its panel replies
         QVERIFY(fpDisk->IsShown() && fpGel->IsShown());
         QElapsedTimer timer;
         timer.start();

@@ -17,14 +17,13 @@
 #include "window/tape_panel.h"
 
 #include "cards/disk_ii/disk.h"
+#include "core/config/config.h"
 #include "core/machine/processor_thread.h"
 #include "core/sound/tape.h"
-#include "core/config/config.h"
-#include "window/qt_file_panel.h"
-#include "window/about.h"
-#include "window/codes.h"
-#include "window/view.h"
 #include "shell_fixture.h"
+#include "window/about.h"
+#include "window/qt_file_panel.h"
+#include "window/view.h"
 
 using namespace shell_test;
 
@@ -50,10 +49,6 @@ QStringList Items(const QString& menu) {
         items << item;
     }
     return items;
-}
-
-void Command(uint32_t code) {
-    winVosk->MessageReceived(platform::Message(code));
 }
 
 // A file of the size of a DSK image.
@@ -149,34 +144,43 @@ class ShellWindowTest : public QObject {
         }
         QVERIFY(!winVosk->miZoomIn->isEnabled());
         QCOMPARE(winVosk->width(), 2800);
-        Command(codes::ZoomIn); // beyond the table: nothing
+        Trigger("Zoom in"); // off at the end of the table: nothing
         QCOMPARE(m.video.ZoomLev.load(), 8);
         for (int i = 0; i < 8; i++)
-            Command(codes::ZoomOut);
+            Trigger("Zoom out");
         QCOMPARE(m.video.ZoomScale.load(), 1);
         QVERIFY(!winVosk->miZoomOut->isEnabled());
         QVERIFY(winVosk->miZoomIn->isEnabled());
         QCOMPARE(winVosk->size(), QSize(280, bar + 1 + 50 + 192));
         QCOMPARE(winVosk->vEcran->size(), QSize(280, 192));
-        Command(codes::ZoomOut);
+        Trigger("Zoom out");
         QCOMPARE(m.video.ZoomLev.load(), 0);
     }
 
     void pause_reset_init_data() {
-        QTest::addColumn<QList<uint32_t>>("commands");
+        // Menu items by their label, and the two buttons of the strip.
+        QTest::addColumn<QStringList>("commands");
         QTest::addColumn<bool>("paused");
-        QTest::newRow("Pause") << QList<uint32_t>{codes::Pause} << true;
-        QTest::newRow("Pause twice") << QList<uint32_t>{codes::Pause, codes::Pause} << false;
-        QTest::newRow("Pause, Reset") << QList<uint32_t>{codes::Pause, codes::Reset} << false;
-        QTest::newRow("Pause, Init") << QList<uint32_t>{codes::Pause, codes::Init} << false;
+        QTest::newRow("Pause") << QStringList{"Pause"} << true;
+        QTest::newRow("Pause twice") << QStringList{"Pause", "Pause"} << false;
+        QTest::newRow("Pause, Reset") << QStringList{"Pause", "Reset"} << false;
+        QTest::newRow("Pause, Init") << QStringList{"Pause", "Init"} << false;
+        QTest::newRow("Pause, Reset button") << QStringList{"Pause", "Reset button"} << false;
+        QTest::newRow("Pause, Init button") << QStringList{"Pause", "Init button"} << false;
     }
     void pause_reset_init() {
-        QFETCH(QList<uint32_t>, commands);
+        QFETCH(QStringList, commands);
         QFETCH(bool, paused);
         Machine& m = *machine_;
         application_ = StartProgram(m);
-        for (uint32_t code : commands)
-            Command(code);
+        for (const QString& command : commands) {
+            if (command == "Reset button")
+                winVosk->btReset->click();
+            else if (command == "Init button")
+                winVosk->btInit->click();
+            else
+                Trigger(command);
+        }
         QCOMPARE(winVosk->miPause->isChecked(), paused);
         QCOMPARE(!m.emulation->Running(), paused);
         int64_t before = m.clock.SimCycles.load();
@@ -204,11 +208,11 @@ class ShellWindowTest : public QObject {
         QCOMPARE(first->windowTitle(), QString("About Tarvelin"));
         QCOMPARE(first->size(), QSize(400, 200));
         QCOMPARE(first->btOK->text(), QString("OK"));
-        Command(codes::About);
+        Trigger("About...");
         QCOMPARE(winAbout, first);
         first->btOK->click();
         QTRY_VERIFY(!winAbout);
-        Command(codes::About);
+        Trigger("About...");
         QVERIFY(winAbout);
     }
 
@@ -217,7 +221,7 @@ class ShellWindowTest : public QObject {
         winVosk->btConfig->click();
         ConfigWindow* first = winConfig;
         QVERIFY(first && first->isVisible());
-        Command(codes::Config);
+        Trigger("Configuration...");
         QCOMPARE(winConfig, first);
         first->close();
         QTRY_VERIFY(!winConfig);
@@ -228,7 +232,7 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         TempDir files;
         std::string a = MakeImage(files, "a.dsk"), b = MakeImage(files, "b.dsk");
-        Command(codes::Disk1);
+        Trigger("Disk 1 (F5/F6)");
         QVERIFY(fpDisk && fpDisk->IsShown());
         QVERIFY(!winVosk->miDisk1->isEnabled() && !winVosk->miDisk2->isEnabled());
         QVERIFY(!winVosk->dvDisk1->Button->isEnabled() && !winVosk->dvDisk2->Button->isEnabled());
@@ -237,46 +241,41 @@ class ShellWindowTest : public QObject {
         QVERIFY(winVosk->dvDisk1->Button->isEnabled() && winVosk->dvDisk2->Button->isEnabled());
         QVERIFY(m.emulation->Running()); // the disk panel's cancel leaves the processor alone
 
-        Command(codes::Disk2);
+        Trigger("Disk 2 (F7/F8)");
         emit fpDisk->Dialog()->filesSelected(
             {QString::fromStdString(a), QString::fromStdString(b)});
         QTRY_COMPARE(m.disk.Drive2.PlaylistSize, 2);
         QCOMPARE(m.disk.Drive2.Playlist[1], b);
         QVERIFY(winVosk->miDisk1->isEnabled());
         QCOMPARE(m.disk.Drive1.PlaylistSize, 0);
-    }
 
-    void disks_without_drive_number_go_to_drive_2() {
-        Machine& m = *machine_;
-        application_ = StartProgram(m);
-        TempDir files;
-        platform::Message message(codes::DisksChosen);
-        message.AddRef("refs", platform::EntryRef{MakeImage(files, "c.dsk")});
-        appVosk->MessageReceived(message);
-        QCOMPARE(m.disk.Drive2.PlaylistSize, 1);
-        QCOMPARE(m.disk.Drive1.PlaylistSize, 0);
+        winVosk->dvDisk1->Button->click(); // the drive's button: the same panel, for drive 1
+        QVERIFY(!winVosk->miDisk2->isEnabled());
+        emit fpDisk->Dialog()->filesSelected({QString::fromStdString(a)});
+        QTRY_COMPARE(m.disk.Drive1.PlaylistSize, 1);
+        QCOMPARE(m.disk.Drive2.PlaylistSize, 2);
     }
 
     void freeze_panel_reply_and_cancel() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
         TempDir files;
-        Command(codes::Freeze);
+        Trigger("Freeze state ...");
         QVERIFY(!m.emulation->Running()); // paused while the panel is up
         QVERIFY(fpGel && fpGel->IsShown());
         fpGel->Dialog()->reject();
         QTRY_VERIFY(m.emulation->Running());
         QVERIFY(!winVosk->miPause->isChecked());
 
-        Command(codes::Pause); // a freeze also ends a pause
-        Command(codes::Freeze);
+        Trigger("Pause"); // a freeze also ends a pause
+        Trigger("Freeze state ...");
         emit fpGel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
         QTRY_VERIFY(!fpGel);
         QVERIFY(m.emulation->Running());
         QVERIFY(!winVosk->miPause->isChecked());
         QVERIFY(!ReadFileBytes(files.File("frozen")).empty());
 
-        Command(codes::Unfreeze);
+        Trigger("Unfreeze state ...");
         QVERIFY(!m.emulation->Running());
         emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
         QTRY_VERIFY(!fpDegel);
@@ -289,10 +288,10 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         TempDir files;
         std::string nowhere = files.File("no/such/dir/frozen");
-        Command(codes::Freeze);
+        Trigger("Freeze state ...");
         emit fpGel->Dialog()->filesSelected({QString::fromStdString(nowhere)});
         QTRY_VERIFY(!fpGel);
-        Command(codes::Unfreeze);
+        Trigger("Unfreeze state ...");
         emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("missing"))});
         QTRY_VERIFY(!fpDegel);
         std::vector<std::string> shown = TakeAlerts();
@@ -338,10 +337,7 @@ class ShellWindowTest : public QObject {
         Machine& m = *machine_;
         application_ = StartProgram(m);
         TempDir files;
-        platform::Message message(codes::DisksChosen);
-        message.AddInt16("lecteur", 1);
-        message.AddRef("refs", platform::EntryRef{MakeImage(files, "old.dsk")});
-        appVosk->MessageReceived(message);
+        ChooseDisks(1, {MakeImage(files, "old.dsk")});
         QVERIFY(m.disk.Drive1.Nibbles != nullptr);
         m.disk.Drive1.Modified = 1;
         // The file is no longer a disk image: the write-back is refused.
@@ -350,10 +346,7 @@ class ShellWindowTest : public QObject {
             EndProgram(application_);
             application_ = nullptr;
         } else {
-            platform::Message next(codes::DisksChosen);
-            next.AddInt16("lecteur", 1);
-            next.AddRef("refs", platform::EntryRef{MakeImage(files, "new.dsk")});
-            appVosk->MessageReceived(next);
+            ChooseDisks(1, {MakeImage(files, "new.dsk")});
             QCOMPARE(m.disk.Drive1.Playlist[0], files.File("new.dsk"));
         }
         std::vector<std::string> shown = TakeAlerts();
@@ -366,13 +359,13 @@ class ShellWindowTest : public QObject {
         Machine& m = *machine_;
         application_ = StartProgram(m);
         TempDir files;
-        Command(codes::SaveTape);
+        Trigger("Save Tape");
         QVERIFY(fpTapeSave && fpTapeSave->IsShown());
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
         QTRY_VERIFY(!fpTapeSave);
         QVERIFY(winVosk->miSaveTape->isChecked());
         QVERIFY(m.tape.TapeEcr.load());
-        Command(codes::SaveTape);
+        Trigger("Save Tape");
         QVERIFY(!winVosk->miSaveTape->isChecked());
         QVERIFY(!m.tape.TapeEcr.load());
         QVERIFY(!fpTapeSave); // no panel opened
@@ -383,26 +376,26 @@ class ShellWindowTest : public QObject {
         Machine& m = *machine_;
         application_ = StartProgram(m);
         TempDir files;
-        Command(codes::Pause);
-        Command(codes::SaveTape);
+        Trigger("Pause");
+        Trigger("Save Tape");
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
         QTRY_VERIFY(!fpTapeSave);
         QVERIFY(!m.emulation->Running());
         QVERIFY(winVosk->miPause->isChecked());
-        Command(codes::SaveTape);
-        Command(codes::Pause);
+        Trigger("Save Tape");
+        Trigger("Pause");
         QVERIFY(m.emulation->Running());
-        Command(codes::SaveTape);
+        Trigger("Save Tape");
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec2.wav"))});
         QTRY_VERIFY(!fpTapeSave);
         QVERIFY(m.emulation->Running()); // and a running machine goes on running
-        Command(codes::SaveTape);
+        Trigger("Save Tape");
     }
 
     void clipboard_dump_is_the_whole_screen_bitmap() {
         application_ = StartProgram(*machine_);
         QApplication::clipboard()->clear();
-        Command(codes::Clipboard);
+        Trigger("Dump screen to Clipboard");
         QImage image = QApplication::clipboard()->image();
         QCOMPARE(image.size(), QSize(281, 193));
     }

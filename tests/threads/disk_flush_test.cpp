@@ -38,7 +38,7 @@ class DiskFlushTest : public DiskTest {
     // Loads the file into the drive as its one-entry list.
     void PutList(SDrive& drive, const std::string& path) {
         Traced([&] {
-            drive.LoadPlaylist(m, RefsMessage({path}));
+            drive.LoadPlaylist(m, {path});
             return 0;
         });
         ASSERT_NE(drive.Nibbles, nullptr);

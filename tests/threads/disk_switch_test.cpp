@@ -29,7 +29,7 @@ class DiskSwitchThreadTest : public DiskTest {
                                        Make(PatternNib(2), "disk.nib"),
                                        Make(PatternDsk(35, 3), "small.dsk")};
         Traced([&] {
-            m.disk.Drive1.LoadPlaylist(m, RefsMessage(files));
+            m.disk.Drive1.LoadPlaylist(m, files);
             return 0;
         });
         StartProcessorForTest(m, 0x200);

@@ -26,7 +26,7 @@ class DiskTurboThreadTest : public DiskTest {
                                    0x4C, 0x03, 0x02}; // JMP $0203
         std::memcpy(m.MEM + 0x200, program, sizeof program);
         Traced([&] {
-            m.disk.Drive1.LoadPlaylist(m, RefsMessage({Make(PatternDsk(35, 1))}));
+            m.disk.Drive1.LoadPlaylist(m, {Make(PatternDsk(35, 1))});
             return 0;
         });
         StartProcessorForTest(m, 0x200);

@@ -10,8 +10,6 @@
 
 namespace platform {
 class File;
-class Message;
-struct EntryRef;
 } // namespace platform
 
 // What is seen of an image file: its content's digest, its size and modification time.
@@ -105,9 +103,9 @@ class SDrive {
     // The image is released in the cases 0 and 2.
     int CloseImage(Machine& m, const std::string* path);
 
-    // Builds the list from the "refs" of msg (at most the first 100; files that are not
-    // images are left out) and loads its first entry.
-    void LoadPlaylist(Machine& m, const platform::Message& msg);
+    // Builds the list from the full paths of these files (at most the first 100; files that
+    // are not images are left out) and loads its first entry.
+    void LoadPlaylist(Machine& m, const std::vector<std::string>& paths);
 
     // Closes the current image (written back if modified) and deletes the list.
     // 0, or 2 when the write-back failed (see CloseImage).
@@ -227,7 +225,7 @@ int TakeDiskWriteFailures(Machine& m);
 void StopDiskWriter(Machine& m);
 
 // Image kind of a file, from its size alone.
-int DetectImage(const platform::EntryRef& ref);
+int DetectImage(const std::string& path);
 // 0 when the file passes the DSK (or NIB) size test, else 1.
 int DetectDSKImage(platform::File& file);
 int DetectNIBImage(platform::File& file);

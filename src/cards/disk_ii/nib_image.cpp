@@ -6,7 +6,6 @@
 #include "cards/disk_ii/image_kinds.h"
 #include "cards/disk_ii/write_back.h"
 #include "core/platform/files.h"
-#include "core/platform/message.h"
 #include "core/platform/trace.h"
 
 bool IsNibImageSize(int64_t size) {
@@ -21,9 +20,9 @@ int DetectNIBImage(platform::File& file) {
     return ImageKindOfSize(file.Size()) == NibImage ? 0 : 1;
 }
 
-int DetectImage(const platform::EntryRef& ref) {
+int DetectImage(const std::string& path) {
     platform::File file;
-    return OpenImageFile(file, ref.path).empty() ? ImageKindOfSize(file.Size()) : NoImage;
+    return OpenImageFile(file, path).empty() ? ImageKindOfSize(file.Size()) : NoImage;
 }
 
 int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string& path) {

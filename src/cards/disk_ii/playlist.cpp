@@ -1,13 +1,15 @@
 // A drive's list of image files: building it, deleting it, and switching between its entries.
+#include <algorithm>
+
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
-#include "core/platform/message.h"
+#include "core/platform/files.h"
 
-void SDrive::LoadPlaylist(Machine& m, const platform::Message& msg) {
+void SDrive::LoadPlaylist(Machine& m, const std::vector<std::string>& paths) {
     Playlist.clear();
-    platform::EntryRef ref;
-    for (int j = 0; j < MaxPlaylistSize && msg.FindRef("refs", &ref, j); j++)
-        if (DetectImage(ref) != NoImage) Playlist.push_back(ref.FullPath());
+    size_t considered = std::min(paths.size(), static_cast<size_t>(MaxPlaylistSize));
+    for (size_t j = 0; j < considered; j++)
+        if (DetectImage(paths[j]) != NoImage) Playlist.push_back(platform::FullPath(paths[j]));
     PlaylistSize = static_cast<int32_t>(Playlist.size());
     if (!Playlist.empty()) ReadImage(m, Playlist[0]);
     PlaylistIndex = 0;

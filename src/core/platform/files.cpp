@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -175,6 +176,16 @@ std::string LeafName(const std::string& path) {
 std::string JoinPath(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+std::string FullPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path absolute = fs::absolute(fs::path(path), error);
+    if (error) return path;
+    fs::path directory = fs::weakly_canonical(absolute.parent_path(), error);
+    if (error) return absolute.string();
+    return (directory / absolute.filename()).string();
 }
 
 } // namespace platform

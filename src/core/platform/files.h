@@ -78,4 +78,8 @@ std::string LeafName(const std::string& path);
 // The path joined with a name inside it.
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// The absolute path of the entry at path: the directory it lies in resolved, the entry itself
+// not followed when it is a link. Path itself when it cannot be made absolute.
+std::string FullPath(const std::string& path);
+
 } // namespace platform
