@@ -158,9 +158,10 @@ TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     ASSERT_EQ(read, 0);
     // Each track's nibbles, then sync bytes up to the NIB track length.
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
+    std::vector<uint8_t> tracks = m.disk.Drive1.ImageNibbles();
     for (int t = 0; t < 35; t++)
-        std::memcpy(nib.data() + t * NibTrackLength,
-                    m.disk.Drive1.Nibbles.get() + t * DskTrackLength, DskTrackLength);
+        std::memcpy(nib.data() + t * NibTrackLength, tracks.data() + t * DskTrackLength,
+                    DskTrackLength);
     m.disk.Drive1.Init(1);
     std::string path = dir.File("master.nib");
     WriteFileBytes(path, nib);

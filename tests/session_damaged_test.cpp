@@ -250,7 +250,7 @@ TEST_F(DamagedSessionTest, HeadBeyondTheImageStopsAtItsLastTrack) {
     PrepareRestore();
     Captured([&] { Degel(m, session); });
     EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), 68);
-    ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+    ASSERT_TRUE(m.disk.Drive1.HasDisk());
 }
 
 // A session names files the user never chose in this run: a modified image is written back
@@ -298,7 +298,7 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
         ASSERT_EQ(Gel(m, session), 0);
         PrepareRestore();
         Captured([&] { Degel(m, session); });
-        ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+        ASSERT_TRUE(m.disk.Drive1.HasDisk());
         std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(m); });
         EXPECT_NE(out.find("not written back"), std::string::npos) << out;
         EXPECT_TRUE(contents() == before);

@@ -31,13 +31,15 @@ class SessionTest : public MachineTest {
         m.disk.Drive1.MotorOn = 1;
         m.disk.Drive1.WriteMode = 1;
         m.disk.Drive1.Latch = 0x96;
-        m.disk.Drive1.Position = 6107;
+        m.disk.Drive1.SetNibblePosition(6107);
         m.disk.Drive1.SkewRow = 1;
-        m.disk.Drive1.Nibbles[1234] = 0xAB;
+        std::vector<uint8_t> nibbles = m.disk.Drive1.ImageNibbles();
+        nibbles[1234] = 0xAB;
+        m.disk.Drive1.SetImageNibbles(nibbles.data());
         m.disk.Drive1.Modified = 1;
         PutList(m, m.disk.Drive2, {n}, 0);
         m.disk.Drive2.HalfTrack = 68;
-        m.disk.Drive2.Position = 17;
+        m.disk.Drive2.SetNibblePosition(17);
         m.disk.Drive2.Protect = 1;
         m.disk.SelDrive = 1;
         m.disk.pdDrive = &m.disk.Drive2;
@@ -301,7 +303,7 @@ TEST_F(SessionTest, ImageOfMoreTracksThanTheRecordHoldsIsLeftOut) {
     EXPECT_EQ(out, "Gel: the image of drive 1 (256 tracks) is not stored\n");
     ResetDrives(m);
     Captured([&] { Degel(m, session); });
-    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_FALSE(m.disk.Drive1.HasDisk());
     EXPECT_EQ(m.disk.Drive1.Playlist, std::vector<std::string>({big}));
     EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 0), SwitchNotLoaded)
         << "the entry is in place, not loaded";

@@ -23,7 +23,7 @@ struct DriveList {
 // Loads the drive's whole list once, as the file panel's reply does, with every file named
 // by the repeated option.
 void SayIfReadOnly(const SDrive& drive, const char* option) {
-    if (drive.Nibbles && drive.ReadOnly)
+    if (drive.HasDisk() && drive.ReadOnly)
         std::fprintf(stderr,
                      "tarvelin-run: %s%d: the image is read-only, loaded write-protected: '%s'\n",
                      option, drive.Number, drive.Playlist[drive.PlaylistIndex].c_str());

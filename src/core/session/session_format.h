@@ -30,7 +30,7 @@ constexpr uint8_t kNoExpansionOwner = 0xFF;
 
 // Whether the record of the drive carries its track image.
 inline bool ImageStored(const SDrive& drive) {
-    return drive.Nibbles && drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
+    return drive.HasDisk() && drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
 }
 
 // Bytes of the drive's record as GelDiskDrive writes it.
