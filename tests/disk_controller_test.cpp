@@ -226,6 +226,51 @@ TEST_F(DiskControllerTest, NibblesArriveAtTheSpeedOfTheDisk) {
     }
 }
 
+// A program that times the disk with its own instructions: after each nibble it samples the
+// latch every 8 cycles (INY, LDA $C0EC, BMI), as often as the latch holds a nibble, so it
+// neither misses one nor reads one twice, and keeps the count of samples. From the read that
+// saw a nibble to the one that sees the next: 15 cycles (BMI taken, TYA, STA abs,X, INX, BNE,
+// LDY #, INY) and 8 a sample.
+TEST_F(DiskControllerTest, AProgramCountsThirtyTwoCyclesFromNibbleToNibble) {
+    ResetMachineForTest(m);
+    InitDisk(m);
+    std::vector<uint8_t> track(64);
+    for (size_t i = 0; i < track.size(); i++)
+        track[i] = Nibble62[i];
+    GiveNibbles(m.disk.Drive1, track, 1, false);
+    std::vector<uint8_t> program = {
+        0xAD, 0xE9, 0xC0, // LDA $C0E9   motor on
+        0xA2, 0x00,       // LDX #0
+        0xAD, 0xEC, 0xC0, // LDA $C0EC   a first nibble
+        0x10, 0xFB,       // BPL *-3
+        0xA0, 0x00,       // LDY #0      next
+    };
+    for (int j = 0; j < 12; j++) // INY, LDA $C0EC, BMI got
+        program.insert(program.end(),
+                       {0xC8, 0xAD, 0xEC, 0xC0, 0x30, static_cast<uint8_t>(0x43 - 6 * j)});
+    program.insert(program.end(), {
+                                      0x00,             // BRK: never, a nibble comes first
+                                      0x98,             // got: TYA
+                                      0x9D, 0x00, 0x10, // STA $1000,X
+                                      0xE8,             // INX
+                                      0xD0, 0xAE,       // BNE next
+                                      0x4C, 0x5C, 0x03, // JMP *
+                                  });
+    std::memcpy(m.MEM + 0x300, program.data(), program.size());
+    m.cpu.GrPC = 0x300;
+    for (int steps = 0; m.cpu.GrPC != 0x35C; steps++) {
+        ASSERT_LT(steps, 100000);
+        Step(m);
+    }
+    int64_t samples = 0;
+    for (int i = 0; i < 256; i++) {
+        EXPECT_TRUE(m.MEM[0x1000 + i] == 2 || m.MEM[0x1000 + i] == 3) << i;
+        samples += m.MEM[0x1000 + i];
+    }
+    // 256 nibbles over 256 x 32 cycles, give or take the 8 of a sample.
+    EXPECT_NEAR(15 + 8 * samples / 256.0, 32.0, 8.0 / 256);
+}
+
 TEST_F(DiskControllerTest, AReadBeforeTheDiskTurnsIsTheLatchAsItIs) {
     GiveImage(m.disk.Drive1, 35, 8);
     m.disk.Drive1.HalfTrack = 5; // half tracks 4 and 5 both read track 2
