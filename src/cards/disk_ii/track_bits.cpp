@@ -39,50 +39,79 @@ bool SetNibbleTracks(SDrive& drive, const uint8_t* nibbles, int32_t trackCount, 
         const uint8_t* track = nibbles + int64_t{t} * trackLength;
         uint8_t* out = drive.Bits.data() + int64_t{t} * stride;
         std::vector<bool> sync = syncBytes ? SyncBytes(track, trackLength) : std::vector<bool>();
-        int32_t bit = 0;
+        uint32_t pending = 0; // bits not yet stored, the last `count` of them
+        int count = 0, bits = 0;
         for (int32_t i = 0; i < trackLength; i++) {
-            for (int k = 7; k >= 0; k--, bit++)
-                if ((track[i] >> k) & 1) out[bit >> 3] |= static_cast<uint8_t>(0x80 >> (bit & 7));
-            if (syncBytes && sync[i]) bit += 2;
+            int width = syncBytes && sync[i] ? 10 : 8;
+            pending = pending << width | static_cast<uint32_t>(track[i]) << (width - 8);
+            count += width;
+            bits += width;
+            for (; count >= 8; count -= 8)
+                *out++ = static_cast<uint8_t>(pending >> (count - 8));
         }
-        drive.TrackBits[t] = bit;
+        if (count > 0) *out = static_cast<uint8_t>(pending << (8 - count));
+        drive.TrackBits[t] = bits;
     }
     return true;
 }
 
-void ReadTrackNibbles(const uint8_t* bits, int32_t bitCount, uint8_t* out, int32_t count) {
-    if (bitCount <= 0) {
-        std::fill(out, out + count, 0);
-        return;
+namespace {
+
+// The 8 bits from bit `at` of a track, going on at its start past its end.
+uint8_t ByteAt(const uint8_t* bits, int32_t bitCount, int64_t at) {
+    if (at + 8 <= bitCount) {
+        int64_t byte = at >> 3;
+        int shift = static_cast<int>(at & 7);
+        unsigned pair = (bits[byte] << 8) | (shift ? bits[byte + 1] : 0);
+        return static_cast<uint8_t>(pair >> (8 - shift));
     }
-    uint8_t shift = 0;
-    int32_t n = 0;
-    // A track without a 1 in a whole turn has nothing more to give.
-    for (int32_t bit = 0, sinceNibble = 0; n < count && sinceNibble <= bitCount;
-         bit = bit + 1 == bitCount ? 0 : bit + 1, sinceNibble++) {
-        shift = static_cast<uint8_t>(shift << 1 | BitAt(bits, bit));
-        if (shift & 0x80) {
-            out[n++] = shift;
-            shift = 0;
-            sinceNibble = 0;
+    uint8_t value = 0;
+    for (int k = 0; k < 8; k++)
+        value = static_cast<uint8_t>(value << 1 |
+                                     BitAt(bits, static_cast<int32_t>((at + k) % bitCount)));
+    return value;
+}
+
+// Hands `take` the nibbles framed from bit 0 as a reader frames them (the zeros between them
+// skipped, a nibble the 8 bits from its first 1) that start before endBit, until it answers
+// false.
+template <typename Take>
+void ReadFramed(const uint8_t* bits, int32_t bitCount, int64_t endBit, Take take) {
+    for (int64_t bit = 0; bit < endBit;) {
+        auto at = static_cast<int32_t>(bit < bitCount ? bit : bit % bitCount);
+        if ((at & 7) == 0 && at + 8 <= bitCount && bits[at >> 3] == 0) {
+            bit += 8; // a byte of zeros at once
+        } else if (!BitAt(bits, at)) {
+            bit++;
+        } else {
+            if (!take(ByteAt(bits, bitCount, at))) return;
+            bit += 8;
         }
     }
+}
+
+} // namespace
+
+void ReadTrackNibbles(const uint8_t* bits, int32_t bitCount, uint8_t* out, int32_t count) {
+    int32_t n = 0;
+    // Round the track as often as it takes; a track without a 1 gives nothing.
+    if (bitCount > 0)
+        ReadFramed(bits, bitCount, int64_t{bitCount} * (count + 1), [&](uint8_t nibble) {
+            out[n++] = nibble;
+            return n < count;
+        });
     std::fill(out + n, out + count, 0);
 }
 
 std::vector<uint8_t> ReadTurn(const uint8_t* bits, int32_t bitCount) {
     std::vector<uint8_t> nibbles;
     nibbles.reserve(static_cast<size_t>(bitCount / 8 + 1));
-    uint8_t shift = 0;
-    // A nibble under way at the end of the turn goes on past bit 0, for at most a byte.
-    for (int64_t bit = 0; bit < bitCount || (shift && bit < int64_t{bitCount} + 8); bit++) {
-        shift =
-            static_cast<uint8_t>(shift << 1 | BitAt(bits, static_cast<int32_t>(bit % bitCount)));
-        if (shift & 0x80) {
-            nibbles.push_back(shift);
-            shift = 0;
-        }
-    }
+    // Every nibble whose first bit lies in the turn.
+    if (bitCount > 0)
+        ReadFramed(bits, bitCount, bitCount, [&](uint8_t nibble) {
+            nibbles.push_back(nibble);
+            return true;
+        });
     return nibbles;
 }
 
