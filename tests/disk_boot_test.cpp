@@ -218,20 +218,26 @@ TEST_F(DiskBootTest, CatalogOfAnEmptyDriveEndsWithIOError) {
     EXPECT_TRUE(Contains(run.out, "]CATALOG,D2\n\nI/O ERROR\n")) << run.out;
 }
 
-TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
-    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+// A NIB image of a DSK test disk, as a drive loads it: each track's nibbles, then sync bytes up
+// to the NIB track length.
+std::vector<uint8_t> NibOfDsk(Machine& m, const std::string& dsk) {
     InitDisk(m);
     platform::SetTraceSink([](const char*) {});
-    int read = m.disk.Drive1.ReadImage(m, master);
+    int read = m.disk.Drive1.ReadImage(m, dsk);
     platform::SetTraceSink(nullptr);
-    ASSERT_EQ(read, 0);
-    // Each track's nibbles, then sync bytes up to the NIB track length.
+    EXPECT_EQ(read, 0);
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
     std::vector<uint8_t> tracks = m.disk.Drive1.ImageNibbles();
-    for (int t = 0; t < 35; t++)
+    for (size_t t = 0; t < 35 && read == 0; t++)
         std::memcpy(nib.data() + t * NibTrackLength, tracks.data() + t * DskTrackLength,
                     DskTrackLength);
     m.disk.Drive1.Init(1);
+    return nib;
+}
+
+TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    std::vector<uint8_t> nib = NibOfDsk(m, master);
     std::string path = dir.File("master.nib");
     WriteFileBytes(path, nib);
     RunResult run = Catalog({"--disk1", path});
@@ -240,6 +246,29 @@ TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(path), nib);
+}
+
+// A save on a NIB image goes back into its file: DOS reads it again, and only the catalog's
+// track (17) and the file's (19) differ.
+TEST_F(DiskBootTest, SaveOnANibImageIsWrittenBack) {
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    std::vector<uint8_t> nib = NibOfDsk(m, blank);
+    std::string path = dir.File("blank.nib");
+    WriteFileBytes(path, nib);
+    RunResult save = Run({"--disk1", path, "--run", "3", "--wait-text", "]", "--type",
+                          "10 PRINT \"SAVED ON NIB\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
+    ASSERT_EQ(save.status, 0) << save.out << save.err;
+    std::vector<uint8_t> after = ReadFileBytes(path);
+    ASSERT_EQ(after.size(), nib.size());
+    std::set<size_t> tracks;
+    for (size_t i = 0; i < nib.size(); i++)
+        if (nib[i] != after[i]) tracks.insert(i / NibTrackLength);
+    EXPECT_EQ(tracks, (std::set<size_t>{17, 19}));
+    RunResult load =
+        Run({"--disk1", path, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
+             "LIST\\r", "--wait-text", "SAVED ON NIB", "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(load.status, 0) << load.out << load.err;
+    EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON NIB\"\n")) << load.out;
 }
 
 TEST_F(DiskBootTest, SwapPutsAnotherListEntryIntoTheDrive) {
