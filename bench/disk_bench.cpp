@@ -68,7 +68,7 @@ void BM_LoadDsk(benchmark::State& state) {
     QuietStdout quiet;
     for (auto _ : state) {
         if (m.disk.Drive1.ReadImage(m, file.path()) != 0) state.SkipWithError("not loaded");
-        benchmark::DoNotOptimize(m.disk.Drive1.Nibbles.get());
+        benchmark::DoNotOptimize(m.disk.Drive1.Bits.data());
     }
 }
 BENCHMARK(BM_LoadDsk)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -103,7 +103,7 @@ void BM_FlushCopyDsk(benchmark::State& state) {
     m.disk.Drive1.ReadImage(m, file.path());
     for (auto _ : state) {
         ImageCopy copy = CopyImage(m.disk.Drive1, file.path());
-        benchmark::DoNotOptimize(copy.nibbles.data());
+        benchmark::DoNotOptimize(copy.bits.data());
     }
 }
 BENCHMARK(BM_FlushCopyDsk)

@@ -35,7 +35,8 @@ void FillDrives(Machine& m) {
         drive->ImageKind = DskImage;
         drive->TrackCount = DskMinTracks;
         drive->TrackLength = DskTrackLength;
-        drive->Nibbles = std::make_unique<uint8_t[]>(size_t{DskMinTracks} * DskTrackLength);
+        std::vector<uint8_t> nibbles(size_t{DskMinTracks} * DskTrackLength);
+        drive->SetImageNibbles(nibbles.data());
         drive->Playlist = {"/nowhere/one.dsk", "/nowhere/two.dsk"};
         drive->PlaylistSize = 2;
     }

@@ -195,7 +195,8 @@ ReadAddress:
         clc
 @done:  rts
 
-; Waits for D5 AA and the given third nibble. C set when TICKS runs out.
+; Waits for D5 AA and the given third nibble. C set when TICKS runs out. The polls are
+; tight: a nibble stays in the latch for about 8 cycles of the 32 it takes to arrive.
 FindField:
         sta TEMP
 @next:  lda TICKS
@@ -203,8 +204,8 @@ FindField:
         dec TICKSH
         bmi @timeout
 :       dec TICKS
-        lda Q6L
-        bpl @next
+:       lda Q6L
+        bpl :-
 @isd5:  cmp #$D5
         bne @next
 :       lda Q6L
@@ -257,8 +258,13 @@ ReadSectorAt:
         bpl @sum
         eor Decode - $80,x
         bne @again
-        ; Byte k gets the two bits of group k mod 86, taken in turn from the group's low
-        ; end, the first of them as its bit 1.
+        jsr Merge
+        clc
+@done:  rts
+
+; Byte k of the page at (GBASL), holding its high six bits, gets the two bits of group k mod 86,
+; taken in turn from the group's low end, the first of them as its bit 1. Y = 0 on entry.
+Merge:
 @pass:  ldx #$00
 @merge: lsr AUX,x
         lda (GBASL),y
@@ -267,17 +273,35 @@ ReadSectorAt:
         rol a
         sta (GBASL),y
         iny
-        beq @read
+        beq @done
         inx
         cpx #86
         bne @merge
         beq @pass
-@read:  clc
 @done:  rts
+
+; Waits `cycles` cycles (at least 2), in place.
+.macro wait cycles
+    .if cycles & 1
+        bit $00
+        .repeat (cycles - 3) / 2
+            nop
+        .endrep
+    .else
+        .repeat cycles / 2
+            nop
+        .endrep
+    .endif
+.endmacro
 
 ; Writes the page at (GBASL) as physical sector A of the current track, in the place of the
 ; data field after the sector's address field. C set when that does not come within 12288
-; nibbles.
+; nibbles. The disk takes a bit every 4 cycles: the nibbles go out 32 cycles apart, the sync
+; bytes 40 (the two zeros after $FF), so the page is first turned into its nibbles in place and
+; turned back after. The loads are exact for a page-aligned buffer; another one costs a cycle
+; more where the reads cross into the next page.
+; Nops ahead of the timed part that keep its loops inside their pages.
+PAD = 8
 WriteSectorAt:
         sta SECTOR
         ; The 86 groups: byte k's two low bits, swapped, go to group k mod 86, the bytes
@@ -300,71 +324,165 @@ WriteSectorAt:
 :       dey
         cpy #$FF
         bne @group
+        jsr Nibblize
         lda #$30
         jsr SetTicks
 @find:  jsr ReadAddress
-        bcs @done
-        cmp SECTOR
+        bcc :+
+        jmp @done
+:       cmp SECTOR
         bne @find
         ldy #$04                ; the address checksum, then DE AA
 :       lda Q6L
         bpl :-
         dey
         bne :-
-        lda Q7H
-        lda #$FF                ; EB and the gap before the data field
-        ldy #$09
-:       jsr Put
+        ; The cycles from each load (STA) to the next are counted on the right. The timed
+        ; loops stay inside a page: branches across one take a cycle more.
+        .repeat PAD
+        nop
+        .endrep
+        lda Q6H
+        lda #$FF
+        sta Q7H                 ; write mode: the first of 9 sync bytes
+        ora Q6L
+        ldy #$08
+        wait 3                  ; 40
+@sync:  wait 25
+        lda #$FF
+        sta Q6H
+        ora Q6L
         dey
-        bne :-
+        bne @sync               ; 40
+.assert >@sync = >(* - 1), error, "a timed loop must not cross a page"
+        wait 26
         lda #$D5
-        jsr Put
+        sta Q6H                 ; 40
+        ora Q6L
+        wait 22
         lda #$AA
-        jsr Put
+        sta Q6H                 ; 32
+        ora Q6L
+        wait 22
         lda #$AD
-        jsr Put
-        ; Each nibble holds its value EOR the previous one.
-        lda #$00
-        sta TEMP
+        sta Q6H                 ; 32
+        ora Q6L
         ldy #$00
-@aux:   lda AUX,y
-        jsr PutValue
+        wait 5
+@aux:   wait 13
+        lda AUX,y
+        sta Q6H                 ; 32
+        ora Q6L
         iny
         cpy #86
         bne @aux
+.assert >@aux = >(* - 1), error, "a timed loop must not cross a page"
         ldy #$00
+        wait 11
 @main:  lda (GBASL),y
-        lsr a
-        lsr a
-        jsr PutValue
+        sta Q6H                 ; 32
+        ora Q6L
+        wait 14
         iny
         bne @main
-        ldx TEMP
-        lda Encode,x
-        jsr Put
-        lda #$DE
-        jsr Put
-        lda #$AA
-        jsr Put
-        lda #$EB
-        jsr Put
-        lda #$FF
-        jsr Put
-        lda Q7L
-        clc
-@done:  rts
-
-; Writes the nibble of value A EOR the previous value (in TEMP).
-PutValue:
-        tax
-        eor TEMP
-        stx TEMP
-        tax
-        lda Encode,x
-; Writes nibble A.
-Put:    sta Q6H
+.assert >@main = >(* - 1), error, "a timed loop must not cross a page"
+        nop
+        lda HALF
+        sta Q6H                 ; 32: the checksum
         ora Q6L
+        lda #$DE
+        wait 22
+        sta Q6H                 ; 32
+        ora Q6L
+        lda #$AA
+        wait 22
+        sta Q6H                 ; 32
+        ora Q6L
+        lda #$EB
+        wait 22
+        sta Q6H                 ; 32
+        ora Q6L
+        lda #$FF
+        wait 22
+        sta Q6H                 ; 32
+        ora Q6L
+        lda Q7L
+        lda Q6L
+        clc
+@done:  php
+        jsr Denibblize
+        plp
         rts
+
+; The nibbles of the data field, in place: each its value EOR the previous one (the first's
+; EOR 0), the 86 groups in AUX, the 256 high parts at (GBASL), the checksum nibble in HALF.
+Nibblize:
+        ldy #$FF
+        lda (GBASL),y
+        lsr a
+        lsr a
+        tax
+        lda Encode,x
+        sta HALF
+@main:  lda (GBASL),y           ; bytes 255 down to 1, each with the one before it
+        lsr a
+        lsr a
+        sta TEMP
+        dey
+        lda (GBASL),y
+        lsr a
+        lsr a
+        eor TEMP
+        tax
+        lda Encode,x
+        iny
+        sta (GBASL),y
+        dey
+        bne @main
+        lda (GBASL),y           ; byte 0 with the last group
+        lsr a
+        lsr a
+        eor AUX + 85
+        tax
+        lda Encode,x
+        sta (GBASL),y
+        ldy #85
+@aux:   lda AUX,y
+        eor AUX - 1,y
+        tax
+        lda Encode,x
+        sta AUX,y
+        dey
+        bne @aux
+        ldx AUX
+        lda Encode,x
+        sta AUX
+        rts
+
+; The page at (GBASL) back from the nibbles Nibblize made of it, as a read decodes them.
+Denibblize:
+        ldx AUX
+        lda Decode - $80,x
+        sta AUX
+        ldy #$01
+@aux:   ldx AUX,y
+        lda Decode - $80,x
+        eor AUX - 1,y
+        sta AUX,y
+        iny
+        cpy #86
+        bne @aux
+        lda AUX + 85
+        ldy #$00
+@main:  sta TEMP
+        lda (GBASL),y
+        tax
+        lda Decode - $80,x
+        eor TEMP
+        sta (GBASL),y
+        iny
+        bne @main
+        jmp Merge
 
 ; The nibbles of 6-and-2 encoding: at least two neighbouring bits set in bits 0-6, at most one
 ; pair of neighbouring clear bits.

@@ -36,8 +36,9 @@ ColdStart:
         bcc MonitorPrompt
         jmp $C600
 
-; Carry set when drive 1 of the slot-6 controller finds a D5 AA prologue within 4096
-; nibbles; the motor is turned off again when it does not.
+; Carry set when drive 1 of the slot-6 controller finds a D5 AA 96 address prologue within
+; 4096 reads; the motor is turned off again when it does not. An empty drive reads noise, in
+; which D5 AA alone turns up now and then. A nibble stays in the latch for a few reads.
 DiskInDrive1:
         lda DRIVE1
         lda MOTORON
@@ -49,7 +50,15 @@ DiskInDrive1:
         bne @count
 :       lda Q6L
         bpl :-
+        cmp #$D5
+        beq :-
         cmp #$AA
+        bne @isd5
+:       lda Q6L
+        bpl :-
+        cmp #$AA
+        beq :-
+        cmp #$96
         beq @found
         bne @isd5
 @count: dex

@@ -42,7 +42,7 @@ Bytes RecordWithoutImage(const SDrive& drive, const std::string& path) {
     }
     std::ifstream in(path, std::ios::binary);
     Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    if (drive.Nibbles) {
+    if (drive.HasDisk()) {
         long image = 26 + 4;
         bytes.erase(bytes.begin() + image,
                     bytes.begin() + image + long(drive.TrackCount) * drive.TrackLength);
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     m.disk.Drive2.ImageKind = NibImage;
     m.disk.Drive2.TrackCount = NibTracks;
     m.disk.Drive2.TrackLength = NibTrackLength;
-    m.disk.Drive2.Nibbles = std::make_unique<uint8_t[]>(NibImageBytes);
+    m.disk.Drive2.SetImageNibbles(std::vector<uint8_t>(NibImageBytes).data());
     m.disk.Drive2.Modified = 1;
     Save(dir + "/nib-image-no-machine", WithoutMachine(Freeze(m, scratch)));
     Save(records + "/nib-image", RecordWithoutImage(m.disk.Drive2, scratch));
@@ -84,11 +84,12 @@ int main(int argc, char** argv) {
     m.disk.Drive1.ImageKind = DskImage;
     m.disk.Drive1.TrackCount = DskMinTracks;
     m.disk.Drive1.TrackLength = DskTrackLength;
-    m.disk.Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{DskMinTracks} * DskTrackLength);
+    m.disk.Drive1.SetImageNibbles(
+        std::vector<uint8_t>(size_t{DskMinTracks} * DskTrackLength).data());
     m.disk.Drive1.HalfTrack = 30;
-    m.disk.Drive1.Position = 100;
+    m.disk.Drive1.SetNibblePosition(100);
     Save(records + "/dsk-image", RecordWithoutImage(m.disk.Drive1, scratch));
-    m.disk.Drive1.Nibbles.reset();
+    m.disk.Drive1.Init(1);
     Save(records + "/no-image", RecordWithoutImage(m.disk.Drive1, scratch));
     m.disk.Drive1.Init(1);
     m.disk.Drive2.Init(2);

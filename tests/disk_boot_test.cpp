@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
@@ -79,6 +81,16 @@ TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
     EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
 }
 
+// The (track, sector) pairs whose 256 bytes differ between two DSK images of the same size.
+std::set<std::pair<int, int>> ChangedSectors(const std::vector<uint8_t>& a,
+                                             const std::vector<uint8_t>& b) {
+    std::set<std::pair<int, int>> changed;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i])
+            changed.insert({static_cast<int>(i / 4096), static_cast<int>(i % 4096 / 256)});
+    return changed;
+}
+
 // Saved with either setting of the sector order: a DOS 3.3 disk shows its own, and the file
 // loads back with the default setting.
 TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
@@ -86,12 +98,17 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
         SCOPED_TRACE(setting);
         REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
         std::vector<uint8_t> before = ReadFileBytes(blank);
+        // The save turns the disk for a few seconds of emulated time at 300 rpm.
         RunResult save =
             Run({setting, "--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
-                 "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "2"});
+                 "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
         ASSERT_EQ(save.status, 0) << save.out << save.err;
         EXPECT_TRUE(Contains(save.trace, "Track 34\n")) << "written back at the end of the run";
-        EXPECT_NE(ReadFileBytes(blank), before);
+        // DOS 3.3 gives the two sectors of the file (track/sector list and data) on track 19,
+        // the first free track, and updates the VTOC (track 17, sector 0) and the catalog
+        // (17, 15): nothing else of the disk changes.
+        EXPECT_EQ(ChangedSectors(before, ReadFileBytes(blank)),
+                  (std::set<std::pair<int, int>>{{17, 0}, {17, 15}, {19, 14}, {19, 15}}));
         EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
         EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
 
@@ -155,19 +172,78 @@ TEST_F(DiskBootTest, AuditFindsTheLanguageCardAsTheHardware) {
     EXPECT_TRUE(Contains(run.out, "LANGUAGE CARD TESTS SUCCEEDED\n")) << run.out;
 }
 
-TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
+// The cycle count of each --regs line of a run's output.
+std::vector<int64_t> RegsCycles(const std::string& out) {
+    std::vector<int64_t> cycles;
+    for (const std::string& line : Lines(out)) {
+        size_t at = line.find(" cycles=");
+        if (line.rfind("PC=", 0) == 0 && at != std::string::npos)
+            cycles.push_back(std::stoll(line.substr(at + 8)));
+    }
+    return cycles;
+}
+
+// Reference cycle counts for these disks on a Disk II turning at 300 rpm, measured for the
+// project on the same images and firmware: DOS 3.3's banner and its first prompt, ProDOS 2.4.3's
+// menu of volumes. The disk's timing must bring the boots within 5 % of them.
+struct BootCase {
+    const char* disk;
+    std::vector<const char*> texts;
+    std::vector<int64_t> cycles;
+};
+
+TEST_F(DiskBootTest, BootsTakeTheCyclesOfADiskTurningAt300Rpm) {
+    const BootCase cases[] = {
+        {"apple2/dos33-master.dsk", {"DOS VERSION 3.3", "]"}, {5460000, 10640000}},
+        {"apple2/prodos-2.4.3.po", {"S6,D1:/PRODOS.2.4.3"}, {9060000}},
+    };
+    for (const BootCase& c : cases) {
+        SCOPED_TRACE(c.disk);
+        REQUIRE_COPY(disk, c.disk, "boot.dsk");
+        std::vector<std::string> args = {"--disk1", disk, "--timeout", "30"};
+        for (const char* text : c.texts)
+            args.insert(args.end(), {"--wait-text", text, "--regs"});
+        RunResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::vector<int64_t> cycles = RegsCycles(run.out);
+        ASSERT_EQ(cycles.size(), c.cycles.size()) << run.out;
+        for (size_t i = 0; i < cycles.size(); i++)
+            EXPECT_NEAR(static_cast<double>(cycles[i]), static_cast<double>(c.cycles[i]),
+                        0.05 * static_cast<double>(c.cycles[i]))
+                << c.texts[i];
+    }
+}
+
+// An empty drive reads noise, where no address field turns up: DOS gives up.
+TEST_F(DiskBootTest, CatalogOfAnEmptyDriveEndsWithIOError) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    RunResult run =
+        Run({"--disk1", master, "--timeout", "30", "--wait-text", "DOS VERSION 3.3", "--run", "0.3",
+             "--type", "CATALOG,D2\\r", "--wait-text", "I/O ERROR", "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "]CATALOG,D2\n\nI/O ERROR\n")) << run.out;
+}
+
+// A NIB image of a DSK test disk, as a drive loads it: each track's nibbles, then sync bytes up
+// to the NIB track length.
+std::vector<uint8_t> NibOfDsk(Machine& m, const std::string& dsk) {
     InitDisk(m);
     platform::SetTraceSink([](const char*) {});
-    int read = m.disk.Drive1.ReadImage(m, master);
+    int read = m.disk.Drive1.ReadImage(m, dsk);
     platform::SetTraceSink(nullptr);
-    ASSERT_EQ(read, 0);
-    // Each track's nibbles, then sync bytes up to the NIB track length.
+    EXPECT_EQ(read, 0);
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
-    for (int t = 0; t < 35; t++)
-        std::memcpy(nib.data() + t * NibTrackLength,
-                    m.disk.Drive1.Nibbles.get() + t * DskTrackLength, DskTrackLength);
+    std::vector<uint8_t> tracks = m.disk.Drive1.ImageNibbles();
+    for (size_t t = 0; t < 35 && read == 0; t++)
+        std::memcpy(nib.data() + t * NibTrackLength, tracks.data() + t * DskTrackLength,
+                    DskTrackLength);
     m.disk.Drive1.Init(1);
+    return nib;
+}
+
+TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    std::vector<uint8_t> nib = NibOfDsk(m, master);
     std::string path = dir.File("master.nib");
     WriteFileBytes(path, nib);
     RunResult run = Catalog({"--disk1", path});
@@ -176,6 +252,29 @@ TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(path), nib);
+}
+
+// A save on a NIB image goes back into its file: DOS reads it again, and only the catalog's
+// track (17) and the file's (19) differ.
+TEST_F(DiskBootTest, SaveOnANibImageIsWrittenBack) {
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    std::vector<uint8_t> nib = NibOfDsk(m, blank);
+    std::string path = dir.File("blank.nib");
+    WriteFileBytes(path, nib);
+    RunResult save = Run({"--disk1", path, "--run", "3", "--wait-text", "]", "--type",
+                          "10 PRINT \"SAVED ON NIB\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
+    ASSERT_EQ(save.status, 0) << save.out << save.err;
+    std::vector<uint8_t> after = ReadFileBytes(path);
+    ASSERT_EQ(after.size(), nib.size());
+    std::set<size_t> tracks;
+    for (size_t i = 0; i < nib.size(); i++)
+        if (nib[i] != after[i]) tracks.insert(i / NibTrackLength);
+    EXPECT_EQ(tracks, (std::set<size_t>{17, 19}));
+    RunResult load =
+        Run({"--disk1", path, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
+             "LIST\\r", "--wait-text", "SAVED ON NIB", "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(load.status, 0) << load.out << load.err;
+    EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON NIB\"\n")) << load.out;
 }
 
 TEST_F(DiskBootTest, SwapPutsAnotherListEntryIntoTheDrive) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/track_bits.h"
 #include "core/machine/bus.h"
+#include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
 #include "disk_fixtures.h"
 
@@ -13,17 +17,40 @@ class DiskControllerTest : public DiskTest {
   protected:
     // A loaded drive with small tracks whose nibbles tell track and position apart.
     void GiveImage(SDrive& drive, int tracks, int length) {
+        std::vector<uint8_t> nibbles(static_cast<size_t>(tracks) * length);
+        for (size_t i = 0; i < nibbles.size(); i++)
+            nibbles[i] = static_cast<uint8_t>(0x80 | (i / length) << 2 | (i % length));
+        GiveNibbles(drive, nibbles, tracks, false);
+    }
+    void GiveNibbles(SDrive& drive, const std::vector<uint8_t>& nibbles, int tracks, bool sync) {
+        int length = static_cast<int>(nibbles.size()) / tracks;
         drive.TrackCount = tracks;
         drive.TrackLength = length;
         drive.ImageKind = NibImage;
-        drive.Nibbles.reset(new uint8_t[tracks * length]);
-        for (int i = 0; i < tracks * length; i++)
-            drive.Nibbles[i] = static_cast<uint8_t>(0x80 | (i / length) << 2 | (i % length));
+        ASSERT_TRUE(SetNibbleTracks(drive, nibbles.data(), tracks, length, sync));
         drive.Protect = 0;
     }
     uint8_t Read(int n) { return Busr(m, static_cast<uint16_t>(0xC0E0 + n)); }
     void Write(int n, uint8_t value) { Busw(m, static_cast<uint16_t>(0xC0E0 + n), value); }
     void PhaseOn(int k) { Read(2 * k + 1); }
+    // Emulated time passes.
+    void Wait(int64_t cycles) { m.clock.SimCycles += cycles; }
+    // The cycles, counted from now, at which each new complete nibble appears in the latch
+    // when it is read every cycle, and how long each stays.
+    void Watch(int64_t cycles, std::vector<int64_t>& starts, std::vector<int64_t>& holds,
+               std::vector<uint8_t>& nibbles) {
+        bool valid = false;
+        for (int64_t c = 0; c < cycles; c++, Wait(1)) {
+            uint8_t latch = Read(12);
+            if ((latch & 0x80) && !valid) {
+                starts.push_back(c);
+                holds.push_back(0);
+                nibbles.push_back(latch);
+            }
+            valid = latch & 0x80;
+            if (valid) holds.back()++;
+        }
+    }
 };
 
 // Phase sequences as "+k" (phase k on) and "-k" (phase k off), from a head at `start` with
@@ -98,72 +125,193 @@ TEST_F(DiskControllerTest, MotorAndDriveSelect) {
     Read(11);
     EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
     EXPECT_EQ(m.disk.SelDrive, 1);
-    EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "the other drive keeps running";
+    EXPECT_EQ(m.disk.Drive1.MotorOn, 0) << "the motor line goes to the selected drive";
+    EXPECT_EQ(m.disk.Drive2.MotorOn, 1);
     Read(8);
     EXPECT_EQ(m.disk.Drive2.MotorOn, 0);
     Write(10, 0);
     EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive1);
     EXPECT_EQ(m.disk.SelDrive, 0);
-    Read(8);
-    EXPECT_EQ(m.disk.Drive1.MotorOn, 0);
+    EXPECT_TRUE(DiskTurning(m.disk.Drive1, CurrentCycles(m))) << "the spin-down goes along";
+    EXPECT_FALSE(DiskTurning(m.disk.Drive2, CurrentCycles(m)));
 }
 
-TEST_F(DiskControllerTest, EmptyDrive) {
+// Sather, ch. 9: the motor-off switch acts a second later; the disk reads on meanwhile.
+TEST_F(DiskControllerTest, TheDiskTurnsOnForASecondAfterMotorOff) {
+    GiveImage(m.disk.Drive1, 35, 64);
+    Read(9);
+    Wait(400);
+    Read(12);
+    EXPECT_EQ(m.disk.Drive1.BitPosition, 100) << "a bit every 4 cycles";
+    Read(8);
+    Wait(SpinDownCycles - 5);
+    Read(12);
+    int32_t before = m.disk.Drive1.BitPosition;
+    Wait(1000);
+    Read(12);
+    EXPECT_EQ(m.disk.Drive1.BitPosition, (before + 1) % 512) << "stopped a second after the off";
+    Wait(1000);
+    Read(9);
+    Wait(40);
+    Read(12);
+    EXPECT_EQ(m.disk.Drive1.BitPosition, (before + 11) % 512) << "turning again from the on";
+}
+
+TEST_F(DiskControllerTest, EmptyDriveReadsNoise) {
     EXPECT_EQ(Read(14), 0x80) << "a drive that never held an image is protected";
-    EXPECT_EQ(Read(12), 0);
+    Read(9);
+    std::vector<int64_t> starts, holds;
+    std::vector<uint8_t> nibbles;
+    Watch(32 * 1000, starts, holds, nibbles);
+    EXPECT_GT(nibbles.size(), 500u) << "random bits make random complete bytes";
+    EXPECT_GT(std::set<uint8_t>(nibbles.begin(), nibbles.end()).size(), 64u);
     Read(15);
     Write(13, 0x96);
-    EXPECT_EQ(Read(12), 0);
-    EXPECT_EQ(m.disk.Drive1.Position, 0);
+    Wait(64);
+    EXPECT_EQ(m.disk.Drive1.NibbleWrites, 0u) << "nothing to write on";
 }
 
-TEST_F(DiskControllerTest, ReadingAWholeTrackComesBackToTheStart) {
+// A stretch without flux changes reads noise once more than two zeros have passed.
+TEST_F(DiskControllerTest, ABlankStretchReadsNoise) {
+    std::vector<uint8_t> track(64, 0x00);
+    track[0] = 0xD5;
+    GiveNibbles(m.disk.Drive1, track, 1, false);
+    Read(9);
+    std::vector<int64_t> starts, holds;
+    std::vector<uint8_t> nibbles;
+    Watch(64 * 32 * 8, starts, holds, nibbles);
+    EXPECT_GT(nibbles.size(), 200u);
+}
+
+// One nibble every 8 bit cells of 4 cycles (32 cycles), 40 after a self-sync byte's two zeros;
+// a nibble stays in the latch until a cell after the next nibble's first bit: about 8 cycles,
+// and 4 more for each zero after it (disk2-timing fact sheet, from the P6A sequencer's program).
+struct LatchCase {
+    const char* what;
+    std::vector<uint8_t> track; // one nibble track, the $FF before the $D5 a sync byte
+    bool sync;
+    std::vector<int64_t> spacing, hold; // of each nibble of the track: since the last, held
+};
+
+TEST_F(DiskControllerTest, NibblesArriveAtTheSpeedOfTheDisk) {
+    const LatchCase cases[] = {
+        {"data nibbles back to back",
+         {0xD5, 0xAA, 0x96, 0xFF, 0xAB, 0xCD, 0xEF, 0x97},
+         false,
+         {32, 32, 32, 32, 32, 32, 32, 32},
+         {8, 8, 8, 8, 8, 8, 8, 8}},
+        {"sync bytes of 10 bits",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xD5},
+         true,
+         {32, 40, 40, 40, 40, 40, 40, 40},
+         {16, 16, 16, 16, 16, 16, 16, 8}},
+    };
+    for (const LatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.disk.Drive1.Init(1);
+        GiveNibbles(m.disk.Drive1, c.track, 1, c.sync);
+        Read(9);
+        std::vector<int64_t> starts, holds;
+        std::vector<uint8_t> nibbles;
+        Watch(40 * 8 * 3, starts, holds, nibbles);
+        ASSERT_GE(starts.size(), 17u);
+        // The latch starts with $FF, then the track from its first nibble.
+        for (size_t i = 2; i + 1 < starts.size(); i++) {
+            size_t k = (i - 1) % 8;
+            EXPECT_EQ(nibbles[i], c.track[k]) << i;
+            EXPECT_EQ(starts[i] - starts[i - 1], c.spacing[k]) << i;
+            EXPECT_EQ(holds[i], c.hold[k]) << i;
+        }
+        Read(8);
+    }
+}
+
+// A program that times the disk with its own instructions: after each nibble it samples the
+// latch every 8 cycles (INY, LDA $C0EC, BMI), as often as the latch holds a nibble, so it
+// neither misses one nor reads one twice, and keeps the count of samples. From the read that
+// saw a nibble to the one that sees the next: 15 cycles (BMI taken, TYA, STA abs,X, INX, BNE,
+// LDY #, INY) and 8 a sample.
+TEST_F(DiskControllerTest, AProgramCountsThirtyTwoCyclesFromNibbleToNibble) {
+    ResetMachineForTest(m);
+    InitDisk(m);
+    std::vector<uint8_t> track(64);
+    for (size_t i = 0; i < track.size(); i++)
+        track[i] = Nibble62[i];
+    GiveNibbles(m.disk.Drive1, track, 1, false);
+    std::vector<uint8_t> program = {
+        0xAD, 0xE9, 0xC0, // LDA $C0E9   motor on
+        0xA2, 0x00,       // LDX #0
+        0xAD, 0xEC, 0xC0, // LDA $C0EC   a first nibble
+        0x10, 0xFB,       // BPL *-3
+        0xA0, 0x00,       // LDY #0      next
+    };
+    for (int j = 0; j < 12; j++) // INY, LDA $C0EC, BMI got
+        program.insert(program.end(),
+                       {0xC8, 0xAD, 0xEC, 0xC0, 0x30, static_cast<uint8_t>(0x43 - 6 * j)});
+    program.insert(program.end(), {
+                                      0x00,             // BRK: never, a nibble comes first
+                                      0x98,             // got: TYA
+                                      0x9D, 0x00, 0x10, // STA $1000,X
+                                      0xE8,             // INX
+                                      0xD0, 0xAE,       // BNE next
+                                      0x4C, 0x5C, 0x03, // JMP *
+                                  });
+    std::memcpy(m.MEM + 0x300, program.data(), program.size());
+    m.cpu.GrPC = 0x300;
+    for (int steps = 0; m.cpu.GrPC != 0x35C; steps++) {
+        ASSERT_LT(steps, 100000);
+        Step(m);
+    }
+    int64_t samples = 0;
+    for (int i = 0; i < 256; i++) {
+        EXPECT_TRUE(m.MEM[0x1000 + i] == 2 || m.MEM[0x1000 + i] == 3) << i;
+        samples += m.MEM[0x1000 + i];
+    }
+    // 256 nibbles over 256 x 32 cycles, give or take the 8 of a sample.
+    EXPECT_NEAR(15 + 8 * samples / 256.0, 32.0, 8.0 / 256);
+}
+
+TEST_F(DiskControllerTest, AReadBeforeTheDiskTurnsIsTheLatchAsItIs) {
     GiveImage(m.disk.Drive1, 35, 8);
     m.disk.Drive1.HalfTrack = 5; // half tracks 4 and 5 both read track 2
-    m.disk.Drive1.Position = 3;
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(Read(12), 0x80 | 2 << 2 | ((3 + i) % 8)) << "nibble " << i;
-    EXPECT_EQ(m.disk.Drive1.Position, 3);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(Read(12), 0xFF) << "the motor is off";
+        Wait(32);
+    }
+    EXPECT_EQ(m.disk.Drive1.BitPosition, 0);
     EXPECT_EQ(Read(14), 0x00) << "a loaded image is writable";
 }
 
-TEST_F(DiskControllerTest, WriteModeStoresTheLatch) {
-    GiveImage(m.disk.Drive1, 35, 8);
-    Read(15);
-    Write(13, 0xD5);
+// DOS 3.3's RWTS writes a nibble every 32 cycles and a sync byte every 40 (Beneath Apple DOS):
+// a load with Q6 and Q7 high, then shifts with Q6 low.
+TEST_F(DiskControllerTest, WritesLandAtTheCycleTheyAreMade) {
+    GiveNibbles(m.disk.Drive1, std::vector<uint8_t>(64, 0x00), 1, false);
+    Read(9);
+    Read(13);
+    EXPECT_EQ(Read(14), 0x00) << "not write-protected";
+    Write(15, 0xFF); // the first cell after the load writes its bit 7 on bit 0 of the track
     Read(12);
-    EXPECT_EQ(m.disk.Drive1.Nibbles[0], 0xD5);
-    EXPECT_EQ(m.disk.Drive1.Modified, 1);
-    Read(13); // a read of $C0ED in write mode clears the latch
-    Read(12);
-    EXPECT_EQ(m.disk.Drive1.Nibbles[1], 0x00);
-    EXPECT_EQ(m.disk.Drive1.Position, 2);
-    m.disk.Drive1.Protect = 1;
-    Write(13, 0xAA);
-    Read(12);
-    EXPECT_EQ(m.disk.Drive1.Nibbles[2], 0x80 | 2);
-    EXPECT_EQ(m.disk.Drive1.Position, 2) << "a protected drive stores nothing";
+    Wait(40);
+    for (uint8_t nibble : {0xD5, 0xAA, 0x96}) {
+        Write(13, nibble);
+        Read(12);
+        Wait(32);
+    }
     Read(14);
+    EXPECT_EQ(m.disk.Drive1.Modified, 1);
+    EXPECT_EQ(m.disk.Drive1.NibbleWrites, 34u) << "bit cells written";
+    uint8_t back[5];
+    ReadTrackNibbles(m.disk.Drive1.Bits.data(), m.disk.Drive1.TrackBits[0], back, 5);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 4), (std::vector<uint8_t>{0xFF, 0xD5, 0xAA, 0x96}));
+    m.disk.Drive1.Protect = 1;
+    std::vector<uint8_t> before = m.disk.Drive1.Bits;
+    Write(15, 0xAA);
+    Read(12);
+    Wait(64);
+    Read(14);
+    EXPECT_EQ(m.disk.Drive1.Bits, before) << "a protected drive stores nothing";
     Write(13, 0x12); // in read mode the latch is not loaded
-    EXPECT_EQ(m.disk.Drive1.Latch, 0xAA);
-}
-
-TEST_F(DiskControllerTest, WriteOfTheDataSwitch) {
-    GiveImage(m.disk.Drive1, 35, 8);
-    testing::internal::CaptureStdout();
-    Write(12, 0); // read mode: stores nothing but marks the image
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "disk write \n");
-    EXPECT_EQ(m.disk.Drive1.Modified, 1);
-    EXPECT_EQ(m.disk.Drive1.Position, 0);
-    m.disk.Drive1.Modified = 0;
-    Read(15);
-    Write(13, 0xAB);
-    testing::internal::CaptureStdout();
-    Write(12, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "disk write \nEcriture disque AB\n");
-    EXPECT_EQ(m.disk.Drive1.Nibbles[0], 0xAB);
-    EXPECT_EQ(m.disk.Drive1.Position, 1);
-    EXPECT_EQ(m.disk.Drive1.Modified, 1);
+    EXPECT_NE(m.disk.Drive1.Latch, 0x12);
 }
 
 TEST_F(DiskControllerTest, SharedPartIgnoresNumbersOutsideItsSwitches) {
@@ -172,7 +320,6 @@ TEST_F(DiskControllerTest, SharedPartIgnoresNumbersOutsideItsSwitches) {
     for (int n : {12, 13, 14, 15, 16, -1, -8})
         IODisk(m, n);
     EXPECT_EQ(m.clock.TimCycles, 5000);
-    EXPECT_EQ(m.disk.Drive1.Position, 0);
     EXPECT_EQ(m.disk.Drive1.WriteMode, 0);
     EXPECT_EQ(m.disk.Drive1.HeadMoved, 0);
     EXPECT_EQ(m.disk.Drive1.MotorChanged, 0);
@@ -192,7 +339,7 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
     const TurboCase cases[] = {
         {0, false, 15000}, {6, true, 15000}, {1, false, 15}, {7, true, 15},
         {8, false, 10},    {9, true, 100},   {10, false, 0}, {11, true, 0},
-        {13, false, 0},    {14, false, 0},   {15, true, 0},  {12, false, 50},
+        {13, false, 0},    {14, false, 0},   {15, false, 0}, {12, false, 50},
     };
     for (uint8_t turbo : {1, 0})
         for (const auto& c : cases) {
@@ -207,13 +354,11 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
                 Read(c.n);
             EXPECT_EQ(m.clock.TimCycles, 100000 - (turbo ? c.removed : 0));
         }
-    // A stored nibble costs 50 cycles on a write of $C0EC too.
+    // A nibble loaded for writing costs 50 cycles.
     m.disk.TurboDisk = 1;
     Read(15);
     m.clock.TimCycles = 1000;
-    testing::internal::CaptureStdout();
-    Write(12, 0);
-    testing::internal::GetCapturedStdout();
+    Write(13, 0x96);
     EXPECT_EQ(m.clock.TimCycles, 950);
 }
 

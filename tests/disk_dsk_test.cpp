@@ -20,7 +20,12 @@ class DskImageTest : public DiskTest {
         EXPECT_EQ(Close(m.disk.Drive1, path), 0);
         return trace;
     }
-    const uint8_t* Track(int t) { return m.disk.Drive1.Nibbles.get() + t * DskTrackLength; }
+    // The nibbles track t of drive 1 reads back as (valid until the next call).
+    const uint8_t* Track(int t) {
+        image = m.disk.Drive1.ImageNibbles();
+        return image.data() + t * DskTrackLength;
+    }
+    std::vector<uint8_t> image;
 };
 
 TEST_F(DskImageTest, FourAndFour) {
@@ -112,8 +117,11 @@ TEST_F(DskImageTest, TrackLayout) {
         for (int i = 371; i < 381; i++)
             EXPECT_EQ(block[i], 0xFF);
     }
+    image = m.disk.Drive1.ImageNibbles();
     for (int i = 0; i < 35 * DskTrackLength; i++)
-        ASSERT_GE(m.disk.Drive1.Nibbles[i], 0x80) << i;
+        ASSERT_GE(image[i], 0x80) << i;
+    // A self-sync byte is 10 bits: 12 + 16 x 18 of them on a track.
+    EXPECT_EQ(m.disk.Drive1.TrackBits, std::vector<int32_t>(35, 6108 * 8 + 300 * 2));
 }
 
 TEST_F(DskImageTest, WriteBackReproducesTheFileInBothOrders) {
@@ -129,7 +137,7 @@ TEST_F(DskImageTest, WriteBackReproducesTheFileInBothOrders) {
             for (int t = 0; t < tracks; t++)
                 tracksTrace += "Track " + std::to_string(t) + "\n";
             EXPECT_EQ(out, tracksTrace) << "no decoding errors";
-            EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+            EXPECT_FALSE(m.disk.Drive1.HasDisk());
             EXPECT_EQ(m.disk.Drive1.ImageKind, NoImage);
             EXPECT_EQ(m.disk.Drive1.TrackCount, 0);
         }
@@ -139,14 +147,11 @@ TEST_F(DskImageTest, TheSectorOrderIsTheOneRecordedAtLoad) {
     std::vector<uint8_t> bytes = PatternDsk(35, 9);
     std::string path = Make(bytes);
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    std::vector<uint8_t> dosOrder(m.disk.Drive1.Nibbles.get(),
-                                  m.disk.Drive1.Nibbles.get() + 35 * 6108);
+    std::vector<uint8_t> dosOrder = m.disk.Drive1.ImageNibbles();
     m.disk.SectorSkew = 1;
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     EXPECT_EQ(m.disk.Drive1.SkewRow, 1);
-    EXPECT_NE(
-        std::vector<uint8_t>(m.disk.Drive1.Nibbles.get(), m.disk.Drive1.Nibbles.get() + 35 * 6108),
-        dosOrder);
+    EXPECT_NE(m.disk.Drive1.ImageNibbles(), dosOrder);
     m.disk.SectorSkew = 0; // a change of the setting after the load does not matter
     m.disk.Drive1.Modified = 1;
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
@@ -158,7 +163,9 @@ TEST_F(DskImageTest, DamagedTrackIsReportedAndStillWritten) {
     std::string path = Make(bytes);
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     // Track 3, physical sector 5: one data nibble overwritten.
-    m.disk.Drive1.Nibbles[3 * 6108 + 12 + 381 * 5 + 25 + 100] = 0x00;
+    image = m.disk.Drive1.ImageNibbles();
+    image[3 * 6108 + 12 + 381 * 5 + 25 + 100] = 0x80;
+    m.disk.Drive1.SetImageNibbles(image.data());
     m.disk.Drive1.Modified = 1;
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     const std::string& out = trace;
@@ -181,11 +188,13 @@ TEST_F(DskImageTest, DecoderTracesOddFields) {
     std::vector<uint8_t> bytes = PatternDsk(35, 5);
     std::string path = Make(bytes);
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    uint8_t* track = m.disk.Drive1.Nibbles.get() + 2 * 6108;
+    image = m.disk.Drive1.ImageNibbles();
+    uint8_t* track = image.data() + 2 * 6108;
     Encode44(9, track + 12 + 5);          // sector 0 claims track 9
     Encode44(0x13, track + 12 + 381 + 7); // sector 1 claims sector 19, stored as 3
     track[12 + 381 * 2 + 374] = 0xDE;     // a stray epilogue in the gap after sector 2
     track[12 + 381 * 2 + 375] = 0xAA;
+    m.disk.Drive1.SetImageNibbles(image.data());
     m.disk.Drive1.Modified = 1;
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     const std::string& out = trace;
@@ -210,9 +219,10 @@ TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) 
     std::string path = Make(PatternDsk(35, 8));
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     std::vector<uint8_t> noise = PatternDsk(60, 2);
-    std::memcpy(m.disk.Drive1.Nibbles.get() + 6108, noise.data(), 34 * 6108); // tracks 1-34: noise
+    image = m.disk.Drive1.ImageNibbles();
+    std::memcpy(image.data() + 6108, noise.data(), 34 * 6108); // tracks 1-34: noise
     // Track 0 ends with the prologue of a data field whose nibbles continue at its start.
-    uint8_t* track = m.disk.Drive1.Nibbles.get();
+    uint8_t* track = image.data();
     uint8_t field[DataFieldNibbles];
     uint8_t sector[256];
     std::memset(sector, 0x5C, sizeof sector);
@@ -221,6 +231,7 @@ TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) 
     track[6106] = 0xAA;
     track[6107] = 0xAD;
     std::memcpy(track, field, DataFieldNibbles);
+    m.disk.Drive1.SetImageNibbles(image.data());
     m.disk.Drive1.Modified = 1;
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     std::vector<uint8_t> written = ReadFileBytes(path);
@@ -238,13 +249,13 @@ TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) 
 TEST_F(DskImageTest, AFailedReadRefusesTheImageAndKeepsTheDrive) {
     std::string path = Make(PatternDsk(35, 6));
     ASSERT_EQ(Load(m.disk.Drive1, Make(PatternDsk(35, 7), "old.dsk")), 0);
-    uint8_t first = m.disk.Drive1.Nibbles[12 + 25];
+    uint8_t first = m.disk.Drive1.ImageNibbles()[12 + 25];
     // A file opened for writing has the size of an image but gives no bytes.
     platform::File file(path, platform::OpenMode::WriteOnly);
     EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(m, file); }), 1);
     EXPECT_EQ(trace, "Disk image read short: 0 of 143360 bytes\n");
-    ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
-    EXPECT_EQ(m.disk.Drive1.Nibbles[12 + 25], first);
+    ASSERT_TRUE(m.disk.Drive1.HasDisk());
+    EXPECT_EQ(m.disk.Drive1.ImageNibbles()[12 + 25], first);
     EXPECT_EQ(m.disk.Drive1.TrackCount, 35);
 }
 

@@ -21,11 +21,12 @@ inline std::vector<uint8_t> PatternDsk(int tracks, uint32_t seed) {
     return bytes;
 }
 
-// A NIB image whose tracks are filled with a byte pattern of their own.
+// A NIB image whose tracks are filled with a nibble pattern of their own (bit 7 set, as a
+// nibble read off a disk has it).
 inline std::vector<uint8_t> PatternNib(uint32_t seed) {
     std::vector<uint8_t> bytes(NibImageBytes);
     for (size_t i = 0; i < bytes.size(); i++)
-        bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+        bytes[i] = static_cast<uint8_t>(0x80 | (i * 7 + seed));
     return bytes;
 }
 

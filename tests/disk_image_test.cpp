@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
-#include "core/platform/files.h"
 #include "cards/disk_ii/image_file.h"
+#include "core/platform/files.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -60,13 +60,14 @@ TEST_F(DiskImageTest, NibImageLoadsAsItIsAndCloseUnchangedWritesNothing) {
     EXPECT_EQ(m.disk.Drive1.TrackCount, 35);
     EXPECT_EQ(m.disk.Drive1.TrackLength, 6656);
     EXPECT_EQ(m.disk.Drive1.SkewRow, 2);
-    EXPECT_EQ(std::memcmp(m.disk.Drive1.Nibbles.get(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(m.disk.Drive1.ImageNibbles(), bytes);
+    EXPECT_EQ(m.disk.Drive1.TrackBits, std::vector<int32_t>(35, 6656 * 8)) << "8 bits a nibble";
     EXPECT_EQ(m.disk.Drive1.Protect, 0);
     EXPECT_EQ(m.disk.Drive1.Modified, 0);
     WriteFileBytes(path, PatternNib(4)); // not overwritten by a close without changes
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     EXPECT_EQ(ReadFileBytes(path), PatternNib(4));
-    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_FALSE(m.disk.Drive1.HasDisk());
     EXPECT_EQ(m.disk.Drive1.ImageKind, NoImage);
     EXPECT_EQ(m.disk.Drive1.TrackCount, 0);
 }
@@ -76,12 +77,15 @@ TEST_F(DiskImageTest, NibWriteChangesOnlyTheWrittenTrack) {
     std::string path = Make(bytes, "disk.nib");
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     m.disk.Drive1.HalfTrack = 20; // track 10
-    m.disk.Drive1.Position = 6650;
+    m.disk.Drive1.BitPosition = 6650 * 8;
+    IORdDisk(m, 0xE9); // motor on: the first bit cell 4 cycles later
     IORdDisk(m, 0xEF); // write mode
     for (int i = 0; i < 10; i++) {
-        IOWrDisk(m, 0xED, static_cast<uint8_t>(0xC0 + i));
+        IOWrDisk(m, 0xED, static_cast<uint8_t>(0xC0 + i)); // a nibble every 32 cycles
         IORdDisk(m, 0xEC);
+        m.clock.SimCycles += 32;
     }
+    IORdDisk(m, 0xEE);
     EXPECT_EQ(m.disk.Drive1.Modified, 1);
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     EXPECT_EQ(trace, "");
@@ -104,16 +108,16 @@ TEST_F(DiskImageTest, LoadingKeepsTheHeadInsideTheNewImage) {
     m.disk.Drive1.HalfTrack = 69;
     ASSERT_EQ(Load(m.disk.Drive1, Make(PatternNib(1), "d.nib")), 0);
     EXPECT_EQ(m.disk.Drive1.HalfTrack, 68);
-    for (int i = 0; i < 6656; i++)
-        IORdDisk(m, 0xEC); // the last track reads inside the image
-    EXPECT_EQ(m.disk.Drive1.Position, 0);
+    m.disk.Drive1.BitPosition = 60000;
+    ASSERT_EQ(Load(m.disk.Drive1, big), 0);
+    EXPECT_EQ(m.disk.Drive1.BitPosition, 0) << "beyond the end of the new track";
 }
 
 TEST_F(DiskImageTest, AFailedLoadChangesNothing) {
     EXPECT_EQ(Load(m.disk.Drive1, Make(std::vector<uint8_t>(1000), "text.txt")), 1);
     EXPECT_EQ(Load(m.disk.Drive1, dir.File("missing.dsk")), 1);
     EXPECT_EQ(m.disk.Drive1.Protect, 1);
-    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_FALSE(m.disk.Drive1.HasDisk());
     EXPECT_EQ(trace, "");
 }
 
@@ -124,7 +128,7 @@ TEST_F(DiskImageTest, CloseOfNothing) {
     ASSERT_EQ(Load(m.disk.Drive1, Make(PatternDsk(35, 1), "a.dsk")), 0);
     m.disk.Drive1.Modified = 1;
     EXPECT_EQ(m.disk.Drive1.CloseImage(m, nullptr), 1);
-    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr) << "nothing closed without a path";
+    EXPECT_TRUE(m.disk.Drive1.HasDisk()) << "nothing closed without a path";
 }
 
 // A modified image goes back to its file when it is still an image of its kind and size, or when
@@ -169,7 +173,7 @@ TEST_F(DiskImageTest, WriteBackOnlyOverItsOwnKindOrAFileGoneOrCutShort) {
                              path + c.trace),
                   std::string::npos)
             << trace;
-        EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr) << "the image is released";
+        EXPECT_FALSE(m.disk.Drive1.HasDisk()) << "the image is released";
         EXPECT_EQ(ReadFileBytes(c.writtenBack ? path : path + ".recovered"), c.image);
         if (!c.writtenBack) {
             EXPECT_EQ(ReadFileBytes(path), c.replacement) << "left untouched";
@@ -188,7 +192,7 @@ TEST_F(DiskImageTest, WriteBackToAFileThatCannotBeOpened) {
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_EQ(Close(m.disk.Drive1, path), 2);
     EXPECT_EQ(trace, "Disk image not written back: " + path + " is read-only\n");
-    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_FALSE(m.disk.Drive1.HasDisk());
     EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
@@ -198,7 +202,8 @@ TEST_F(DiskImageTest, ModifiedDskImageIsWrittenBack) {
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
     ASSERT_EQ(Load(m.disk.Drive2, Make(other, "b.dsk")), 0);
     // The emulated program rewrites every track with the other disk's contents.
-    std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(), 35 * 6108);
+    m.disk.Drive1.Bits = m.disk.Drive2.Bits;
+    m.disk.Drive1.TrackBits = m.disk.Drive2.TrackBits;
     m.disk.Drive1.Modified = 1;
     EXPECT_EQ(Close(m.disk.Drive1, path), 0);
     EXPECT_EQ(ReadFileBytes(path), other);

@@ -27,7 +27,8 @@ class PlaylistTest : public DiskTest {
         scratch.Init(9);
         std::string path = Make(bytes, "scratch.dsk");
         ASSERT_EQ(Load(scratch, path), 0);
-        std::memcpy(drive.Nibbles.get(), scratch.Nibbles.get(), 35 * 6108);
+        drive.Bits = scratch.Bits;
+        drive.TrackBits = scratch.TrackBits;
         drive.Modified = 1;
     }
 };
@@ -51,7 +52,7 @@ TEST_F(PlaylistTest, AListOfNonImagesLeavesTheDriveEmpty) {
     LoadList(m.disk.Drive1, {Make(std::vector<uint8_t>(10), "x"), dir.File("none")});
     EXPECT_EQ(m.disk.Drive1.PlaylistSize, 0);
     EXPECT_TRUE(m.disk.Drive1.Playlist.empty());
-    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_FALSE(m.disk.Drive1.HasDisk());
     EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 0), SwitchNotLoaded);
 }
 
@@ -88,13 +89,13 @@ TEST_F(PlaylistTest, SwitchingToTheCurrentEntryDoesNothing) {
     LoadList(m.disk.Drive1, {a, Make(PatternDsk(35, 2), "b.dsk")});
     Rewrite(m.disk.Drive1, PatternDsk(35, 7));
     m.disk.Drive1.HalfTrack = 30;
-    m.disk.Drive1.Position = 77;
-    const uint8_t* nibbles = m.disk.Drive1.Nibbles.get();
+    m.disk.Drive1.BitPosition = 77;
+    const uint8_t* bits = m.disk.Drive1.Bits.data();
     EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 0); }), 0);
     EXPECT_EQ(trace, "");
-    EXPECT_EQ(m.disk.Drive1.Nibbles.get(), nibbles) << "no reload";
+    EXPECT_EQ(m.disk.Drive1.Bits.data(), bits) << "no reload";
     EXPECT_EQ(m.disk.Drive1.Modified, 1);
-    EXPECT_EQ(m.disk.Drive1.Position, 77);
+    EXPECT_EQ(m.disk.Drive1.BitPosition, 77);
     EXPECT_EQ(m.disk.Drive1.HalfTrack, 30);
     EXPECT_EQ(ReadFileBytes(a), PatternDsk(35, 1)) << "no write-back";
 }
@@ -122,12 +123,12 @@ TEST_F(PlaylistTest, HeadMotorAndSelectionSurviveASwitch) {
     IORdDisk(m, 0xEB); // drive 2
     IORdDisk(m, 0xE9); // motor on
     m.disk.Drive2.HalfTrack = 33;
-    m.disk.Drive2.Position = 1234;
+    m.disk.Drive2.BitPosition = 1234;
     EXPECT_EQ(Traced([&] { return m.disk.Drive2.SwitchImage(m, 1); }), 0);
     EXPECT_EQ(m.disk.Drive2.HalfTrack, 33);
     EXPECT_EQ(m.disk.Drive2.MotorOn, 1);
     EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
-    EXPECT_EQ(m.disk.Drive2.Position, 0);
+    EXPECT_EQ(m.disk.Drive2.BitPosition, 0);
 }
 
 TEST_F(PlaylistTest, SwitchToAnEntryThatCannotBeLoaded) {
@@ -137,11 +138,11 @@ TEST_F(PlaylistTest, SwitchToAnEntryThatCannotBeLoaded) {
     std::remove(b.c_str());
     EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 1); }), SwitchNotLoaded);
     EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
-    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_FALSE(m.disk.Drive1.HasDisk());
     EXPECT_EQ(m.disk.Drive1.PlaylistSize, 2) << "the list stays";
     EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 1), SwitchNotLoaded) << "still the current entry";
     EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, 0); }), 0);
-    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_TRUE(m.disk.Drive1.HasDisk());
 }
 
 TEST_F(PlaylistTest, SwitchOutsideTheListChangesNothing) {
@@ -149,7 +150,7 @@ TEST_F(PlaylistTest, SwitchOutsideTheListChangesNothing) {
     for (int index : {-1, 1, 100}) {
         EXPECT_EQ(m.disk.Drive1.SwitchImage(m, index), SwitchNotLoaded) << index;
         EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 0);
-        EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
+        EXPECT_TRUE(m.disk.Drive1.HasDisk());
     }
 }
 
@@ -164,7 +165,7 @@ TEST_F(PlaylistTest, ASwitchReportsALostWriteBack) {
     EXPECT_EQ(ReadFileBytes(a), PatternNib(3));
     EXPECT_EQ(ReadFileBytes(a + ".recovered"), PatternDsk(35, 7)) << "the changes kept beside it";
     EXPECT_EQ(m.disk.Drive1.PlaylistIndex, 1);
-    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_TRUE(m.disk.Drive1.HasDisk());
 }
 
 TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
@@ -182,7 +183,7 @@ TEST_F(PlaylistTest, FreePlaylistAndClearDiskWriteBackModifiedImages) {
     for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
         EXPECT_TRUE(drive->Playlist.empty());
         EXPECT_EQ(drive->PlaylistSize, 0);
-        EXPECT_EQ(drive->Nibbles, nullptr);
+        EXPECT_FALSE(drive->HasDisk());
     }
     EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 0) << "nothing left to close";
 

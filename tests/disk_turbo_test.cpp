@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/track_bits.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/processor_thread.h"
@@ -28,7 +29,8 @@ void GiveDisk(SDrive& drive) {
     drive.TrackCount = 35;
     drive.TrackLength = 16;
     drive.ImageKind = NibImage;
-    drive.Nibbles.reset(new uint8_t[35 * 16]());
+    std::vector<uint8_t> nibbles(35 * 16, 0x96);
+    SetNibbleTracks(drive, nibbles.data(), 35, 16, false);
 }
 
 class TurboDiskRuleTest : public DiskTest {
@@ -54,8 +56,8 @@ TEST_F(TurboDiskRuleTest, UnpacedOnlyWhileADiskTurns) {
         {"Turbodisk off", false, true, true, -1, false},
         {"empty drive, motor on", true, false, true, -1, false},
         {"motor never on", true, true, false, -1, false},
-        {"spinning down", true, true, false, 999'999, true},
-        {"stopped a second after", true, true, false, 1'000'000, false},
+        {"spinning down", true, true, false, SpinDownCycles - 1, true},
+        {"stopped a second after", true, true, false, SpinDownCycles, false},
         {"switched off 'later' than now (counters restarted)", true, true, false, -5, false},
         {"empty drive spinning down", true, false, false, 10, false},
     };
@@ -76,8 +78,8 @@ TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
     Busr(m, 0xC0EB); // drive 2
     Busr(m, 0xC0E9); // motor on
     EXPECT_TRUE(TurboDiskUnpaced(m));
-    Busr(m, 0xC0EA); // drive 1, empty: drive 2's motor keeps turning
-    EXPECT_TRUE(TurboDiskUnpaced(m));
+    Busr(m, 0xC0EA); // drive 1, empty: the motor line goes with the selection
+    EXPECT_FALSE(TurboDiskUnpaced(m));
     Busr(m, 0xC0EB);
     m.clock.SimCycles += 100;
     Busr(m, 0xC0E8);
@@ -85,7 +87,7 @@ TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
     m.clock.SimCycles += 500;
     Busr(m, 0xC0E8); // off again: the spin-down counts from the first switch-off
     EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
-    m.clock.SimCycles += 1000 * m.clock.Speed.load() - 500;
+    m.clock.SimCycles += SpinDownCycles - 500;
     EXPECT_FALSE(TurboDiskUnpaced(m));
 }
 

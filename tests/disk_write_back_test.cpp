@@ -27,8 +27,8 @@ class DiskWriteBackTest : public DiskTest {
         PutList(path);
         std::string other = Make(change, "change.dsk");
         ASSERT_EQ(Load(m.disk.Drive2, other), 0);
-        std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(),
-                    size_t{35} * static_cast<size_t>(DskTrackLength));
+        m.disk.Drive1.Bits = m.disk.Drive2.Bits;
+        m.disk.Drive1.TrackBits = m.disk.Drive2.TrackBits;
         m.disk.Drive1.Modified = 1;
         m.disk.Drive1.NibbleWrites++;
         m.disk.Drive2.Init(2);
@@ -39,7 +39,7 @@ class DiskWriteBackTest : public DiskTest {
             m.disk.Drive1.LoadPlaylist(m, {path});
             return 0;
         });
-        ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+        ASSERT_TRUE(m.disk.Drive1.HasDisk());
     }
     int Free() {
         return Traced([&] { return m.disk.Drive1.FreePlaylist(m); });
@@ -102,8 +102,8 @@ TEST_F(DiskWriteBackTest, ARestoredSessionDoesNotOverwriteLaterSaves) {
         ASSERT_EQ(Traced([&] { return Degel(m, session); }), 0);
         std::string other = Make(b, "change.dsk");
         ASSERT_EQ(Load(m.disk.Drive2, other), 0);
-        std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(),
-                    size_t{35} * DskTrackLength);
+        m.disk.Drive1.Bits = m.disk.Drive2.Bits;
+        m.disk.Drive1.TrackBits = m.disk.Drive2.TrackBits;
         m.disk.Drive1.Modified = 1;
         EXPECT_EQ(m.disk.Drive1.Protect, since == Since::Nothing ? 0 : 1);
         ASSERT_EQ(Free(), 0) << trace;
@@ -124,11 +124,14 @@ TEST_F(DiskWriteBackTest, AReadOnlyImageIsWriteProtectedAndNeverWritten) {
     EXPECT_EQ(m.disk.Drive1.ReadOnly, 1);
     EXPECT_EQ(m.disk.Drive1.Protect, 1);
     EXPECT_EQ(IORdDisk(m, 0xEE), 0x80) << "the sense switch reports the protection";
-    // A write of $C0EC on a protected drive marks it modified without storing anything.
+    // Writing on a protected drive stores nothing and changes nothing.
+    IORdDisk(m, 0xE9);
     IORdDisk(m, 0xEF);
     IOWrDisk(m, 0xED, 0x96);
     IOWrDisk(m, 0xEC, 0);
-    EXPECT_EQ(m.disk.Drive1.Modified, 1);
+    m.clock.SimCycles += 64;
+    IORdDisk(m, 0xEE);
+    EXPECT_EQ(m.disk.Drive1.Modified, 0);
     EXPECT_EQ(m.disk.Drive1.NibbleWrites, 0u);
     EXPECT_EQ(Close(m.disk.Drive1, path), 0) << "nothing changed, nothing to write: " << trace;
 

@@ -258,7 +258,7 @@ TEST_F(DamagedSessionTest, HeadBeyondTheImageStopsAtItsLastTrack) {
     PrepareRestore();
     Captured([&] { Degel(m, session); });
     EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), 68);
-    ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+    ASSERT_TRUE(m.disk.Drive1.HasDisk());
 }
 
 // A session edited to name a file the user never chose in this run: the file is not the one the
@@ -318,7 +318,7 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
                                     " is not the file the session saw: restored write-protected"),
                       std::string::npos)
                 << restored;
-            ASSERT_NE(m.disk.Drive1.Nibbles, nullptr);
+            ASSERT_TRUE(m.disk.Drive1.HasDisk());
             EXPECT_EQ(m.disk.Drive1.Protect, 1);
             std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(m); });
             EXPECT_EQ(out.find("Disk image"), std::string::npos) << out;

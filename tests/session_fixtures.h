@@ -125,10 +125,7 @@ struct DriveState {
 };
 
 inline DriveState CaptureDrive(const SDrive& d) {
-    Bytes nibbles;
-    if (d.Nibbles)
-        nibbles.assign(d.Nibbles.get(),
-                       d.Nibbles.get() + static_cast<size_t>(d.TrackCount) * d.TrackLength);
+    Bytes nibbles = d.ImageNibbles();
     return {d.Number,
             {d.Phase, d.Phase + 4},
             d.HalfTrack.load(),
@@ -137,7 +134,7 @@ inline DriveState CaptureDrive(const SDrive& d) {
             d.Protect,
             d.WriteMode,
             d.Latch,
-            d.Position,
+            d.NibblePosition(),
             d.ImageKind,
             d.TrackCount,
             d.TrackLength,
@@ -150,7 +147,7 @@ inline DriveState CaptureDrive(const SDrive& d) {
 }
 
 inline bool DriveEmpty(const SDrive& d) {
-    return !d.Nibbles && d.Playlist.empty() && d.PlaylistSize == 0 && d.PlaylistIndex == 0;
+    return !d.HasDisk() && d.Playlist.empty() && d.PlaylistSize == 0 && d.PlaylistIndex == 0;
 }
 
 // Fresh drives, without the write-back of their images.

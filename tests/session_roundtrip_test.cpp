@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "cards/disk_ii/track_bits.h"
 #include "core/platform/safe_file.h"
 #include "core/session/session.h"
 #include "session_fixtures.h"
@@ -31,13 +32,15 @@ class SessionTest : public MachineTest {
         m.disk.Drive1.MotorOn = 1;
         m.disk.Drive1.WriteMode = 1;
         m.disk.Drive1.Latch = 0x96;
-        m.disk.Drive1.Position = 6107;
+        m.disk.Drive1.SetNibblePosition(6107);
         m.disk.Drive1.SkewRow = 1;
-        m.disk.Drive1.Nibbles[1234] = 0xAB;
+        std::vector<uint8_t> nibbles = m.disk.Drive1.ImageNibbles();
+        nibbles[1234] = 0xAB;
+        m.disk.Drive1.SetImageNibbles(nibbles.data());
         m.disk.Drive1.Modified = 1;
         PutList(m, m.disk.Drive2, {n}, 0);
         m.disk.Drive2.HalfTrack = 68;
-        m.disk.Drive2.Position = 17;
+        m.disk.Drive2.SetNibblePosition(17);
         m.disk.Drive2.Protect = 1;
         m.disk.SelDrive = 1;
         m.disk.pdDrive = &m.disk.Drive2;
@@ -289,8 +292,7 @@ TEST_F(SessionTest, RestoredModifiedImageIsWrittenToItsEntryWhenItLeaves) {
     Bytes bBytes = ReadFileBytes(b), cBytes = ReadFileBytes(c);
     PutList(m, m.disk.Drive1, {a, c}, 0);
     PutList(m, m.disk.Drive2, {b}, 0);
-    std::memcpy(m.disk.Drive1.Nibbles.get(), m.disk.Drive2.Nibbles.get(),
-                size_t{35} * DskTrackLength);
+    ASSERT_TRUE(m.disk.Drive1.SetImageNibbles(m.disk.Drive2.ImageNibbles().data()));
     m.disk.Drive1.Modified = 1;
     ASSERT_EQ(Gel(m, session), 0);
     ResetDrives(m);
@@ -320,13 +322,14 @@ TEST_F(SessionTest, ImageOfMoreTracksThanTheRecordHoldsIsLeftOut) {
     // No loader builds such an image (a DSK has at most 40 tracks): it is put in by hand.
     std::string big = MakeDsk(dir, "big.dsk", DskMinTracks, 5);
     PutList(m, m.disk.Drive1, {big}, 0);
+    std::vector<uint8_t> nibbles(size_t{256} * DskTrackLength, 0xFF);
+    ASSERT_TRUE(SetNibbleTracks(m.disk.Drive1, nibbles.data(), 256, DskTrackLength, true));
     m.disk.Drive1.TrackCount = 256;
-    m.disk.Drive1.Nibbles = std::make_unique<uint8_t[]>(size_t{256} * DskTrackLength);
     std::string out = Captured([&] { EXPECT_EQ(Gel(m, session), 0); });
     EXPECT_EQ(out, "Gel: the image of drive 1 (256 tracks) is not stored\n");
     ResetDrives(m);
     Captured([&] { Degel(m, session); });
-    EXPECT_EQ(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_FALSE(m.disk.Drive1.HasDisk());
     EXPECT_EQ(m.disk.Drive1.Playlist, std::vector<std::string>({big}));
     EXPECT_EQ(m.disk.Drive1.SwitchImage(m, 0), SwitchNotLoaded)
         << "the entry is in place, not loaded";

@@ -24,7 +24,7 @@ struct DriveList {
 // Loads the drive's whole list once, as the file panel's reply does, with every file named
 // by the repeated option.
 void SayIfReadOnly(const SDrive& drive, const char* option) {
-    if (drive.Nibbles && drive.ReadOnly)
+    if (drive.HasDisk() && drive.ReadOnly)
         std::fprintf(stderr,
                      "tarvelin-run: %s%d: the image is read-only, loaded write-protected: '%s'\n",
                      option, drive.Number, drive.Playlist[drive.PlaylistIndex].c_str());
@@ -51,7 +51,7 @@ int LoadList(Machine& m, DriveList& list) {
     }
     list.drive.FreePlaylist(m);
     list.drive.LoadPlaylist(m, list.files);
-    if (!list.drive.Playlist.empty() && !list.drive.Nibbles) {
+    if (!list.drive.Playlist.empty() && !list.drive.HasDisk()) {
         // An image that passed its checks and still could not be read (memory, a read error).
         FailLater();
         std::fprintf(stderr, "tarvelin-run: --disk%d: the image could not be loaded: '%s'\n",

@@ -139,7 +139,7 @@ void DiskView::ShowImageName(int index) {
     if (!ImageField) return;
     SDrive& d = drive();
     // An image whose file cannot be written is in the drive write-protected: the user is told.
-    bool readOnly = d.ReadOnly && d.Nibbles;
+    bool readOnly = d.ReadOnly && d.HasDisk();
     QString name = MenuText(d.Playlist[index]);
     ImageField->setText(readOnly ? "RO: " + name : name);
     ImageField->setToolTip(readOnly ? name + " is read-only: the drive is write-protected" : name);

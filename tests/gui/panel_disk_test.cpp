@@ -135,7 +135,7 @@ class DiskPanelTest : public QObject {
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
         LoadList(m, m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
         panel1->SetupAll();
-        m.disk.Drive1.Nibbles[100] ^= 0x01; // a change to write back
+        m.disk.Drive1.Bits[100] ^= 0x01; // a change to write back
         m.disk.Drive1.Modified = 1;
         panel1->ImageMenu->actions()[1]->trigger();
         QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
@@ -170,13 +170,13 @@ class DiskPanelTest : public QObject {
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
         LoadList(m, m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
-        m.disk.Drive1.Nibbles[100] ^= 0x01;
+        m.disk.Drive1.Bits[100] ^= 0x01;
         m.disk.Drive1.Modified = 1;
-        m.disk.Drive1.Position = 17;
-        const uint8_t* image = m.disk.Drive1.Nibbles.get();
+        m.disk.Drive1.BitPosition = 17;
+        const uint8_t* image = m.disk.Drive1.Bits.data();
         panel1->ImageMenu->actions()[0]->trigger();
-        QCOMPARE(m.disk.Drive1.Nibbles.get(), image);
-        QCOMPARE(m.disk.Drive1.Position, 17);
+        QCOMPARE(m.disk.Drive1.Bits.data(), image);
+        QCOMPARE(m.disk.Drive1.BitPosition, 17);
         QCOMPARE(m.disk.Drive1.Modified, uint8_t{1});
         QVERIFY2(ReadFileBytes(one) == std::vector<uint8_t>(35 * DskTrackBytes, 1),
                  "no write-back");
@@ -190,7 +190,7 @@ class DiskPanelTest : public QObject {
         panel1->SetupAll();
         std::remove(two.c_str());
         panel1->ImageMenu->actions()[1]->trigger();
-        QVERIFY(!m.disk.Drive1.Nibbles);
+        QVERIFY(!m.disk.Drive1.HasDisk());
         QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk", "two.dsk*"}));
         QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
@@ -204,7 +204,7 @@ class DiskPanelTest : public QObject {
         panel1->SwitchTo(2);
         panel1->SwitchTo(-1);
         QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
-        QVERIFY(m.disk.Drive1.Nibbles);
+        QVERIFY(m.disk.Drive1.HasDisk());
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
     }

@@ -321,7 +321,7 @@ class ShellWindowTest : public QObject {
         QTRY_COMPARE(m.disk.Drive1.PlaylistSize, 3);
         QCOMPARE(m.disk.Drive1.Playlist[0], files.File("one.dsk"));
         QCOMPARE(m.disk.Drive1.Playlist[2], files.File("three.dsk"));
-        QVERIFY(m.disk.Drive1.Nibbles != nullptr);
+        QVERIFY(m.disk.Drive1.HasDisk());
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{1});
         QVERIFY(shown[0].find(files.File("notes.txt")) != std::string::npos);
@@ -338,7 +338,7 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         TempDir files;
         ChooseDisks(1, {MakeImage(files, "old.dsk")});
-        QVERIFY(m.disk.Drive1.Nibbles != nullptr);
+        QVERIFY(m.disk.Drive1.HasDisk());
         m.disk.Drive1.Modified = 1;
         // The file is no longer a disk image: the write-back is refused.
         WriteFileBytes(files.File("old.dsk"), std::vector<uint8_t>(150000, 1));

@@ -41,7 +41,7 @@ class DiskFlushTest : public DiskTest {
             drive.LoadPlaylist(m, {path});
             return 0;
         });
-        ASSERT_NE(drive.Nibbles, nullptr);
+        ASSERT_TRUE(drive.HasDisk());
     }
     // Writes nibbles through the controller on the drive (selected first), the motor on, then
     // turns the motor off: what a DOS save does.
@@ -52,6 +52,7 @@ class DiskFlushTest : public DiskTest {
         for (int i = 0; i < count; i++) {
             IOWrDisk(m, 0xED, static_cast<uint8_t>(0x96 + (i & 0x3F)));
             IORdDisk(m, 0xEC);
+            m.clock.SimCycles += 32; // a nibble every 32 cycles
         }
         IORdDisk(m, 0xEE);
         IORdDisk(m, 0xE8);
@@ -88,7 +89,7 @@ TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
     RunSlices(6);
     EXPECT_EQ(ReadFileBytes(flushed), expected);
     EXPECT_NE(trace.find("Disk image written back: " + flushed), std::string::npos) << trace;
-    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr) << "the image stays in the drive";
+    EXPECT_TRUE(m.disk.Drive1.HasDisk()) << "the image stays in the drive";
 
     ino_t inode = Inode(flushed);
     RunSlices(2000);
@@ -106,11 +107,14 @@ TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
     IORdDisk(m, 0xE9); // the motor turns again, reading
     RunSlices(2000);
     EXPECT_EQ(ReadFileBytes(path), original);
-    for (int i = 0; i < 10; i++) { // a write every 400 ms with the motor off
+    for (int i = 0; i < 10; i++) { // a nibble written every 400 ms, the motor off between
         RunSlices(400);
+        IORdDisk(m, 0xE9);
         IORdDisk(m, 0xEF);
         IOWrDisk(m, 0xED, 0xAA);
         IORdDisk(m, 0xEC);
+        m.clock.SimCycles += 32;
+        IORdDisk(m, 0xEE);
         IORdDisk(m, 0xE8);
     }
     EXPECT_EQ(ReadFileBytes(path), original);
@@ -136,7 +140,7 @@ TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
         return 0;
     });
     EXPECT_NE(ReadFileBytes(path), original) << trace;
-    EXPECT_NE(m.disk.Drive1.Nibbles, nullptr);
+    EXPECT_TRUE(m.disk.Drive1.HasDisk());
 }
 
 TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
@@ -173,7 +177,7 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     ResetMachineForTest(m);
     InitDisk(m); // the controller back in slot 6
     PutList(m.disk.Drive1, path);
-    // 256 nibbles written with the motor on, the motor off, then a loop.
+    // 256 nibbles loaded for writing with the motor on, the motor off, then a loop.
     const uint8_t program[] = {
         0xAD, 0xEA, 0xC0, // LDA $C0EA  drive 1
         0xAD, 0xE9, 0xC0, // LDA $C0E9  motor on
@@ -197,8 +201,10 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     WaitForDiskWrites(m);
     platform::SetTraceSink(nullptr);
     EXPECT_NE(ReadFileBytes(path), original) << "written back while the program ran";
-    EXPECT_EQ(m.disk.Drive1.NibbleWrites, 256u);
-    EXPECT_EQ(m.disk.Drive1.FlushedWrites, 256u);
+    // The bit cells written: the 256 loads come 15 cycles apart (LDA #, STA, LDA, DEX, BNE),
+    // a cell every 4 cycles.
+    EXPECT_NEAR(m.disk.Drive1.NibbleWrites, 256 * 15 / 4, 2);
+    EXPECT_EQ(m.disk.Drive1.FlushedWrites, m.disk.Drive1.NibbleWrites);
     EXPECT_GE(m.clock.SimCycles.load(), 500 * m.clock.Speed.load()) << "not before half a second";
 }
 

@@ -48,7 +48,8 @@ TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
         });
         ChangeMachine(m, [](Machine& m) {
             EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
-            EXPECT_LT(m.disk.Drive1.Position, m.disk.Drive1.TrackLength);
+            EXPECT_LT(m.disk.Drive1.BitPosition,
+                      m.disk.Drive1.TrackBits[m.disk.Drive1.HalfTrack.load() / 2]);
         });
     }
     EXPECT_GT(m.disk.Drive1.HalfTrack.load(), 60) << "the program stepped the head inward";

@@ -20,12 +20,12 @@
 
 namespace {
 
-// Measured with tarvelin-run on the built-in firmware (--wait-text, then --regs): ProDOS 2.4.3
-// lists the files of its volume in its menu from 5 788 871 cycles on (a first drawing of the
-// menu without them is there at 4 916 123); the DOS 3.3 master, whose start needs the BASIC the
-// built-in firmware does not have, stops at a BRK that the monitor shows ("001C-") at
-// 3 965 571 cycles. Both screens are still there at 7 000 000 (--wait-cycles, --screen-text).
-constexpr int64_t RunCycles = 7000000;
+// Measured with tarvelin-run on the built-in firmware (--wait-text, then --regs), the disk
+// turning at a bit every 4 cycles: ProDOS 2.4.3 lists the files of its volume in its menu from
+// 12 206 721 cycles on; the DOS 3.3 master, whose start needs the BASIC the built-in firmware
+// does not have, stops at a BRK that the monitor shows ("001C-") at 2 141 249 cycles. Both
+// screens are still there at 14 000 000 (--wait-cycles, --screen-text).
+constexpr int64_t RunCycles = 14000000;
 
 struct Disk {
     const char* file;

@@ -1,9 +1,12 @@
-// The Disk II controller in slot 6: stepper, motor, drive select and the nibble latch.
+// The Disk II controller in slot 6: stepper, motor, drive select, and the sequencer that moves
+// bits between the data register and the turning disk, one bit cell every 4 cycles.
+
+#include <algorithm>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/track_bits.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
-#include "core/platform/trace.h"
 
 namespace {
 
@@ -11,55 +14,129 @@ namespace {
 // runs faster than real time. An empty drive gains nothing: the firmware's boot loop would
 // otherwise run unpaced until a disk is inserted.
 void SpendTurboCycles(Machine& m, int64_t cycles, bool clampAtZero) {
-    if (!m.disk.TurboDisk.load(std::memory_order_relaxed) || !m.disk.pdDrive->Nibbles) return;
+    if (!m.disk.TurboDisk.load(std::memory_order_relaxed) || !m.disk.pdDrive->HasDisk()) return;
     int64_t pacing = m.clock.TimCycles.load(std::memory_order_relaxed) - cycles;
     if (clampAtZero && pacing < 0) pacing = 0;
     m.clock.TimCycles.store(pacing, std::memory_order_relaxed);
 }
 
-uint8_t& NibbleUnderHead(SDrive& drive) {
-    int64_t track = drive.HalfTrack.load(std::memory_order_relaxed) / 2;
-    return drive.Nibbles[track * drive.TrackLength + drive.Position];
+// The read amplifier's noise where the disk has no flux changes: a bit of a xorshift generator.
+int NoiseBit(DiskII& disk) {
+    uint32_t x = disk.Noise;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    disk.Noise = x;
+    return x & 1;
 }
 
-void AdvanceHead(SDrive& drive) {
-    if (++drive.Position >= drive.TrackLength) drive.Position = 0;
-}
-
-// A read of $C0EC: the next nibble in read mode, else the latch goes onto the disk.
-uint8_t ReadLatch(Machine& m) {
-    SpendTurboCycles(m, 50, true);
-    SDrive& drive = *m.disk.pdDrive;
-    if (!drive.Nibbles) return 0;
-    if (!drive.WriteMode) {
-        uint8_t nibble = NibbleUnderHead(drive);
-        AdvanceHead(drive);
-        return nibble;
+// The read sequencer on one bit: a complete nibble (bit 7 set) drops the zeros after it and
+// stays until a cell after the next 1, which then starts the register afresh.
+void ShiftIn(SDrive& drive, int bit) {
+    if (drive.HeldOne) {
+        drive.Latch = static_cast<uint8_t>(0x02 | bit);
+        drive.HeldOne = 0;
+    } else if (drive.Latch & 0x80) {
+        drive.HeldOne = static_cast<uint8_t>(bit);
+    } else {
+        drive.Latch = static_cast<uint8_t>(drive.Latch << 1 | bit);
     }
-    if (drive.Protect) return 0;
-    NibbleUnderHead(drive) = drive.Latch;
-    AdvanceHead(drive);
-    drive.Modified = 1;
-    drive.NibbleWrites++;
-    return 0;
 }
 
-// A write of $C0EC.
-void WriteLatch(Machine& m) {
-    platform::Trace("disk write \n");
-    SDrive& drive = *m.disk.pdDrive;
-    if (drive.WriteMode && !drive.Protect) {
-        if (!drive.Nibbles) return;
-        platform::Trace("Ecriture disque %X\n", drive.Latch);
-        NibbleUnderHead(drive) = drive.Latch;
-        AdvanceHead(drive);
-        drive.NibbleWrites++;
-        SpendTurboCycles(m, 50, true);
+// One bit cell under the head.
+void Cell(DiskII& disk, SDrive& drive) {
+    int32_t track = drive.HalfTrack.load(std::memory_order_relaxed) / 2;
+    int32_t bits = drive.HasDisk() ? drive.TrackBits[track] : 0;
+    uint8_t* stream = bits ? drive.Bits.data() + int64_t{track} * drive.TrackStride : nullptr;
+    if (drive.WriteMode) {
+        // Writing: a register loaded since the last cell goes out from its bit 7, else it shifts
+        // (also while Q6 is still high: the processor clears it a cycle or two after the load).
+        if (drive.JustLoaded)
+            drive.JustLoaded = 0;
+        else
+            drive.Latch = static_cast<uint8_t>(drive.Latch << 1);
+        if (bits && !drive.Protect) {
+            uint8_t mask = static_cast<uint8_t>(0x80 >> (drive.BitPosition & 7));
+            uint8_t& byte = stream[drive.BitPosition >> 3];
+            byte = static_cast<uint8_t>(drive.Latch & 0x80 ? byte | mask : byte & ~mask);
+            drive.Modified = 1;
+            drive.NibbleWrites++;
+        }
+    } else {
+        int bit = bits ? BitAt(stream, drive.BitPosition) : 0;
+        drive.ZeroRun = bit ? 0 : static_cast<uint8_t>(std::min(drive.ZeroRun + 1, 3));
+        if (drive.ZeroRun > 2) bit = NoiseBit(disk);
+        if (drive.LoadMode)
+            drive.Latch = static_cast<uint8_t>(drive.Latch << 1 | drive.Protect);
+        else
+            ShiftIn(drive, bit);
     }
-    drive.Modified = 1;
+    if (bits && ++drive.BitPosition >= bits) drive.BitPosition = 0;
+}
+
+// The cells of a drive up to `now` (inclusive), and none while its disk stands still.
+void Turn(DiskII& disk, SDrive& drive, int64_t now) {
+    if (drive.NextCell < 0 || drive.NextCell > now + CellCycles) drive.NextCell = now;
+    int64_t until = now;
+    if (!drive.MotorOn.load(std::memory_order_relaxed))
+        until = drive.MotorOffAt < 0 ? -1 : std::min(now, drive.MotorOffAt + SpinDownCycles - 1);
+    if (until < drive.NextCell) {
+        if (until < now) drive.NextCell = -1; // stopped: starts again from the next motor on
+        return;
+    }
+    int64_t cells = (until - drive.NextCell) / CellCycles + 1;
+    // Beyond a turn of the track and a nibble, earlier cells leave no trace but the head's place
+    // (unless they write on a disk).
+    int32_t track = drive.HalfTrack.load(std::memory_order_relaxed) / 2;
+    int64_t keep = (drive.HasDisk() ? drive.TrackBits[track] : 0) + 16;
+    if (cells > keep && !(drive.WriteMode && drive.HasDisk())) {
+        int64_t skip = cells - keep;
+        if (drive.HasDisk())
+            drive.BitPosition =
+                static_cast<int32_t>((drive.BitPosition + skip) % drive.TrackBits[track]);
+        drive.NextCell += skip * CellCycles;
+        cells = keep;
+    }
+    for (; cells > 0; cells--) {
+        Cell(disk, drive);
+        drive.NextCell += CellCycles;
+    }
+    if (until < now) drive.NextCell = -1;
+}
+
+// Any access to the controller: the disk turns up to it first.
+void Catch(Machine& m) {
+    TurnDisk(m, CurrentCycles(m));
+}
+
+void SelectDrive(Machine& m, SDrive& drive, uint8_t number) {
+    SDrive& other = *m.disk.pdDrive;
+    if (&other == &drive) return;
+    // The motor line follows the selection: the drive left stops at once.
+    int64_t now = CurrentCycles(m);
+    drive.MotorOn.store(other.MotorOn.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    drive.MotorOffAt = other.MotorOffAt;
+    drive.NextCell = DiskTurning(other, now) ? now + CellCycles : -1;
+    other.MotorOn.store(0, std::memory_order_relaxed);
+    other.MotorOffAt = -1;
+    other.NextCell = -1;
+    other.MotorChanged.store(1, std::memory_order_relaxed);
+    drive.MotorChanged.store(1, std::memory_order_relaxed);
+    m.disk.pdDrive = &drive;
+    m.disk.SelDrive = number;
 }
 
 } // namespace
+
+bool DiskTurning(const SDrive& drive, int64_t now) {
+    if (drive.MotorOn.load(std::memory_order_relaxed)) return true;
+    return drive.MotorOffAt >= 0 && now >= drive.MotorOffAt &&
+           now - drive.MotorOffAt < SpinDownCycles;
+}
+
+void TurnDisk(Machine& m, int64_t now) {
+    Turn(m.disk, *m.disk.pdDrive, now);
+}
 
 void MoveHead(Machine& m) {
     SDrive& drive = *m.disk.pdDrive;
@@ -75,17 +152,26 @@ void MoveHead(Machine& m) {
         else if (outward && halfTrack > 0)
             drive.HalfTrack.store(halfTrack - 1, std::memory_order_relaxed);
     }
+    if (drive.HasDisk()) {
+        // The same place of the turn on the new track.
+        int64_t from = drive.TrackBits[halfTrack / 2];
+        int64_t to = drive.TrackBits[drive.HalfTrack.load(std::memory_order_relaxed) / 2];
+        if (from != to && from > 0)
+            drive.BitPosition = static_cast<int32_t>(drive.BitPosition * to / from);
+    }
     drive.HeadMoved.store(1, std::memory_order_relaxed);
 }
 
 void IODisk(Machine& m, int n) {
     if (n < 0 || n > 11) return;
+    Catch(m);
+    SDrive& drive = *m.disk.pdDrive;
     if (n < 8) {
         int phase = n / 2;
-        m.disk.pdDrive->Phase[phase] = n & 1;
+        drive.Phase[phase] = n & 1;
         MoveHead(m);
         if (n & 1) {
-            m.disk.pdDrive->LastPhase = phase; // kept for the session file; the head ignores it
+            drive.LastPhase = phase; // kept for the session file; the head ignores it
             SpendTurboCycles(m, 15, false);
         } else {
             SpendTurboCycles(m, 15000, false);
@@ -94,46 +180,63 @@ void IODisk(Machine& m, int n) {
     }
     switch (n) {
     case 8:
-    case 9:
-        if (n == 8 && m.disk.pdDrive->MotorOn.load(std::memory_order_relaxed))
-            m.disk.pdDrive->MotorOffAt = CurrentCycles(m);
-        m.disk.pdDrive->MotorOn.store(n == 9, std::memory_order_relaxed);
-        m.disk.pdDrive->MotorChanged.store(1, std::memory_order_relaxed);
+    case 9: {
+        int64_t now = CurrentCycles(m);
+        if (n == 8 && drive.MotorOn.load(std::memory_order_relaxed)) drive.MotorOffAt = now;
+        if (n == 9 && !DiskTurning(drive, now)) drive.NextCell = now + CellCycles;
+        drive.MotorOn.store(n == 9, std::memory_order_relaxed);
+        drive.MotorChanged.store(1, std::memory_order_relaxed);
         SpendTurboCycles(m, n == 9 ? 100 : 10, false);
         break;
-    case 10:
-        m.disk.pdDrive = &m.disk.Drive1;
-        m.disk.SelDrive = 0;
-        break;
-    case 11:
-        m.disk.pdDrive = &m.disk.Drive2;
-        m.disk.SelDrive = 1;
-        break;
+    }
+    case 10: SelectDrive(m, m.disk.Drive1, 0); break;
+    case 11: SelectDrive(m, m.disk.Drive2, 1); break;
     }
 }
 
 uint8_t IORdDisk(Machine& m, uint8_t addr) {
     int n = addr & 0x0F;
-    switch (n) {
-    case 12: return ReadLatch(m);
-    case 13:
-        if (m.disk.pdDrive->WriteMode) m.disk.pdDrive->Latch = 0;
+    if (n < 12) {
+        IODisk(m, n);
         return 0;
-    case 14: m.disk.pdDrive->WriteMode = 0; return m.disk.pdDrive->Protect ? 0x80 : 0x00;
-    case 15: m.disk.pdDrive->WriteMode = 1; return 0;
-    default: IODisk(m, n); return 0;
+    }
+    Catch(m);
+    SDrive& drive = *m.disk.pdDrive;
+    switch (n) {
+    case 12:
+        drive.LoadMode = 0;
+        SpendTurboCycles(m, 50, true);
+        return drive.Latch;
+    case 13:
+        drive.LoadMode = 1;
+        if (drive.WriteMode) {
+            drive.Latch = 0; // a read puts nothing on the bus to load
+            drive.JustLoaded = 1;
+        }
+        return 0;
+    case 14: drive.WriteMode = 0; return drive.Protect ? 0x80 : 0x00;
+    default: drive.WriteMode = 1; return 0;
     }
 }
 
 void IOWrDisk(Machine& m, uint8_t addr, uint8_t value) {
     int n = addr & 0x0F;
+    if (n < 12) {
+        IODisk(m, n);
+        return;
+    }
+    Catch(m);
+    SDrive& drive = *m.disk.pdDrive;
     switch (n) {
-    case 12: WriteLatch(m); break;
-    case 13:
-        if (m.disk.pdDrive->WriteMode) m.disk.pdDrive->Latch = value;
-        break;
-    case 14: m.disk.pdDrive->WriteMode = 0; break;
-    case 15: m.disk.pdDrive->WriteMode = 1; break;
-    default: IODisk(m, n); break;
+    case 12: drive.LoadMode = 0; break;
+    case 13: drive.LoadMode = 1; break;
+    case 14: drive.WriteMode = 0; break;
+    default: drive.WriteMode = 1; break;
+    }
+    // Q6 and Q7 high: the data register takes the byte on the bus.
+    if (drive.LoadMode && drive.WriteMode) {
+        drive.Latch = value;
+        drive.JustLoaded = 1;
+        SpendTurboCycles(m, 50, true);
     }
 }

@@ -16,14 +16,8 @@ void ResetDrives(Machine& m) {
     }
 }
 
-constexpr int64_t SpinDownMs = 1000;
-
-bool Turning(const Machine& m, const SDrive& drive, int64_t now) {
-    if (!drive.Nibbles) return false;
-    if (drive.MotorOn.load(std::memory_order_relaxed)) return true;
-    int64_t sinceOff = now - drive.MotorOffAt;
-    return drive.MotorOffAt >= 0 && sinceOff >= 0 &&
-           sinceOff < SpinDownMs * m.clock.Speed.load(std::memory_order_relaxed);
+bool Turning(const SDrive& drive, int64_t now) {
+    return drive.HasDisk() && DiskTurning(drive, now);
 }
 } // namespace
 
@@ -33,13 +27,14 @@ const MachineDevice DiskDevice = {"Disk II", [](Machine& m, int64_t) { FlushStop
 bool TurboDiskUnpaced(Machine& m) {
     if (!m.disk.TurboDisk.load(std::memory_order_relaxed)) return false;
     int64_t now = CurrentCycles(m);
-    return Turning(m, m.disk.Drive1, now) || Turning(m, m.disk.Drive2, now);
+    return Turning(m.disk.Drive1, now) || Turning(m.disk.Drive2, now);
 }
 
 void InitDisk(Machine& m) {
     m.clock.UnpacedRule.store(TurboDiskUnpaced);
     m.disk.pdDrive = &m.disk.Drive1;
     m.disk.SelDrive = 0;
+    m.disk.Noise = 1;
     m.disk.Drive1.Init(1);
     m.disk.Drive2.Init(2);
 }

@@ -33,6 +33,9 @@ constexpr int32_t NibTrackLength = 6656; // nibbles of a NIB track, as stored in
 constexpr int32_t NibTracks = 35;
 constexpr int64_t NibImageBytes = int64_t{NibTracks} * NibTrackLength; // 232960
 
+// The controller's motor-off delay: a second of the ][+'s clock (14.31818 MHz x 65 / 912).
+constexpr int64_t SpinDownCycles = 1020484;
+
 // The most images one request puts in a drive's list.
 constexpr int MaxPlaylistSize = 100;
 
@@ -51,13 +54,26 @@ class SDrive {
     int32_t LastPhase = 0; // last phase turned on; saved in sessions, moves nothing
     std::atomic<uint8_t> MotorOn{0};
     uint8_t Protect = 1;
-    uint8_t WriteMode = 0;
-    uint8_t Latch = 0xFF;
-    int32_t Position = 0;  // nibble index within the track under the head
-    int32_t ImageKind = 0; // 0 no image, 1 DSK, 2 NIB
+    uint8_t WriteMode = 0; // Q7: the sequencer writes
+    uint8_t LoadMode = 0;  // Q6: the data register loads (write) or senses write protect (read)
+    uint8_t Latch = 0xFF;  // the controller's data register
+    // The sequencer between bit cells: a 1 that came after a complete nibble and clears the
+    // register at the next cell, the zero bits read in a row (beyond two the read amplifier
+    // picks up noise), and a register loaded for writing since the last cell.
+    uint8_t HeldOne = 0;
+    uint8_t ZeroRun = 0;
+    uint8_t JustLoaded = 0;
+    int64_t NextCell = -1;   // cycle of the next bit cell; -1: from the next access
+    int32_t BitPosition = 0; // the bit under the head on its track
+    int32_t ImageKind = 0;   // 0 no image, 1 DSK, 2 NIB
     int32_t TrackCount = 0;
-    int32_t TrackLength = 0;            // 6108 (DSK) or 6656 (NIB)
-    std::unique_ptr<uint8_t[]> Nibbles; // null: no disk in the drive
+    int32_t TrackLength = 0; // nibbles of a track in the image file: 6108 (DSK) or 6656 (NIB)
+    // The disk's tracks as bit streams, most significant bit first: track t holds TrackBits[t]
+    // bits from byte t * TrackStride of Bits. Empty: no disk in the drive.
+    std::vector<uint8_t> Bits;
+    std::vector<int32_t> TrackBits;
+    int32_t TrackStride = 0;
+    bool HasDisk() const { return !Bits.empty(); }
     int32_t SkewRow = 0;
     int32_t PlaylistSize = 0;
     std::vector<std::string> Playlist; // full paths, PlaylistSize of them
@@ -65,14 +81,14 @@ class SDrive {
     uint8_t Modified = 0;
     std::atomic<uint8_t> MotorChanged{0}; // the panel has to show a new motor state
     std::atomic<uint8_t> HeadMoved{0};    // the panel has to show a new head position
-    // CurrentCycles() when the motor was last switched off, -1 if never: like the real drive's,
-    // the spindle runs on for a second, which Turbodisk's rule counts as turning.
+    // CurrentCycles() when the motor was last switched off, -1 if never: the controller keeps it
+    // running for SpinDownCycles more, and the disk turns and reads on meanwhile.
     int64_t MotorOffAt = -1;
     // The image file cannot be written (no write permission, a read-only file system): the
     // image was loaded write-protected and is never written back. Set by every load.
     uint8_t ReadOnly = 0;
-    // Nibbles stored by the emulated program, and that count at the last write-back: the image
-    // has changes its file lacks while they differ.
+    // Bit cells written by the emulated program, and that count at the last write-back: the
+    // image has changes its file lacks while they differ.
     uint32_t NibbleWrites = 0;
     uint32_t FlushedWrites = 0;
     // What was last seen of the image's file (at its load, its restore from a frozen session, or
@@ -131,6 +147,15 @@ class SDrive {
     // With an image in the drive: a head beyond its last track goes to that track, and a
     // position outside the track to its start. Every load does this.
     void KeepHeadInImage();
+    // The nibble tracks (TrackCount x TrackLength) of the image: a NIB image's as they read
+    // back, a DSK image's as its sectors encode now. Empty without an image.
+    std::vector<uint8_t> ImageNibbles() const;
+    // Makes the drive's tracks those nibble tracks (TrackCount x TrackLength), as a load of the
+    // image's kind would; false when memory ran out (the drive then holds no tracks).
+    bool SetImageNibbles(const uint8_t* nibbles);
+    // The head's place on its track as a nibble index of the image file's track, and back.
+    int32_t NibblePosition() const;
+    void SetNibblePosition(int32_t position);
 
     // Size in bytes of the file that holds the image in the drive (0 when empty).
     int64_t ImageFileBytes() const;
@@ -153,6 +178,7 @@ struct DiskII {
     uint8_t SelDrive = 0;      // 0 drive 1, 1 drive 2
     std::atomic<uint8_t> TurboDisk{1};
     int32_t SectorSkew = 0; // sector order of DSK images loaded from now on: 0 DOS, 1 ProDOS
+    uint32_t Noise = 1;     // state of the read amplifier's noise
     // The writer of images back (disk_flush.cpp), made with the machine. Its thread starts at
     // the first write-back and ends at ClearDisk, and with the machine at the latest.
     std::shared_ptr<DiskWriter> writer;
@@ -195,6 +221,12 @@ bool TurboDiskUnpaced(Machine& m);
 // Closes both drives' images (modified ones are written back), deletes their lists and ends
 // the disk writer thread. 0, or 2 when a write-back failed.
 int ClearDisk(Machine& m);
+
+// Whether the drive's disk turns at cycle `now`: its motor is on, or was switched off less than
+// SpinDownCycles before.
+bool DiskTurning(const SDrive& drive, int64_t now);
+// Runs the selected drive's disk and the controller's sequencer up to cycle `now`.
+void TurnDisk(Machine& m, int64_t now);
 
 // The controller's soft switches $C0E0-$C0EF.
 uint8_t IORdDisk(Machine& m, uint8_t addr);

@@ -100,7 +100,7 @@ class DiskWriter {
             lock.lock();
             for (DiskAlert& alert : alerts)
                 alerts_.push_back(std::move(alert));
-            spare_ = std::move(job.copy.nibbles);
+            spare_ = std::move(job.copy.bits);
             failures_ += failed;
             busy_ = false;
             done_.notify_all();
@@ -123,7 +123,7 @@ DiskII::DiskII() : writer(std::make_shared<DiskWriter>()) {}
 namespace {
 
 bool HasUnwrittenChanges(const SDrive& drive) {
-    return drive.Nibbles && !drive.NotItsFile && drive.NibbleWrites != drive.FlushedWrites &&
+    return drive.HasDisk() && !drive.NotItsFile && drive.NibbleWrites != drive.FlushedWrites &&
            drive.PlaylistIndex >= 0 &&
            drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
 }

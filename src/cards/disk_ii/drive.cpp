@@ -5,6 +5,7 @@
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_file.h"
 #include "cards/disk_ii/image_kinds.h"
+#include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/write_back.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
@@ -19,12 +20,19 @@ void SDrive::Init(int number) {
     MotorOn = 0;
     Protect = 1;
     WriteMode = 0;
+    LoadMode = 0;
     Latch = 0xFF;
-    Position = 0;
+    HeldOne = 0;
+    ZeroRun = 0;
+    JustLoaded = 0;
+    NextCell = -1;
+    BitPosition = 0;
     ImageKind = NoImage;
     TrackCount = 0;
     TrackLength = 0;
-    Nibbles.reset();
+    Bits.clear();
+    TrackBits.clear();
+    TrackStride = 0;
     PlaylistSize = 0;
     Playlist.clear();
     PlaylistIndex = 0;
@@ -41,7 +49,9 @@ void SDrive::Init(int number) {
 
 void SDrive::ReleaseImage() {
     ImageKind = NoImage;
-    Nibbles.reset();
+    Bits = {};
+    TrackBits = {};
+    TrackStride = 0;
     TrackCount = 0;
 }
 
@@ -51,9 +61,37 @@ int64_t SDrive::ImageFileBytes() const {
 }
 
 void SDrive::KeepHeadInImage() {
-    if (!Nibbles) return;
+    if (!HasDisk()) return;
     HalfTrack = std::clamp(HalfTrack.load(), 0, std::max(0, 2 * TrackCount - 2));
-    if (Position < 0 || Position >= TrackLength) Position = 0;
+    if (BitPosition < 0 || BitPosition >= TrackBits[HalfTrack / 2]) BitPosition = 0;
+}
+
+std::vector<uint8_t> SDrive::ImageNibbles() const {
+    // A DSK image's tracks may hold more nibbles than its standard ones after writes; only
+    // their sectors count.
+    if (ImageKind == DskImage && HasDisk()) return DskTrackNibbles(*this);
+    return TrackNibbles(Bits.data(), TrackBits, TrackStride, TrackLength);
+}
+
+bool SDrive::SetImageNibbles(const uint8_t* nibbles) {
+    return SetNibbleTracks(*this, nibbles, TrackCount, TrackLength, ImageKind == DskImage);
+}
+
+int32_t SDrive::NibblePosition() const {
+    if (!HasDisk()) return 0;
+    int64_t bits = TrackBits[HalfTrack / 2];
+    return bits > 0 ? static_cast<int32_t>(int64_t{BitPosition} * TrackLength / bits) : 0;
+}
+
+void SDrive::SetNibblePosition(int32_t position) {
+    if (!HasDisk() || TrackLength <= 0) {
+        BitPosition = 0;
+        return;
+    }
+    // Rounded up, so that NibblePosition gives `position` back.
+    int64_t bits = TrackBits[HalfTrack / 2];
+    int64_t at = (int64_t{position} * bits + TrackLength - 1) / TrackLength;
+    BitPosition = static_cast<int32_t>(at < bits ? at : 0);
 }
 
 int SDrive::ReadImage(Machine& m, const std::string& path) {
@@ -81,7 +119,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     FlushedWrites = NibbleWrites;
     NotItsFile = 0;
     Seen = {};
-    if (!Nibbles || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
+    if (!HasDisk() || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
         return;
     const std::string& path = Playlist[PlaylistIndex];
     std::vector<uint8_t> content;
@@ -110,7 +148,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
 }
 
 int SDrive::CloseImage(Machine& m, const std::string* path) {
-    if (!path || !Nibbles) return 1;
+    if (!path || !HasDisk()) return 1;
     if (!Modified || NotItsFile) {
         ReleaseImage();
         return 0;

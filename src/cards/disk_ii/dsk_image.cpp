@@ -7,6 +7,7 @@
 #include "cards/disk_ii/image_kinds.h"
 #include "cards/disk_ii/nibble_encoding.h"
 #include "cards/disk_ii/sector_order.h"
+#include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/write_back.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
@@ -113,36 +114,76 @@ int SDrive::ReadDSKImage(Machine& m, platform::File& file, const std::string& pa
                                            uint8_t[static_cast<size_t>(tracks * DskTrackLength)]);
     ReleaseImage();
     if (!bytes || !nibbles) return ReportNoMemoryFor(path);
+    int32_t skewRow = DskSectorOrder(path, bytes.get(), size, m.disk.SectorSkew);
+    for (int t = 0; t < tracks; t++)
+        EncodeTrack(t, bytes.get() + int64_t{t} * DskTrackBytes, SkewArray[skewRow],
+                    nibbles.get() + int64_t{t} * DskTrackLength);
+    if (!SetNibbleTracks(*this, nibbles.get(), static_cast<int32_t>(tracks), DskTrackLength, true))
+        return ReportNoMemoryFor(path);
     TrackLength = DskTrackLength;
     TrackCount = static_cast<int32_t>(tracks);
     ImageKind = DskImage;
-    Position = 0;
-    SkewRow = DskSectorOrder(path, bytes.get(), size, m.disk.SectorSkew);
-    Nibbles = std::move(nibbles);
+    BitPosition = 0;
+    SkewRow = skewRow;
     platform::Trace("Fichier DSK reconnu\n");
-    for (int t = 0; t < TrackCount; t++)
-        EncodeTrack(t, bytes.get() + int64_t{t} * DskTrackBytes, SkewArray[SkewRow],
-                    Nibbles.get() + int64_t{t} * DskTrackLength);
     return 0;
 }
 
-void DecodeDskImage(const uint8_t* nibbles, int32_t trackCount, int32_t trackLength,
-                    int32_t skewRow, uint8_t* bytes, bool traceTracks) {
-    // One track buffer carried from track to track: a sector missing from a track is written
-    // with the same sector of the previous track (zeros on track 0).
+namespace {
+
+// The DSK bytes of trackCount tracks, each given by trackNibbles(t, &length). One track buffer
+// is carried from track to track: a sector missing from a track is written with the same
+// sector of the previous track (zeros on track 0).
+template <typename TrackNibbles>
+void DecodeTracks(int32_t trackCount, int32_t skewRow, uint8_t* bytes, bool traceTracks,
+                  TrackNibbles trackNibbles) {
     std::memset(bytes, 0, static_cast<size_t>(trackCount) * DskTrackBytes);
     const uint8_t* skew = SkewArray[DskSkewRow(skewRow)];
     for (int t = 0; t < trackCount; t++) {
         if (traceTracks) platform::Trace("Track %i\n", t);
         uint8_t* track = bytes + int64_t{t} * DskTrackBytes;
         if (t > 0) std::memcpy(track, track - DskTrackBytes, DskTrackBytes);
-        DecodeTrack(t, nibbles + int64_t{t} * trackLength, trackLength, skew, track, traceTracks);
+        int32_t length = 0;
+        const uint8_t* nibbles = trackNibbles(t, &length);
+        if (length > 0) DecodeTrack(t, nibbles, length, skew, track, traceTracks);
     }
 }
 
-std::vector<uint8_t> DskFileContent(const ImageCopy& copy, bool trace) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(DskImageBytes(copy.trackCount)));
-    DecodeDskImage(copy.nibbles.data(), copy.trackCount, copy.trackLength, copy.skewRow,
-                   bytes.data(), trace);
+// The DSK bytes of tracks held as bit streams: each track as the nibbles of one turn.
+std::vector<uint8_t> DecodeBitTracks(const uint8_t* bits, const std::vector<int32_t>& trackBits,
+                                     int32_t trackStride, int32_t skewRow, bool trace) {
+    auto trackCount = static_cast<int32_t>(trackBits.size());
+    std::vector<uint8_t> bytes(static_cast<size_t>(DskImageBytes(trackCount)));
+    std::vector<uint8_t> turn;
+    DecodeTracks(trackCount, skewRow, bytes.data(), trace, [&](int t, int32_t* length) {
+        turn = ReadTurn(bits + int64_t{t} * trackStride, trackBits[t]);
+        *length = static_cast<int32_t>(turn.size());
+        return turn.data();
+    });
     return bytes;
+}
+
+} // namespace
+
+void DecodeDskImage(const uint8_t* nibbles, int32_t trackCount, int32_t trackLength,
+                    int32_t skewRow, uint8_t* bytes, bool traceTracks) {
+    DecodeTracks(trackCount, skewRow, bytes, traceTracks, [&](int t, int32_t* length) {
+        *length = trackLength;
+        return nibbles + int64_t{t} * trackLength;
+    });
+}
+
+std::vector<uint8_t> DskFileContent(const ImageCopy& copy, bool trace) {
+    return DecodeBitTracks(copy.bits.data(), copy.trackBits, copy.trackStride, copy.skewRow, trace);
+}
+
+std::vector<uint8_t> DskTrackNibbles(const SDrive& drive) {
+    std::vector<uint8_t> bytes = DecodeBitTracks(drive.Bits.data(), drive.TrackBits,
+                                                 drive.TrackStride, drive.SkewRow, false);
+    std::vector<uint8_t> nibbles(static_cast<size_t>(drive.TrackCount) * DskTrackLength);
+    for (int t = 0; t < drive.TrackCount; t++)
+        EncodeTrack(t, bytes.data() + int64_t{t} * DskTrackBytes,
+                    SkewArray[DskSkewRow(drive.SkewRow)],
+                    nibbles.data() + int64_t{t} * DskTrackLength);
+    return nibbles;
 }

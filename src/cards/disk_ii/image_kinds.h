@@ -37,6 +37,8 @@ int ReadImageOfItsKind(Machine& m, SDrive& drive, platform::File& file, const st
 bool IsDskImageSize(int64_t size);
 int64_t DskImageBytes(int32_t tracks);
 std::vector<uint8_t> DskFileContent(const ImageCopy& copy, bool trace);
+// The standard nibble tracks of the sectors a DSK image in the drive holds now.
+std::vector<uint8_t> DskTrackNibbles(const SDrive& drive);
 bool IsNibImageSize(int64_t size);
 int64_t NibImageFileBytes(int32_t tracks);
 std::vector<uint8_t> NibFileContent(const ImageCopy& copy, bool trace);

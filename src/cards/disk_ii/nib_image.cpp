@@ -4,6 +4,7 @@
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_file.h"
 #include "cards/disk_ii/image_kinds.h"
+#include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/write_back.h"
 #include "core/platform/files.h"
 #include "core/platform/trace.h"
@@ -30,17 +31,18 @@ int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string& path
     std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow) uint8_t[NibImageBytes]);
     if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;
     ReleaseImage();
-    if (!nibbles) return ReportNoMemoryFor(path);
+    if (!nibbles || !SetNibbleTracks(*this, nibbles.get(), NibTracks, NibTrackLength, false))
+        return ReportNoMemoryFor(path);
     TrackCount = NibTracks;
     TrackLength = NibTrackLength;
     ImageKind = NibImage;
-    Position = 0;
+    BitPosition = 0;
     SkewRow = 2;
-    Nibbles = std::move(nibbles);
     platform::Trace("Fichier NIB reconnu\n");
     return 0;
 }
 
 std::vector<uint8_t> NibFileContent(const ImageCopy& copy, bool) {
-    return copy.nibbles; // a NIB file is the nibbles themselves
+    // A NIB file is the nibbles the tracks read back as.
+    return TrackNibbles(copy.bits.data(), copy.trackBits, copy.trackStride, copy.trackLength);
 }

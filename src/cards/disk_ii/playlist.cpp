@@ -28,7 +28,7 @@ int SDrive::FreePlaylist(Machine& m) {
 }
 
 int SDrive::SwitchImage(Machine& m, int index) {
-    if (index == PlaylistIndex && !Playlist.empty()) return Nibbles ? 0 : SwitchNotLoaded;
+    if (index == PlaylistIndex && !Playlist.empty()) return HasDisk() ? 0 : SwitchNotLoaded;
     if (index < 0 || index >= static_cast<int>(Playlist.size())) return SwitchNotLoaded;
     int result = 0;
     if (PlaylistIndex >= 0 && PlaylistIndex < static_cast<int32_t>(Playlist.size()) &&

@@ -30,15 +30,16 @@ std::string FreeBackupName(const std::string& path) {
 
 ImageCopy CopyImage(SDrive& drive, const std::string& path, std::vector<uint8_t> buffer) {
     ImageCopy copy;
-    copy.nibbles = std::move(buffer);
+    copy.bits = std::move(buffer);
     copy.drive = &drive;
     copy.path = path;
     copy.kind = drive.ImageKind;
     copy.trackCount = drive.TrackCount;
     copy.trackLength = drive.TrackLength;
     copy.skewRow = drive.SkewRow;
-    const uint8_t* nibbles = drive.Nibbles.get();
-    copy.nibbles.assign(nibbles, nibbles + int64_t{drive.TrackCount} * drive.TrackLength);
+    copy.bits.assign(drive.Bits.begin(), drive.Bits.end());
+    copy.trackBits = drive.TrackBits;
+    copy.trackStride = drive.TrackStride;
     return copy;
 }
 

@@ -18,7 +18,10 @@ struct ImageCopy {
     int32_t trackCount = 0;
     int32_t trackLength = 0;
     int32_t skewRow = 0;
-    std::vector<uint8_t> nibbles;
+    // The drive's tracks as bit streams (SDrive::Bits, TrackBits and TrackStride).
+    std::vector<uint8_t> bits;
+    std::vector<int32_t> trackBits;
+    int32_t trackStride = 0;
 };
 
 // The copy of the image in the drive (which must hold one), bound for path; made in `buffer`,

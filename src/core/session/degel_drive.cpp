@@ -133,12 +133,20 @@ bool DegelDiskDrive(platform::File* file, SDrive* drive, int64_t end) {
     drive->MotorOn.store(f.motorOn ? 1 : 0);
     drive->Protect = f.protect ? 1 : 0;
     drive->WriteMode = f.writeMode ? 1 : 0;
+    drive->LoadMode = 0;
     drive->Latch = f.latch;
-    drive->Position = static_cast<int32_t>(f.position);
+    drive->HeldOne = 0;
+    drive->ZeroRun = 0;
+    drive->JustLoaded = 0;
+    drive->NextCell = -1;
     drive->ImageKind = f.imageKind;
     drive->TrackCount = f.trackCount;
     drive->TrackLength = static_cast<int32_t>(f.trackLength);
-    drive->Nibbles = std::move(record.image);
+    drive->Bits.clear();
+    drive->TrackBits.clear();
+    if (record.image && !drive->SetImageNibbles(record.image.get()))
+        platform::Trace("Degel: no memory for the image of drive %d\n", drive->Number);
+    drive->SetNibblePosition(static_cast<int32_t>(f.position));
     drive->SkewRow = f.skewRow;
     drive->PlaylistSize = f.listSize;
     drive->Playlist = std::move(record.playlist);

@@ -72,7 +72,7 @@ int64_t WriteDisks(Machine& m, platform::File* file) {
 
 int64_t WriteFiles(Machine& m, platform::File* file) {
     for (const SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
-        bool seen = drive->Nibbles && drive->Seen.bytes >= 0;
+        bool seen = drive->HasDisk() && drive->Seen.bytes >= 0;
         WriteInt8(file, static_cast<uint8_t>(drive->Number));
         WriteInt8(file, seen ? kHasImage : 0);
         WriteInt64(file, seen ? drive->Seen.digest : 0);

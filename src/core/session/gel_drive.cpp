@@ -1,5 +1,7 @@
 // Writing one drive record of a frozen session.
 
+#include <vector>
+
 #include "core/platform/trace.h"
 #include "core/session/field_io.h"
 #include "core/session/session.h"
@@ -17,7 +19,7 @@ int64_t session_format::DriveRecordSize(const SDrive& drive) {
 
 void GelDiskDrive(platform::File* file, const SDrive* drive) {
     bool stored = ImageStored(*drive);
-    if (drive->Nibbles && !stored)
+    if (drive->HasDisk() && !stored)
         platform::Trace("Gel: the image of drive %d (%d tracks) is not stored\n", drive->Number,
                         drive->TrackCount);
     uint8_t phases = 0;
@@ -32,7 +34,7 @@ void GelDiskDrive(platform::File* file, const SDrive* drive) {
     WriteInt8(file, drive->Protect ? 1 : 0);
     WriteInt8(file, drive->WriteMode ? 1 : 0);
     WriteInt8(file, drive->Latch);
-    WriteInt32(file, static_cast<uint32_t>(drive->Position));
+    WriteInt32(file, static_cast<uint32_t>(drive->NibblePosition()));
     WriteInt8(file, static_cast<uint8_t>(drive->ImageKind));
     WriteInt8(file, static_cast<uint8_t>(drive->TrackCount));
     WriteInt32(file, static_cast<uint32_t>(drive->TrackLength));
@@ -42,9 +44,10 @@ void GelDiskDrive(platform::File* file, const SDrive* drive) {
     WriteInt16(file, static_cast<uint16_t>(drive->PlaylistIndex));
     WriteInt8(file, drive->Modified ? 1 : 0);
     if (stored) {
-        size_t size = static_cast<size_t>(drive->TrackCount) * drive->TrackLength;
-        WriteInt32(file, static_cast<uint32_t>(size));
-        file->Write(drive->Nibbles.get(), size);
+        // The tracks as the nibbles they read back as, the form of the image files.
+        std::vector<uint8_t> nibbles = drive->ImageNibbles();
+        WriteInt32(file, static_cast<uint32_t>(nibbles.size()));
+        file->Write(nibbles.data(), nibbles.size());
     }
     for (const std::string& path : drive->Playlist) {
         WriteInt32(file, static_cast<uint32_t>(path.size() + 1));

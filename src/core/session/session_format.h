@@ -32,12 +32,12 @@ constexpr uint32_t kMaxPathBytes = 4096;                // with the NUL
 // Above the most a freeze writes (two drives of 255 tracks of 6656 nibbles and 100 list entries
 // of the longest path each: 4.2 MB), so that a longer file is no session and is never read.
 constexpr int64_t kMaxSessionBytes = 8 << 20;
-constexpr int64_t kMaxCardName = 64;                    // with the NUL
+constexpr int64_t kMaxCardName = 64; // with the NUL
 constexpr uint8_t kNoExpansionOwner = 0xFF;
 
 // Whether the record of the drive carries its track image.
 inline bool ImageStored(const SDrive& drive) {
-    return drive.Nibbles && drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
+    return drive.HasDisk() && drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
 }
 
 // Bytes of the drive's record as GelDiskDrive writes it.
