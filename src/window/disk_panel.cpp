@@ -62,6 +62,7 @@ DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget
     setGeometry(frame);
     QString label = QString("Disk %1").arg(drive);
     Button = new QPushButton(label, this);
+    Button->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen view
     Button->setObjectName(label);
     Button->setGeometry(0, 0, frame.width(), 30);
     connect(Button, &QPushButton::clicked, this, [this] { emit ImagesWanted(Drive); });
@@ -82,6 +83,7 @@ void DiskView::SetupAll() {
     int entries = static_cast<int>(d.Playlist.size());
     if (entries != 0) {
         ImageField = new QPushButton(this);
+        ImageField->setFocusPolicy(Qt::NoFocus);
         ImageField->setObjectName(":");
         ImageField->setGeometry(1, 29, 79, 19);
         ImageMenu = new QMenu("---", ImageField);

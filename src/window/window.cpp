@@ -135,6 +135,14 @@ void VoskWindow::BuildMenus() {
 
     QMenu* options = mbMenu->addMenu("Options");
     item(options, "Configuration...", 'C', [this] { ShowConfig(); });
+    // A menu closed (Escape included) gives the keyboard back to the screen, not to the menu
+    // bar's keyboard navigation.
+    for (QMenu* menu : {file, control, window, options})
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!QApplication::activePopupWidget() && vEcran) vEcran->setFocus();
+            });
+        });
     setMenuBar(mbMenu);
 }
 

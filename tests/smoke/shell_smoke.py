@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xscreen  # noqa: E402
@@ -56,6 +57,14 @@ def main():
         if xscreen.wait_for(at_prompt, 5) is None:
             print("FAIL: no BASIC prompt after Reset")
             return 1
+        # A menu closed with Escape gives the keys back to the screen, and Alt with a key that is
+        # no shortcut types nothing: either fault spoils the line below.
+        # (another point of "File" than the one below: a --sync move to where the pointer is
+        # waits for a motion that never comes)
+        xdotool("mousemove", "--sync", "120", "110", "click", "1")
+        time.sleep(0.5)
+        xdotool("key", "Escape")
+        xdotool("key", "alt+x")
         xdotool("type", "--delay", "80", "PRINT 2+2")
         xdotool("key", "Return")
         if xscreen.wait_for(lambda: xscreen.find(window(), xscreen.glyph_rows(charset, "4")),
