@@ -89,7 +89,9 @@ void VoskApplication::AboutRequested() {
 void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths) {
     std::vector<std::string> notImages;
     for (const std::string& path : paths)
-        if (std::string problem = ImageFileProblem(path); !problem.empty())
+        if (!platform::PathExists(path))
+            notImages.push_back(platform::FullPath(path) + ": no such file.");
+        else if (std::string problem = ImageFileProblem(path); !problem.empty())
             notImages.push_back(platform::FullPath(path) + " is not a disk image (DSK or NIB) ! (" +
                                 problem + ")");
     {

@@ -310,6 +310,7 @@ class ShellWindowTest : public QObject {
             urls << QUrl::fromLocalFile(QString::fromStdString(MakeImage(files, name)));
         WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
         urls << QUrl::fromLocalFile(QString::fromStdString(files.File("notes.txt")));
+        urls << QUrl::fromLocalFile(QString::fromStdString(files.File("gone.dsk")));
         QMimeData data;
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
@@ -323,8 +324,10 @@ class ShellWindowTest : public QObject {
         QCOMPARE(m.disk.Drive1.Playlist[2], files.File("three.dsk"));
         QVERIFY(m.disk.Drive1.HasDisk());
         std::vector<std::string> shown = TakeAlerts();
-        QCOMPARE(shown.size(), size_t{1});
-        QVERIFY(shown[0].find(files.File("notes.txt")) != std::string::npos);
+        QCOMPARE(shown.size(), size_t{2});
+        QVERIFY(shown[0].find(files.File("notes.txt") + " is not a disk image") !=
+                std::string::npos);
+        QCOMPARE(shown[1], files.File("gone.dsk") + ": no such file.");
     }
 
     void lost_write_backs_alert_with_the_file_data() {
