@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/platform/version.h"
 #include "window/app.h"
 
 AboutWindow::AboutWindow() : QDialog(nullptr) {
@@ -15,8 +16,10 @@ AboutWindow::AboutWindow() : QDialog(nullptr) {
     move((frame.width() - 400) / 2, (frame.height() - 200) / 2);
     setFixedSize(400, 200);
 
-    tvText = new QLabel("Tarvelin\n Apple ][+ emulator\nversion 0.2.0\nfor Linux, on Qt and SDL\n",
-                        this);
+    tvText =
+        new QLabel(QString("Tarvelin\n Apple ][+ emulator\nversion %1\nfor Linux, on Qt and SDL\n")
+                       .arg(TarvelinVersion),
+                   this);
     tvText->setObjectName("Text");
     tvText->setGeometry(10, 10, 380, 140);
     tvText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -12,6 +12,7 @@ const char* const CommandLineUsage =
     "  --zoom N          starting size, 1 to 10 (the nearest factor of the zoom table)\n"
     "  --trace FILE      write the trace lines into FILE (else TARVELIN_TRACE's file, else\n"
     "                    nowhere)\n"
+    "  --version         the program's version\n"
     "  --help            this text\n";
 
 int NearestZoomLevel(int factor) {
@@ -41,6 +42,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         };
         if (argument == "--help" || argument == "-h")
             line.help = true;
+        else if (argument == "--version")
+            line.version = true;
         else if (argument == "--disk2")
             line.drive2.push_back(value());
         else if (argument == "--rom-dir")

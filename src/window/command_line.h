@@ -11,6 +11,7 @@ struct CommandLine {
     std::string trace_file;          // --trace
     int zoom_level = 0;              // index into the zoom table, from --zoom
     bool help = false;
+    bool version = false; // --version
 };
 
 // Throws UsageError (with the message for standard error) on a bad command line.

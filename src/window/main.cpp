@@ -9,6 +9,7 @@
 #include "core/platform/places.h"
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
+#include "core/platform/version.h"
 #include "window/app.h"
 #include "window/command_line.h"
 #include "window/qt_alert.h"
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
     if (!toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
     if (line.help) {
         std::fputs(CommandLineUsage, stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("tarvelin %s\n", TarvelinVersion);
         return 0;
     }
     // The program's one machine: made before the application objects, destroyed after them.

@@ -332,6 +332,8 @@ class ShellInputTest : public QObject {
                                    << 0 << "--zoom: not a factor from 1 to 10: 'big'";
         QTest::newRow("missing value") << QStringList{"--disk2"} << QStringList{} << QStringList{}
                                        << 0 << "--disk2: missing value";
+        QTest::newRow("version") << QStringList{"--version"} << QStringList{} << QStringList{} << 0
+                                 << "";
         QTest::newRow("unknown") << QStringList{"--fast"} << QStringList{} << QStringList{} << 0
                                  << "unknown option: '--fast'";
     }
@@ -356,6 +358,7 @@ class ShellInputTest : public QObject {
             QCOMPARE(list(line.drive1), drive1);
             QCOMPARE(list(line.drive2), drive2);
             QCOMPARE(line.zoom_level, zoom);
+            QCOMPARE(line.version, arguments.contains("--version"));
         } catch (const UsageError& failure) {
             QCOMPARE(QString::fromStdString(failure.message), error);
         }
