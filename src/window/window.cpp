@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -240,7 +241,7 @@ void VoskWindow::EnableDrives(bool enabled) {
 void VoskWindow::ChooseDisks(int drive) {
     WindowLock lock;
     platform::Trace(drive == 1 ? "Disk 1\n" : "Disk 2\n");
-    if (!fpDisk)
+    if (!fpDisk) {
         fpDisk = new platform::FilePanel(
             true,
             [this](const std::vector<std::string>& paths) {
@@ -250,6 +251,9 @@ void VoskWindow::ChooseDisks(int drive) {
                 WindowLock lock;
                 EnableDrives(true);
             });
+        fpDisk->Dialog()->setNameFilters(
+            {"Disk images (*.dsk *.do *.po *.nib *.DSK *.DO *.PO *.NIB)", "All files (*)"});
+    }
     diskDrive_ = drive;
     EnableDrives(false);
     fpDisk->Show();
