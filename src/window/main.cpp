@@ -14,6 +14,7 @@
 #include "window/command_line.h"
 #include "window/qt_alert.h"
 #include "window/quit_signals.h"
+#include "window/status_line.h"
 #include "window/window.h"
 
 namespace {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         if (bJoy->Open(0) == 0) JoyPlug = 1;
     }
     platform::UseQtAlerts();
+    UseWindowNotices();
     LoadConfig(m); // a slots file's problems are alerts
     if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program

@@ -20,6 +20,7 @@
 #include "core/machine/machine_life.h"
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
+#include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/sound/tape.h"
 #include "core/video/display_tables.h"
@@ -32,6 +33,7 @@
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
+#include "window/status_line.h"
 #include "window/tape_panel.h"
 #include "window/view.h"
 
@@ -57,6 +59,8 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     move(reFrame.topLeft());
     setAcceptDrops(true);
 
+    status = new StatusLine(m, this); // first: the start-up notices go there
+    setStatusBar(status);
     MachineStart start; // a firmware file that was not used has had its alert
     StartMachine(m, start);
     BuildMenus();
@@ -68,7 +72,11 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     emulation->Start();
     emulation->SetRunning(true);
 
-    connect(&pulse_, &QTimer::timeout, this, [this] { vEcran->Pulse(); });
+    connect(&pulse_, &QTimer::timeout, this, [this] {
+        vEcran->Pulse();
+        if (++pulses_ % (1000 / PulseMs) == 0)
+            status->Update(!emulation || !emulation->Running(), platform::real_time_clock_usecs());
+    });
     pulse_.start(PulseMs);
 }
 
@@ -194,7 +202,7 @@ void VoskWindow::ApplyZoom(bool resize_box) {
     int width = static_cast<int>(std::ceil(ScreenWidth * scale / ratio));
     int height = static_cast<int>(std::ceil(ScreenHeight * scale / ratio));
     int menu = mbMenu->sizeHint().height();
-    setFixedSize(width, menu + 1 + BoxHeight + height);
+    setFixedSize(width, menu + 1 + BoxHeight + height + status->sizeHint().height());
     if (resize_box) {
         bxSubstrat->resize(width, BoxHeight);
         bxSubstrat->update();

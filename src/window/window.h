@@ -17,6 +17,7 @@ class QMenuBar;
 class DiskView;
 class TapeView;
 class VoskView;
+class StatusLine;
 
 class VoskWindow : public QMainWindow {
     Q_OBJECT
@@ -54,6 +55,7 @@ class VoskWindow : public QMainWindow {
     QAction* miZoomOut = nullptr;
     QAction* miMouse = nullptr;
     QAction* miJoystick = nullptr;
+    StatusLine* status = nullptr;
 
   protected:
     bool event(QEvent* event) override;
@@ -85,6 +87,7 @@ class VoskWindow : public QMainWindow {
 
     platform::RecursiveLock lock_;
     QTimer pulse_;
+    int pulses_ = 0;
     bool quitDone_ = false;
     int diskDrive_ = 1; // the drive the disk panel chooses for
 

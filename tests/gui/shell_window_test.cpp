@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "window/disk_panel.h"
 #include "window/tape_panel.h"
@@ -19,10 +20,12 @@
 #include "cards/disk_ii/disk.h"
 #include "core/config/config.h"
 #include "core/machine/processor_thread.h"
+#include "core/platform/alert.h"
 #include "core/sound/tape.h"
 #include "shell_fixture.h"
 #include "window/about.h"
 #include "window/qt_file_panel.h"
+#include "window/status_line.h"
 #include "window/view.h"
 
 using namespace shell_test;
@@ -113,14 +116,15 @@ class ShellWindowTest : public QObject {
 
     void layout() {
         application_ = StartProgram(*machine_);
-        int m = winVosk->mbMenu->height() - 1;
-        QCOMPARE(winVosk->size(), QSize(280, m + 2 + 50 + 192));
+        int m = winVosk->mbMenu->height() - 1, status = winVosk->status->height();
+        QCOMPARE(winVosk->size(), QSize(280, m + 2 + 50 + 192 + status));
         QCOMPARE(winVosk->pos(), reFrame.topLeft());
         auto inWindow = [](QWidget* widget) {
             return QRect(widget->mapTo(winVosk, QPoint(0, 0)), widget->size());
         };
         QCOMPARE(inWindow(winVosk->bxSubstrat), QRect(0, m + 2, 280, 50));
         QCOMPARE(inWindow(winVosk->vEcran), QRect(0, m + 52, 280, 192));
+        QCOMPARE(inWindow(winVosk->status), QRect(0, m + 52 + 192, 280, status)); // below it
         QCOMPARE(winVosk->dvDisk1->geometry(), QRect(0, 0, 80, 50));
         QCOMPARE(winVosk->dvDisk2->geometry(), QRect(80, 0, 80, 50));
         QCOMPARE(winVosk->btReset->geometry(), QRect(160, 0, 60, 25));
@@ -130,10 +134,25 @@ class ShellWindowTest : public QObject {
         QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
     }
 
+    // Notices from any thread, the newest shown and the others in its tooltip; the speed
+    // measured each second, and the pause.
+    void status_line_shows_notices_speed_and_pause() {
+        UseWindowNotices();
+        application_ = StartProgram(*machine_);
+        platform::ShowNotice("first");
+        std::thread([] { platform::ShowNotice("from another thread"); }).join();
+        QTRY_COMPARE(winVosk->status->currentMessage(), QString("from another thread"));
+        QVERIFY(winVosk->status->toolTip().contains("first"));
+        QTRY_VERIFY_WITH_TIMEOUT(winVosk->status->SpeedText().endsWith(" MHz"), 5000);
+        Trigger("Pause");
+        QTRY_COMPARE_WITH_TIMEOUT(winVosk->status->SpeedText(), QString("Paused"), 5000);
+        platform::SetNoticeHandler(nullptr);
+    }
+
     void zoom() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
-        int bar = winVosk->mbMenu->height();
+        int bar = winVosk->mbMenu->height() + winVosk->status->height();
         const int factors[] = {2, 3, 4, 5, 6, 7, 8, 10};
         for (int factor : factors) {
             QTest::keyClick(winVosk->vEcran, Qt::Key_Plus, Qt::AltModifier);
