@@ -112,19 +112,28 @@ class UnpacedSliceTest : public MachineTest {
     static inline bool unpaced = false;
 };
 
+// Unpaced by a device's rule (Turbodisk) or by the user's full speed.
 TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromTheirEnd) {
-    unpaced = true;
-    for (int i = 0; i < 100; i++) // 200 ms of emulated time
+    for (bool fullSpeed : {false, true}) {
+        SCOPED_TRACE(fullSpeed ? "full speed" : "device rule");
+        SetUp();
+        if (fullSpeed)
+            m.clock.FullSpeed = true;
+        else
+            unpaced = true;
+        for (int i = 0; i < 100; i++) // 200 ms of emulated time
+            RunSlice(m);
+        EXPECT_EQ(fakeSleeps, 0);
+        EXPECT_GE(m.clock.SimCycles.load(), 200'000);
+        EXPECT_EQ(m.clock.TimCycles.load(), 0) << "the pacing counter stands still";
+        fakeNowUsecs += 30'000; // wall time passes while unpaced
         RunSlice(m);
-    EXPECT_EQ(fakeSleeps, 0);
-    EXPECT_GE(m.clock.SimCycles.load(), 200'000);
-    EXPECT_EQ(m.clock.TimCycles.load(), 0) << "the pacing counter stands still";
-    fakeNowUsecs += 30'000; // wall time passes while unpaced
-    RunSlice(m);
-    unpaced = false;
-    RunSlice(m); // 2 ms ahead of the time pacing went on from
-    EXPECT_EQ(fakeSleeps, 1) << "one step, no wait for the 200 ms won and no catch-up burst";
-    EXPECT_EQ(m.clock.TimCycles.load(), 2001);
+        m.clock.FullSpeed = false;
+        unpaced = false;
+        RunSlice(m); // 2 ms ahead of the time pacing went on from
+        EXPECT_EQ(fakeSleeps, 1) << "one step, no wait for the 200 ms won and no catch-up burst";
+        EXPECT_EQ(m.clock.TimCycles.load(), 2001);
+    }
 }
 
 TEST_F(UnpacedSliceTest, TheSpeakerRecordsNoToggleWhileUnpaced) {

@@ -63,14 +63,14 @@ void StatusLine::ShowNotice(const QString& text) {
     showMessage(text, NoticeMs);
 }
 
-void StatusLine::Update(bool paused, int64_t nowUs) {
+void StatusLine::Update(bool paused, bool fullSpeed, int64_t nowUs) {
     int64_t cycles = m.clock.SimCycles.load(std::memory_order_relaxed);
     if (paused) {
         speed_->setText("Paused");
     } else if (lastCycles_ >= 0 && nowUs > lastUs_) {
         double mhz =
             static_cast<double>(cycles - lastCycles_) / static_cast<double>(nowUs - lastUs_);
-        speed_->setText(QString::number(mhz, 'f', 2) + " MHz");
+        speed_->setText(QString::number(mhz, 'f', 2) + (fullSpeed ? " MHz, full speed" : " MHz"));
     }
     lastCycles_ = cycles;
     lastUs_ = nowUs;

@@ -16,7 +16,7 @@ class StatusLine : public QStatusBar {
     ~StatusLine() override;
 
     // Once a second of the window's pulse: the speed measured since the last call.
-    void Update(bool paused, int64_t nowUs);
+    void Update(bool paused, bool fullSpeed, int64_t nowUs);
 
     void ShowNotice(const QString& text);
     QString SpeedText() const { return speed_->text(); }

@@ -75,7 +75,8 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     connect(&pulse_, &QTimer::timeout, this, [this] {
         vEcran->Pulse();
         if (++pulses_ % (1000 / PulseMs) == 0)
-            status->Update(!emulation || !emulation->Running(), platform::real_time_clock_usecs());
+            status->Update(!emulation || !emulation->Running(), this->m.clock.FullSpeed.load(),
+                           platform::real_time_clock_usecs());
     });
     pulse_.start(PulseMs);
 }
@@ -128,6 +129,7 @@ void VoskWindow::BuildMenus() {
     item(control, "Reset", 'R', [this] { Reset(); });
     item(control, "Init", 'I', [this] { Init(); });
     miPause = checkable(item(control, "Pause", 'P', [this] { TogglePause(); }), false);
+    miFullSpeed = checkable(item(control, "Full speed", 'W', [this] { ToggleFullSpeed(); }), false);
     if (JoyPlug) {
         control->addSeparator();
         miMouse = checkable(item(control, "Mouse", 'M', [this] { UseMouse(); }), true);
@@ -345,6 +347,12 @@ void VoskWindow::TogglePause() {
     } else {
         Resume();
     }
+}
+
+void VoskWindow::ToggleFullSpeed() {
+    bool on = !m.clock.FullSpeed.load();
+    m.clock.FullSpeed.store(on); // read at each slice end
+    miFullSpeed->setChecked(on);
 }
 
 void VoskWindow::UseMouse() {

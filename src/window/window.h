@@ -51,6 +51,7 @@ class VoskWindow : public QMainWindow {
     QAction* miLoadTape = nullptr;
     QAction* miSaveTape = nullptr;
     QAction* miPause = nullptr;
+    QAction* miFullSpeed = nullptr;
     QAction* miZoomIn = nullptr;
     QAction* miZoomOut = nullptr;
     QAction* miMouse = nullptr;
@@ -75,6 +76,7 @@ class VoskWindow : public QMainWindow {
     void Reset();
     void Init();
     void TogglePause();
+    void ToggleFullSpeed();
     void UseMouse();
     void UseJoystick();
     void ZoomIn();

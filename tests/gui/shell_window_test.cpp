@@ -82,11 +82,14 @@ class ShellWindowTest : public QObject {
         QTest::addColumn<bool>("joystick");
         QTest::addColumn<QStringList>("control");
         QTest::newRow("no joystick")
-            << false << QStringList{"Reset [Alt+R]", "Init [Alt+I]", "Pause [Alt+P] (unmarked)"};
+            << false
+            << QStringList{"Reset [Alt+R]", "Init [Alt+I]", "Pause [Alt+P] (unmarked)",
+                           "Full speed [Alt+W] (unmarked)"};
         QTest::newRow("joystick") << true
                                   << QStringList{"Reset [Alt+R]",
                                                  "Init [Alt+I]",
                                                  "Pause [Alt+P] (unmarked)",
+                                                 "Full speed [Alt+W] (unmarked)",
                                                  "-",
                                                  "Mouse [Alt+M] (marked)",
                                                  "Joystick [Alt+J] (unmarked)"};
@@ -144,6 +147,11 @@ class ShellWindowTest : public QObject {
         QTRY_COMPARE(winVosk->status->currentMessage(), QString("from another thread"));
         QVERIFY(winVosk->status->toolTip().contains("first"));
         QTRY_VERIFY_WITH_TIMEOUT(winVosk->status->SpeedText().endsWith(" MHz"), 5000);
+        Trigger("Full speed");
+        QVERIFY(machine_->clock.FullSpeed.load());
+        QTRY_VERIFY_WITH_TIMEOUT(winVosk->status->SpeedText().endsWith(" MHz, full speed"), 5000);
+        Trigger("Full speed");
+        QVERIFY(!machine_->clock.FullSpeed.load());
         Trigger("Pause");
         QTRY_COMPARE_WITH_TIMEOUT(winVosk->status->SpeedText(), QString("Paused"), 5000);
         platform::SetNoticeHandler(nullptr);

@@ -71,6 +71,7 @@ void PaceToRealTime(Machine& m) {
 }
 
 bool SliceUnpaced(Machine& m) {
+    if (m.clock.FullSpeed.load(std::memory_order_relaxed)) return true;
     bool (*rule)(Machine&) = m.clock.UnpacedRule.load(std::memory_order_relaxed);
     return rule && rule(m);
 }

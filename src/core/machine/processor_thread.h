@@ -34,6 +34,8 @@ struct ProcessorClock {
     // emits nothing, and does not wait for real time; pacing goes on from the time the slice
     // ends.
     std::atomic<bool (*)(Machine&)> UnpacedRule{nullptr};
+    // The user's full speed: every slice runs unpaced, as under the rule above.
+    std::atomic<bool> FullSpeed{false};
 
     // The pacing's sleep ends early when woken (a command for the emulation thread).
     std::mutex wakeLock;
