@@ -20,6 +20,7 @@
 #include "core/machine/machine_life.h"
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
+#include "core/platform/alert.h"
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/sound/tape.h"
@@ -142,6 +143,7 @@ void VoskWindow::BuildMenus() {
     miZoomOut->setEnabled(false);
     window->addSeparator();
     item(window, "Dump screen to Clipboard", 'D', [this] { DumpScreen(); });
+    item(window, "Save Screenshot...", 'G', [this] { SaveScreenshot(); });
     item(window, "Paste", 'V', [this] { TypeText(m, QApplication::clipboard()->text()); });
 
     QMenu* options = mbMenu->addMenu("Options");
@@ -228,12 +230,41 @@ void VoskWindow::ZoomOut() {
     ApplyZoom(false);
 }
 
-void VoskWindow::DumpScreen() {
-    if (!m.video.bbEcran) return;
+QImage VoskWindow::Frame() const {
+    if (!m.video.bbEcran) return {};
     m.video.bbEcran->Lock();
     QImage image = platform::ImageOfBitmap(*m.video.bbEcran).convertToFormat(QImage::Format_RGB32);
     m.video.bbEcran->Unlock();
-    QApplication::clipboard()->setImage(image);
+    return image;
+}
+
+void VoskWindow::DumpScreen() {
+    QImage image = Frame();
+    if (!image.isNull()) QApplication::clipboard()->setImage(image);
+}
+
+void VoskWindow::SaveScreenshot() {
+    if (!screenshotPanel_) {
+        screenshotPanel_ = std::make_unique<platform::FilePanel>(
+            [this](const std::string& directory, const std::string& name) {
+                WriteScreenshot(directory + "/" + name);
+            },
+            [] {});
+        screenshotPanel_->Dialog()->setNameFilters({"PNG pictures (*.png)"});
+        screenshotPanel_->Dialog()->setDefaultSuffix("png");
+    }
+    screenshotPanel_->Show();
+}
+
+bool VoskWindow::WriteScreenshot(const std::string& path) {
+    // The frame as shown: 280 x 192 at the window's zoom, each emulated pixel a square.
+    int zoom = m.video.ZoomScale.load();
+    QImage frame = Frame().copy(0, 0, ScreenWidth, ScreenHeight);
+    frame = frame.scaled(frame.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!frame.isNull() && frame.save(QString::fromStdString(path), "PNG")) return true;
+    platform::ShowAlert("Screenshot", "The screenshot could not be saved in " + path + ".",
+                        "Too bad");
+    return false;
 }
 
 void VoskWindow::Resume() {

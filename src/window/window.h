@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/platform/recursive_lock.h"
+#include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include "core/machine/emulation.h"
 
 struct Machine;
+namespace platform {
+class FilePanel;
+}
 class QAction;
 class QPushButton;
 class QMenuBar;
@@ -82,6 +86,7 @@ class VoskWindow : public QMainWindow {
     void ZoomIn();
     void ZoomOut();
     void DumpScreen();
+    void SaveScreenshot();
     void ShowConfig();
 
     void ApplyZoom(bool resize_box);
@@ -89,6 +94,7 @@ class VoskWindow : public QMainWindow {
 
     platform::RecursiveLock lock_;
     QTimer pulse_;
+    std::unique_ptr<platform::FilePanel> screenshotPanel_;
     int pulses_ = 0;
     bool quitDone_ = false;
     int diskDrive_ = 1; // the drive the disk panel chooses for
@@ -98,6 +104,10 @@ class VoskWindow : public QMainWindow {
     std::unique_ptr<Emulation> emulation;
     // Lets the machine run free again, the Pause item unchecked.
     void Resume();
+    // Writes the frame as shown as a PNG file; false, with an alert, when it cannot.
+    bool WriteScreenshot(const std::string& path);
+    // The screen bitmap's last frame.
+    QImage Frame() const;
 
   private:
     friend class VoskApplication;

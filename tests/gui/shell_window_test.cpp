@@ -108,9 +108,9 @@ class ShellWindowTest : public QObject {
                               "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
                               "About... [Alt+A]", "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
-        QCOMPARE(Items("Window"),
-                 (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)", "-",
-                              "Dump screen to Clipboard [Alt+D]", "Paste [Alt+V]"}));
+        QCOMPARE(Items("Window"), (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)", "-",
+                                               "Dump screen to Clipboard [Alt+D]",
+                                               "Save Screenshot... [Alt+G]", "Paste [Alt+V]"}));
         QCOMPARE(Items("Options"), QStringList{"Configuration... [Alt+C]"});
         QCOMPARE(winVosk->windowTitle(), QString("Tarvelin"));
         QCOMPARE(winVosk->vEcran->objectName(), QString("Ecran"));
@@ -155,6 +155,26 @@ class ShellWindowTest : public QObject {
         Trigger("Pause");
         QTRY_COMPARE_WITH_TIMEOUT(winVosk->status->SpeedText(), QString("Paused"), 5000);
         platform::SetNoticeHandler(nullptr);
+    }
+
+    // Saved as shown: at zoom 2 each emulated pixel is a 2 x 2 square (the top text line is
+    // compared: the cursor may flash elsewhere meanwhile).
+    void screenshot_is_the_frame_as_shown() {
+        application_ = StartProgram(*machine_);
+        TempDir dir;
+        Trigger("Zoom in");
+        QVERIFY(winVosk->WriteScreenshot(dir.File("shot.png")));
+        QImage saved(QString::fromStdString(dir.File("shot.png")));
+        QCOMPARE(saved.size(), QSize(560, 384));
+        QImage frame = winVosk->Frame();
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 280; x++)
+                QCOMPARE(saved.pixel(2 * x + 1, 2 * y + 1), frame.pixel(x, y));
+        TakeAlerts();
+        QVERIFY(!winVosk->WriteScreenshot(dir.File("absent/shot.png")));
+        QCOMPARE(TakeAlerts(), std::vector<std::string>{"The screenshot could not be saved in " +
+                                                        dir.File("absent/shot.png") + "."});
+        Trigger("Zoom out");
     }
 
     void zoom() {
