@@ -194,9 +194,13 @@ TEST(RunnerOutput, ImageNotWrittenBackFailsTheRun) {
     RunResult save =
         RunRunner(Join(start, {"--unfreeze", session, "--type", "SAVE LOST\\r", "--run", "2"}));
     EXPECT_EQ(save.status, 1);
-    EXPECT_EQ(save.err, "tarvelin-run: The disk image " + disk +
-                            " is no longer a disk image of this kind and size: it was not "
-                            "written back.\n");
+    // Said at each try: once the save has been quiet long enough during the run, again at the end.
+    std::string refused = "tarvelin-run: The disk image " + disk +
+                          " is no longer a disk image of this kind and size: it was not "
+                          "written back.\n";
+    ASSERT_FALSE(save.err.empty());
+    for (size_t at = 0; at < save.err.size(); at += refused.size())
+        ASSERT_EQ(save.err.substr(at, refused.size()), refused) << save.err;
     EXPECT_EQ(ReadFileBytes(disk), std::vector<uint8_t>(100, 'x'));
 }
 

@@ -17,7 +17,7 @@ class SpeakerTest : public MachineTest {
     // A toggle at emulated time t ms since the start of the period being collected.
     void ToggleAt(double ms) {
         m.speaker.SpkTps = 0;
-        m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * m.clock.Speed.load()));
+        m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * CyclesPerMs(m)));
         Speak(m);
         m.cpu.FasCycles = 0;
     }
@@ -27,9 +27,8 @@ class SpeakerTest : public MachineTest {
     // Emits one buffer by running just over a period; returns its ring index.
     int EmitBuffer() {
         int buffer = m.speaker.SpkNBC.load();
-        float before = m.speaker.SpkTps;
-        SpeakLoop(
-            m, static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * m.clock.Speed.load())));
+        double before = m.speaker.SpkTps;
+        SpeakLoop(m, static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * CyclesPerMs(m))));
         EXPECT_EQ(m.speaker.SpkBuf[buffer].load(), 1);
         return buffer;
     }
@@ -55,24 +54,26 @@ class SpeakerTest : public MachineTest {
     }
 };
 
-TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot452) {
+// 2,000 cycles of the ][+ (1,020,484 a second) last 1.959853 ms: eleven slices are 21.56 ms, less
+// than the 23.22 ms period; the twelfth reaches 23.518 ms and leaves 0.298290 ms over. A toggle
+// 500 cycles (0.489963 ms) later is at 0.788253 ms, slot 0.788253 x 8192 / 23.22 = 278.
+TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot278) {
     for (float period : {SpkPerNom, static_cast<float>(SpkPerNom - 0.001)}) {
         ResetSpeakerForTest(m);
         m.speaker.SpkPer = period;
         for (int slice = 1; slice <= 11; slice++)
             SpeakLoop(m, 2000);
-        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0) << "22 ms is less than a period";
+        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0) << "21.56 ms is less than a period";
         m.speaker.SpkPer = SpkPerNom; // the period adapts only when a buffer is emitted
         SpeakLoop(m, 2000);
         EXPECT_EQ(m.speaker.SpkBuf[0].load(), 1);
         EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
-        EXPECT_NEAR(m.speaker.SpkTps, 0.780045, 1e-5);
+        EXPECT_NEAR(m.speaker.SpkTps, 0.298290, 1e-5);
         m.speaker.SpkPer = period;
         m.cpu.FasCycles = 500;
         Speak(m);
         m.cpu.FasCycles = 0;
-        EXPECT_EQ(m.speaker.SpkTur[452], 1) << "period " << period;
-        EXPECT_EQ(452 / 8, 56);
+        EXPECT_EQ(m.speaker.SpkTur[278], 1) << "period " << period;
     }
 }
 

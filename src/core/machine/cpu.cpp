@@ -185,7 +185,7 @@ bool IsTrapped(Machine& m) {
 
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
 // Registers and the cycle count stay in locals; FasCycles is published before I/O.
-void CPU(Machine& m) {
+void CPU(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
     uint16_t PC = m.cpu.GrPC;
@@ -250,7 +250,7 @@ void CPU(Machine& m) {
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
-    if (cycles >= m.clock.LoopCycles.load(std::memory_order_relaxed)) goto slice_end;              \
+    if (cycles >= limit) goto slice_end;                                                           \
     goto* dispatch[m.MEM[PC++]]
 #define NEXT(op)                                                                                   \
     cycles += InstrCycles[0x##op];                                                                 \
@@ -753,4 +753,8 @@ slice_end:
     m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
                             std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
+}
+
+void CPU(Machine& m) {
+    CPU(m, m.clock.LoopCycles.load(std::memory_order_relaxed));
 }

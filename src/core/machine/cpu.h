@@ -21,7 +21,9 @@ struct Processor {
 extern const int32_t InstrCycles[256];
 extern const int32_t CmosCycles[256];
 
-// Runs one slice of LoopCycles cycles on the calling thread.
+// Runs one slice on the calling thread: whole instructions until `cycles` cycles have run.
+void CPU(Machine& m, int32_t cycles);
+// A slice of LoopCycles cycles.
 void CPU(Machine& m);
 // The processor reset: registers only, PC from the vector at $FFFC.
 void ResetProcessor(Machine& m);
