@@ -8,6 +8,7 @@
 #include "core/platform/png_file.h"
 #include "core/video/graphic.h"
 #include "core/video/screen_refresh.h"
+#include "core/video/screen_scan.h"
 #include "core/video/screen_view.h"
 #include "runner/arguments.h"
 #include "runner/machine_driver.h"
@@ -18,9 +19,12 @@ namespace {
 // No window here: the refresh's copies only leave their rectangle.
 DirtyRectRecorder screenView;
 
+// The last frame's worth of cycles, each in the mode it was scanned in, from the memory of now:
+// what a run that has just written the screen shows.
 int Screenshot(Machine& m, const std::string& path) {
     GraphicModeUpdate(m);
     VideoUpdate(m);
+    ScanWholeFrame(m);
     std::string error =
         platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
     if (error.empty()) return 0;

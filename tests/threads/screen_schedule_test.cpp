@@ -23,7 +23,7 @@ class ScreenScheduleTest : public VideoTest {
         InitCPU(m);
         m.cpu.GrPC = 0x200;
         emulation.SetSliceWork(RefreshIfDue);
-        emulation.SetIdleWork(RefreshIfDue, RefreshPeriodUs);
+        emulation.SetIdleWork(RefreshHeld, RefreshPeriodUs);
     }
     void TearDown() override {
         emulation.Stop();

@@ -184,7 +184,7 @@ bool IsTrapped(Machine& m) {
 }
 
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
-// Registers and the cycle count stay in locals; FasCycles is published before I/O.
+// Registers and the cycle count stay in locals; FasCycles is published before I/O and writes.
 void CPU(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
@@ -233,7 +233,7 @@ void CPU(Machine& m, const int32_t limit) {
 #define READ(a) (IsIOSpace(a) ? (m.cpu.FasCycles = cycles, ReadIOSpace(m, a)) : m.MEM[a])
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
-        if ((a) > 0xBFFF) m.cpu.FasCycles = cycles;                                                \
+        m.cpu.FasCycles = cycles;                                                                  \
         Busw(m, a, value);                                                                         \
     } while (0)
 #endif

@@ -11,6 +11,7 @@ constexpr int64_t ScannerFrameCycles = int64_t{ScannerLineCycles} * ScannerFrame
 
 struct ScannerMode {
     bool graphics, mixed, page2, hires;
+    bool operator==(const ScannerMode&) const = default;
 };
 
 // The address fetched on line `line` (0..261, 0..191 shown) at cycle `cycle` of the line
