@@ -7,6 +7,7 @@
 #include "core/sound/speaker_filters.h"
 #include "sound_fixtures.h"
 #include "test_support.h"
+#include "timed_program.h"
 
 namespace {
 
@@ -297,6 +298,30 @@ TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {
     EXPECT_FALSE(m.speaker.Musica.load());
     EXPECT_EQ(m.speaker.Nob.load(), 10 % SpkRing) << "stopping plays what was queued";
     EXPECT_EQ(m.speaker.SpkUnderruns.load(), 0u);
+}
+
+// A program toggling the speaker every 500 cycles plays a period of 1,000 cycles: at the ][+'s
+// 1,020,484 cycles a second (14.31818 MHz x 65 / 912) that is 1,020.5 Hz, where a 1 MHz clock
+// would play 1,000 Hz.
+TEST_F(SpeakerTest, AToneOfKnownCyclesPlaysAtItsPitchForTheRealClock) {
+    TimedProgram p(m, 0x0300);
+    p.Lda(0xC030);
+    p.Delay(500 - 4 - 3);
+    p.Jmp(0x0300);
+    ASSERT_EQ(p.Cycles(), 500);
+    m.cpu.GrPC = 0x0300;
+    m.clock.SimCycles = m.clock.TimCycles = 0;
+    m.clock.Pacing = false;
+    while (m.speaker.SpkBuf[0].load() == 0)
+        RunSlice(m);
+    std::vector<int> levels = Levels(0);
+    std::vector<int> rises; // samples where the level goes up through the middle
+    for (int i = 1; i < SpkSamples; i++)
+        if (levels[i - 1] < 4 && levels[i] >= 4) rises.push_back(i);
+    ASSERT_GE(rises.size(), 20u);
+    double periods = static_cast<double>(rises.size() - 1);
+    double hertz = periods * 44100.0 / (rises.back() - rises.front());
+    EXPECT_NEAR(hertz, 1020.5, 2.0);
 }
 
 } // namespace

@@ -26,9 +26,12 @@ uint16_t ScannerAddress(int line, int cycle, ScannerMode mode) {
     return static_cast<uint16_t>(address);
 }
 
+ScannerPosition ScannerAt(int64_t cycles) {
+    auto frameCycle = static_cast<int>(cycles % ScannerFrameCycles);
+    return {frameCycle / ScannerLineCycles, frameCycle % ScannerLineCycles};
+}
+
 uint8_t FloatingBus(Machine& m) {
-    int64_t frameCycle = CurrentCycles(m) % ScannerFrameCycles;
-    return m.MEM[ScannerAddress(static_cast<int>(frameCycle / ScannerLineCycles),
-                                static_cast<int>(frameCycle % ScannerLineCycles),
-                                CurrentScannerMode(m))];
+    ScannerPosition at = ScannerAt(CurrentCycles(m));
+    return m.MEM[ScannerAddress(at.line, at.cycle, CurrentScannerMode(m))];
 }
