@@ -14,8 +14,9 @@ namespace {
 // The ][+ NTSC timing (Sather, ch. 3 and 5): 65 cycles a line, the first 25 in horizontal
 // blanking, then columns 0-39; 262 lines, 17,030 cycles a frame; half a frame is 8,515.
 constexpr int64_t Frame = 17030, HalfFrame = 8515;
-// The lo-res band starts at line 40, column 20; half a frame later is line 171, column 20.
-constexpr int64_t LoresAt = 40 * 65 + 25 + 20;
+// The STA to $C050 starts at line 40, column 20, and writes on its fourth cycle (the 6502 data
+// sheet): the lo-res band starts at column 23 and ends half a frame later, at line 171, column 23.
+constexpr int64_t SwitchAt = 40 * 65 + 25 + 20, LoresAt = SwitchAt + 3;
 
 class BeamTest : public VideoTest {
   public:
@@ -25,15 +26,15 @@ class BeamTest : public VideoTest {
         TimedProgram p(m, 0x6000);
         p.Sta(0xC056); // lo-res
         p.Sta(0xC052); // full screen
-        p.Delay(LoresAt - p.Cycles());
+        p.Delay(SwitchAt - p.Cycles());
         uint16_t loop = p.Here();
-        ASSERT_EQ(p.Cycles(), LoresAt);
+        ASSERT_EQ(p.Cycles(), SwitchAt);
         p.Sta(0xC050); // graphics
         p.Delay(HalfFrame - 4);
         p.Sta(0xC051); // text
         p.Delay(Frame - HalfFrame - 4 - 3);
         p.Jmp(loop);
-        ASSERT_EQ(p.Cycles() - LoresAt, Frame);
+        ASSERT_EQ(p.Cycles() - SwitchAt, Frame);
         std::memset(m.MEM + 0x400, 0xD5, 0x400); // text "U"; lo-res grey 1 over yellow
         m.cpu.GrPC = 0x6000;
     }
@@ -78,7 +79,7 @@ class BeamTest : public VideoTest {
 };
 
 // The frame shows lo-res from the cycle of the switch to graphics to that of the switch back:
-// lines 41-170 whole, line 40 from column 20 and line 171 up to column 19 (131 lines in all).
+// lines 41-170 whole, line 40 from column 23 and line 171 up to column 22 (131 lines in all).
 TEST_F(BeamTest, TheSplitProgramShowsItsSplitWhereItsCyclesPutIt) {
     LoadSplitProgram();
     RunTo(3 * Frame + 100); // three frames finished, the last of them shown

@@ -22,6 +22,7 @@ class ScreenScheduleTest : public VideoTest {
         m.clock.Pacing = true;
         InitCPU(m);
         m.cpu.GrPC = 0x200;
+        Refresh(); // the screen drawn once: the copies that follow show the program's writes
         emulation.SetSliceWork(RefreshIfDue);
         emulation.SetIdleWork(RefreshHeld, RefreshPeriodUs);
     }

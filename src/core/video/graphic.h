@@ -27,11 +27,11 @@ struct Video {
     // 4 "Color" (default), 5 "Color modified"; above 5 acts as 4, below 0 as 0.
     std::atomic<int32_t> DisplayModel{4};
 
-    // The emulated screen, bounds (0, 0)-(280, 192): x 0..279 and y 0..191 are shown: the last
-    // frame the beam finished. Its lock is held by every refresh, by the publishing of a frame and
-    // by InitDisplay.
+    // The emulated screen, bounds (0, 0)-(280, 192): x 0..279 and y 0..191 are shown, each line
+    // as the beam last scanned it. Its lock is held by every refresh, by the publishing of the
+    // scan and by InitDisplay.
     std::unique_ptr<platform::Bitmap> bbEcran;
-    // The frame being scanned (video/screen_scan.h), with the same bounds.
+    // What the beam draws (video/screen_scan.h), with the same bounds.
     std::unique_ptr<platform::Bitmap> bbScan;
     // The glyph bitmap, 2048 x 8 (see character_generator.h).
     std::unique_ptr<platform::Bitmap> bbChar;
@@ -58,10 +58,10 @@ struct Video {
     // Lines ended with nothing to draw since the last drawing or change; past a frame's worth,
     // the screen is settled and the beam moves without looking.
     int32_t quietLines = 0;
-    // The area drawn in the frame being scanned, and that published and not yet copied to the
-    // view; frames published with a change.
+    // The area drawn since the last publishing, and that published and not yet copied to the
+    // view; publishings with a change.
     platform::Rect scanArea{0, 0, -1, -1}, publishedArea{0, 0, -1, -1};
-    uint64_t framesPublished = 0, framesShown = 0;
+    uint64_t scansPublished = 0, scansShown = 0;
     // The last mode changes: the cycle of each and the mode before it.
     struct ModeChange {
         int64_t cycle;

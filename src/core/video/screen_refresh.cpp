@@ -30,8 +30,9 @@ void Refresh(Machine& m, bool flash, bool held) {
         ScanWholeFrame(m);
     else
         ScanTo(m, now);
+    PublishScan(m);
     m.video.refreshedCycles = now;
-    m.video.framesShown = m.video.framesPublished;
+    m.video.scansShown = m.video.scansPublished;
     platform::Rect area = m.video.publishedArea;
     m.video.publishedArea = {0, 0, -1, -1};
     m.video.Xmin = area.IsValid() ? area.left : ScreenWidth - 1;

@@ -1,5 +1,5 @@
-// The screen refresh: brings the beam up to the present and copies what the frames it finished
-// changed to the screen view.
+// The screen refresh: brings the beam up to the present and copies what its scan changed to
+// the screen view.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ constexpr int32_t BlinkMax = 16;
 void VideoUpdate(Machine& m);
 // The same for a machine known to be held.
 void HeldVideoUpdate(Machine& m);
-// The same without counting the flash (a refresh for a finished frame between two periods).
+// The same without counting the flash (a refresh for a changed scan between two periods).
 void ShowFinishedFrames(Machine& m);
 // The flash of one refresh without its drawing: counts the refresh, and every BlinkMax changes
 // the phase of the flashing glyphs and marks the flashing codes of the shown text page for

@@ -147,30 +147,36 @@ bool DrawLine(Machine& m, int line, int from, int to, ScannerMode mode) {
     return any;
 }
 
-void PublishFrame(Machine& m) {
-    Video& v = m.video;
-    if (!v.scanArea.IsValid()) return;
-    v.bbEcran->Lock();
-    v.bbEcran->CopyRect(*v.bbScan, v.scanArea, v.scanArea.left, v.scanArea.top);
-    v.bbEcran->Unlock();
-    v.publishedArea = Join(v.publishedArea, v.scanArea);
-    v.scanArea = {0, 0, -1, -1};
-    v.framesPublished++;
-}
-
 bool Ready(const Machine& m) {
     return m.video.bbScan && m.video.bbEcran && m.video.bbChar;
 }
 
 } // namespace
 
-const MachineDevice VideoDevice = {"video", [](Machine& m, int64_t) { ScanToNow(m); }, nullptr};
+void PublishScan(Machine& m) {
+    Video& v = m.video;
+    if (!Ready(m) || !v.scanArea.IsValid()) return;
+    v.bbEcran->Lock();
+    v.bbEcran->CopyRect(*v.bbScan, v.scanArea, v.scanArea.left, v.scanArea.top);
+    v.bbEcran->Unlock();
+    v.publishedArea = Join(v.publishedArea, v.scanArea);
+    v.scanArea = {0, 0, -1, -1};
+    v.scansPublished++;
+}
+
+// At each slice end the beam is brought up to the present and what it drew is published: the
+// screen shows each line as it was last scanned, at most a slice behind the beam.
+const MachineDevice VideoDevice = {"video",
+                                   [](Machine& m, int64_t) {
+                                       ScanToNow(m);
+                                       PublishScan(m);
+                                   },
+                                   nullptr};
 
 namespace {
 
-// Draws what the beam shows from cycle `at` to `target` in one mode; at each end of line 191 the
-// frame is published when `publish` says so.
-void ScanRange(Machine& m, int64_t at, int64_t target, ScannerMode mode, bool publish) {
+// Draws what the beam shows from cycle `at` to `target` in one mode.
+void ScanRange(Machine& m, int64_t at, int64_t target, ScannerMode mode) {
     Video& v = m.video;
     while (at < target) {
         int64_t inFrame = (at % ScannerFrameCycles + ScannerFrameCycles) % ScannerFrameCycles;
@@ -187,10 +193,7 @@ void ScanRange(Machine& m, int64_t at, int64_t target, ScannerMode mode, bool pu
         int to = static_cast<int>(stop - lineStart) - BlankCycles;
         if (to > from && DrawLine(m, line, from, to, mode)) v.quietLines = 0;
         at = stop;
-        if (at == lineEnd) {
-            v.quietLines++;
-            if (publish && line == ScreenHeight - 1) PublishFrame(m);
-        }
+        if (at == lineEnd) v.quietLines++;
     }
 }
 
@@ -212,7 +215,7 @@ void ScanTo(Machine& m, int64_t target) {
     // Nothing changed since `at`, else the beam would have been brought there: frames before
     // the last whole one would draw nothing the last does not.
     int64_t lastWhole = target - target % ScannerFrameCycles - ScannerFrameCycles;
-    ScanRange(m, std::max(at, lastWhole), target, CurrentScannerMode(m), true);
+    ScanRange(m, std::max(at, lastWhole), target, CurrentScannerMode(m));
 }
 
 void ScanToNow(Machine& m) {
@@ -260,9 +263,9 @@ void ScanWholeFrame(Machine& m) {
     for (uint64_t i = v.modeChangeCount - kept; i < v.modeChangeCount; i++) {
         const Video::ModeChange& change = v.modeChanges[i % std::size(v.modeChanges)];
         if (change.cycle <= at || change.cycle >= now) continue; // changes of now show at once
-        ScanRange(m, at, change.cycle, change.before, false);
+        ScanRange(m, at, change.cycle, change.before);
         at = change.cycle;
     }
-    ScanRange(m, at, now, CurrentScannerMode(m), false);
-    PublishFrame(m);
+    ScanRange(m, at, now, CurrentScannerMode(m));
+    PublishScan(m);
 }

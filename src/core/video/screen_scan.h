@@ -1,8 +1,8 @@
 // The screen drawn where the beam is: the scanner draws each byte of the 192 shown lines at the
 // cycle the ][+ shows it (65 cycles a line, 40 of them shown, 262 lines a frame), in the mode
-// and from the memory of that cycle, into the frame being scanned; each finished frame is
-// published to the screen bitmap. Writes to the shown pages and the display switches first
-// bring the beam up to their cycle; a slice end does too.
+// and from the memory of that cycle, into the scan bitmap; at each slice end what it drew is
+// published to the screen bitmap, which so shows every line as the beam last scanned it.
+// Writes to the shown pages and the display switches first bring the beam up to their cycle.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ ScannerMode CurrentScannerMode(const Machine& m);
 // Draws everything the beam shows from where it is to the cycle count `cycles`.
 void ScanTo(Machine& m, int64_t cycles);
 void ScanToNow(Machine& m);
+// Copies what the beam drew since the last time to the screen bitmap.
+void PublishScan(Machine& m);
 // A write to a watched page (one shown in the current mode) is about to land: the beam is
 // brought up to it first.
 [[gnu::noinline]] void ScanBeforeWrite(Machine& m);

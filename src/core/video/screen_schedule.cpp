@@ -10,7 +10,7 @@ namespace {
 void Refresh(Machine& m, bool held) {
     int64_t now = platform::real_time_clock_usecs();
     bool periodic = now - m.video.lastRefreshUs >= RefreshPeriodUs;
-    if (!periodic && m.video.framesPublished == m.video.framesShown) return;
+    if (!periodic && m.video.scansPublished == m.video.scansShown) return;
     ScreenView* view = CurrentScreenView(m);
     // Never waits: a thread that holds the window may be waiting for this one.
     if (view && !view->LockWindow(0)) return;
