@@ -153,8 +153,7 @@ void Emulation::ResumeClock() {
 }
 
 void Emulation::Slice(int64_t until) {
-    RunSlice(m_, until);
-    if (sliceWork_) sliceWork_(m_);
+    RunSlice(m_, until, sliceWork_);
 }
 
 bool Emulation::RunCommands(std::unique_lock<std::mutex>& held) {

@@ -1,6 +1,7 @@
 #include "core/machine/processor_thread.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/machine/cpu.h"
 #include "core/machine/devices.h"
@@ -115,8 +116,10 @@ void Pace(Machine& m, bool unpaced) {
 }
 } // namespace
 
-void RunSlice(Machine& m, int64_t until) {
-    Pace(m, Slice(m, until));
+void RunSlice(Machine& m, int64_t until, const std::function<void(Machine&)>& work) {
+    bool unpaced = Slice(m, until);
+    if (work) work(m);
+    Pace(m, unpaced);
 }
 
 void ResetMachine(Machine& m) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "core/machine/cpu.h"
@@ -63,9 +64,11 @@ constexpr double NativeCyclesPerSecond = 1e6 * NativeRateNumerator / NativeRateD
 int64_t NowUs(const Machine& m);
 bool SliceUnpaced(Machine& m);
 
-// One slice with the devices' work after it, then the pacing's wait; the slice ends early at
-// the cycle count `until` (at the first instruction that reaches it).
-void RunSlice(Machine& m, int64_t until = INT64_MAX);
+// One slice with the devices' work after it, then `work` (the screen refresh: shown before the
+// wait), then the pacing's wait; the slice ends early at the cycle count `until` (at the first
+// instruction that reaches it).
+void RunSlice(Machine& m, int64_t until = INT64_MAX,
+              const std::function<void(Machine&)>& work = {});
 // Sleeps while emulated time is ahead of real time.
 void PaceToRealTime(Machine& m);
 
