@@ -80,16 +80,28 @@ class BeamTest : public VideoTest {
 
 // The frame shows lo-res from the cycle of the switch to graphics to that of the switch back:
 // lines 41-170 whole, line 40 from column 23 and line 171 up to column 22 (131 lines in all).
+// The same when the frame is drawn only when asked for (the runner's screenshot), from the
+// modes of the last frame's cycles.
 TEST_F(BeamTest, TheSplitProgramShowsItsSplitWhereItsCyclesPutIt) {
-    LoadSplitProgram();
-    RunTo(3 * Frame + 100); // three frames finished, the last of them shown
-    for (int line = 0; line < ScreenHeight; line++)
-        for (int column = 0; column < 40; column++) {
-            int64_t cycle = line * 65 + 25 + column;
-            bool lores = cycle >= LoresAt && cycle < LoresAt + HalfFrame;
-            ASSERT_TRUE(lores ? ShowsLores(column, line) : ShowsText(column, line))
-                << "line " << line << " column " << column << (lores ? " lo-res" : " text");
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "drawn when asked" : "drawn by the beam");
+        ResetMachineForTest(m);
+        StartVideo(PatternCharacterRom());
+        m.video.scanOnlyWhenAsked = asked;
+        LoadSplitProgram();
+        RunTo(3 * Frame + 100); // three frames finished, the last of them shown
+        if (asked) {
+            GraphicModeUpdate(m);
+            ScanWholeFrame(m);
         }
+        for (int line = 0; line < ScreenHeight; line++)
+            for (int column = 0; column < 40; column++) {
+                int64_t cycle = line * 65 + 25 + column;
+                bool lores = cycle >= LoresAt && cycle < LoresAt + HalfFrame;
+                ASSERT_TRUE(lores ? ShowsLores(column, line) : ShowsText(column, line))
+                    << "line " << line << " column " << column << (lores ? " lo-res" : " text");
+            }
+    }
 }
 
 // Slices of any length give the same memory and the same screen.

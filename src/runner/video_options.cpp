@@ -37,8 +37,11 @@ int Screenshot(Machine& m, const std::string& path) {
 
 void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
     SetScreenView(m, &screenView);
-    // Only a screenshot shows the screen, and it redraws it whole: the periodic refresh only
-    // needs to keep the flash going, unless the processor is held for a refresh done in full.
+    // Only a screenshot shows the screen, and it draws its frame whole: the beam draws nothing
+    // meanwhile, and the periodic refresh only needs to keep the flash going, unless the
+    // processor is held for a refresh done in full.
+    m.video.scanOnlyWhenAsked = true;
+    WatchShownPages(m);
     driver.AddPeriodicStep([&m, &driver] {
         if (driver.HeldForPeriodicSteps())
             VideoUpdate(m);

@@ -52,6 +52,8 @@ struct Video {
     // each shown line was last drawn in (0: none) and that of the whole line (0: not one);
     // the pages whose writes it must see first.
     int64_t scannedCycles = 0;
+    // Only ScanWholeFrame draws (a program without a window: the runner's screenshots).
+    bool scanOnlyWhenAsked = false;
     uint8_t drawn[ScreenHeight][40] = {};
     uint8_t lineDrawn[ScreenHeight] = {};
     uint8_t watched[256] = {};

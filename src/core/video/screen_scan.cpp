@@ -210,8 +210,9 @@ void ScanTo(Machine& m, int64_t target) {
     Video& v = m.video;
     int64_t at = v.scannedCycles;
     v.scannedCycles = target;
-    // Time went back (a restored session), or nothing shown can change: no drawing.
-    if (!Ready(m) || target <= at || v.quietLines > ScreenHeight) return;
+    // Time went back (a restored session), nothing shown can change, or nobody looks: no
+    // drawing.
+    if (!Ready(m) || target <= at || v.quietLines > ScreenHeight || v.scanOnlyWhenAsked) return;
     // Nothing changed since `at`, else the beam would have been brought there: frames before
     // the last whole one would draw nothing the last does not.
     int64_t lastWhole = target - target % ScannerFrameCycles - ScannerFrameCycles;
@@ -234,7 +235,7 @@ void UnsettleScan(Machine& m) {
 void WatchShownPages(Machine& m) {
     Video& v = m.video;
     std::memset(v.watched, 0, sizeof v.watched);
-    if (!Ready(m)) return;
+    if (!Ready(m) || v.scanOnlyWhenAsked) return;
     bool page2 = v.PageSwitch.load(std::memory_order_relaxed);
     std::memset(v.watched + (page2 ? 0x08 : 0x04), 1, 4);
     if (v.Graph_Text.load(std::memory_order_relaxed) &&
