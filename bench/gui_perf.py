@@ -80,18 +80,20 @@ def one_run(program, firmware, charset, idle_seconds):
         time.sleep(idle_seconds)
         result["idle CPU %"] = 100 * (cpu_seconds(app.pid) - before) / (time.monotonic() - wall)
 
-        # Each digit once on the prompt line, timed from the key press to the painted glyph.
+        # Each digit once on the prompt line, timed from the key press to the painted glyph. The
+        # screen is drawn where the beam is: the waits between keys step through a frame
+        # (16.7 ms) so that the presses meet the beam at every place of it, not always the same.
         x, y = xscreen.find(window(), prompt)
         band = lambda: screen.lit(100, 100 + y, 280, 8)  # noqa: E731
         keys, latencies = Keys(screen), []
-        for digit in "1234567890":
+        for step, digit in enumerate("1234567890"):
             glyph = xscreen.glyph_rows(charset, digit)
             pressed = time.monotonic()
             keys.press(digit)
             if xscreen.wait_for(lambda: xscreen.find(band(), glyph), 2, step=0.0005) is None:
                 raise RuntimeError("key " + digit + " not painted")
             latencies.append((time.monotonic() - pressed) * 1000)
-            time.sleep(0.05)
+            time.sleep(0.05 + step * 0.00167)
         result["key latency ms"] = statistics.median(latencies)
     finally:
         app.kill()

@@ -44,7 +44,7 @@ inline void ExpectSpeakerIgnoresActivity(Machine& m) {
     SpeakLoop(m, 100000);
     for (uint8_t slot : m.speaker.SpkTur)
         ASSERT_EQ(slot, 0);
-    EXPECT_EQ(m.speaker.SpkTps, 0.0f);
+    EXPECT_EQ(m.speaker.SpkTps, 0.0);
     EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0);
 }
 

@@ -63,15 +63,16 @@ TEST(SoundRunner, BellRecordsAToneOfAboutOneKilohertz) {
     EXPECT_NEAR(data.samples.size() / 44100.0, 2.2, 0.05) << "the recording follows emulated time";
 }
 
-// The bell's loop takes 1092 cycles a period, as on the hardware: at the ][+'s clock of 1020 kHz
-// it plays the real machine's 935 Hz, for a tenth of a second.
+// The bell's loop takes 1092 cycles a period, as on the hardware: at the ][+'s own clock of
+// 1,020,484 cycles a second (the default speed) it plays the real machine's 935 Hz, for a tenth
+// of a second.
 TEST(SoundRunner, BellSoundsAtTheRealMachinesPitch) {
     REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
     TempDir temp;
     std::string wav = temp.File("bell.wav");
-    RunResult run = RunRunner(Concat({"--record", wav, "--speed", "1020"},
-                                     Concat(BasicPrompt(rom.substr(0, rom.rfind('/'))),
-                                            {"--type", "PRINT CHR$(7)\\r", "--run", "0.3"})));
+    RunResult run = RunRunner(
+        Concat({"--record", wav}, Concat(BasicPrompt(rom.substr(0, rom.rfind('/'))),
+                                         {"--type", "PRINT CHR$(7)\\r", "--run", "0.3"})));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<Tone> tones = FindTones(ReadAudioFile(wav).samples);
     ASSERT_EQ(tones.size(), 3u);

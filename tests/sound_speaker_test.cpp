@@ -7,6 +7,7 @@
 #include "core/sound/speaker_filters.h"
 #include "sound_fixtures.h"
 #include "test_support.h"
+#include "timed_program.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class SpeakerTest : public MachineTest {
     // A toggle at emulated time t ms since the start of the period being collected.
     void ToggleAt(double ms) {
         m.speaker.SpkTps = 0;
-        m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * m.clock.Speed.load()));
+        m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * CyclesPerMs(m)));
         Speak(m);
         m.cpu.FasCycles = 0;
     }
@@ -27,9 +28,8 @@ class SpeakerTest : public MachineTest {
     // Emits one buffer by running just over a period; returns its ring index.
     int EmitBuffer() {
         int buffer = m.speaker.SpkNBC.load();
-        float before = m.speaker.SpkTps;
-        SpeakLoop(
-            m, static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * m.clock.Speed.load())));
+        double before = m.speaker.SpkTps;
+        SpeakLoop(m, static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * CyclesPerMs(m))));
         EXPECT_EQ(m.speaker.SpkBuf[buffer].load(), 1);
         return buffer;
     }
@@ -55,24 +55,26 @@ class SpeakerTest : public MachineTest {
     }
 };
 
-TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot452) {
+// 2,000 cycles of the ][+ (1,020,484 a second) last 1.959853 ms: eleven slices are 21.56 ms, less
+// than the 23.22 ms period; the twelfth reaches 23.518 ms and leaves 0.298290 ms over. A toggle
+// 500 cycles (0.489963 ms) later is at 0.788253 ms, slot 0.788253 x 8192 / 23.22 = 278.
+TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot278) {
     for (float period : {SpkPerNom, static_cast<float>(SpkPerNom - 0.001)}) {
         ResetSpeakerForTest(m);
         m.speaker.SpkPer = period;
         for (int slice = 1; slice <= 11; slice++)
             SpeakLoop(m, 2000);
-        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0) << "22 ms is less than a period";
+        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0) << "21.56 ms is less than a period";
         m.speaker.SpkPer = SpkPerNom; // the period adapts only when a buffer is emitted
         SpeakLoop(m, 2000);
         EXPECT_EQ(m.speaker.SpkBuf[0].load(), 1);
         EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
-        EXPECT_NEAR(m.speaker.SpkTps, 0.780045, 1e-5);
+        EXPECT_NEAR(m.speaker.SpkTps, 0.298290, 1e-5);
         m.speaker.SpkPer = period;
         m.cpu.FasCycles = 500;
         Speak(m);
         m.cpu.FasCycles = 0;
-        EXPECT_EQ(m.speaker.SpkTur[452], 1) << "period " << period;
-        EXPECT_EQ(452 / 8, 56);
+        EXPECT_EQ(m.speaker.SpkTur[278], 1) << "period " << period;
     }
 }
 
@@ -296,6 +298,30 @@ TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {
     EXPECT_FALSE(m.speaker.Musica.load());
     EXPECT_EQ(m.speaker.Nob.load(), 10 % SpkRing) << "stopping plays what was queued";
     EXPECT_EQ(m.speaker.SpkUnderruns.load(), 0u);
+}
+
+// A program toggling the speaker every 500 cycles plays a period of 1,000 cycles: at the ][+'s
+// 1,020,484 cycles a second (14.31818 MHz x 65 / 912) that is 1,020.5 Hz, where a 1 MHz clock
+// would play 1,000 Hz.
+TEST_F(SpeakerTest, AToneOfKnownCyclesPlaysAtItsPitchForTheRealClock) {
+    TimedProgram p(m, 0x0300);
+    p.Lda(0xC030);
+    p.Delay(500 - 4 - 3);
+    p.Jmp(0x0300);
+    ASSERT_EQ(p.Cycles(), 500);
+    m.cpu.GrPC = 0x0300;
+    m.clock.SimCycles = m.clock.TimCycles = 0;
+    m.clock.Pacing = false;
+    while (m.speaker.SpkBuf[0].load() == 0)
+        RunSlice(m);
+    std::vector<int> levels = Levels(0);
+    std::vector<int> rises; // samples where the level goes up through the middle
+    for (int i = 1; i < SpkSamples; i++)
+        if (levels[i - 1] < 4 && levels[i] >= 4) rises.push_back(i);
+    ASSERT_GE(rises.size(), 20u);
+    double periods = static_cast<double>(rises.size() - 1);
+    double hertz = periods * 44100.0 / (rises.back() - rises.front());
+    EXPECT_NEAR(hertz, 1020.5, 2.0);
 }
 
 } // namespace

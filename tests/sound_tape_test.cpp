@@ -47,7 +47,8 @@ class TapeTest : public MachineTest {
     // The $C060 level while frame `frame` of the file plays (the first buffer starts one
     // buffer length after the opening).
     int LevelAtFrame(double frame) {
-        m.clock.SimCycles = static_cast<int64_t>((frame + 0.5 + BufferFrames()) * 1e6 / m.tape.Fe);
+        m.clock.SimCycles = static_cast<int64_t>((frame + 0.5 + BufferFrames()) *
+                                                 NativeCyclesPerSecond / m.tape.Fe);
         return ReadTape(m);
     }
 
@@ -116,10 +117,10 @@ TEST_F(TapeTest, UnsignedEightBitSilenceIs128) {
 TEST_F(TapeTest, ReadsGiveLowForOneBufferAfterTheOpening) {
     std::string path = ConstantWav("high.wav", 1000, 10000);
     ASSERT_EQ(Open(path), 0);
-    double buffer_us = BufferFrames() * 1e6 / 44100;
-    m.clock.SimCycles = static_cast<int64_t>(buffer_us) - 2;
+    auto buffer_cycles = static_cast<int64_t>(BufferFrames() * NativeCyclesPerSecond / 44100);
+    m.clock.SimCycles = buffer_cycles - 2;
     EXPECT_EQ(ReadTape(m), 0x00);
-    m.clock.SimCycles = static_cast<int64_t>(buffer_us) + 2;
+    m.clock.SimCycles = buffer_cycles + 2;
     EXPECT_EQ(ReadTape(m), 0x80);
 }
 
@@ -153,15 +154,15 @@ TEST_F(TapeTest, LowerFrameRateSpreadsEachFrameOverMoreCycles) {
     ASSERT_EQ(Open(path), 0);
     EXPECT_EQ(m.tape.Fe, 22050.0f);
     EXPECT_NE(trace.find("Fe=22050.000000\n"), std::string::npos);
-    // Frames 10-19 are high: at 22.05 kHz they last 453 cycles.
-    int64_t start = static_cast<int64_t>((10 + BufferFrames()) * 1e6 / 22050);
+    // Frames 10-19 are high: at 22.05 kHz they last 463 cycles of the ][+'s 1,020,484 a second.
+    int64_t start = static_cast<int64_t>((10 + BufferFrames()) * NativeCyclesPerSecond / 22050);
     m.clock.SimCycles = start - 10;
     EXPECT_EQ(ReadTape(m), 0x00);
     m.clock.SimCycles = start + 10;
     EXPECT_EQ(ReadTape(m), 0x80);
-    m.clock.SimCycles = start + 440;
+    m.clock.SimCycles = start + 450;
     EXPECT_EQ(ReadTape(m), 0x80);
-    m.clock.SimCycles = start + 470;
+    m.clock.SimCycles = start + 480;
     EXPECT_EQ(ReadTape(m), 0x00);
 }
 
@@ -220,7 +221,7 @@ void PlayLongBuffer(Machine& m, uint32_t format) {
     m.tape.TapeBufIN = std::make_unique<uint8_t[]>(m.tape.MF.audio.buffer_size);
     for (size_t i = 0; i < m.tape.MF.audio.buffer_size; i += 2)
         m.tape.TapeBufIN[i] = 100;
-    m.tape.Fe = 1e6f; // one frame per cycle
+    m.tape.Fe = static_cast<float>(NativeCyclesPerSecond); // one frame per cycle
     m.tape.TapeMax = 8192;
     m.tape.TapePos = 0;
     m.tape.TapeCycles = m.clock.SimCycles = 0;

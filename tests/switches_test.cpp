@@ -123,30 +123,6 @@ TEST_F(SwitchesTest, ButtonsCarryNoise) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Read TapeGame :8\n");
 }
 
-TEST_F(SwitchesTest, MixedModeMarksWhatItUncovers) {
-    auto marked = [&](int start, int count) {
-        for (int i = 0; i < count; i++)
-            if (!m.RefMem[start + i]) return false;
-        return true;
-    };
-    m.video.Graph_Text = 0;
-    Busr(m, 0xC053);
-    EXPECT_EQ(m.video.All_4Lines.load(), 1);
-    EXPECT_FALSE(marked(0x0650, 40)) << "text mode: no marks";
-    m.video.Graph_Text = 1;
-    m.video.PageSwitch = 0;
-    Busr(m, 0xC053);
-    for (int line : {0x650, 0x6D0, 0x750, 0x7D0})
-        EXPECT_TRUE(marked(line, 40));
-    Busr(m, 0xC052);
-    EXPECT_EQ(m.video.All_4Lines.load(), 0);
-    for (int k = 0; k < 8; k++)
-        for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
-            EXPECT_TRUE(marked(0x2000 + k * 0x400 + line, 40));
-    EXPECT_FALSE(marked(0x2000, 40)) << "rows above 160 stay unmarked";
-    m.video.Graph_Text = 0;
-}
-
 TEST_F(SwitchesTest, ModeSwitchesSetTheirFlags) {
     struct Case {
         uint16_t address;

@@ -14,6 +14,7 @@
 #include "core/video/display_tables.h"
 #include "core/video/graphic.h"
 #include "core/video/screen_refresh.h"
+#include "core/video/screen_scan.h"
 #include "core/video/screen_view.h"
 #include "test_support.h"
 
@@ -67,11 +68,15 @@ class VideoTest : public MachineTest {
         return view.TakeLastCopy();
     }
 
+    // The modes set behind the switches' back, then a refresh that draws the screen in them:
+    // the next refresh shows only what changes after.
     void SetModes(uint8_t graphics, uint8_t mixed, uint8_t page2, uint8_t hires) {
         m.video.Graph_Text = graphics;
         m.video.All_4Lines = mixed;
         m.video.PageSwitch = page2;
         m.video.Lo_HiGraph = hires;
+        WatchShownPages(m);
+        Refresh();
     }
 
     TempDir rom_dir;

@@ -44,12 +44,12 @@ TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
                                         m.video.bbEcran->BytesPerRow() * ScreenHeight);
         Busw(m, c.address, c.code);
         Rect copied = Refresh();
-        EXPECT_EQ(m.RefMem[c.address], 0) << "the mark is consumed";
         if (c.column < 0) {
             EXPECT_EQ(copied, NoCopy);
             EXPECT_EQ(0, std::memcmp(before.data(), m.video.bbEcran->Bits(), before.size()));
             continue;
         }
+        EXPECT_EQ(m.RefMem[c.address], 0) << "the mark is consumed";
         int x = 7 * c.column, y = 8 * c.row;
         EXPECT_EQ(copied, (Rect{x, y, x + 6, y + 7}));
         EXPECT_TRUE(CellShowsGlyph(c.column, c.row, c.code));
@@ -102,14 +102,14 @@ TEST_F(RefreshTest, MixedModeShowsTextRowsTwentyToTwentyThree) {
     }
 }
 
-TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndConsumesTextMarks) {
+TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndKeepsTextMarks) {
     SetModes(1, 1, 0, 1);
     Busw(m, 0x2250, 0x7F); // line 160, under text row 20
     Busw(m, 0x3FD0, 0x7F); // line 191
     Busw(m, 0x0400, 0xC1); // text row 0, under the graphics
     EXPECT_EQ(Refresh(), NoCopy);
-    EXPECT_EQ(Pixel(0, 160), m.video.CoBlack);
-    EXPECT_EQ(m.RefMem[0x0400], 0) << "the text page's marks are cleared in mixed mode";
+    EXPECT_TRUE(CellShowsGlyph(0, 20, m.MEM[0x0650]));
+    EXPECT_EQ(m.RefMem[0x0400], 1) << "the text page's mark waits until its row shows";
     Busr(m, 0xC052); // full screen: uncovers the lines
     EXPECT_EQ(Refresh(), (Rect{0, 160, 279, 191}));
     EXPECT_EQ(Pixel(0, 160), m.video.CoWhite);
@@ -145,8 +145,8 @@ TEST_F(RefreshTest, HiresSpansAndTheirRectangles) {
         for (uint16_t a : c.writes)
             Busw(m, a, 0x55);
         EXPECT_EQ(Refresh(), c.copied);
-        for (uint16_t a : c.writes)
-            if (a < 0x4000) { EXPECT_EQ(m.RefMem[a], 0); }
+        for (uint16_t a : c.writes) // shown bytes: page 1, no hole
+            if (a < 0x4000 && (a & 127) < 120) { EXPECT_EQ(m.RefMem[a], 0); }
     }
 }
 
@@ -158,7 +158,8 @@ TEST_F(RefreshTest, OneUnmarkedByteBetweenMarkedOnesIsRedrawn) {
     } cases[] = {{0x2007, true}, {0x2008, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.second);
-        m.video.bbEcran->FillRect(m.video.bbEcran->Bounds(), m.video.CoBlack);
+        for (platform::Bitmap* screen : {m.video.bbEcran.get(), m.video.bbScan.get()})
+            screen->FillRect(screen->Bounds(), m.video.CoBlack);
         m.MEM[0x2006] = 0x7F; // written behind the bus's back: not marked
         m.MEM[0x2007] = 0x7F;
         Busw(m, 0x2005, 0x00);
@@ -286,13 +287,14 @@ TEST_F(RefreshTest, FlashRedrawsFlashingCodesOfTheShownPageEverySixteenthRefresh
     }
 }
 
-TEST_F(RefreshTest, ModeSwitchesRedrawTheWholePage) {
+// Each switch redraws the lines it changes; an annunciator changes nothing shown.
+TEST_F(RefreshTest, ModeSwitchesRedrawWhatTheyChange) {
     struct Case {
         uint16_t soft_switch;
         Rect copied;
     } cases[] = {
         {0xC050, {0, 0, 279, 191}},   {0xC057, {0, 0, 279, 191}}, {0xC053, {0, 160, 279, 191}},
-        {0xC052, {0, 160, 279, 191}}, {0xC051, {0, 0, 279, 191}}, {0xC05A, {0, 0, 279, 191}},
+        {0xC052, {0, 160, 279, 191}}, {0xC051, {0, 0, 279, 191}}, {0xC05A, NoCopy},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.soft_switch);

@@ -66,6 +66,48 @@ TEST(VideoScanner, AddressSequenceOfTheCounters) {
             << c.what << ": got $" << std::hex << ScannerAddress(c.line, c.cycle, c.mode);
 }
 
+// Cycle counts against the ][+ video timing (Sather, ch. 3 and 5): a frame of 262 lines of 65
+// cycles is 17,030 cycles; a line's horizontal counter is $00, then $40-$7F, shown from $58
+// (cycle 25) as columns 0-39; lines 256-261 (V $0FA-$0FF) fetch as lines 250-255. The address is
+// Sather's sum: S = (13 + H5-H3 + 5 x (V7 V6)) & 15 gives offset 8 S + (H & 7) in a 128-byte
+// group; text adds 128 x V5-V3 to $0400 (and $1000 in horizontal blanking on the ][+).
+struct TimingCase {
+    int64_t cycles;
+    int line, hState; // -1: no shown column
+    int column;
+    ScannerMode mode;
+    uint16_t address;
+};
+const TimingCase TimingCases[] = {
+    {0, 0, 0x00, -1, Text, 0x1468},              // S = 13, offset $68
+    {1, 0, 0x40, -1, Text, 0x1468},              // $40 fetches as $00
+    {25, 0, 0x58, 0, Text, 0x0400},              // S = 16 & 15 = 0
+    {64, 0, 0x7F, 39, Text, 0x0427},             // S = 4, offset $27
+    {65, 1, 0x00, -1, Text, 0x1468},             // line 1, row 0
+    {8 * 65 + 25, 8, 0x58, 0, Text, 0x0480},     // row 1: V3 = 1
+    {64 * 65 + 25, 64, 0x58, 0, Text, 0x0428},   // lines 64-127: S = 5, offset $28
+    {128 * 65 + 25, 128, 0x58, 0, Text, 0x0450}, // lines 128-191: S = 10, offset $50
+    {191 * 65 + 64, 191, 0x7F, 39, Text, 0x07F7},
+    {192 * 65 + 25, 192, 0x58, -1, Text, 0x0478}, // blanking: S = 15, offset $78
+    {256 * 65 + 25, 256, 0x58, -1, Text, 0x07F8}, // as line 250: V5-V3 = 7
+    {17029, 261, 0x7F, -1, Text, 0x079F},         // as line 255: S = 3, offset $1F
+    {17030, 0, 0x00, -1, Text, 0x1468},           // the next frame
+    {100 * 65 + 30, 100, 0x5D, 5, HiRes, 0x2000 + 4 * 1024 + 4 * 128 + 40 + 5},
+    {5 * 17030 + 170 * 65 + 40, 170, 0x67, 15, Mixed, 0x0400 + 5 * 128 + 80 + 15}, // row 21
+};
+
+TEST(VideoScanner, CycleCountsGiveLineColumnAndAddress) {
+    for (const TimingCase& c : TimingCases) {
+        SCOPED_TRACE(c.cycles);
+        ScannerPosition at = ScannerAt(c.cycles);
+        EXPECT_EQ(at.line, c.line);
+        EXPECT_EQ(at.cycle == 0 ? 0 : 0x3F + at.cycle, c.hState);
+        EXPECT_EQ(at.line < 192 && at.cycle >= 25 ? at.cycle - 25 : -1, c.column);
+        EXPECT_EQ(ScannerAddress(at.line, at.cycle, c.mode), c.address)
+            << "got $" << std::hex << ScannerAddress(at.line, at.cycle, c.mode);
+    }
+}
+
 TEST(VideoScanner, EveryShownByteIsFetchedOncePerFrameLine) {
     // Each of the 192 x 40 shown positions of hi-res page 1 fetches a distinct byte, together
     // the whole page but its 8 x 64 unshown holes.

@@ -6,7 +6,7 @@
 #include "core/machine/processor_thread.h"
 
 int64_t MachineDriver::TickCycles() const {
-    return 20 * static_cast<int64_t>(m.clock.Speed.load());
+    return CyclesForMs(m, 20);
 }
 
 // The periodic work of every 20 ms boundary that the last slice crossed.
@@ -34,7 +34,7 @@ void MachineDriver::Stop() {
 }
 
 int64_t MachineDriver::CyclesPerSecond() const {
-    return 1000 * static_cast<int64_t>(m.clock.Speed.load());
+    return CyclesForMs(m, 1000);
 }
 
 void MachineDriver::SetTimeoutSeconds(double seconds) {
@@ -42,7 +42,7 @@ void MachineDriver::SetTimeoutSeconds(double seconds) {
 }
 
 int64_t MachineDriver::TimeoutCycles() const {
-    return timeoutMs * m.clock.Speed.load();
+    return CyclesForMs(m, timeoutMs);
 }
 
 bool MachineDriver::RunFor(int64_t cycles, bool (*stop)(Machine&)) {
@@ -50,22 +50,14 @@ bool MachineDriver::RunFor(int64_t cycles, bool (*stop)(Machine&)) {
     int64_t target = m.clock.SimCycles.load() + cycles;
     if (m.clock.SimCycles.load() >= target) return false;
     auto stopped = [stop](Machine& m) { return stop && stop(m); };
-    if (heldForPeriodicSteps) {
-        // Stopped at every 20 ms boundary, the periodic work done between runs.
-        for (;;) {
-            emulation_.RunUntil(std::min(target, nextTick), stopped);
-            ServePeriodicSteps();
-            if (stopped(m)) return true;
-            if (m.clock.SimCycles.load() >= target) return false;
-        }
-    }
-    emulation_.RunUntil(target, [this, stopped](Machine& m) {
+    // Runs end at every 20 ms boundary, where the periodic work is done, so that it sees the same
+    // machine whatever the slices.
+    for (;;) {
+        emulation_.RunUntil(std::min(target, nextTick), stopped);
         ServePeriodicSteps();
-        return stopped(m);
-    });
-    // A run ended at the target skips the condition: that slice end's periodic work is here.
-    ServePeriodicSteps();
-    return stopped(m);
+        if (stopped(m)) return true;
+        if (m.clock.SimCycles.load() >= target) return false;
+    }
 }
 
 void MachineDriver::AddPeriodicStep(std::function<void()> step) {

@@ -33,16 +33,16 @@ class MachineDriver {
     int64_t TimeoutCycles() const;
 
     // Runs until `cycles` more cycles have passed, or until stop (checked after every slice)
-    // holds; true when stop ended the run. At the first slice end past every 20 ms of emulated
-    // time the periodic steps run. From an action (on the emulation thread).
+    // holds; true when stop ended the run. Slices end at every 20 ms of emulated time, where the
+    // periodic steps run. From an action (on the emulation thread).
     bool RunFor(int64_t cycles, bool (*stop)(Machine&) = nullptr);
 
-    // Registers work done every 20 ms of emulated time at a slice end.
+    // Registers work done every 20 ms of emulated time.
     void AddPeriodicStep(std::function<void()> step);
     // After emulated time jumped (a restored session): the next periodic work is 20 ms from now.
     void RestartPeriodicSteps();
-    // From now on the run stops at every 20 ms boundary and the periodic steps run between
-    // runs: slower, the same screens and files.
+    // From now on the periodic video step redraws the screen in full at every 20 ms boundary:
+    // slower, the same screens and files.
     void HoldForPeriodicSteps();
     bool HeldForPeriodicSteps() const;
 

@@ -8,6 +8,7 @@
 #include "core/platform/png_file.h"
 #include "core/video/graphic.h"
 #include "core/video/screen_refresh.h"
+#include "core/video/screen_scan.h"
 #include "core/video/screen_view.h"
 #include "runner/arguments.h"
 #include "runner/machine_driver.h"
@@ -18,9 +19,12 @@ namespace {
 // No window here: the refresh's copies only leave their rectangle.
 DirtyRectRecorder screenView;
 
+// The last frame's worth of cycles, each in the mode it was scanned in, from the memory of now:
+// what a run that has just written the screen shows.
 int Screenshot(Machine& m, const std::string& path) {
     GraphicModeUpdate(m);
     VideoUpdate(m);
+    ScanWholeFrame(m);
     std::string error =
         platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
     if (error.empty()) return 0;
@@ -33,8 +37,11 @@ int Screenshot(Machine& m, const std::string& path) {
 
 void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
     SetScreenView(m, &screenView);
-    // Only a screenshot shows the screen, and it redraws it whole: the periodic refresh only
-    // needs to keep the flash going, unless the processor is held for a refresh done in full.
+    // Only a screenshot shows the screen, and it draws its frame whole: the beam draws nothing
+    // meanwhile, and the periodic refresh only needs to keep the flash going, unless the
+    // processor is held for a refresh done in full.
+    m.video.scanOnlyWhenAsked = true;
+    WatchShownPages(m);
     driver.AddPeriodicStep([&m, &driver] {
         if (driver.HeldForPeriodicSteps())
             VideoUpdate(m);

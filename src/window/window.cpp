@@ -69,7 +69,7 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
 
     emulation = std::make_unique<Emulation>(m);
     emulation->SetSliceWork(RefreshIfDue);
-    emulation->SetIdleWork(RefreshIfDue, RefreshPeriodUs); // a paused screen still flashes
+    emulation->SetIdleWork(RefreshHeld, RefreshPeriodUs); // a paused screen still flashes
     emulation->Start();
     emulation->SetRunning(true);
 

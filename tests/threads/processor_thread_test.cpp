@@ -39,10 +39,11 @@ class PacingTest : public MachineTest {
     }
 };
 
-TEST_F(PacingTest, SleepsInTwentyMillisecondStepsWhileAhead) {
-    m.clock.TimCycles = 50'000; // 50 ms ahead at 1 MHz
+TEST_F(PacingTest, SleepsOnceForTheWholeLead) {
+    m.clock.TimCycles = 51'024; // 50 ms ahead at 1,020,484 cycles a second, less 0.2 us
     PaceToRealTime(m);
-    EXPECT_EQ(fakeSleeps.load(), 3); // 20, 40, 60 ms >= 50
+    EXPECT_EQ(fakeSleeps.load(), 1);
+    EXPECT_EQ(fakeNowUsecs.load(), 1'000'000'000 + 49'999);
     fakeSleeps = 0;
     PaceToRealTime(m);
     EXPECT_EQ(fakeSleeps.load(), 0) << "behind or level: no sleep";

@@ -22,8 +22,9 @@ class ScreenScheduleTest : public VideoTest {
         m.clock.Pacing = true;
         InitCPU(m);
         m.cpu.GrPC = 0x200;
+        Refresh(); // the screen drawn once: the copies that follow show the program's writes
         emulation.SetSliceWork(RefreshIfDue);
-        emulation.SetIdleWork(RefreshIfDue, RefreshPeriodUs);
+        emulation.SetIdleWork(RefreshHeld, RefreshPeriodUs);
     }
     void TearDown() override {
         emulation.Stop();

@@ -184,14 +184,15 @@ bool IsTrapped(Machine& m) {
 }
 
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
-// Registers and the cycle count stay in locals; FasCycles is published before I/O.
-void CPU(Machine& m) {
+// Registers and the cycle count stay in locals; FasCycles is published before I/O and the
+// writes the beam watches, as the cycle of the access.
+void CPU(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
     uint16_t PC = m.cpu.GrPC;
     int32_t cycles = 0;
     uint16_t ea;
-    uint8_t v;
+    uint8_t v, op = 0;
     m.cpu.FasCycles = 0;
 
 #define ROW(h)                                                                                     \
@@ -227,20 +228,28 @@ void CPU(Machine& m) {
 // writes through Busw.
 #ifdef TARVELIN_FLAT_MEMORY
 // Built so for cpu_step_tests: 64 KiB of plain RAM, no I/O page and no ROM.
+#define READ_AHEAD(a, before) m.MEM[a]
 #define READ(a) m.MEM[a]
 #define WRITE(a, value) (m.MEM[a] = (value))
 #else
-#define READ(a) (IsIOSpace(a) ? (m.cpu.FasCycles = cycles, ReadIOSpace(m, a)) : m.MEM[a])
+// The cycle of an access `before` cycles ahead of the instruction's last one, where it reads or
+// writes its data.
+#define ACCESS_CYCLE(before)                                                                       \
+    (cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
+#define READ_AHEAD(a, before)                                                                      \
+    (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), ReadIOSpace(m, a)) : m.MEM[a])
+#define READ(a) READ_AHEAD(a, 0)
+// Only writes that a device sees publish their cycle: I/O, and the pages the beam watches.
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
-        if ((a) > 0xBFFF) m.cpu.FasCycles = cycles;                                                \
+        if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) m.cpu.FasCycles = ACCESS_CYCLE(0);          \
         Busw(m, a, value);                                                                         \
     } while (0)
 #endif
 // Read-modify-write indexed reads the address before the carry into its high byte first: twice
 // the same address without a page crossing, which a soft switch sees as two reads.
 #define UNCARRIED_READ(index)                                                                      \
-    (void)READ(static_cast<uint16_t>((ea & 0xFF00) | ((ea + (index)) & 0xFF)))
+    (void)READ_AHEAD(static_cast<uint16_t>((ea & 0xFF00) | ((ea + (index)) & 0xFF)), 3)
 #define ABSX_RMW() (ea = FETCH16(), UNCARRIED_READ(X), ea = static_cast<uint16_t>(ea + X))
 #define ABSY_RMW() (ea = FETCH16(), UNCARRIED_READ(Y), ea = static_cast<uint16_t>(ea + Y))
 #define ABSX_RMW_R()                                                                               \
@@ -250,8 +259,8 @@ void CPU(Machine& m) {
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
-    if (cycles >= m.clock.LoopCycles.load(std::memory_order_relaxed)) goto slice_end;              \
-    goto* dispatch[m.MEM[PC++]]
+    if (cycles >= limit) goto slice_end;                                                           \
+    goto* dispatch[op = m.MEM[PC++]]
 #define NEXT(op)                                                                                   \
     cycles += InstrCycles[0x##op];                                                                 \
     DISPATCH()
@@ -362,7 +371,7 @@ void CPU(Machine& m) {
     m.MEM[ea] = v
 #define RMW_ABS(mode, body)                                                                        \
     mode;                                                                                          \
-    v = READ(ea);                                                                                  \
+    v = READ_AHEAD(ea, 2);                                                                         \
     body;                                                                                          \
     WRITE(ea, v)
 // Shifts and rotates abs,X: 7 cycles on the NMOS chip, 6 and a page crossing on the 65C02.
@@ -406,7 +415,7 @@ void CPU(Machine& m) {
         if (taken_) PC = static_cast<uint16_t>(PC + offset_);                                      \
     } while (0)
 
-    goto* dispatch[m.MEM[PC++]];
+    goto* dispatch[op = m.MEM[PC++]];
 
     // One line an opcode, in opcode order.
     // clang-format off
@@ -753,4 +762,8 @@ slice_end:
     m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
                             std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
+}
+
+void CPU(Machine& m) {
+    CPU(m, m.clock.LoopCycles.load(std::memory_order_relaxed));
 }

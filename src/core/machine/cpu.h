@@ -11,8 +11,9 @@ struct Processor {
     uint8_t GrA = 0, GrX = 0, GrY = 0, GrSP = 0xFF, GrP = 0x20;
     uint16_t GrPC = 0;
     std::atomic<uint8_t> CMOS{0}; // 1: a 65C02
-    // Cycles run so far in the slice in progress, published before every I/O access; 0
-    // between slices.
+    // The cycle of the access in progress within the slice, published before every I/O access
+    // and every write to a page the beam watches: an instruction reads or writes its data on its
+    // last cycle (a read-modify-write reads two cycles before); 0 between slices.
     int32_t FasCycles = 0;
     // Opcodes whose invalid-opcode line was printed since the last reset.
     bool invalidTraced[256] = {};
@@ -21,7 +22,9 @@ struct Processor {
 extern const int32_t InstrCycles[256];
 extern const int32_t CmosCycles[256];
 
-// Runs one slice of LoopCycles cycles on the calling thread.
+// Runs one slice on the calling thread: whole instructions until `cycles` cycles have run.
+void CPU(Machine& m, int32_t cycles);
+// A slice of LoopCycles cycles.
 void CPU(Machine& m);
 // The processor reset: registers only, PC from the vector at $FFFC.
 void ResetProcessor(Machine& m);

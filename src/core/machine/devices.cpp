@@ -3,7 +3,7 @@
 #include "core/machine/machine.h"
 
 namespace {
-const MachineDevice* const Devices[] = {&SpeakerDevice, &CassetteDevice, &DiskDevice};
+const MachineDevice* const Devices[] = {&SpeakerDevice, &CassetteDevice, &DiskDevice, &VideoDevice};
 } // namespace
 
 void DevicesAfterSlice(Machine& m, int64_t cycles) {

@@ -18,6 +18,7 @@ struct MachineDevice {
 extern const MachineDevice SpeakerDevice;  // sound/speaker_buffers.cpp
 extern const MachineDevice CassetteDevice; // sound/tape_playback.cpp
 extern const MachineDevice DiskDevice;     // disk/disk.cpp
+extern const MachineDevice VideoDevice;    // video/screen_scan.cpp
 
 // The work of every device after a slice, and at a reset, in the order of the list; then the
 // cards', slot 0 first.

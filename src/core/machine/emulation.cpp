@@ -131,14 +131,14 @@ bool Emulation::RunHere(int64_t cycles, const std::function<bool(Machine&)>& sto
             return true;
         }
         ResumeClock();
-        Slice();
+        Slice(cycles);
     }
     NoteHeld();
     return false;
 }
 
 void Emulation::NoteHeld() {
-    if (!wasHeld_) heldSinceMs_ = NowMs(m_);
+    if (!wasHeld_) heldSinceUs_ = NowUs(m_);
     wasHeld_ = true;
 }
 
@@ -147,14 +147,13 @@ void Emulation::ResumeClock() {
         AnchorStartTime(m_);
     } else if (wasHeld_) {
         // The time held does not count, and a lead the disk accelerator won is kept.
-        m_.clock.StartTime.fetch_add(NowMs(m_) - heldSinceMs_, std::memory_order_relaxed);
+        m_.clock.StartUs.fetch_add(NowUs(m_) - heldSinceUs_, std::memory_order_relaxed);
     }
     wasHeld_ = false;
 }
 
-void Emulation::Slice() {
-    RunSlice(m_);
-    if (sliceWork_) sliceWork_(m_);
+void Emulation::Slice(int64_t until) {
+    RunSlice(m_, until, sliceWork_);
 }
 
 bool Emulation::RunCommands(std::unique_lock<std::mutex>& held) {
@@ -196,7 +195,7 @@ bool Emulation::RunLimitReached() {
 
 void Emulation::Loop() {
     std::unique_lock held(lock_);
-    heldSinceMs_ = NowMs(m_);
+    heldSinceUs_ = NowUs(m_);
     for (;;) {
         ClearMachineWake(m_);
         if (!RunCommands(held)) return;
@@ -212,8 +211,9 @@ void Emulation::Loop() {
             continue;
         }
         ResumeClock();
+        int64_t until = limited_ ? limitCycles_ : INT64_MAX;
         held.unlock();
-        Slice();
+        Slice(until);
         held.lock();
     }
 }

@@ -77,8 +77,8 @@ class Emulation {
     void WaitIdle(std::unique_lock<std::mutex>& held);
     bool RunLimitReached();
     bool RunHere(int64_t cycles, const std::function<bool(Machine&)>& stop);
-    // One slice and the slice work.
-    void Slice();
+    // One slice, ending at the cycle count `until` at the latest, and the slice work.
+    void Slice(int64_t until = INT64_MAX);
     // The pacing clock across a hold: the time held does not count.
     void NoteHeld();
     void ResumeClock();
@@ -101,7 +101,7 @@ class Emulation {
     std::atomic<bool> resumeAnchors_{false}; // the next slice re-anchors the pacing
     // Touched by the emulation thread only.
     bool wasHeld_ = true;
-    int64_t heldSinceMs_ = 0;
+    int64_t heldSinceUs_ = 0;
     uint64_t posted_ = 0, served_ = 0;
     std::thread thread_;
 };

@@ -16,6 +16,7 @@
 #include "core/sound/speaker.h"
 #include "core/sound/tape.h"
 #include "core/video/graphic.h"
+#include "core/video/screen_scan.h"
 
 class Emulation;
 
@@ -62,6 +63,7 @@ inline uint8_t Busr(Machine& m, uint16_t address) {
 }
 
 inline void Busw(Machine& m, uint16_t address, uint8_t value) {
+    if (m.video.watched[address >> 8]) ScanBeforeWrite(m);
     m.RefMem[address] |= 1;
     if (address <= 0xBFFF) {
         m.MEM[address] = value;

@@ -1,11 +1,32 @@
 #include "core/machine/processor_thread.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "core/machine/cpu.h"
 #include "core/machine/devices.h"
 #include "core/machine/machine.h"
 
-int64_t NowMs(const Machine& m) {
-    return m.clock.PacingClockUsecs() / 1000;
+int64_t NowUs(const Machine& m) {
+    return m.clock.PacingClockUsecs();
+}
+
+double CyclesPerMs(const Machine& m) {
+    return m.clock.Speed.load(std::memory_order_relaxed) *
+           static_cast<double>(NativeRateNumerator) / NativeRateDenominator;
+}
+
+int64_t CyclesForMs(const Machine& m, int64_t ms) {
+    __int128 cycles = static_cast<__int128>(ms) * m.clock.Speed.load(std::memory_order_relaxed) *
+                      NativeRateNumerator / NativeRateDenominator;
+    return static_cast<int64_t>(cycles);
+}
+
+int64_t MicrosecondsForCycles(const Machine& m, int64_t cycles) {
+    __int128 us = static_cast<__int128>(cycles) * NativeRateDenominator * 1000 /
+                  (static_cast<__int128>(m.clock.Speed.load(std::memory_order_relaxed)) *
+                   NativeRateNumerator);
+    return static_cast<int64_t>(us);
 }
 
 void SleepUnlessWoken(Machine& m, int64_t microseconds) {
@@ -34,17 +55,16 @@ bool Woken(Machine& m) {
     return m.clock.wakeRequested;
 }
 
-constexpr int64_t CatchUpLimitMs = 500000;
+constexpr int64_t CatchUpLimitUs = 500'000'000;
 
-int64_t EmulatedMs(const Machine& m) {
-    return m.clock.TimCycles.load(std::memory_order_relaxed) /
-           m.clock.Speed.load(std::memory_order_relaxed);
+int64_t EmulatedUs(const Machine& m) {
+    return MicrosecondsForCycles(m, m.clock.TimCycles.load(std::memory_order_relaxed));
 }
 
 } // namespace
 
 void AnchorStartTime(Machine& m) {
-    m.clock.StartTime.store(NowMs(m) - EmulatedMs(m), std::memory_order_relaxed);
+    m.clock.StartUs.store(NowUs(m) - EmulatedUs(m), std::memory_order_relaxed);
 }
 
 void SetSpeed(Machine& m, int32_t speed) {
@@ -55,18 +75,18 @@ void SetSpeed(Machine& m, int32_t speed) {
 }
 
 void PaceToRealTime(Machine& m) {
-    int64_t now = NowMs(m) - m.clock.StartTime.load(std::memory_order_relaxed);
-    int64_t emu = EmulatedMs(m);
-    if (emu - CatchUpLimitMs > now) {
-        m.clock.TimCycles.store(now * m.clock.Speed.load(std::memory_order_relaxed),
-                                std::memory_order_relaxed);
+    int64_t now = NowUs(m) - m.clock.StartUs.load(std::memory_order_relaxed);
+    int64_t emu = EmulatedUs(m);
+    if (emu - CatchUpLimitUs > now) {
+        m.clock.TimCycles.store(CyclesForMs(m, now / 1000), std::memory_order_relaxed);
         return;
     }
-    // A command waiting ends the wait: the next slice's wait makes up for it.
+    // Sleeps for the lead exactly, so that input and output follow within a slice; a command
+    // waiting ends the wait, and the next slice's wait makes up for it.
     while (emu > now && !Woken(m)) {
-        m.clock.PacingSleep(m, 20000);
-        now = NowMs(m) - m.clock.StartTime.load(std::memory_order_relaxed);
-        emu = EmulatedMs(m);
+        m.clock.PacingSleep(m, emu - now);
+        now = NowUs(m) - m.clock.StartUs.load(std::memory_order_relaxed);
+        emu = EmulatedUs(m);
     }
 }
 
@@ -78,9 +98,11 @@ bool SliceUnpaced(Machine& m) {
 
 namespace {
 // The slice and the devices' work after it; whether it ran unpaced.
-bool Slice(Machine& m) {
+bool Slice(Machine& m, int64_t until) {
     int64_t before = m.clock.TimCycles.load(std::memory_order_relaxed);
-    CPU(m);
+    int64_t left = until - m.clock.SimCycles.load(std::memory_order_relaxed);
+    CPU(m, static_cast<int32_t>(
+               std::clamp<int64_t>(left, 1, m.clock.LoopCycles.load(std::memory_order_relaxed))));
     bool unpaced = SliceUnpaced(m);
     if (unpaced) m.clock.TimCycles.store(before, std::memory_order_relaxed);
     DevicesAfterSlice(m, m.clock.TimCycles.load(std::memory_order_relaxed) - before);
@@ -95,8 +117,10 @@ void Pace(Machine& m, bool unpaced) {
 }
 } // namespace
 
-void RunSlice(Machine& m) {
-    Pace(m, Slice(m));
+void RunSlice(Machine& m, int64_t until, const std::function<void(Machine&)>& work) {
+    bool unpaced = Slice(m, until);
+    if (work) work(m);
+    Pace(m, unpaced);
 }
 
 void ResetMachine(Machine& m) {
@@ -108,6 +132,6 @@ void ResetMachine(Machine& m) {
 void InitCPU(Machine& m) {
     m.clock.SimCycles.store(0);
     m.clock.TimCycles.store(0);
-    m.clock.StartTime.store(NowMs(m));
+    m.clock.StartUs.store(NowUs(m));
     ResetMachine(m);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "core/machine/cpu.h"
@@ -15,13 +16,20 @@ struct Machine;
 // Sleeps up to the time given, or until WakeMachine.
 void SleepUnlessWoken(Machine& m, int64_t microseconds);
 
+// The ][+'s own clock: the 14.31818 MHz crystal (315/22 MHz) makes a line of 912 ticks and 65
+// cycles, so 315 / 22 x 65 / 912 MHz = 1,020,484.45 cycles a second. At a speed of S kHz, a ms
+// holds S x NativeRateNumerator / NativeRateDenominator cycles.
+constexpr int64_t NativeRateNumerator = 315 * 65;   // 20475
+constexpr int64_t NativeRateDenominator = 22 * 912; // 20064
+
 // The processor's clock: speed, cycle counters and pacing to real time.
 struct ProcessorClock {
-    std::atomic<int32_t> Speed{1000};      // kHz
+    // kHz as the setting says it: 1000 is the native rate, the others scale from it.
+    std::atomic<int32_t> Speed{1000};
     std::atomic<int32_t> LoopCycles{2000}; // 2 x Speed
     std::atomic<int64_t> SimCycles{0};
     std::atomic<int64_t> TimCycles{0};
-    std::atomic<int64_t> StartTime{0}; // ms
+    std::atomic<int64_t> StartUs{0}; // the pacing clock's time at emulated time 0
 
     // Off: slices run back to back without sleeping.
     std::atomic<bool> Pacing{true};
@@ -46,12 +54,23 @@ struct ProcessorClock {
 void WakeMachine(Machine& m);
 void ClearMachineWake(Machine& m);
 
-// The pacing's clock in ms.
-int64_t NowMs(const Machine& m);
+// Cycles in a ms of emulated time at the set speed (1020.484 at 1000 kHz).
+double CyclesPerMs(const Machine& m);
+// The cycles of `ms` ms, and the microseconds of `cycles`, at the set speed.
+int64_t CyclesForMs(const Machine& m, int64_t ms);
+int64_t MicrosecondsForCycles(const Machine& m, int64_t cycles);
+// Cycles a second at the native rate, whatever the speed (what the cassette is timed by).
+constexpr double NativeCyclesPerSecond = 1e6 * NativeRateNumerator / NativeRateDenominator;
+
+// The pacing's clock in microseconds.
+int64_t NowUs(const Machine& m);
 bool SliceUnpaced(Machine& m);
 
-// One slice with the devices' work after it, then the pacing's wait.
-void RunSlice(Machine& m);
+// One slice with the devices' work after it, then `work` (the screen refresh: shown before the
+// wait), then the pacing's wait; the slice ends early at the cycle count `until` (at the first
+// instruction that reaches it).
+void RunSlice(Machine& m, int64_t until = INT64_MAX,
+              const std::function<void(Machine&)>& work = {});
 // Sleeps while emulated time is ahead of real time.
 void PaceToRealTime(Machine& m);
 
@@ -60,9 +79,9 @@ void InitCPU(Machine& m);
 // The Reset key: the processor's reset and every device's.
 void ResetMachine(Machine& m);
 
-// Sets Speed (out of 1..8000 it becomes 1000) and LoopCycles, and re-anchors StartTime.
+// Sets Speed (out of 1..8000 it becomes 1000) and LoopCycles, and re-anchors StartUs.
 void SetSpeed(Machine& m, int32_t speed);
-// StartTime = now - emulated ms, so that pacing neither bursts nor waits.
+// StartUs = now - emulated time, so that pacing neither bursts nor waits.
 void AnchorStartTime(Machine& m);
 
 int MagicSpeed(int position);

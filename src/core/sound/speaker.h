@@ -33,9 +33,11 @@ struct Speaker {
     std::atomic<uint8_t> SpkBuf[SpkRing] = {};
     std::atomic<int32_t> SpkNBC{0}; // next buffer to compute
     std::atomic<int32_t> Nob{0};    // next buffer to play
-    float SpkTps = 0.0f;            // ms from the period's start to the current slice's start
-    float SpkPer = SpkPerNom;       // ms, the adapted buffer period
-    uint8_t SpkTog = 0;             // the speaker level, 0 or 1
+    // ms from the period's start to the current slice's start (a double, so that slices of any
+    // length add up to the same time)
+    double SpkTps = 0.0;
+    float SpkPer = SpkPerNom; // ms, the adapted buffer period
+    uint8_t SpkTog = 0;       // the speaker level, 0 or 1
 
     // Output filter: 0 none, 1 light, 2 medium, 3 heavy; other values play silence.
     std::atomic<int32_t> SpkFilter{1};

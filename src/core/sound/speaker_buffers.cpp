@@ -46,9 +46,7 @@ const MachineDevice SpeakerDevice = {"speaker", SpeakLoop, nullptr};
 
 void SpeakLoop(Machine& m, int64_t cycles) {
     if (!m.speaker.Musica.load(std::memory_order_relaxed)) return;
-    auto t = static_cast<float>(static_cast<double>(cycles) /
-                                    m.clock.Speed.load(std::memory_order_relaxed) +
-                                m.speaker.SpkTps);
+    double t = static_cast<double>(cycles) / CyclesPerMs(m) + m.speaker.SpkTps;
     m.speaker.SpkTps = t;
     if (t < m.speaker.SpkPer) return;
     m.speaker.SpkTps = t - m.speaker.SpkPer;

@@ -6,9 +6,7 @@
 void Speak(Machine& m) {
     // An unpaced slice emits no sound: its toggles are dropped.
     if (!m.speaker.Musica.load(std::memory_order_relaxed) || SliceUnpaced(m)) return;
-    double t =
-        static_cast<double>(m.cpu.FasCycles) / m.clock.Speed.load(std::memory_order_relaxed) +
-        m.speaker.SpkTps;
+    double t = static_cast<double>(m.cpu.FasCycles) / CyclesPerMs(m) + m.speaker.SpkTps;
     auto slot = static_cast<int64_t>(t * SpkSlots / m.speaker.SpkPer + 0.5) & (2 * SpkSlots - 1);
     m.speaker.SpkTur[slot]++;
 }

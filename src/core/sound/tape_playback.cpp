@@ -106,7 +106,8 @@ int32_t ReadTape(Machine& m) {
     int64_t now = CurrentCycles(m);
     int64_t elapsed = now - m.tape.TapeCycles;
     m.tape.TapeCycles = now;
-    m.tape.TapePos = static_cast<float>(elapsed * (m.tape.Fe / 1000000.0) + m.tape.TapePos);
+    m.tape.TapePos =
+        static_cast<float>(elapsed * (m.tape.Fe / NativeCyclesPerSecond) + m.tape.TapePos);
     while (m.tape.TapePos >= m.tape.TapeMax) {
         int64_t frames = 0;
         if (m.tape.bmtIN->ReadFrames(m.tape.TapeBufIN.get(), &frames) != 0) frames = 0;

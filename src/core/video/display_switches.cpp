@@ -4,13 +4,7 @@
 #include "core/machine/machine.h"
 #include "core/machine/switches.h"
 #include "core/video/graphic.h"
-
-namespace {
-void MarkRange(Machine& m, int start, int count) {
-    for (int i = 0; i < count; i++)
-        m.RefMem[start + i] = 1;
-}
-} // namespace
+#include "core/video/screen_scan.h"
 
 // The byte on the bus was fetched in the first half of the cycle, before the switch.
 uint8_t IORdGraphic(Machine& m, uint8_t low) {
@@ -22,32 +16,23 @@ void IOWrGraphic(Machine& m, uint8_t low, uint8_t) {
     IOGraphic(m, low);
 }
 
+// The beam has shown everything before the switch in the old mode.
 void IOGraphic(Machine& m, uint8_t low) {
+    ScanToNow(m);
+    ScannerMode before = CurrentScannerMode(m);
     switch (low & 0x0F) {
     case 0x0: m.video.Graph_Text = 1; break;
     case 0x1: m.video.Graph_Text = 0; break;
-    case 0x2:
-        m.video.All_4Lines = 0;
-        if (m.video.Graph_Text) { // uncover the hi-res lines of rows 160-191
-            int base = m.video.PageSwitch ? 0x4000 : 0x2000;
-            for (int k = 0; k < 8; k++)
-                for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
-                    MarkRange(m, base + k * 0x400 + line, 40);
-        }
-        return;
-    case 0x3:
-        m.video.All_4Lines = 1;
-        if (m.video.Graph_Text) { // uncover text rows 20-23
-            int base = m.video.PageSwitch ? 0x0800 : 0x0400;
-            for (int line : {0x250, 0x2D0, 0x350, 0x3D0})
-                MarkRange(m, base + line, 40);
-        }
-        return;
+    case 0x2: m.video.All_4Lines = 0; break;
+    case 0x3: m.video.All_4Lines = 1; break;
     case 0x4: m.video.PageSwitch = 0; break;
     case 0x5: m.video.PageSwitch = 1; break;
     case 0x6: m.video.Lo_HiGraph = 0; break;
     case 0x7: m.video.Lo_HiGraph = 1; break;
-    default: break; // annunciators are not modelled
+    default: return; // annunciators are not modelled
     }
-    GraphicModeUpdate(m);
+    if (CurrentScannerMode(m) == before) return;
+    NoteModeChange(m, before);
+    UnsettleScan(m);
+    WatchShownPages(m);
 }

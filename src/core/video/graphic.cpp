@@ -7,15 +7,7 @@
 #include "core/machine/machine.h"
 #include "core/video/character_generator.h"
 #include "core/video/display_tables.h"
-
-namespace {
-
-void MarkDisplayedPages(Machine& m) {
-    bool page2 = m.video.PageSwitch.load(std::memory_order_relaxed);
-    std::memset(m.RefMem + (page2 ? 0x0800 : 0x0400), 1, 0x400);
-    std::memset(m.RefMem + (page2 ? 0x4000 : 0x2000), 1, 0x2000);
-}
-} // namespace
+#include "core/video/screen_scan.h"
 
 platform::RomFile InitGraphic(Machine& m) {
     m.video.Graph_Text = 0;
@@ -26,10 +18,17 @@ platform::RomFile InitGraphic(Machine& m) {
     m.video.bbEcran =
         std::make_unique<platform::Bitmap>(platform::Rect{0, 0, ScreenWidth, ScreenHeight});
     m.video.bbEcran->FillRect(m.video.bbEcran->Bounds(), m.video.CoBlack);
+    m.video.bbScan =
+        std::make_unique<platform::Bitmap>(platform::Rect{0, 0, ScreenWidth, ScreenHeight});
+    m.video.bbScan->FillRect(m.video.bbScan->Bounds(), m.video.CoBlack);
     m.video.bbChar = std::make_unique<platform::Bitmap>(
         platform::Rect{0, 0, GlyphBitmapWidth - 1, GlyphRows - 1});
     platform::RomFile characters = LoadCharacterRom(m);
     InitDisplay(m);
+    m.video.scannedCycles = m.video.refreshedCycles = CurrentCycles(m);
+    m.video.scanArea = m.video.publishedArea = {0, 0, -1, -1};
+    ForgetDrawn(m);
+    WatchShownPages(m);
     return characters;
 }
 
@@ -42,16 +41,22 @@ void InitDisplay(Machine& m) {
 
 void ClearGraphic(Machine& m) {
     m.video.bbEcran.reset();
+    m.video.bbScan.reset();
     m.video.bbChar.reset();
+    WatchShownPages(m);
 }
 
 void GraphicModeUpdate(Machine& m) {
-    if (OnMachineThread(m))
-        MarkDisplayedPages(m);
-    else // the marks belong to the emulation thread: the refresh sets them
+    if (OnMachineThread(m)) {
+        ForgetDrawn(m);
+        WatchShownPages(m);
+    } else { // the scanner belongs to the emulation thread: the refresh does it
         m.video.wholePagesRequested.store(true);
+    }
 }
 
 void MarkRequestedPages(Machine& m) {
-    if (m.video.wholePagesRequested.exchange(false)) MarkDisplayedPages(m);
+    if (!m.video.wholePagesRequested.exchange(false)) return;
+    ForgetDrawn(m);
+    WatchShownPages(m);
 }

@@ -7,6 +7,7 @@
 
 #include "core/platform/bitmap.h"
 #include "core/platform/places.h"
+#include "core/video/video_scanner.h"
 
 struct Machine;
 class ScreenView;
@@ -26,9 +27,12 @@ struct Video {
     // 4 "Color" (default), 5 "Color modified"; above 5 acts as 4, below 0 as 0.
     std::atomic<int32_t> DisplayModel{4};
 
-    // The emulated screen, bounds (0, 0)-(280, 192): x 0..279 and y 0..191 are shown. Its lock
-    // is held by every refresh and by InitDisplay.
+    // The emulated screen, bounds (0, 0)-(280, 192): x 0..279 and y 0..191 are shown, each line
+    // as the beam last scanned it. Its lock is held by every refresh, by the publishing of the
+    // scan and by InitDisplay.
     std::unique_ptr<platform::Bitmap> bbEcran;
+    // What the beam draws (video/screen_scan.h), with the same bounds.
+    std::unique_ptr<platform::Bitmap> bbScan;
     // The glyph bitmap, 2048 x 8 (see character_generator.h).
     std::unique_ptr<platform::Bitmap> bbChar;
 
@@ -41,9 +45,34 @@ struct Video {
     std::atomic<int32_t> ZoomLev{0};   // index into ZoomTab
     std::atomic<int32_t> ZoomScale{1}; // ZoomTab[ZoomLev]
 
-    // The area drawn by the current refresh, inclusive; empty while a minimum exceeds its
+    // The area copied by the current refresh, inclusive; empty while a minimum exceeds its
     // maximum.
     int32_t Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0;
+    // The scanner: the beam has drawn every cycle before scannedCycles; the layout each byte of
+    // each shown line was last drawn in (0: none) and that of the whole line (0: not one);
+    // the pages whose writes it must see first.
+    int64_t scannedCycles = 0;
+    // Only ScanWholeFrame draws (a program without a window: the runner's screenshots).
+    bool scanOnlyWhenAsked = false;
+    uint8_t drawn[ScreenHeight][40] = {};
+    uint8_t lineDrawn[ScreenHeight] = {};
+    uint8_t watched[256] = {};
+    // Lines ended with nothing to draw since the last drawing or change; past a frame's worth,
+    // the screen is settled and the beam moves without looking.
+    int32_t quietLines = 0;
+    // The area drawn since the last publishing, and that published and not yet copied to the
+    // view; publishings with a change.
+    platform::Rect scanArea{0, 0, -1, -1}, publishedArea{0, 0, -1, -1};
+    uint64_t scansPublished = 0, scansShown = 0;
+    // The last mode changes: the cycle of each and the mode before it.
+    struct ModeChange {
+        int64_t cycle;
+        ScannerMode before;
+    };
+    ModeChange modeChanges[64] = {};
+    uint64_t modeChangeCount = 0;
+    // The cycle count at the last refresh: a refresh at the same count finds the machine held.
+    int64_t refreshedCycles = 0;
     // Refreshes since the flashing glyphs last changed phase; they change every BlinkMax.
     int32_t BlinkDelay = 0;
     // Whole pages asked to be redrawn from another thread (GraphicModeUpdate).
@@ -62,9 +91,9 @@ void InitDisplay(Machine& m);
 // Frees the bitmaps.
 void ClearGraphic(Machine& m);
 
-// Marks the whole current text page and the whole current hi-res page for the next refresh.
-// Called from another thread while the processor thread exists, it leaves the marking to the
-// next refresh, which runs with the processor thread suspended.
+// Has the beam draw every byte again as it next passes (the modes or the colours changed
+// behind its back). Called from another thread while the emulation thread runs, it leaves
+// that to the next refresh, which runs on the emulation thread.
 void GraphicModeUpdate(Machine& m);
-// The refresh's part of that: sets the marks asked for from other threads.
+// The refresh's part of that: does what was asked from other threads.
 void MarkRequestedPages(Machine& m);

@@ -1,36 +1,14 @@
-// One refresh: flash, the displayed page's marked bytes, the copy of the changed area.
 #include "core/video/screen_refresh.h"
 
-#include <cstring>
-
-#include "core/machine/bus.h"
 #include "core/machine/machine.h"
 #include "core/video/character_generator.h"
-#include "core/video/display_tables.h"
 #include "core/video/graphic.h"
-#include "core/video/page_marks.h"
+#include "core/video/screen_scan.h"
 #include "core/video/screen_view.h"
 
 namespace {
 
 constexpr int TextPageSize = 0x400;
-constexpr int HiresPageSize = 0x2000;
-// Text rows 20-23 within a text page.
-constexpr int MixedTextRows[4] = {0x250, 0x2D0, 0x350, 0x3D0};
-
-// Every BlinkMax refreshes the flashing codes $40-$7F of the text page change phase.
-void Flash(Machine& m, int text) {
-    if (!CountFlash(m)) return;
-    for (int i = 0; i < TextPageSize; i++)
-        if ((m.MEM[text + i] & 0xC0) == 0x40) m.RefMem[text + i] = 1;
-}
-
-void RedrawMarkedText(Machine& m, int text) {
-    const uint8_t* marks = m.RefMem + text;
-    for (int i = NextMark(marks, 0, TextPageSize); i < TextPageSize;
-         i = NextMark(marks, i + 1, TextPageSize))
-        TextUpdate(m, static_cast<uint16_t>(text + i));
-}
 
 void CopyToScreenView(Machine& m) {
     ScreenView* view = CurrentScreenView(m);
@@ -41,43 +19,51 @@ void CopyToScreenView(Machine& m) {
         {z * m.video.Xmin, z * m.video.Ymin, z * m.video.Xmax + z - 1, z * m.video.Ymax + z - 1});
 }
 
+void Refresh(Machine& m, bool flash, bool held) {
+    if (!m.video.bbEcran || !m.video.bbChar) return;
+    m.video.bbEcran->Lock();
+    MarkRequestedPages(m);
+    if (flash) CountFlash(m);
+    UnsettleScan(m);
+    int64_t now = CurrentCycles(m);
+    if (held || now == m.video.refreshedCycles)
+        ScanWholeFrame(m);
+    else
+        ScanTo(m, now);
+    PublishScan(m);
+    m.video.refreshedCycles = now;
+    m.video.scansShown = m.video.scansPublished;
+    platform::Rect area = m.video.publishedArea;
+    m.video.publishedArea = {0, 0, -1, -1};
+    m.video.Xmin = area.IsValid() ? area.left : ScreenWidth - 1;
+    m.video.Xmax = area.IsValid() ? area.right : 0;
+    m.video.Ymin = area.IsValid() ? area.top : ScreenHeight - 1;
+    m.video.Ymax = area.IsValid() ? area.bottom : 0;
+    CopyToScreenView(m);
+    m.video.bbEcran->Unlock();
+}
+
 } // namespace
 
 bool CountFlash(Machine& m) {
     if (++m.video.BlinkDelay != BlinkMax) return false;
     m.video.BlinkDelay = 0;
     InvertFlashingGlyphs(m);
+    int text = m.video.PageSwitch.load(std::memory_order_relaxed) ? 0x0800 : 0x0400;
+    for (int i = 0; i < TextPageSize; i++)
+        if ((m.MEM[text + i] & 0xC0) == 0x40) m.RefMem[text + i] |= 1;
+    UnsettleScan(m);
     return true;
 }
 
 void VideoUpdate(Machine& m) {
-    if (!m.video.bbEcran || !m.video.bbChar) return;
-    m.video.bbEcran->Lock();
-    MarkRequestedPages(m);
+    Refresh(m, true, false);
+}
 
-    bool page2 = m.video.PageSwitch.load(std::memory_order_relaxed);
-    int text = page2 ? 0x0800 : 0x0400;
-    Flash(m, text);
-    m.video.Xmin = ScreenWidth - 1;
-    m.video.Xmax = 0;
-    m.video.Ymin = ScreenHeight - 1;
-    m.video.Ymax = 0;
-    if (m.video.Graph_Text.load(std::memory_order_relaxed) &&
-        m.video.Lo_HiGraph.load(std::memory_order_relaxed)) {
-        int hires = page2 ? 0x4000 : 0x2000;
-        GraphUpdate(m, m.RefMem + hires, hires);
-        std::memset(m.RefMem + hires, 0, HiresPageSize);
-        if (m.video.All_4Lines.load(std::memory_order_relaxed)) {
-            for (int row : MixedTextRows)
-                for (int i = row; i < row + 40; i++)
-                    if (m.RefMem[text + i]) TextUpdate(m, static_cast<uint16_t>(text + i));
-            std::memset(m.RefMem + text, 0, TextPageSize);
-        }
-    } else {
-        RedrawMarkedText(m, text);
-        std::memset(m.RefMem + text, 0, TextPageSize);
-    }
-    CopyToScreenView(m);
+void HeldVideoUpdate(Machine& m) {
+    Refresh(m, true, true);
+}
 
-    m.video.bbEcran->Unlock();
+void ShowFinishedFrames(Machine& m) {
+    Refresh(m, false, false);
 }

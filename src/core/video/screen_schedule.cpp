@@ -5,17 +5,31 @@
 #include "core/video/screen_refresh.h"
 #include "core/video/screen_view.h"
 
-void RefreshIfDue(Machine& m) {
+namespace {
+
+void Refresh(Machine& m, bool held) {
     int64_t now = platform::real_time_clock_usecs();
-    if (now - m.video.lastRefreshUs < RefreshPeriodUs) return;
+    bool periodic = now - m.video.lastRefreshUs >= RefreshPeriodUs;
+    if (!periodic && m.video.scansPublished == m.video.scansShown) return;
     ScreenView* view = CurrentScreenView(m);
-    if (!view) {
+    // Never waits: a thread that holds the window may be waiting for this one.
+    if (view && !view->LockWindow(0)) return;
+    if (held)
+        HeldVideoUpdate(m);
+    else if (periodic)
         VideoUpdate(m);
-    } else {
-        // Never waits: a thread that holds the window may be waiting for this one.
-        if (!view->LockWindow(0)) return;
-        VideoUpdate(m);
-        view->UnlockWindow();
-    }
-    m.video.lastRefreshUs = now;
+    else
+        ShowFinishedFrames(m);
+    if (view) view->UnlockWindow();
+    if (periodic) m.video.lastRefreshUs = now;
+}
+
+} // namespace
+
+void RefreshIfDue(Machine& m) {
+    Refresh(m, false);
+}
+
+void RefreshHeld(Machine& m) {
+    Refresh(m, true);
 }

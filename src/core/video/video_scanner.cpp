@@ -4,6 +4,7 @@
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
 #include "core/video/graphic.h"
+#include "core/video/screen_scan.h"
 
 uint16_t ScannerAddress(int line, int cycle, ScannerMode mode) {
     // The horizontal counter rests at $00 for one cycle, then counts $40-$7F (shown from $58);
@@ -25,12 +26,12 @@ uint16_t ScannerAddress(int line, int cycle, ScannerMode mode) {
     return static_cast<uint16_t>(address);
 }
 
+ScannerPosition ScannerAt(int64_t cycles) {
+    auto frameCycle = static_cast<int>(cycles % ScannerFrameCycles);
+    return {frameCycle / ScannerLineCycles, frameCycle % ScannerLineCycles};
+}
+
 uint8_t FloatingBus(Machine& m) {
-    int64_t frameCycle = CurrentCycles(m) % ScannerFrameCycles;
-    ScannerMode mode{m.video.Graph_Text.load(std::memory_order_relaxed) != 0,
-                     m.video.All_4Lines.load(std::memory_order_relaxed) != 0,
-                     m.video.PageSwitch.load(std::memory_order_relaxed) != 0,
-                     m.video.Lo_HiGraph.load(std::memory_order_relaxed) != 0};
-    return m.MEM[ScannerAddress(static_cast<int>(frameCycle / ScannerLineCycles),
-                                static_cast<int>(frameCycle % ScannerLineCycles), mode)];
+    ScannerPosition at = ScannerAt(CurrentCycles(m));
+    return m.MEM[ScannerAddress(at.line, at.cycle, CurrentScannerMode(m))];
 }

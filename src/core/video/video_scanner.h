@@ -11,7 +11,15 @@ constexpr int64_t ScannerFrameCycles = int64_t{ScannerLineCycles} * ScannerFrame
 
 struct ScannerMode {
     bool graphics, mixed, page2, hires;
+    bool operator==(const ScannerMode&) const = default;
 };
+
+// Where the beam is at a cycle count: line 0..261 of the frame and cycle 0..64 of the line (the
+// horizontal counter's state is $00 at cycle 0, then $3F + cycle).
+struct ScannerPosition {
+    int line, cycle;
+};
+ScannerPosition ScannerAt(int64_t cycles);
 
 // The address fetched on line `line` (0..261, 0..191 shown) at cycle `cycle` of the line
 // (0..64, 25..64 shown) in that mode, as the ][+ counters generate it.
