@@ -130,9 +130,17 @@ TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromThei
         RunSlice(m);
         m.clock.FullSpeed = false;
         unpaced = false;
-        RunSlice(m); // 2 ms ahead of the time pacing went on from
-        EXPECT_EQ(fakeSleeps, 1) << "one step, no wait for the 200 ms won and no catch-up burst";
-        EXPECT_EQ(m.clock.TimCycles.load(), 2001);
+        // Pacing goes on from there: it sleeps once the lead is worth a sleep (8 ms), neither
+        // waiting for the 200 ms won nor bursting to catch up.
+        int slices = 0;
+        while (fakeSleeps == 0 && slices < 20) {
+            RunSlice(m);
+            slices++;
+        }
+        EXPECT_EQ(fakeSleeps, 1);
+        // At 1,020,484 cycles a second 4 slices of 2001 cycles are 7.84 ms, 5 are 9.8 ms.
+        EXPECT_EQ(slices, 5);
+        EXPECT_EQ(m.clock.TimCycles.load(), 5 * 2001);
     }
 }
 

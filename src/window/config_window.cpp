@@ -264,10 +264,11 @@ void VideoConfigView::VideoDisplay(bool apply) {
     for (const ModelItem& entry : items)
         entry.item->setChecked(model == entry.model);
     DisplayField->setText(model >= 0 && model <= 5 ? labels[model] : labels[0]);
-    if (apply) {
-        InitDisplay(m);
-        GraphicModeUpdate(m);
-    }
+    if (apply) // the colours the scan draws with change between two slices
+        ChangeMachine(m, [](Machine& m) {
+            InitDisplay(m);
+            GraphicModeUpdate(m);
+        });
 }
 
 DiskConfigView::DiskConfigView(ConfigWindow* window) : m(window->m) {

@@ -47,6 +47,9 @@ TEST_F(PacingTest, SleepsOnceForTheWholeLead) {
     fakeSleeps = 0;
     PaceToRealTime(m);
     EXPECT_EQ(fakeSleeps.load(), 0) << "behind or level: no sleep";
+    m.clock.TimCycles += 5'102; // 5 ms ahead
+    PaceToRealTime(m);
+    EXPECT_EQ(fakeSleeps.load(), 0) << "a lead under 8 ms is not worth a wake-up";
 }
 
 TEST_F(PacingTest, CatchUpLimitSnapsBackWithoutSleeping) {

@@ -65,9 +65,11 @@ TEST_F(ScreenScheduleTest, AModeChangeFromAnotherThreadIsDrawnWholeByTheEmulatio
     emulation.Start();
     emulation.SetRunning(true);
     for (int i = 0; i < 60; i++) {
-        m.video.DisplayModel = i % 6;
-        InitDisplay(m);
-        GraphicModeUpdate(m);
+        ChangeMachine(m, [i](Machine& m) { // the colours change between two slices
+            m.video.DisplayModel = i % 6;
+            InitDisplay(m);
+        });
+        GraphicModeUpdate(m); // a request from this thread
         platform::snooze(1000);
     }
     emulation.SetRunning(false);

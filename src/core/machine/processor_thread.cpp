@@ -74,6 +74,10 @@ void SetSpeed(Machine& m, int32_t speed) {
     AnchorStartTime(m);
 }
 
+namespace {
+constexpr int64_t MinSleepUs = 8000;
+} // namespace
+
 void PaceToRealTime(Machine& m) {
     int64_t now = NowUs(m) - m.clock.StartUs.load(std::memory_order_relaxed);
     int64_t emu = EmulatedUs(m);
@@ -81,8 +85,10 @@ void PaceToRealTime(Machine& m) {
         m.clock.TimCycles.store(CyclesForMs(m, now / 1000), std::memory_order_relaxed);
         return;
     }
-    // Sleeps for the lead exactly, so that input and output follow within a slice; a command
-    // waiting ends the wait, and the next slice's wait makes up for it.
+    // Slices run on until the lead is worth a sleep (fewer wake-ups while idle), then it sleeps
+    // for the lead exactly; a command waiting ends the wait (a key is taken at once), and the
+    // next slice's wait makes up for it.
+    if (emu - now < MinSleepUs) return;
     while (emu > now && !Woken(m)) {
         m.clock.PacingSleep(m, emu - now);
         now = NowUs(m) - m.clock.StartUs.load(std::memory_order_relaxed);
