@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const OptionSpec option = [&m] {
         std::vector<OptionSpec> all;
         AddMachineOptions(m, driver, all);
-        for (const OptionSpec& spec : all)
-            if (std::string(spec.name) == "--memory-image") return spec;
+        for (const OptionSpec& candidate : all)
+            if (std::string(candidate.name) == "--memory-image") return candidate;
         std::abort();
     }();
     if (size < 1) return 0;
