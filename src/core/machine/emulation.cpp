@@ -123,18 +123,23 @@ bool Emulation::RunUntil(int64_t cycles, std::function<bool(Machine&)> stop) {
 }
 
 // A command that runs the machine: the slices run inside it, commands posted meanwhile wait.
+namespace {
+// Where a run to `cycles` or to `stop` stands: on, at its cycle count, or stopped by `stop`.
+enum class RunEnd { NotYet, AtCycles, ByCondition };
+RunEnd RunEndOf(Machine& m, int64_t cycles, const std::function<bool(Machine&)>& stop) {
+    if (m.clock.SimCycles.load(std::memory_order_relaxed) >= cycles) return RunEnd::AtCycles;
+    return stop && stop(m) ? RunEnd::ByCondition : RunEnd::NotYet;
+}
+} // namespace
+
 bool Emulation::RunHere(int64_t cycles, const std::function<bool(Machine&)>& stop) {
-    for (;;) {
-        if (m_.clock.SimCycles.load(std::memory_order_relaxed) >= cycles) break;
-        if (stop && stop(m_)) {
-            NoteHeld();
-            return true;
-        }
+    RunEnd end;
+    while ((end = RunEndOf(m_, cycles, stop)) == RunEnd::NotYet) {
         ResumeClock();
         Slice(cycles);
     }
     NoteHeld();
-    return false;
+    return end == RunEnd::ByCondition;
 }
 
 void Emulation::NoteHeld() {
@@ -185,12 +190,9 @@ void Emulation::WaitIdle(std::unique_lock<std::mutex>& held) {
 }
 
 bool Emulation::RunLimitReached() {
-    if (m_.clock.SimCycles.load(std::memory_order_relaxed) >= limitCycles_) return true;
-    if (limitStop_ && limitStop_(m_)) {
-        stoppedByCondition_ = true;
-        return true;
-    }
-    return false;
+    RunEnd end = RunEndOf(m_, limitCycles_, limitStop_);
+    if (end == RunEnd::ByCondition) stoppedByCondition_ = true;
+    return end != RunEnd::NotYet;
 }
 
 void Emulation::Loop() {
