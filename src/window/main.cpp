@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program
 
     auto* application = new VoskApplication(m);
-    for (int level = 0; level < line.zoom_level; level++)
-        application->Window()->miZoomIn->trigger();
+    if (line.zoom_level >= 0) application->Window()->StartAtZoom(line.zoom_level);
     if (!line.drive1.empty()) application->PostDisks(1, line.drive1);
     if (!line.drive2.empty()) application->PostDisks(2, line.drive2);
     QuitSignals quitOnSignals([application] { application->Window()->Quit(); });

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 #include "cards/disk_ii/disk.h"
@@ -22,6 +23,7 @@
 #include "window/qt_bitmap.h"
 #include "window/qt_keys.h"
 #include "window/window.h"
+#include "window/window_geometry.h"
 
 VoskView::VoskView(Machine& m, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), m(m) {
@@ -41,6 +43,13 @@ VoskView::~VoskView() {
 int VoskView::DevicePixelScale() const {
     int scale = static_cast<int>(std::lround(m.video.ZoomScale.load() * devicePixelRatioF()));
     return scale < 1 ? 1 : scale;
+}
+
+QRect VoskView::Picture() const {
+    qreal ratio = devicePixelRatioF();
+    QSize device(static_cast<int>(std::lround(width() * ratio)),
+                 static_cast<int>(std::lround(height() * ratio)));
+    return PictureInView(device, DevicePixelScale());
 }
 
 bool VoskView::event(QEvent* event) {
@@ -73,8 +82,11 @@ void VoskView::ShowPendingArea() {
         std::swap(area, pending_);
     }
     // Emulated pixels to the view's coordinates, rounded outward.
-    qreal scale = DevicePixelScale() / devicePixelRatioF();
-    update(QRectF(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale)
+    qreal ratio = devicePixelRatioF();
+    qreal scale = DevicePixelScale() / ratio;
+    QPointF origin = QPointF(Picture().topLeft()) / ratio;
+    update(QRectF(origin.x() + area.x() * scale, origin.y() + area.y() * scale,
+                  area.width() * scale, area.height() * scale)
                .toAlignedRect());
 }
 
@@ -86,24 +98,24 @@ void VoskView::paintEvent(QPaintEvent* event) {
     QRect exposed =
         QRectF(QRectF(event->rect()).topLeft() * ratio, QRectF(event->rect()).size() * ratio)
             .toAlignedRect();
-    QRect shown(0, 0, ScreenWidth * scale, ScreenHeight * scale);
+    QRect shown = Picture(); // centred on black
     if (!m.video.bbEcran) {
         painter.fillRect(exposed, Qt::black);
         return;
     }
     WindowLock lock;
-    QRect inside = exposed.intersected(shown);
+    QRect inside = exposed.intersected(shown).translated(-shown.topLeft());
     if (inside.isValid()) {
         int left = inside.left() / scale, top = inside.top() / scale;
         int right = inside.right() / scale, bottom = inside.bottom() / scale;
         QRect source(left, top, right - left + 1, bottom - top + 1);
         m.video.bbEcran->Lock();
-        painter.drawImage(
-            QRect(left * scale, top * scale, source.width() * scale, source.height() * scale),
-            platform::ImageOfBitmap(*m.video.bbEcran), source);
+        painter.drawImage(QRect(shown.left() + left * scale, shown.top() + top * scale,
+                                source.width() * scale, source.height() * scale),
+                          platform::ImageOfBitmap(*m.video.bbEcran), source);
         m.video.bbEcran->Unlock();
     }
-    // Beyond the whole emulated pixels of a fractional device ratio: black.
+    // Around the picture: black.
     QRegion outside = QRegion(exposed).subtracted(shown);
     for (const QRect& part : outside)
         painter.fillRect(part, Qt::black);
@@ -143,11 +155,18 @@ void VoskView::Pulse() {
     if (m.game.JoyMode.load() && bJoy) PollJoystick(m, *bJoy);
 }
 
-void VoskView::SetMouse(QPointF point, Qt::MouseButtons buttons) {
+QPoint VoskView::EmulatedPixel(QPointF point) const {
     qreal ratio = devicePixelRatioF();
     int scale = DevicePixelScale();
-    m.game.mouseX.store(static_cast<int32_t>(point.x() * ratio) / scale);
-    m.game.mouseY.store(static_cast<int32_t>(point.y() * ratio) / scale);
+    QPoint origin = Picture().topLeft();
+    return {static_cast<int>(std::floor((point.x() * ratio - origin.x()) / scale)),
+            static_cast<int>(std::floor((point.y() * ratio - origin.y()) / scale))};
+}
+
+void VoskView::SetMouse(QPointF point, Qt::MouseButtons buttons) {
+    QPoint pixel = EmulatedPixel(point);
+    m.game.mouseX.store(std::clamp(pixel.x(), 0, ScreenWidth - 1));
+    m.game.mouseY.store(std::clamp(pixel.y(), 0, ScreenHeight - 1));
     m.game.mouseB.store(static_cast<int32_t>(buttons.toInt()));
 }
 
@@ -160,5 +179,7 @@ void VoskView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VoskView::mouseMoveEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint())) SetMouse(event->position(), event->buttons());
+    QPoint pixel = EmulatedPixel(event->position());
+    if (pixel.x() >= 0 && pixel.y() >= 0 && pixel.x() < ScreenWidth && pixel.y() < ScreenHeight)
+        SetMouse(event->position(), event->buttons());
 }

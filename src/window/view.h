@@ -23,6 +23,8 @@ class VoskView : public QWidget, public ScreenView {
 
     // Device pixels per emulated pixel: the zoom on the device's pixels, to the nearest whole.
     int DevicePixelScale() const;
+    // The picture's rectangle in the view's device pixels: centred, black around it.
+    QRect Picture() const;
 
     Machine& m;
 
@@ -42,6 +44,8 @@ class VoskView : public QWidget, public ScreenView {
     bool focusNextPrevChild(bool next) override;
 
   private:
+    // The emulated pixel under a point of the view (outside the picture when off it).
+    QPoint EmulatedPixel(QPointF point) const;
     void SetMouse(QPointF point, Qt::MouseButtons buttons);
     void ShowPendingArea();
 

@@ -11,9 +11,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <iterator>
 
 #include "core/config/config.h"
+#include "core/config/preferences.h"
 #include "core/machine/bus.h"
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
@@ -37,9 +42,9 @@
 #include "window/status_line.h"
 #include "window/tape_panel.h"
 #include "window/view.h"
+#include "window/window_geometry.h"
 
 VoskWindow* winVosk = nullptr;
-const QRect reFrame(QPoint(100, 100), QPoint(380, 292));
 
 namespace {
 constexpr int BoxHeight = 50;
@@ -57,7 +62,6 @@ WindowLock::~WindowLock() {
 VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     winVosk = this;
     setWindowTitle("Tarvelin");
-    move(reFrame.topLeft());
     setAcceptDrops(true);
 
     status = new StatusLine(m, this); // first: the start-up notices go there
@@ -66,6 +70,7 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     StartMachine(m, start);
     BuildMenus();
     LayOut();
+    PlaceAtStart();
 
     emulation = std::make_unique<Emulation>(m);
     emulation->SetSliceWork(RefreshIfDue);
@@ -98,7 +103,8 @@ void VoskWindow::BuildMenus() {
     mbMenu->setObjectName("Menu");
     auto item = [this](QMenu* menu, const char* label, char key, std::function<void()> command) {
         QAction* action = menu->addAction(label);
-        action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key)));
+        if (key) action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key)));
+        addAction(action); // its key works with the menu bar hidden (full screen) too
         connect(action, &QAction::triggered, this, [action, command = std::move(command)] {
             // Qt has toggled a checkable item already; the command sets the mark itself.
             if (action->isCheckable()) action->setChecked(!action->isChecked());
@@ -141,6 +147,9 @@ void VoskWindow::BuildMenus() {
     miZoomIn = item(window, "Zoom in", '+', [this] { ZoomIn(); });
     miZoomOut = item(window, "Zoom out", '-', [this] { ZoomOut(); });
     miZoomOut->setEnabled(false);
+    miFullScreen = checkable(item(window, "Full screen", 0, [this] { ToggleFullScreen(); }), false);
+    miFullScreen->setShortcuts({QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return),
+                                QKeySequence(Qt::ALT | Qt::Key_Enter)});
     window->addSeparator();
     item(window, "Dump screen to Clipboard", 'D', [this] { DumpScreen(); });
     item(window, "Save Screenshot...", 'G', [this] { SaveScreenshot(); });
@@ -194,40 +203,152 @@ void VoskWindow::LayOut() {
 
     vEcran = new VoskView(m, QRect(0, 1 + BoxHeight, ScreenWidth, ScreenHeight), "Ecran", central);
     vEcran->setCursor(MagnifiqueCursor());
-    ApplyZoom(true);
     vEcran->setFocus();
+    central->installEventFilter(this); // its resizes lay out the view
 }
 
-void VoskWindow::ApplyZoom(bool resize_box) {
-    WindowLock lock;
-    m.video.ZoomScale.store(ZoomTab[m.video.ZoomLev.load()]);
-    int scale = vEcran->DevicePixelScale();
-    qreal ratio = vEcran->devicePixelRatioF();
-    int width = static_cast<int>(std::ceil(ScreenWidth * scale / ratio));
-    int height = static_cast<int>(std::ceil(ScreenHeight * scale / ratio));
-    int menu = mbMenu->sizeHint().height();
-    setFixedSize(width, menu + 1 + BoxHeight + height + status->sizeHint().height());
-    if (resize_box) {
-        bxSubstrat->resize(width, BoxHeight);
-        bxSubstrat->update();
+QSize VoskWindow::Around() const {
+    int height = bxSubstrat->isHidden() ? 0 : 1 + BoxHeight;
+    if (!mbMenu->isHidden()) height += mbMenu->sizeHint().height();
+    if (!status->isHidden()) height += status->sizeHint().height();
+    return {0, height};
+}
+
+int VoskWindow::LargestZoomOnScreen() const {
+    QScreen* shown = screen();
+    if (!shown) return 0;
+    QSize frame = frameGeometry().size() - geometry().size(); // none before the first show
+    return ZoomLevelForArea(shown->availableGeometry().size() - frame, Around(),
+                            devicePixelRatioF());
+}
+
+void VoskWindow::PlaceAtStart() {
+    std::vector<std::string> problems;
+    WindowPlace place = ReadWindowPlace(LoadPreferences(PreferencesPath(), &problems));
+    for (const std::string& problem : problems)
+        platform::ShowNotice("Window settings: " + problem + ".");
+    qreal ratio = devicePixelRatioF();
+    setMinimumSize(ViewSizeAtZoom(0, ratio) + Around());
+    QScreen* kept =
+        place.frame.isValid() ? QGuiApplication::screenAt(place.frame.center()) : nullptr;
+    if (kept &&
+        place.frame.size().boundedTo(kept->availableGeometry().size()) == place.frame.size()) {
+        setGeometry(place.frame);
+        if (place.maximized) {
+            zoomCap_ = place.zoom_level;
+            setWindowState(Qt::WindowMaximized);
+        }
+    } else {
+        QRect available = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        int level = ZoomLevelForArea(available.size() * 3 / 4, Around(), ratio);
+        QRect frame(QPoint(), ViewSizeAtZoom(level, ratio) + Around());
+        frame.moveCenter(available.center());
+        setGeometry(frame);
+        placedAtCentre_ = true;
     }
-    vEcran->setGeometry(0, 1 + BoxHeight, width, height);
+    LayOutView();
+}
+
+void VoskWindow::SavePlace() {
+    std::string path = PreferencesPath();
+    std::vector<std::string> problems;
+    Preferences preferences = LoadPreferences(path, &problems);
+    WriteWindowPlace({normalGeometry(), m.video.ZoomLev.load(), isMaximized()}, preferences);
+    std::string error;
+    if (problems.empty() && !SavePreferences(path, preferences, &error))
+        platform::ShowNotice("The window's place could not be saved in " + path + " (" + error +
+                             ").");
+}
+
+void VoskWindow::StartAtZoom(int level) {
+    ZoomTo(std::min(level, LargestZoomOnScreen()));
+    if (placedAtCentre_ && screen() && !(windowState() & Qt::WindowMaximized)) {
+        QRect frame = geometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        setGeometry(frame);
+    }
+}
+
+bool VoskWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) LayOutView();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void VoskWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        zoomCap_ = -1; // back to normal: the zoom follows the size
+    QMainWindow::changeEvent(event);
+}
+
+void VoskWindow::LayOutView() {
+    QWidget* central = centralWidget();
+    int top = bxSubstrat->isHidden() ? 0 : 1 + BoxHeight;
+    bxSubstrat->resize(central->width(), BoxHeight);
+    vEcran->setGeometry(0, top, central->width(), std::max(0, central->height() - top));
+    int level = ZoomLevelFitting(vEcran->size(), vEcran->devicePixelRatioF());
+    if (zoomCap_ >= 0) level = std::min(level, zoomCap_);
+    if (level != m.video.ZoomLev.load())
+        ShowZoom(level);
+    else
+        UpdateZoomItems();
+}
+
+void VoskWindow::ShowZoom(int level) {
+    m.video.ZoomLev.store(level);
+    m.video.ZoomScale.store(ZoomTab[level]);
     GraphicModeUpdate(m);
     vEcran->update();
+    UpdateZoomItems();
+}
+
+void VoskWindow::UpdateZoomItems() {
+    int level = m.video.ZoomLev.load();
+    int largest = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)
+                      ? ZoomLevelFitting(vEcran->size(), vEcran->devicePixelRatioF())
+                      : LargestZoomOnScreen();
+    miZoomIn->setEnabled(level < largest);
+    miZoomOut->setEnabled(level > 0);
+}
+
+void VoskWindow::ZoomTo(int level) {
+    WindowLock lock;
+    level = std::clamp(level, 0, static_cast<int>(std::size(ZoomTab)) - 1);
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        zoomCap_ = level;
+        LayOutView();
+        return;
+    }
+    ShowZoom(level);
+    resize(ViewSizeAtZoom(level, devicePixelRatioF()) + Around());
 }
 
 void VoskWindow::ZoomIn() {
-    if (m.video.ZoomLev.load() > 7) return;
-    if (m.video.ZoomLev.fetch_add(1) + 1 == 8) miZoomIn->setEnabled(false);
-    miZoomOut->setEnabled(true);
-    ApplyZoom(true);
+    if (miZoomIn->isEnabled()) ZoomTo(m.video.ZoomLev.load() + 1);
 }
 
 void VoskWindow::ZoomOut() {
-    if (m.video.ZoomLev.load() <= 0) return;
-    if (m.video.ZoomLev.fetch_sub(1) - 1 == 0) miZoomOut->setEnabled(false);
-    miZoomIn->setEnabled(true);
-    ApplyZoom(false);
+    if (miZoomOut->isEnabled()) ZoomTo(m.video.ZoomLev.load() - 1);
+}
+
+void VoskWindow::ToggleFullScreen() {
+    bool full = !isFullScreen();
+    // Full screen shows the picture alone; the menus' keys still work.
+    mbMenu->setHidden(full);
+    bxSubstrat->setHidden(full);
+    status->setHidden(full);
+    zoomCap_ = -1;
+    if (full) {
+        maximizedBeforeFullScreen_ = isMaximized();
+        showFullScreen();
+    } else if (maximizedBeforeFullScreen_) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
+    setMinimumSize(ViewSizeAtZoom(0, devicePixelRatioF()) + Around());
+    miFullScreen->setChecked(full);
+    LayOutView();
 }
 
 QImage VoskWindow::Frame() const {
@@ -424,6 +545,7 @@ bool VoskWindow::QuitRequested() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);
     SaveConfig(m);
+    SavePlace();
     quitDone_ = true;
     return true;
 }

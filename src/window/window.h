@@ -58,12 +58,18 @@ class VoskWindow : public QMainWindow {
     QAction* miFullSpeed = nullptr;
     QAction* miZoomIn = nullptr;
     QAction* miZoomOut = nullptr;
+    QAction* miFullScreen = nullptr;
     QAction* miMouse = nullptr;
     QAction* miJoystick = nullptr;
     StatusLine* status = nullptr;
 
+    // The zoom of the command line: the window grows to it, as far as the screen allows.
+    void StartAtZoom(int level);
+
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -85,11 +91,27 @@ class VoskWindow : public QMainWindow {
     void UseJoystick();
     void ZoomIn();
     void ZoomOut();
+    void ToggleFullScreen();
     void DumpScreen();
     void SaveScreenshot();
     void ShowConfig();
 
-    void ApplyZoom(bool resize_box);
+    // Zooms to a level: a window in its normal state takes the picture's size; a maximised or
+    // full-screen one keeps its size and shows the picture at most that large.
+    void ZoomTo(int level);
+    // The machine's zoom level, shown (every byte drawn again) and followed by the menu.
+    void ShowZoom(int level);
+    void UpdateZoomItems();
+    // Places the panel and the view in the window; the zoom becomes the largest that fits.
+    void LayOutView();
+    // The window but the picture: menus, panel and status line, as far as they are shown.
+    QSize Around() const;
+    // The largest zoom level whose window fits the screen (the window manager's frame too).
+    int LargestZoomOnScreen() const;
+    // The place, size and zoom of the last run, else the largest zoom fitting three quarters
+    // of the screen, centred on it.
+    void PlaceAtStart();
+    void SavePlace();
     void EnableDrives(bool enabled);
 
     platform::RecursiveLock lock_;
@@ -98,6 +120,9 @@ class VoskWindow : public QMainWindow {
     int pulses_ = 0;
     bool quitDone_ = false;
     int diskDrive_ = 1; // the drive the disk panel chooses for
+    int zoomCap_ = -1;  // a maximised or full-screen window's zoom chosen smaller than the fit
+    bool maximizedBeforeFullScreen_ = false;
+    bool placedAtCentre_ = false; // a first run's window, not the last run's place
 
   public:
     // The thread that runs the machine while the window is open; null after the quit.
@@ -114,8 +139,6 @@ class VoskWindow : public QMainWindow {
 };
 
 extern VoskWindow* winVosk;
-// The initial frame of the window, (100, 100)-(380, 292).
-extern const QRect reFrame;
 
 // Holds the main window's lock for a scope (nothing when there is no window).
 class WindowLock {

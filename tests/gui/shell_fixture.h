@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/config/preferences.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/video/display_tables.h"
@@ -50,9 +52,16 @@ inline void SetUpEnvironment(const TempDir& home) {
 
 // The program as main brings it up on a fresh machine m, with or without a joystick's menu
 // items. The machine outlives the application.
-inline VoskApplication* StartProgram(Machine& m, bool joystick = false) {
+// How the window opens: at zoom 1 (as with "--zoom 1"), as on a first run, or where the last
+// run left it.
+enum class Opening { AtZoom1, FirstRun, LastPlace };
+
+inline VoskApplication* StartProgram(Machine& m, bool joystick = false,
+                                     Opening opening = Opening::AtZoom1) {
     JoyPlug = joystick ? 1 : 0;
+    if (opening != Opening::LastPlace) std::remove(PreferencesPath().c_str());
     auto* application = new VoskApplication(m);
+    if (opening == Opening::AtZoom1) application->Window()->StartAtZoom(0);
     QTest::qWait(50);
     TakeAlerts();
     return application;

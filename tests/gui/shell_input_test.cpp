@@ -317,9 +317,10 @@ class ShellInputTest : public QObject {
         QTest::addColumn<int>("zoom");
         QTest::addColumn<QString>("error");
         QTest::newRow("images") << QStringList{"game.dsk", "side2.dsk"}
-                                << QStringList{"game.dsk", "side2.dsk"} << QStringList{} << 0 << "";
+                                << QStringList{"game.dsk", "side2.dsk"} << QStringList{} << -1
+                                << "";
         QTest::newRow("disk2") << QStringList{"--disk2", "a.nib", "b.dsk", "--disk2", "c.dsk"}
-                               << QStringList{"b.dsk"} << QStringList{"a.nib", "c.dsk"} << 0 << "";
+                               << QStringList{"b.dsk"} << QStringList{"a.nib", "c.dsk"} << -1 << "";
         QTest::newRow("zoom 10") << QStringList{"--zoom", "10"} << QStringList{} << QStringList{}
                                  << 8 << "";
         QTest::newRow("zoom 9 is 8")
@@ -332,7 +333,7 @@ class ShellInputTest : public QObject {
                                    << 0 << "--zoom: not a factor from 1 to 10: 'big'";
         QTest::newRow("missing value") << QStringList{"--disk2"} << QStringList{} << QStringList{}
                                        << 0 << "--disk2: missing value";
-        QTest::newRow("version") << QStringList{"--version"} << QStringList{} << QStringList{} << 0
+        QTest::newRow("version") << QStringList{"--version"} << QStringList{} << QStringList{} << -1
                                  << "";
         QTest::newRow("unknown") << QStringList{"--fast"} << QStringList{} << QStringList{} << 0
                                  << "unknown option: '--fast'";

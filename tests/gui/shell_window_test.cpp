@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <sys/stat.h>
 
@@ -108,7 +109,8 @@ class ShellWindowTest : public QObject {
                               "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
                               "About... [Alt+A]", "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
-        QCOMPARE(Items("Window"), (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)", "-",
+        QCOMPARE(Items("Window"), (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)",
+                                               "Full screen [F11] (unmarked)", "-",
                                                "Dump screen to Clipboard [Alt+D]",
                                                "Save Screenshot... [Alt+G]", "Paste [Alt+V]"}));
         QCOMPARE(Items("Options"), QStringList{"Configuration... [Alt+C]"});
@@ -121,7 +123,6 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(*machine_);
         int m = winVosk->mbMenu->height() - 1, status = winVosk->status->height();
         QCOMPARE(winVosk->size(), QSize(280, m + 2 + 50 + 192 + status));
-        QCOMPARE(winVosk->pos(), reFrame.topLeft());
         auto inWindow = [](QWidget* widget) {
             return QRect(widget->mapTo(winVosk, QPoint(0, 0)), widget->size());
         };
@@ -177,12 +178,24 @@ class ShellWindowTest : public QObject {
         Trigger("Zoom out");
     }
 
-    void zoom() {
+    // The test screen is 1920 x 1080 (tests/gui/screen.json): three quarters of it, 1440 x 810,
+    // hold the window at 3x (840 x 576 and the bars) but not at 4x (768 high and the bars).
+    void first_run_opens_at_the_largest_zoom_fitting_three_quarters_of_the_screen() {
+        application_ = StartProgram(*machine_, false, Opening::FirstRun);
+        QCOMPARE(machine_->video.ZoomScale.load(), 3);
+        QCOMPARE(winVosk->vEcran->size(), QSize(840, 576));
+        QRect screen = winVosk->screen()->availableGeometry();
+        QCOMPARE(winVosk->geometry().center(), screen.center());
+        QVERIFY(screen.contains(winVosk->frameGeometry()));
+    }
+
+    // Zoom resizes the window to the picture, never beyond the screen: 5x is 1400 x 960 and
+    // the bars, 6x would be 1680 wide.
+    void zoom_grows_the_window_up_to_the_screen() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
         int bar = winVosk->mbMenu->height() + winVosk->status->height();
-        const int factors[] = {2, 3, 4, 5, 6, 7, 8, 10};
-        for (int factor : factors) {
+        for (int factor : {2, 3, 4, 5}) {
             QTest::keyClick(winVosk->vEcran, Qt::Key_Plus, Qt::AltModifier);
             QCOMPARE(m.video.ZoomScale.load(), factor);
             QCOMPARE(winVosk->size(), QSize(280 * factor, bar + 1 + 50 + 192 * factor));
@@ -190,18 +203,94 @@ class ShellWindowTest : public QObject {
             QVERIFY(winVosk->miZoomOut->isEnabled());
         }
         QVERIFY(!winVosk->miZoomIn->isEnabled());
-        QCOMPARE(winVosk->width(), 2800);
-        Trigger("Zoom in"); // off at the end of the table: nothing
-        QCOMPARE(m.video.ZoomLev.load(), 8);
-        for (int i = 0; i < 8; i++)
+        Trigger("Zoom in"); // off: nothing
+        QCOMPARE(m.video.ZoomScale.load(), 5);
+        for (int i = 0; i < 5; i++)
             Trigger("Zoom out");
         QCOMPARE(m.video.ZoomScale.load(), 1);
         QVERIFY(!winVosk->miZoomOut->isEnabled());
         QVERIFY(winVosk->miZoomIn->isEnabled());
         QCOMPARE(winVosk->size(), QSize(280, bar + 1 + 50 + 192));
-        QCOMPARE(winVosk->vEcran->size(), QSize(280, 192));
-        Trigger("Zoom out");
-        QCOMPARE(m.video.ZoomLev.load(), 0);
+        winVosk->StartAtZoom(8); // --zoom 10 on this screen
+        QCOMPARE(m.video.ZoomScale.load(), 5);
+    }
+
+    // A resized window shows the largest whole zoom that fits, centred on black; the zoom menu
+    // follows.
+    void resized_window_scales_by_whole_factors_centred_on_black() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        int bars = winVosk->height() - winVosk->vEcran->height();
+        winVosk->resize(700, 500 + bars);
+        QTRY_COMPARE(winVosk->vEcran->size(), QSize(700, 500));
+        QCOMPARE(m.video.ZoomScale.load(), 2); // 560 x 384; 3x would be 840 wide
+        QCOMPARE(winVosk->vEcran->Picture(), QRect(70, 58, 560, 384));
+        QVERIFY(winVosk->miZoomOut->isEnabled());
+        QTest::qWait(200);
+        QImage shown = winVosk->vEcran->grab().toImage();
+        QCOMPARE(shown.pixelColor(30, 250), QColor(Qt::black));  // left of the picture
+        QCOMPARE(shown.pixelColor(350, 20), QColor(Qt::black));  // above it
+        QCOMPARE(shown.pixelColor(680, 480), QColor(Qt::black)); // below right
+        QCOMPARE(shown.pixel(70 + 2 * 10, 58 + 2 * 100),         // inside: the frame
+                 winVosk->Frame().pixel(10, 100));
+        // The mouse in emulated pixels, from the picture's corner.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(70 + 21, 58 + 9), QPointF(),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk->vEcran, &press);
+        QCOMPARE(m.game.mouseX.load(), 10);
+        QCOMPARE(m.game.mouseY.load(), 4);
+        winVosk->resize(300, 250 + bars); // 1x
+        QTRY_COMPARE(m.video.ZoomScale.load(), 1);
+        QVERIFY(!winVosk->miZoomOut->isEnabled());
+    }
+
+    // Full screen shows the picture alone at the largest zoom (1920 x 1080: 5x, 1400 x 960),
+    // its keys still work, and the window comes back as it was.
+    void full_screen_shows_the_picture_alone_and_comes_back() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        QSize before = winVosk->size();
+        QTest::keyClick(winVosk->vEcran, Qt::Key_F11);
+        QVERIFY(winVosk->isFullScreen());
+        QVERIFY(winVosk->miFullScreen->isChecked());
+        QVERIFY(winVosk->mbMenu->isHidden() && winVosk->bxSubstrat->isHidden() &&
+                winVosk->status->isHidden());
+        QTRY_COMPARE(winVosk->vEcran->size(), QSize(1920, 1080));
+        QCOMPARE(m.video.ZoomScale.load(), 5);
+        QCOMPARE(winVosk->vEcran->Picture(), QRect(260, 60, 1400, 960));
+        Trigger("Zoom out"); // a smaller picture, centred
+        QCOMPARE(m.video.ZoomScale.load(), 4);
+        QCOMPARE(winVosk->vEcran->Picture(), QRect(400, 156, 1120, 768));
+        QTest::keyClick(winVosk->vEcran, Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(!winVosk->isFullScreen());
+        QVERIFY(!winVosk->mbMenu->isHidden() && !winVosk->status->isHidden());
+        QTRY_COMPARE(winVosk->size(), before);
+        QCOMPARE(m.video.ZoomScale.load(), 1);
+    }
+
+    // Size, place and zoom come back at the next run, from the second settings file; the
+    // 21-byte settings file stays 21 bytes.
+    void window_place_is_remembered() {
+        application_ = StartProgram(*machine_);
+        Trigger("Zoom in");
+        winVosk->move(40, 30);
+        QRect kept = winVosk->geometry();
+        EndProgram(application_);
+        machine_ = std::make_unique<Machine>();
+        application_ = StartProgram(*machine_, false, Opening::LastPlace);
+        QCOMPARE(winVosk->geometry(), kept);
+        QCOMPARE(machine_->video.ZoomScale.load(), 2);
+        QCOMPARE(ReadFileBytes(ConfigPath()).size(), 21u);
+        EndProgram(application_);
+        // A place off every screen, or a damaged file, gives the first run's window.
+        WriteFileBytes(PreferencesPath(), std::vector<uint8_t>{});
+        std::string text = "window.x = 9000\nwindow.y = 9000\nwindow.width = 560\n"
+                           "window.height = 473\nwindow.zoom = banana\n";
+        WriteFileBytes(PreferencesPath(), std::vector<uint8_t>(text.begin(), text.end()));
+        machine_ = std::make_unique<Machine>();
+        application_ = StartProgram(*machine_, false, Opening::LastPlace);
+        QCOMPARE(machine_->video.ZoomScale.load(), 3);
+        QVERIFY(winVosk->screen()->availableGeometry().contains(winVosk->frameGeometry()));
     }
 
     void pause_reset_init_data() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The real window under Xvfb: the firmware's "APPLE ][" is painted in the screen view, typed
-keys reach BASIC, Quit in the File menu ends the program and writes the settings file.
+"""The real window under Xvfb: it opens at the largest zoom fitting three quarters of the screen
+and zooms out to 1x, the firmware's "APPLE ][" is painted in the screen view, typed keys reach
+BASIC, Quit in the File menu ends the program and writes both settings files.
 Usage: shell_smoke.py TARVELIN SOURCE_DIR. Exit status 77 (skipped) without Xvfb or firmware."""
 import os
 import shutil
@@ -38,16 +39,34 @@ def main():
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         screen = xscreen.Display(display)
-        window = lambda: screen.lit(100, 100, 280, 300)  # noqa: E731
+        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True,  # noqa
+                                               capture_output=True, text=True).stdout
+        win = xdotool("search", "--sync", "--name", "^Tarvelin$").split()[0]
+
+        def geometry():
+            shell = dict(line.split("=") for line in
+                         xdotool("getwindowgeometry", "--shell", win).split())
+            return tuple(int(shell[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        # 1280 x 1024: three quarters (960 x 768) hold 3x (840 x 576 and the bars), not 4x.
+        if xscreen.wait_for(lambda: geometry()[2] == 840, 5) is None:
+            print(f"FAIL: the window opened as {geometry()}, not 840 wide (3x)")
+            return 1
+        x, y, width, height = geometry()
+        if x < 0 or y < 0 or x + width > 1280 or y + height > 1024:
+            print(f"FAIL: the window {geometry()} does not fit the 1280 x 1024 screen")
+            return 1
+        xdotool("windowfocus", "--sync", win)
+        xdotool("key", "alt+minus", "alt+minus")
+        if xscreen.wait_for(lambda: geometry()[2] == 280, 5) is None:
+            print(f"FAIL: two Zoom out left the window at {geometry()}, not 280 wide (1x)")
+            return 1
+        x, y, _, _ = geometry()
+        window = lambda: screen.lit(x, y, 280, 300)  # noqa: E731
         if xscreen.wait_for(lambda: xscreen.find(window(), xscreen.glyph_rows(charset, "APPLE ][")),
                             10) is None:
             print("FAIL: \"APPLE ][\" is not painted in the window")
             return 1
         os.remove(os.path.join(home, SETTINGS))  # read at start; written again at quit
-        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True,  # noqa
-                                               capture_output=True, text=True).stdout
-        win = xdotool("search", "--sync", "--name", "^Tarvelin$").split()[0]
-        xdotool("windowfocus", "--sync", win)
         xdotool("key", "alt+r")  # Reset: the firmware stops waiting for the empty drive
         banner, prompt = (xscreen.glyph_rows(charset, text) for text in ("APPLE ][", "]"))
 
@@ -61,7 +80,7 @@ def main():
         # no shortcut types nothing: either fault spoils the line below.
         # (another point of "File" than the one below: a --sync move to where the pointer is
         # waits for a motion that never comes)
-        xdotool("mousemove", "--sync", "120", "110", "click", "1")
+        xdotool("mousemove", "--sync", str(x + 20), str(y + 10), "click", "1")
         time.sleep(0.5)
         xdotool("key", "Escape")
         xdotool("key", "alt+x")
@@ -72,7 +91,7 @@ def main():
             print("FAIL: the answer 4 is not painted")
             return 1
         # Quit through the menu: open "File", go up to its last item, choose it.
-        xdotool("mousemove", "--sync", "115", "109", "click", "1")
+        xdotool("mousemove", "--sync", str(x + 15), str(y + 9), "click", "1")
         xdotool("key", "Up", "Return")
         try:
             status = app.wait(15)
@@ -86,7 +105,12 @@ def main():
         if written != seeded:
             print(f"FAIL: settings written as {written.hex()}, expected {seeded.hex()}")
             return 1
-        print("ok: APPLE ][ painted, PRINT 2+2 gave 4, Quit wrote the settings")
+        place = open(os.path.join(home, "tarvelin", "tarvelin.conf")).read()
+        if "window.zoom = 0\n" not in place or f"window.x = {x}\n" not in place:
+            print(f"FAIL: the window's place was kept as {place!r}")
+            return 1
+        print("ok: opened at 3x, zoomed to 1x, APPLE ][ painted, PRINT 2+2 gave 4, Quit wrote "
+              "the settings and the window's place")
         return 0
     finally:
         if app.poll() is None:
