@@ -30,6 +30,7 @@ def main():
     charset = open(os.path.join(firmware, "character.rom"), "rb").read()
 
     xvfb, display = xscreen.start_xvfb()
+    manager = xscreen.start_window_manager(display)
     env, home = xscreen.private_environment(display)
     # Settings other than the defaults: speed 1023 kHz, white monochrome.
     seeded = bytes([0xFF, 0x03, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x80, 0x43, 1, 0])
@@ -41,12 +42,15 @@ def main():
         screen = xscreen.Display(display)
         xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True,  # noqa
                                                capture_output=True, text=True).stdout
-        win = xdotool("search", "--sync", "--name", "^Tarvelin$").split()[0]
+        win = xdotool("search", "--sync", "--onlyvisible", "--name", "^Tarvelin$").split()[0]
 
         def geometry():
-            shell = dict(line.split("=") for line in
-                         xdotool("getwindowgeometry", "--shell", win).split())
-            return tuple(int(shell[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+            # xwininfo's absolute corner is the client area's, below a window manager's frame
+            info = subprocess.run(["xwininfo", "-id", win], env=env, check=True,
+                                  capture_output=True, text=True).stdout
+            field = lambda name: int(info.split(name + ":")[1].split()[0])  # noqa: E731
+            return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                    field("Width"), field("Height"))
         # 1280 x 1024: three quarters (960 x 768) hold 3x (840 x 576 and the bars), not 4x.
         if xscreen.wait_for(lambda: geometry()[2] == 840, 5) is None:
             print(f"FAIL: the window opened as {geometry()}, not 840 wide (3x)")
@@ -55,7 +59,16 @@ def main():
         if x < 0 or y < 0 or x + width > 1280 or y + height > 1024:
             print(f"FAIL: the window {geometry()} does not fit the 1280 x 1024 screen")
             return 1
-        xdotool("windowfocus", "--sync", win)
+        xdotool("windowactivate", "--sync", win)
+        if manager:  # full screen needs a window manager
+            xdotool("key", "F11")
+            if xscreen.wait_for(lambda: geometry()[2:] == (1280, 1024), 5) is None:
+                print(f"FAIL: F11 left the window at {geometry()}, not full screen")
+                return 1
+            xdotool("key", "alt+Return")
+            if xscreen.wait_for(lambda: geometry()[2:] == (width, height), 5) is None:
+                print(f"FAIL: Alt+Return left the window at {geometry()}, not {width} x {height}")
+                return 1
         xdotool("key", "alt+minus", "alt+minus")
         if xscreen.wait_for(lambda: geometry()[2] == 280, 5) is None:
             print(f"FAIL: two Zoom out left the window at {geometry()}, not 280 wide (1x)")
@@ -74,7 +87,8 @@ def main():
             rows = window()
             return not xscreen.find(rows, banner) and xscreen.find(rows, prompt)
         if xscreen.wait_for(at_prompt, 5) is None:
-            print("FAIL: no BASIC prompt after Reset")
+            subprocess.run(["import", "-window", "root", "/tmp/smoke-fail.png"], env=env)
+            print(f"FAIL: no BASIC prompt after Reset (window at {geometry()})")
             return 1
         # A menu closed with Escape gives the keys back to the screen, and Alt with a key that is
         # no shortcut types nothing: either fault spoils the line below.
@@ -118,6 +132,9 @@ def main():
         output = app.communicate()[0]
         if output:
             print(output[-2000:])
+        if manager:
+            manager.terminate()
+            manager.wait()
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(home, ignore_errors=True)

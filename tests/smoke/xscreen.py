@@ -28,7 +28,7 @@ class _XImage(ctypes.Structure):
 
 def missing_tools():
     """Names of the programs and libraries the X tests need that are absent."""
-    missing = [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "xdotool", "xwininfo") if not shutil.which(tool)]
     if not ctypes.util.find_library("X11"):
         missing.append("libX11")
     return missing
@@ -49,6 +49,16 @@ def start_xvfb():
                 raise RuntimeError("Xvfb did not start")
             number += byte
     return process, ":" + number.decode().strip()
+
+
+def start_window_manager(display):
+    """Starts openbox on the display when it is installed; returns the process, or None."""
+    if not shutil.which("openbox"):
+        return None
+    process = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)  # it takes over the root window
+    return process
 
 
 _BRIGHT = bytes(ord("1") if value > 100 else ord("0") for value in range(256))
