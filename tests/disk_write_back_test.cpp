@@ -148,6 +148,26 @@ TEST_F(DiskWriteBackTest, AReadOnlyImageIsWriteProtectedAndNeverWritten) {
     EXPECT_EQ(m.disk.Drive1.Protect, 0);
 }
 
+// The drive's switch protects every disk put in while it is on; off, a read-only file stays
+// protected.
+TEST_F(DiskWriteBackTest, TheWriteProtectSwitchProtectsEveryDiskInTheDrive) {
+    std::string open = Make(PatternDsk(35, 1), "open.dsk");
+    std::string locked = Make(PatternDsk(35, 2), "locked.dsk");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    SDrive& drive = m.disk.Drive1;
+    ASSERT_EQ(Load(drive, open), 0);
+    drive.SetProtectSwitch(true);
+    EXPECT_EQ(IORdDisk(m, 0xEE), 0x80) << "the sense switch reports the protection";
+    ASSERT_EQ(Load(drive, open), 0);
+    EXPECT_EQ(drive.Protect, 1) << "a disk put in later is protected too";
+    drive.SetProtectSwitch(false);
+    EXPECT_EQ(drive.Protect, 0);
+    ASSERT_EQ(Load(drive, locked), 0);
+    drive.SetProtectSwitch(true);
+    drive.SetProtectSwitch(false);
+    EXPECT_EQ(drive.Protect, 1) << "the file cannot be written";
+}
+
 TEST_F(DiskWriteBackTest, AFailedReplacementLeavesTheFileAndFailsTheEnd) {
     const Bytes a = PatternDsk(35, 1);
     std::string path = Make(a, "disk.dsk");

@@ -104,6 +104,7 @@ void VoskApplication::DisksChosen(int number, const std::vector<std::string>& pa
             drive.LoadPlaylist(m, paths);
         });
         panel->SetupAll();
+        window_->ImagesLoaded(number, drive.Playlist);
     }
     for (const std::string& text : notImages)
         Alert("Disk", text);

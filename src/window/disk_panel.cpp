@@ -97,6 +97,13 @@ void DiskView::SetupAll() {
             entries_->addAction(item);
             connect(item, &QAction::triggered, this, [this, i] { SwitchTo(i); });
         }
+        ImageMenu->addSeparator();
+        QAction* protect = ImageMenu->addAction("Write-protected");
+        protect->setCheckable(true);
+        protect->setChecked(d.ProtectSwitch);
+        connect(protect, &QAction::triggered, this, [this] { emit ProtectWanted(Drive); });
+        connect(ImageMenu->addAction("Eject"), &QAction::triggered, this,
+                [this] { emit EjectWanted(Drive); });
         ImageField->setMenu(ImageMenu);
         if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries) ShowImageName(d.PlaylistIndex);
         QSize preferred = ImageField->sizeHint();
@@ -140,11 +147,20 @@ void DiskView::SwitchTo(int index) {
 void DiskView::ShowImageName(int index) {
     if (!ImageField) return;
     SDrive& d = drive();
-    // An image whose file cannot be written is in the drive write-protected: the user is told.
+    // An image whose file cannot be written is in the drive write-protected, and so is every
+    // image with the drive's switch on: the user is told.
     bool readOnly = d.ReadOnly && d.HasDisk();
     QString name = MenuText(d.Playlist[index]);
-    ImageField->setText(readOnly ? "RO: " + name : name);
-    ImageField->setToolTip(readOnly ? name + " is read-only: the drive is write-protected" : name);
+    if (readOnly) {
+        ImageField->setText("RO: " + name);
+        ImageField->setToolTip(name + " is read-only: the drive is write-protected");
+    } else if (d.ProtectSwitch) {
+        ImageField->setText("WP: " + name);
+        ImageField->setToolTip(name + ": the drive's write-protect switch is on");
+    } else {
+        ImageField->setText(name);
+        ImageField->setToolTip(name);
+    }
 }
 
 void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2) {

@@ -61,6 +61,9 @@ class DiskView : public QWidget {
 
   signals:
     void ImagesWanted(int drive); // the drive button was clicked
+    // The image menu's switch and Eject.
+    void ProtectWanted(int drive);
+    void EjectWanted(int drive);
 
   private:
     SDrive& drive() const;

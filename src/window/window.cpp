@@ -71,6 +71,7 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     BuildMenus();
     LayOut();
     PlaceAtStart();
+    UpdateDriveItems();
 
     emulation = std::make_unique<Emulation>(m);
     emulation->SetSliceWork(RefreshIfDue);
@@ -122,6 +123,16 @@ void VoskWindow::BuildMenus() {
     QMenu* file = mbMenu->addMenu("File");
     miDisk1 = item(file, "Disk 1 (F5/F6)", '1', [this] { ChooseDisks(1); });
     miDisk2 = item(file, "Disk 2 (F7/F8)", '2', [this] { ChooseDisks(2); });
+    mnRecent = file->addMenu("Open Recent");
+    connect(mnRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    for (int drive : {1, 2}) {
+        QString disk = QString(" Disk %1").arg(drive);
+        miEject[drive - 1] =
+            item(file, qPrintable("Eject" + disk), 0, [this, drive] { Eject(drive); });
+        miProtect[drive - 1] = checkable(item(file, qPrintable("Write-protect" + disk), 0,
+                                              [this, drive] { ToggleProtect(drive); }),
+                                         false);
+    }
     file->addSeparator();
     miLoadTape = item(file, "Load Tape", 'T', [this] { ChooseTape(); });
     miSaveTape = checkable(item(file, "Save Tape", 'S', [this] { SaveOrStopTape(); }), false);
@@ -195,11 +206,20 @@ void VoskWindow::LayOut() {
     btReset = button("Reset", QRect(160, 0, 60, 25), [this] { Reset(); });
     btInit = button("Init", QRect(160, 25, 60, 25), [this] { Init(); });
     btConfig = button("Config...", QRect(220, 0, 60, 50), [this] { ShowConfig(); });
-    for (DiskView* panel : {dvDisk1, dvDisk2})
+    for (DiskView* panel : {dvDisk1, dvDisk2}) {
         connect(panel, &DiskView::ImagesWanted, this, [this](int drive) {
             WindowLock lock;
             ChooseDisks(drive);
         });
+        connect(panel, &DiskView::ProtectWanted, this, [this](int drive) {
+            WindowLock lock;
+            ToggleProtect(drive);
+        });
+        connect(panel, &DiskView::EjectWanted, this, [this](int drive) {
+            WindowLock lock;
+            Eject(drive);
+        });
+    }
 
     vEcran = new VoskView(m, QRect(0, 1 + BoxHeight, ScreenWidth, ScreenHeight), "Ecran", central);
     vEcran->setCursor(MagnifiqueCursor());
@@ -224,7 +244,9 @@ int VoskWindow::LargestZoomOnScreen() const {
 
 void VoskWindow::PlaceAtStart() {
     std::vector<std::string> problems;
-    WindowPlace place = ReadWindowPlace(LoadPreferences(PreferencesPath(), &problems));
+    Preferences preferences = LoadPreferences(PreferencesPath(), &problems);
+    WindowPlace place = ReadWindowPlace(preferences);
+    recent_ = ReadRecentImages(preferences);
     for (const std::string& problem : problems)
         platform::ShowNotice("Window settings: " + problem + ".");
     qreal ratio = devicePixelRatioF();
@@ -254,6 +276,7 @@ void VoskWindow::SavePlace() {
     std::vector<std::string> problems;
     Preferences preferences = LoadPreferences(path, &problems);
     WriteWindowPlace({normalGeometry(), m.video.ZoomLev.load(), isMaximized()}, preferences);
+    WriteRecentImages(recent_, preferences);
     std::string error;
     if (problems.empty() && !SavePreferences(path, preferences, &error))
         platform::ShowNotice("The window's place could not be saved in " + path + " (" + error +
@@ -391,6 +414,49 @@ bool VoskWindow::WriteScreenshot(const std::string& path) {
 void VoskWindow::Resume() {
     if (emulation) emulation->SetRunning(true);
     miPause->setChecked(false);
+}
+
+void VoskWindow::ImagesLoaded(int drive, const std::vector<std::string>& paths) {
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path)
+        AddRecentImage(recent_, {drive, *path});
+    UpdateDriveItems();
+}
+
+void VoskWindow::FillRecentMenu() {
+    mnRecent->clear();
+    for (const RecentImage& image : recent_) {
+        QString name = QString::fromStdString(image.path.substr(image.path.find_last_of('/') + 1));
+        QAction* entry = mnRecent->addAction(
+            QString("%1 (Disk %2)").arg(name.replace('&', "&&")).arg(image.drive));
+        entry->setToolTip(QString::fromStdString(image.path));
+        connect(entry, &QAction::triggered, this,
+                [image] { appVosk->DisksChosen(image.drive, {image.path}); });
+    }
+    if (recent_.empty()) mnRecent->addAction("No recent images")->setEnabled(false);
+}
+
+void VoskWindow::UpdateDriveItems() {
+    for (int drive : {1, 2}) {
+        SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+        miEject[drive - 1]->setEnabled(d.HasDisk() || !d.Playlist.empty());
+        miProtect[drive - 1]->setChecked(d.ProtectSwitch);
+    }
+}
+
+void VoskWindow::Eject(int drive) {
+    SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+    // Written back first when changed; a failed write-back has its own alert.
+    ChangeMachine(m, [&d](Machine& m) { d.FreePlaylist(m); });
+    (drive == 1 ? dvDisk1 : dvDisk2)->SetupAll();
+    UpdateDriveItems();
+}
+
+void VoskWindow::ToggleProtect(int drive) {
+    SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+    bool on = !d.ProtectSwitch;
+    ChangeMachine(m, [&d, on](Machine&) { d.SetProtectSwitch(on); });
+    (drive == 1 ? dvDisk1 : dvDisk2)->SetupAll();
+    UpdateDriveItems();
 }
 
 void VoskWindow::EnableDrives(bool enabled) {

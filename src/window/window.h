@@ -8,14 +8,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/machine/emulation.h"
+#include "window/recent_images.h"
 
 struct Machine;
 namespace platform {
 class FilePanel;
 }
 class QAction;
+class QMenu;
 class QPushButton;
 class QMenuBar;
 class DiskView;
@@ -52,6 +56,9 @@ class VoskWindow : public QMainWindow {
     QMenuBar* mbMenu = nullptr;
     QAction* miDisk1 = nullptr;
     QAction* miDisk2 = nullptr;
+    QMenu* mnRecent = nullptr;
+    QAction* miEject[2] = {};
+    QAction* miProtect[2] = {};
     QAction* miLoadTape = nullptr;
     QAction* miSaveTape = nullptr;
     QAction* miPause = nullptr;
@@ -62,6 +69,11 @@ class VoskWindow : public QMainWindow {
     QAction* miMouse = nullptr;
     QAction* miJoystick = nullptr;
     StatusLine* status = nullptr;
+
+    // Images just loaded into a drive go first in File > Open Recent.
+    void ImagesLoaded(int drive, const std::vector<std::string>& paths);
+    // The drive's disk and write-protect items follow what is in it.
+    void UpdateDriveItems();
 
     // The zoom of the command line: the window grows to it, as far as the screen allows.
     void StartAtZoom(int level);
@@ -79,6 +91,9 @@ class VoskWindow : public QMainWindow {
     void LayOut();
     // The commands of the menus and buttons, run under the window lock.
     void ChooseDisks(int drive);
+    void Eject(int drive);
+    void ToggleProtect(int drive);
+    void FillRecentMenu();
     void ChooseTape();
     void SaveOrStopTape();
     void Freeze();
@@ -111,6 +126,7 @@ class VoskWindow : public QMainWindow {
     // The place, size and zoom of the last run, else the largest zoom fitting three quarters
     // of the screen, centred on it.
     void PlaceAtStart();
+    // Writes the window's place and the recent images into the second settings file.
     void SavePlace();
     void EnableDrives(bool enabled);
 
@@ -123,6 +139,7 @@ class VoskWindow : public QMainWindow {
     int zoomCap_ = -1;  // a maximised or full-screen window's zoom chosen smaller than the fit
     bool maximizedBeforeFullScreen_ = false;
     bool placedAtCentre_ = false; // a first run's window, not the last run's place
+    std::vector<RecentImage> recent_;
 
   public:
     // The thread that runs the machine while the window is open; null after the quit.

@@ -29,10 +29,13 @@ void LoadList(Machine& m, SDrive& drive, const std::vector<std::string>& files) 
     drive.LoadPlaylist(m, files);
 }
 
+// The image entries of the menu, above its switch and Eject.
 QStringList ItemTexts(const DiskView& view) {
     QStringList texts;
-    for (QAction* item : view.ImageMenu->actions())
+    for (QAction* item : view.ImageMenu->actions()) {
+        if (item->isSeparator()) break;
         texts << item->text() + (item->isChecked() ? "*" : "");
+    }
     return texts;
 }
 

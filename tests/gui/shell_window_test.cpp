@@ -104,7 +104,9 @@ class ShellWindowTest : public QObject {
             titles << action->text();
         QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options"}));
         QCOMPARE(Items("File"),
-                 (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "-",
+                 (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "Open Recent []",
+                              "Eject Disk 1 [] (off)", "Write-protect Disk 1 [] (unmarked)",
+                              "Eject Disk 2 [] (off)", "Write-protect Disk 2 [] (unmarked)", "-",
                               "Load Tape [Alt+T]", "Save Tape [Alt+S] (unmarked)", "-",
                               "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
                               "About... [Alt+A]", "Quit [Alt+Q]"}));
@@ -291,6 +293,49 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(*machine_, false, Opening::LastPlace);
         QCOMPARE(machine_->video.ZoomScale.load(), 3);
         QVERIFY(winVosk->screen()->availableGeometry().contains(winVosk->frameGeometry()));
+    }
+
+    // Per drive: the write-protect switch (the menu and the panel's image field show it) and
+    // Eject; File > Open Recent lists the images loaded, newest first, from one run to the next.
+    void drive_switch_eject_and_recent_images() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        TempDir dir;
+        std::string one = MakeImage(dir, "one.dsk"), two = MakeImage(dir, "two.dsk");
+        std::string three = MakeImage(dir, "three.dsk");
+        ChooseDisks(1, {one, two});
+        ChooseDisks(2, {three});
+        Trigger("Write-protect Disk 1");
+        QVERIFY(m.disk.Drive1.Protect && m.disk.Drive1.ProtectSwitch);
+        QVERIFY(winVosk->miProtect[0]->isChecked());
+        QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("WP: one.dsk"));
+        winVosk->dvDisk1->SwitchTo(1);
+        QVERIFY(m.disk.Drive1.Protect); // the next disk in the drive too
+        Trigger("Write-protect Disk 1");
+        QVERIFY(!m.disk.Drive1.Protect);
+        QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("two.dsk"));
+        QVERIFY(winVosk->miEject[1]->isEnabled());
+        Trigger("Eject Disk 2");
+        QVERIFY(!m.disk.Drive2.HasDisk());
+        QVERIFY(!winVosk->dvDisk2->ImageField);
+        QVERIFY(!winVosk->miEject[1]->isEnabled());
+
+        auto recentItems = [] {
+            emit winVosk->mnRecent->aboutToShow();
+            QStringList items;
+            for (QAction* action : winVosk->mnRecent->actions())
+                items << action->text();
+            return items;
+        };
+        const QStringList recent{"three.dsk (Disk 2)", "one.dsk (Disk 1)", "two.dsk (Disk 1)"};
+        QCOMPARE(recentItems(), recent);
+        EndProgram(application_);
+        machine_ = std::make_unique<Machine>();
+        application_ = StartProgram(*machine_, false, Opening::LastPlace);
+        QCOMPARE(recentItems(), recent);
+        winVosk->mnRecent->actions()[0]->trigger(); // three.dsk into drive 2
+        QTRY_VERIFY(machine_->disk.Drive2.HasDisk());
+        QCOMPARE(winVosk->dvDisk2->ImageField->text(), QString("three.dsk"));
     }
 
     void pause_reset_init_data() {

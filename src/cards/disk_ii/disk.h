@@ -99,6 +99,13 @@ class SDrive {
     // Restored from a frozen session whose record of the file no longer matches it: the image
     // is write-protected and nothing is written to that path until the next load.
     uint8_t NotItsFile = 0;
+    // The user's write-protect switch of the drive: on, every disk in it is write-protected.
+    // It stays with the drive when the image changes.
+    uint8_t ProtectSwitch = 0;
+    void SetProtectSwitch(bool on) {
+        ProtectSwitch = on ? 1 : 0;
+        Protect = ProtectSwitch || ReadOnly || NotItsFile;
+    }
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.

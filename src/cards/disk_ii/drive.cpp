@@ -107,7 +107,7 @@ int SDrive::ReadImage(Machine& m, const std::string& path) {
     NotItsFile = 0;
     // Changes that could not be kept are refused at once: DOS reports "WRITE PROTECTED".
     ReadOnly = !platform::CanReplaceFile(path);
-    Protect = ReadOnly;
+    Protect = ReadOnly || ProtectSwitch;
     if (ReadOnly)
         platform::Trace("Disk image is read-only, loaded write-protected: %s\n", path.c_str());
     KeepHeadInImage();
@@ -144,7 +144,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
                            "OK"});
         ShowDiskWriteAlerts(m);
     }
-    if (ReadOnly) Protect = 1;
+    if (ReadOnly || ProtectSwitch) Protect = 1;
 }
 
 int SDrive::CloseImage(Machine& m, const std::string* path) {
