@@ -56,11 +56,13 @@ def one_run(program, firmware, charset, idle_seconds):
     xvfb, display = xscreen.start_xvfb()
     env, home = xscreen.private_environment(display)
     screen = xscreen.Display(display)
-    window = lambda: screen.lit(100, 100, 280, 300)  # noqa: E731
     banner = xscreen.glyph_rows(charset, "APPLE ][")
     start = time.monotonic()
-    app = subprocess.Popen([program, "--rom-dir", firmware], env=env,
+    # At 1x, the first run's window centred on the 1280 x 1024 screen (280 x 300 at most).
+    app = subprocess.Popen([program, "--rom-dir", firmware, "--zoom", "1"], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    left, top = (1280 - 280) // 2, (1024 - 300) // 2
+    window = lambda: screen.lit(left, top, 280, 300)  # noqa: E731
     result = {}
     try:
         first = xscreen.wait_for(lambda: xscreen.find(window(), banner), 10, step=0.001)
@@ -84,7 +86,7 @@ def one_run(program, firmware, charset, idle_seconds):
         # screen is drawn where the beam is: the waits between keys step through a frame
         # (16.7 ms) so that the presses meet the beam at every place of it, not always the same.
         x, y = xscreen.find(window(), prompt)
-        band = lambda: screen.lit(100, 100 + y, 280, 8)  # noqa: E731
+        band = lambda: screen.lit(left, top + y, 280, 8)  # noqa: E731
         keys, latencies = Keys(screen), []
         for step, digit in enumerate("1234567890"):
             glyph = xscreen.glyph_rows(charset, digit)
@@ -95,6 +97,10 @@ def one_run(program, firmware, charset, idle_seconds):
             latencies.append((time.monotonic() - pressed) * 1000)
             time.sleep(0.05 + step * 0.00167)
         result["key latency ms"] = statistics.median(latencies)
+        quitting = time.monotonic()
+        subprocess.run(["xdotool", "key", "alt+q"], env=env, check=True)
+        app.wait(10)
+        result["quit ms"] = (time.monotonic() - quitting) * 1000
     finally:
         app.kill()
         app.wait()
@@ -115,7 +121,8 @@ def main():
     firmware = os.path.join(data, "apple2")
     charset = open(os.path.join(firmware, "character.rom"), "rb").read()
     results = [one_run(program, firmware, charset, 20) for _ in range(runs)]
-    goals = {"first frame ms": 300, "RSS MB": 80, "idle CPU %": 3, "key latency ms": 50}
+    goals = {"first frame ms": 300, "RSS MB": 80, "idle CPU %": 3, "key latency ms": 50,
+             "quit ms": 300}
     print(f"tarvelin under Xvfb, median of {runs} runs (goal in brackets):")
     for name, goal in goals.items():
         values = [r[name] for r in results]

@@ -26,6 +26,7 @@
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
 #include "core/platform/alert.h"
+#include "core/platform/places.h"
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/sound/tape.h"
@@ -66,8 +67,10 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
 
     status = new StatusLine(m, this); // first: the start-up notices go there
     setStatusBar(status);
-    MachineStart start; // a firmware file that was not used has had its alert
+    MachineStart start; // a firmware file that was not used has had its notice
     StartMachine(m, start);
+    if (start.firmware != platform::RomFile::Used)
+        platform::ShowNotice(start.firmware_problem + ": the built-in firmware is running.");
     BuildMenus();
     LayOut();
     PlaceAtStart();

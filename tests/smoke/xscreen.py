@@ -34,10 +34,11 @@ def missing_tools():
     return missing
 
 
-def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, display name)."""
+def start_xvfb(size="1280x1024"):
+    """Starts Xvfb on a free display with a screen of that size; returns (process, display
+    name)."""
     read, write = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24",
                                 "-nolisten", "tcp"], pass_fds=(write,),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
