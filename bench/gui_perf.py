@@ -58,19 +58,29 @@ def one_run(program, firmware, charset, idle_seconds):
     screen = xscreen.Display(display)
     banner = xscreen.glyph_rows(charset, "APPLE ][")
     start = time.monotonic()
-    # At 1x, the first run's window centred on the 1280 x 1024 screen (280 x 300 at most).
     app = subprocess.Popen([program, "--rom-dir", firmware, "--zoom", "1"], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    left, top = (1280 - 280) // 2, (1024 - 300) // 2
-    window = lambda: screen.lit(left, top, 280, 300)  # noqa: E731
     result = {}
     try:
+        # The window where the program puts it: its corner, then the banner in it.
+        def corner():
+            found = subprocess.run(["xdotool", "search", "--name", "^Tarvelin$"], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            if not found:
+                return None
+            info = subprocess.run(["xwininfo", "-id", found[0]], env=env, capture_output=True,
+                                  text=True).stdout
+            return found[0], tuple(int(info.split(name + ":")[1].split()[0])
+                                   for name in ("Absolute upper-left X", "Absolute upper-left Y"))
+        placed = []
+        if xscreen.wait_for(lambda: placed.append(corner()) or placed[-1], 10) is None:
+            raise RuntimeError("no window")
+        win, (left, top) = placed[-1]
+        window = lambda: screen.lit(left, top, 280, 300)  # noqa: E731
         first = xscreen.wait_for(lambda: xscreen.find(window(), banner), 10, step=0.001)
         if first is None:
             raise RuntimeError("no frame painted")
-        result["first frame ms"] = (time.monotonic() - start) * 1000 if first is not None else 0
-        win = subprocess.run(["xdotool", "search", "--sync", "--name", "^Tarvelin$"], env=env,
-                             capture_output=True, text=True).stdout.split()[0]
+        result["first frame ms"] = (time.monotonic() - start) * 1000
         subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, check=True)
         subprocess.run(["xdotool", "key", "alt+r"], env=env, check=True)
         prompt = xscreen.glyph_rows(charset, "]")
