@@ -338,6 +338,31 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winVosk->dvDisk2->ImageField->text(), QString("three.dsk"));
     }
 
+    // Each emulated pixel is a square of whole device pixels of its frame colour, at any device
+    // pixel ratio (ctest also runs this at 1.5: 2 x 2 device pixels at zoom 1, 3 x 3 at 2).
+    void picture_is_whole_device_pixels_per_emulated_pixel() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        for (int zoom = 0; zoom < 2; zoom++) {
+            if (zoom) Trigger("Zoom in");
+            int scale = winVosk->vEcran->DevicePixelScale();
+            QCOMPARE(scale, static_cast<int>(
+                                std::lround(ZoomTab[zoom] * winVosk->vEcran->devicePixelRatioF())));
+            QTest::qWait(100);
+            QImage shown = winVosk->vEcran->grab().toImage();
+            QImage frame = winVosk->Frame();
+            QRect picture = winVosk->vEcran->Picture();
+            QVERIFY(shown.width() >= picture.right() && shown.height() >= picture.bottom());
+            for (int y = 0; y < 8; y++) // the top text line: the cursor may flash elsewhere
+                for (int x = 0; x < 280; x++)
+                    for (int dy = 0; dy < scale; dy++)
+                        for (int dx = 0; dx < scale; dx++)
+                            QCOMPARE(shown.pixel(picture.x() + x * scale + dx,
+                                                 picture.y() + y * scale + dy),
+                                     frame.pixel(x, y));
+        }
+    }
+
     void pause_reset_init_data() {
         // Menu items by their label, and the two buttons of the strip.
         QTest::addColumn<QStringList>("commands");
