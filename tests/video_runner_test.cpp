@@ -138,7 +138,8 @@ TEST(VideoRunnerTest, BadValuesAndFailuresAreReported) {
         int status;
         std::string out, err; // parts of the outputs
     } cases[] = {
-        {{"--display-model", "6"}, 2, "", "--display-model"},
+        {{"--display-model", "7"}, 2, "", "--display-model"},
+        {{"--monitor", "blue"}, 2, "", "--monitor"},
         {{"--display-model", "x"}, 2, "", "--display-model"},
         {{"--type", "A\\q"}, 2, "", "unknown escape"},
         {{"--type", "\\x4"}, 2, "", "bad \\x escape"},

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 #include "cards/disk_ii/disk.h"
@@ -14,6 +15,7 @@
 #include "core/machine/machine.h"
 #include "core/machine/switches.h"
 #include "core/platform/joystick.h"
+#include "core/video/composite.h"
 #include "core/video/display_tables.h"
 #include "core/video/graphic.h"
 #include "window/app.h"
@@ -22,6 +24,26 @@
 #include "window/qt_bitmap.h"
 #include "window/qt_keys.h"
 #include "window/window.h"
+
+QImage ScreenImage(const Machine& m) {
+    if (const CompositeScreen* composite = ShownComposite(m))
+        return QImage(reinterpret_cast<const uchar*>(composite->pixels), SignalWidth, ScreenHeight,
+                      SignalWidth * 4, QImage::Format_RGB32);
+    return platform::ImageOfBitmap(*m.video.bbEcran);
+}
+
+namespace {
+
+// Scanlines: the bottom quarter of each line's device pixels at half brightness.
+void DarkenLineGaps(QPainter& painter, QRect area, int scale) {
+    if (scale < 2) return;
+    int gap = std::max(scale / 4, 1);
+    for (int top = area.top() / scale * scale; top <= area.bottom(); top += scale)
+        painter.fillRect(QRect(area.left(), top + scale - gap, area.width(), gap),
+                         QColor(0, 0, 0, 128));
+}
+
+} // namespace
 
 VoskView::VoskView(Machine& m, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), m(m) {
@@ -97,11 +119,17 @@ void VoskView::paintEvent(QPaintEvent* event) {
         int left = inside.left() / scale, top = inside.top() / scale;
         int right = inside.right() / scale, bottom = inside.bottom() / scale;
         QRect source(left, top, right - left + 1, bottom - top + 1);
+        QRect target(left * scale, top * scale, source.width() * scale, source.height() * scale);
         m.video.bbEcran->Lock();
+        QImage screen = ScreenImage(m);
+        int dots = screen.width() / ScreenWidth; // per emulated pixel
+        if (dots > 1 && scale == 1) painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(
-            QRect(left * scale, top * scale, source.width() * scale, source.height() * scale),
-            platform::ImageOfBitmap(*m.video.bbEcran), source);
+            target, screen,
+            QRect(dots * source.left(), source.top(), dots * source.width(), source.height()));
         m.video.bbEcran->Unlock();
+        if (m.video.Scanlines.load(std::memory_order_relaxed))
+            DarkenLineGaps(painter, target, scale);
     }
     // Beyond the whole emulated pixels of a fractional device ratio: black.
     QRegion outside = QRegion(exposed).subtracted(shown);
