@@ -22,6 +22,7 @@
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/sound/tape.h"
+#include "core/video/composite.h"
 #include "shell_fixture.h"
 #include "window/about.h"
 #include "window/qt_file_panel.h"
@@ -175,6 +176,43 @@ class ShellWindowTest : public QObject {
         QCOMPARE(TakeAlerts(), std::vector<std::string>{"The screenshot could not be saved in " +
                                                         dir.File("absent/shot.png") + "."});
         Trigger("Zoom out");
+    }
+
+    // The composite model is saved and painted at its 560 dots: at zoom 2 each dot a pixel wide
+    // and two high. Scanlines darken the bottom quarter of every line's pixels.
+    void composite_picture_and_scanlines() {
+        Machine& m = *machine_;
+        m.video.DisplayModel = CompositeModel;
+        application_ = StartProgram(m);
+        TempDir dir;
+        Trigger("Zoom in");
+        QVERIFY(winVosk->WriteScreenshot(dir.File("shot.png")));
+        QImage saved(QString::fromStdString(dir.File("shot.png")));
+        QCOMPARE(saved.size(), QSize(560, 384));
+        QImage frame = winVosk->Frame();
+        QCOMPARE(frame.width(), 560);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 560; x++)
+                QCOMPARE(saved.pixel(x, 2 * y + 1), frame.pixel(x, y));
+        Trigger("Zoom in"); // zoom 3
+        Trigger("Zoom in"); // zoom 4
+        QTest::qWait(50);
+        for (bool scanlines : {false, true}) {
+            m.video.Scanlines = scanlines;
+            m.video.bbEcran->Lock();
+            std::fill_n(&m.video.composite->pixels[0][0], SignalWidth * ScreenHeight, 0xFFFFFFFFu);
+            m.video.bbEcran->Unlock();
+            winVosk->vEcran->repaint();
+            QImage shown = winVosk->screen()->grabWindow(winVosk->winId()).toImage();
+            QPoint origin = winVosk->vEcran->mapTo(winVosk, QPoint(0, 0));
+            auto at = [&](int x, int y) { return QColor(shown.pixel(origin + QPoint(x, y))); };
+            QCOMPARE(at(5, 2), QColor(Qt::white));
+            QCOMPARE(at(5, 3).value() < 200, scanlines);
+            QCOMPARE(at(5, 4), QColor(Qt::white));
+        }
+        m.video.Scanlines = false;
+        for (int i = 0; i < 3; i++)
+            Trigger("Zoom out");
     }
 
     void zoom() {

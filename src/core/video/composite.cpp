@@ -28,11 +28,20 @@ constexpr double ChromaSum = 32;
 // The monitor's colour control: full chroma would throw the bright colours far out of range.
 constexpr double Saturation = 0.6;
 
-uint32_t Pixel(double r, double g, double b) {
-    auto level = [](double value) {
-        return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+// YUV to RGB as in the NTSC decoders of 1979 on (SMPTE 170M primaries). A colour beyond what
+// the screen shows loses saturation, not hue or luminance.
+uint32_t Pixel(double y, double u, double v) {
+    y = std::clamp(y, 0.0, 1.0);
+    const double chroma[3] = {1.140 * v, -0.395 * u - 0.581 * v, 2.032 * u};
+    double keep = 1;
+    for (double c : chroma) {
+        if (y + c > 1) keep = std::min(keep, (1 - y) / c);
+        if (y + c < 0) keep = std::min(keep, -y / c);
+    }
+    auto level = [&](double c) {
+        return static_cast<uint32_t>(std::lround(std::clamp(y + keep * c, 0.0, 1.0) * 255));
     };
-    return 0xFF000000u | level(r) << 16 | level(g) << 8 | level(b);
+    return 0xFF000000u | level(chroma[0]) << 16 | level(chroma[1]) << 8 | level(chroma[2]);
 }
 
 uint32_t PhosphorColour(int32_t phosphor) {
@@ -137,10 +146,8 @@ void InitComposite(Machine& m) {
                 colour = (window >> DecodeReach) & 1 ? v.composite->lit : 0xFF000000u;
                 continue;
             }
-            // YUV to RGB as in the NTSC decoders of 1979 on (SMPTE 170M primaries).
             DecodedDot dot = DecodeDot(window, phase);
-            double u = Saturation * dot.u, w = Saturation * dot.v;
-            colour = Pixel(dot.y + 1.140 * w, dot.y - 0.395 * u - 0.581 * w, dot.y + 2.032 * u);
+            colour = Pixel(dot.y, Saturation * dot.u, Saturation * dot.v);
         }
     v.compositeShown = v.DisplayModel.load(std::memory_order_relaxed) == CompositeModel;
     std::memset(v.lineChanged, 1, sizeof v.lineChanged);
