@@ -66,6 +66,7 @@ void Double(uint8_t* dots, uint8_t bits) {
 constexpr const char* PhosphorNames[] = {"colour", "white", "green", "amber"};
 
 int32_t PhosphorNamed(const std::string& name) {
+    if (name == "color") return ColourMonitor;
     for (int32_t i = 0; i < 4; i++)
         if (name == PhosphorNames[i]) return i;
     return -1;

@@ -20,7 +20,7 @@ constexpr int SignalWidth = 2 * ScreenWidth;
 
 // The monitor: Video::Phosphor.
 enum Phosphor : int32_t { ColourMonitor = 0, WhitePhosphor, GreenPhosphor, AmberPhosphor };
-// "colour", "white", "green", "amber"; -1 for any other name.
+// "colour" (or "color"), "white", "green", "amber"; -1 for any other name.
 int32_t PhosphorNamed(const std::string& name);
 const char* PhosphorName(int32_t phosphor);
 

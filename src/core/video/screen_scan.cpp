@@ -62,7 +62,7 @@ bool DrawTextLine(Machine& m, int line, int from, int to, Layout layout, int add
     uint8_t* out = m.video.bbScan->Row(line);
     const uint8_t* glyphs = m.video.bbChar->Row(line & 7);
     bool top = (line & 7) == 0, bottom = (line & 7) == 7, upper = (line & 7) < 4;
-    bool any = false;
+    bool signal = m.video.compositeShown, any = false;
     for (int c = from; c < to; c++) {
         if (!marks[c] && drawn[c] == layout) continue;
         uint8_t code = codes[c];
@@ -70,7 +70,7 @@ bool DrawTextLine(Machine& m, int line, int from, int to, Layout layout, int add
             const uint8_t* glyph = glyphs + 8 * code;
             std::memcpy(out + 7 * c, glyph, 7);
             shown[c] = 0;
-            for (int dot = 0; dot < 7; dot++)
+            for (int dot = 0; signal && dot < 7; dot++)
                 shown[c] |= (glyph[dot] != m.video.CoBlack) << dot;
         } else { // the low nibble is the upper block
             shown[c] = upper ? code & 15 : code >> 4;
