@@ -158,9 +158,20 @@ class ShellWindowTest : public QObject {
         platform::SetNoticeHandler(nullptr);
     }
 
-    // Saved as shown: at zoom 2 each emulated pixel is a 2 x 2 square (the top text line is
-    // compared: the cursor may flash elsewhere meanwhile).
+    void screenshot_is_the_frame_as_shown_data() {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("dots"); // of the frame, per emulated pixel
+        QTest::newRow("Color") << 4 << 1;
+        QTest::newRow("Composite") << static_cast<int>(CompositeModel) << 2;
+    }
+
+    // Saved as shown: at zoom 2 each emulated pixel is a 2 x 2 square, each composite dot a
+    // pixel wide and two high (the top text line is compared: the cursor may flash elsewhere
+    // meanwhile).
     void screenshot_is_the_frame_as_shown() {
+        QFETCH(int, model);
+        QFETCH(int, dots);
+        machine_->video.DisplayModel = model;
         application_ = StartProgram(*machine_);
         TempDir dir;
         Trigger("Zoom in");
@@ -168,9 +179,10 @@ class ShellWindowTest : public QObject {
         QImage saved(QString::fromStdString(dir.File("shot.png")));
         QCOMPARE(saved.size(), QSize(560, 384));
         QImage frame = winVosk->Frame();
+        QVERIFY(frame.width() >= 280 * dots);
         for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 280; x++)
-                QCOMPARE(saved.pixel(2 * x + 1, 2 * y + 1), frame.pixel(x, y));
+            for (int x = 0; x < 280 * dots; x++)
+                QCOMPARE(saved.pixel((x + 1) * 2 / dots - 1, 2 * y + 1), frame.pixel(x, y));
         TakeAlerts();
         QVERIFY(!winVosk->WriteScreenshot(dir.File("absent/shot.png")));
         QCOMPARE(TakeAlerts(), std::vector<std::string>{"The screenshot could not be saved in " +
@@ -178,24 +190,13 @@ class ShellWindowTest : public QObject {
         Trigger("Zoom out");
     }
 
-    // The composite model is saved and painted at its 560 dots: at zoom 2 each dot a pixel wide
-    // and two high. Scanlines darken the bottom quarter of every line's pixels.
-    void composite_picture_and_scanlines() {
+    // Scanlines darken the bottom quarter of every line's pixels.
+    void scanlines_darken_the_gaps_between_lines() {
         Machine& m = *machine_;
         m.video.DisplayModel = CompositeModel;
         application_ = StartProgram(m);
-        TempDir dir;
-        Trigger("Zoom in");
-        QVERIFY(winVosk->WriteScreenshot(dir.File("shot.png")));
-        QImage saved(QString::fromStdString(dir.File("shot.png")));
-        QCOMPARE(saved.size(), QSize(560, 384));
-        QImage frame = winVosk->Frame();
-        QCOMPARE(frame.width(), 560);
-        for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 560; x++)
-                QCOMPARE(saved.pixel(x, 2 * y + 1), frame.pixel(x, y));
-        Trigger("Zoom in"); // zoom 3
-        Trigger("Zoom in"); // zoom 4
+        for (int i = 0; i < 3; i++)
+            Trigger("Zoom in"); // zoom 4
         QTest::qWait(50);
         for (bool scanlines : {false, true}) {
             m.video.Scanlines = scanlines;
