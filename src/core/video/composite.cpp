@@ -18,8 +18,8 @@ constexpr int TicksPerColumn = 14;
 
 // The decoder's filters over the window, both made of running sums over a whole colour cycle
 // (4 ticks), so that a steady pattern leaves no subcarrier in the luminance and no twice the
-// subcarrier in the chroma: luminance 4 x 4 ticks (about 1.8 MHz wide), chroma 4 x 8 ticks
-// (about 0.9 MHz).
+// subcarrier in the chroma: luminance 4 x 4 ticks (half power at 1.2 MHz), chroma 4 x 8 ticks
+// (at 0.7 MHz).
 constexpr double LumaTaps[DecodeWindow] = {0, 0, 1, 2, 3, 4, 3, 2, 1, 0, 0};
 constexpr double LumaSum = 16;
 constexpr double ChromaTaps[DecodeWindow] = {1, 2, 3, 4, 4, 4, 4, 4, 3, 2, 1};
