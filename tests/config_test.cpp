@@ -13,6 +13,7 @@
 #include "core/machine/switches.h"
 #include "core/platform/safe_file.h"
 #include "core/sound/speaker.h"
+#include "core/video/composite.h"
 #include "core/video/graphic.h"
 #include <sys/stat.h>
 
@@ -56,7 +57,7 @@ TEST_F(ConfigTest, FirstStartKeepsTheDefaults) {
     EXPECT_EQ(LoadConfig(m), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR LOAD CONFIG\n");
     EXPECT_EQ(m.clock.Speed.load(), 1000);
-    EXPECT_EQ(m.video.DisplayModel.load(), 4);
+    EXPECT_EQ(m.video.DisplayModel.load(), CompositeModel) << "new users start in composite";
     EXPECT_EQ(m.game.JoyMaximum.load(), 256.0f);
 }
 

@@ -115,6 +115,43 @@ TEST(VideoRunnerTest, ScreenshotsAreRepeatableAndFollowTheDisplayModel) {
     EXPECT_EQ(other, 0);
 }
 
+// The composite model's screenshot is its 560 dots a line; the start-up screen is text alone,
+// which carries no colour burst: the monitor's one colour on black.
+TEST(VideoRunnerTest, CompositeScreenshotsHoldEveryDotInTheMonitorsColour) {
+    REQUIRE_FIRMWARE(args);
+    struct Case {
+        std::vector<std::string> monitor;
+        uint8_t r, g, b; // composite.cpp's phosphors
+    } cases[] = {
+        {{}, 255, 255, 255},
+        {{"--monitor", "colour"}, 255, 255, 255},
+        {{"--monitor", "green"}, 0, 255, 0},
+        {{"--monitor", "amber"}, 255, 180, 10},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.monitor.empty() ? "default" : c.monitor[1]);
+        RunResult r = RunRunner(Join(Join(args, {"--display-model", "6"}),
+                                     Join(c.monitor, {"--wait-text", "APPLE ][", "--screenshot",
+                                                      dir.File("composite.png")})));
+        ASSERT_EQ(r.status, 0) << r.err;
+        DecodedPng png = ReadPng(dir.File("composite.png"));
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.width, 560u);
+        EXPECT_EQ(png.height, 192u);
+        int lit = 0, other = 0;
+        for (size_t i = 0; i < png.rgb.size(); i += 3) {
+            const uint8_t* p = &png.rgb[i];
+            if (p[0] == c.r && p[1] == c.g && p[2] == c.b)
+                lit++;
+            else if (p[0] || p[1] || p[2])
+                other++;
+        }
+        EXPECT_GT(lit, 100) << "the banner";
+        EXPECT_EQ(other, 0);
+    }
+}
+
 TEST(VideoRunnerTest, MissingCharacterFileWarnsAndDrawsTheBuiltInSet) {
     REQUIRE_FIRMWARE(args);
     TempDir dir;
@@ -138,7 +175,8 @@ TEST(VideoRunnerTest, BadValuesAndFailuresAreReported) {
         int status;
         std::string out, err; // parts of the outputs
     } cases[] = {
-        {{"--display-model", "6"}, 2, "", "--display-model"},
+        {{"--display-model", "7"}, 2, "", "--display-model"},
+        {{"--monitor", "blue"}, 2, "", "--monitor"},
         {{"--display-model", "x"}, 2, "", "--display-model"},
         {{"--type", "A\\q"}, 2, "", "unknown escape"},
         {{"--type", "\\x4"}, 2, "", "bad \\x escape"},

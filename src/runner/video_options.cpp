@@ -6,6 +6,7 @@
 
 #include "core/machine/machine.h"
 #include "core/platform/png_file.h"
+#include "core/video/composite.h"
 #include "core/video/graphic.h"
 #include "core/video/screen_refresh.h"
 #include "core/video/screen_scan.h"
@@ -25,8 +26,11 @@ int Screenshot(Machine& m, const std::string& path) {
     GraphicModeUpdate(m);
     VideoUpdate(m);
     ScanWholeFrame(m);
+    const CompositeScreen* composite = ShownComposite(m);
     std::string error =
-        platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
+        composite
+            ? platform::WritePng(&composite->pixels[0][0], SignalWidth, ScreenHeight, path)
+            : platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
     if (error.empty()) return 0;
     std::fprintf(stderr, "tarvelin-run: --screenshot: cannot write '%s': %s\n", path.c_str(),
                  error.c_str());
@@ -51,12 +55,22 @@ void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>&
     options.push_back({"--display-model", "N", Stage::AfterBoot,
                        [&m](const std::string& v) {
                            auto model =
-                               static_cast<int32_t>(ParseInteger("--display-model", v, 0, 5));
+                               static_cast<int32_t>(ParseInteger("--display-model", v, 0, 6));
                            return Effect([&m, model] { m.video.DisplayModel = model; });
                        },
                        "screen colours: 0 Implosed TV, 1 white, 2 green, 3 amber monochrome, "
-                       "4 Color (default), 5 Color modified"});
+                       "4 Color (default), 5 Color modified, 6 Composite"});
+    options.push_back({"--monitor", "NAME", Stage::AfterBoot,
+                       [&m](const std::string& v) {
+                           int32_t phosphor = PhosphorNamed(v);
+                           if (phosphor < 0)
+                               throw UsageError{"--monitor: not colour, white, green or amber: '" +
+                                                v + "'"};
+                           return Effect([&m, phosphor] { m.video.Phosphor = phosphor; });
+                       },
+                       "the composite model's monitor: colour (default), white, green or amber"});
     options.push_back(ValueAction(
         "--screenshot", "FILE", [&m](const std::string& path) { return Screenshot(m, path); },
-        "redraw the whole screen and save it as a 280 x 192 PNG"));
+        "redraw the whole screen and save it as a 280 x 192 PNG (560 x 192 in the composite "
+        "model)"));
 }

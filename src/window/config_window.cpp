@@ -26,6 +26,7 @@
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
 #include "core/sound/speaker.h"
+#include "core/video/composite.h"
 #include "core/video/graphic.h"
 
 // Every control applies its setting at once. All of this runs on the GUI thread, so the window
@@ -187,6 +188,20 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
     White = displayItem(MonochromeMenu, "White", 1);
     Green = displayItem(MonochromeMenu, "Green", 2);
     Amber = displayItem(MonochromeMenu, "Amber", 3);
+    CompositeMenu = DisplayMenu->addMenu("Composite");
+    const char* const monitors[] = {"Color monitor", "White monitor", "Green monitor",
+                                    "Amber monitor"};
+    for (int32_t phosphor = 0; phosphor < 4; phosphor++)
+        Composite[phosphor] = MenuItem(CompositeMenu, monitors[phosphor], this, [this, phosphor] {
+            m.video.Phosphor.store(phosphor);
+            m.video.DisplayModel.store(CompositeModel);
+            VideoDisplay(true);
+        });
+    Scanlines = CheckBox(this, "Display:Scanlines", "Scanlines", QRect(250, 80, 101, 21),
+                         m.video.Scanlines.load(), [this](bool on) {
+                             m.video.Scanlines.store(on);
+                             ChangeMachine(m, [](Machine& m) { GraphicModeUpdate(m); });
+                         });
 
     auto filterItem = [this](const char* label, int32_t level) {
         return MenuItem(FilterMenu, label, this,
@@ -260,10 +275,17 @@ void VideoConfigView::VideoDisplay(bool apply) {
         int32_t model;
     };
     const ModelItem items[] = {{Standard, 4}, {Modified, 5}, {White, 1}, {Green, 2}, {Amber, 3}};
-    int32_t model = m.video.DisplayModel.load();
+    int32_t model = m.video.DisplayModel.load(), phosphor = m.video.Phosphor.load();
     for (const ModelItem& entry : items)
         entry.item->setChecked(model == entry.model);
-    DisplayField->setText(model >= 0 && model <= 5 ? labels[model] : labels[0]);
+    for (int32_t i = 0; i < 4; i++)
+        Composite[i]->setChecked(model == CompositeModel && phosphor == i);
+    if (model == CompositeModel)
+        DisplayField->setText(phosphor == ColourMonitor
+                                  ? QString("Composite")
+                                  : QString("Composite ") + PhosphorName(phosphor));
+    else
+        DisplayField->setText(model >= 0 && model <= 5 ? labels[model] : labels[0]);
     if (apply) // the colours the scan draws with change between two slices
         ChangeMachine(m, [](Machine& m) {
             InitDisplay(m);

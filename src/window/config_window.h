@@ -65,6 +65,10 @@ class VideoConfigView : public QWidget {
     QMenu* ColorMenu;
     QMenu* MonochromeMenu;
     QAction *Standard, *Modified, *White, *Green, *Amber;
+    // The composite model on each monitor (Phosphor order).
+    QMenu* CompositeMenu;
+    QAction* Composite[4];
+    QCheckBox* Scanlines;
     QMenu* FilterMenu;
     QPushButton* FilterField;
     QAction *NoFiltering, *Light, *Medium, *Heavy;

@@ -10,6 +10,7 @@
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/platform/version.h"
+#include "core/video/composite.h"
 #include "window/app.h"
 #include "window/command_line.h"
 #include "window/qt_alert.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     platform::UseQtAlerts();
     UseWindowNotices();
     LoadConfig(m); // a slots file's problems are alerts
+    ReadDisplayPreferences(m);
     if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program
 

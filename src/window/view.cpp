@@ -15,6 +15,7 @@
 #include "core/machine/machine.h"
 #include "core/machine/switches.h"
 #include "core/platform/joystick.h"
+#include "core/video/composite.h"
 #include "core/video/display_tables.h"
 #include "core/video/graphic.h"
 #include "window/app.h"
@@ -24,6 +25,27 @@
 #include "window/qt_keys.h"
 #include "window/window.h"
 #include "window/window_geometry.h"
+
+QImage ScreenImage(const Machine& m) {
+    if (const CompositeScreen* composite = ShownComposite(m))
+        return QImage(reinterpret_cast<const uchar*>(composite->pixels), SignalWidth, ScreenHeight,
+                      SignalWidth * 4, QImage::Format_RGB32);
+    return platform::ImageOfBitmap(*m.video.bbEcran);
+}
+
+namespace {
+
+// Scanlines: the bottom quarter of each line's device pixels at half brightness. The area
+// starts on a line of the picture.
+void DarkenLineGaps(QPainter& painter, QRect area, int scale) {
+    if (scale < 2) return;
+    int gap = std::max(scale / 4, 1);
+    for (int top = area.top(); top <= area.bottom(); top += scale)
+        painter.fillRect(QRect(area.left(), top + scale - gap, area.width(), gap),
+                         QColor(0, 0, 0, 128));
+}
+
+} // namespace
 
 VoskView::VoskView(Machine& m, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), m(m) {
@@ -109,11 +131,18 @@ void VoskView::paintEvent(QPaintEvent* event) {
         int left = inside.left() / scale, top = inside.top() / scale;
         int right = inside.right() / scale, bottom = inside.bottom() / scale;
         QRect source(left, top, right - left + 1, bottom - top + 1);
+        QRect target(shown.left() + left * scale, shown.top() + top * scale, source.width() * scale,
+                     source.height() * scale);
         m.video.bbEcran->Lock();
-        painter.drawImage(QRect(shown.left() + left * scale, shown.top() + top * scale,
-                                source.width() * scale, source.height() * scale),
-                          platform::ImageOfBitmap(*m.video.bbEcran), source);
+        QImage screen = ScreenImage(m);
+        int dots = screen.width() / ScreenWidth; // per emulated pixel
+        if (dots > 1 && scale == 1) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            target, screen,
+            QRect(dots * source.left(), source.top(), dots * source.width(), source.height()));
         m.video.bbEcran->Unlock();
+        if (m.video.Scanlines.load(std::memory_order_relaxed))
+            DarkenLineGaps(painter, target, scale);
     }
     // Around the picture: black.
     QRegion outside = QRegion(exposed).subtracted(shown);

@@ -2,6 +2,7 @@
 // joystick, and on every pulse refreshes the drive panels.
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <mutex>
@@ -9,6 +10,10 @@
 #include "core/video/screen_view.h"
 
 struct Machine;
+
+// The picture of the display model over the screen's pixels (shared, not copied): 280 x 192, or
+// the composite model's 560 x 192; valid while the caller holds bbEcran's lock.
+QImage ScreenImage(const Machine& m);
 
 class VoskView : public QWidget, public ScreenView {
     Q_OBJECT

@@ -30,6 +30,7 @@
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/sound/tape.h"
+#include "core/video/composite.h"
 #include "core/video/display_tables.h"
 #include "core/video/graphic.h"
 #include "core/video/screen_schedule.h"
@@ -380,7 +381,7 @@ void VoskWindow::ToggleFullScreen() {
 QImage VoskWindow::Frame() const {
     if (!m.video.bbEcran) return {};
     m.video.bbEcran->Lock();
-    QImage image = platform::ImageOfBitmap(*m.video.bbEcran).convertToFormat(QImage::Format_RGB32);
+    QImage image = ScreenImage(m).convertToFormat(QImage::Format_RGB32);
     m.video.bbEcran->Unlock();
     return image;
 }
@@ -404,10 +405,13 @@ void VoskWindow::SaveScreenshot() {
 }
 
 bool VoskWindow::WriteScreenshot(const std::string& path) {
-    // The frame as shown: 280 x 192 at the window's zoom, each emulated pixel a square.
+    // The frame as shown: 280 x 192 at the window's zoom, each emulated pixel a square (the
+    // composite model's 560 dots two to a pixel).
     int zoom = m.video.ZoomScale.load();
-    QImage frame = Frame().copy(0, 0, ScreenWidth, ScreenHeight);
-    frame = frame.scaled(frame.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage frame = Frame();
+    frame = frame.copy(0, 0, frame.width() >= SignalWidth ? SignalWidth : ScreenWidth, ScreenHeight)
+                .scaled(QSize(ScreenWidth, ScreenHeight) * zoom, Qt::IgnoreAspectRatio,
+                        zoom == 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
     if (!frame.isNull() && frame.save(QString::fromStdString(path), "PNG")) return true;
     platform::ShowAlert("Screenshot", "The screenshot could not be saved in " + path + ".",
                         "Too bad");
@@ -615,6 +619,7 @@ bool VoskWindow::QuitRequested() {
                               Qt::QueuedConnection);
     SaveConfig(m);
     SavePlace();
+    WriteDisplayPreferences(m);
     quitDone_ = true;
     return true;
 }

@@ -21,6 +21,7 @@
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/sound/speaker.h"
+#include "core/video/composite.h"
 #include "core/video/graphic.h"
 #include "test_support.h"
 #include "window/config_window.h"
@@ -201,6 +202,22 @@ class ConfigWindowTest : public QObject {
              [&m] { return m.video.DisplayModel == 3; }},
             {"White", choose(video->DisplayMenu, "White"),
              [&m] { return m.video.DisplayModel == 1; }},
+            {"Composite green", choose(video->DisplayMenu, "Green monitor"),
+             [&m, video] {
+                 return m.video.DisplayModel == CompositeModel &&
+                        m.video.Phosphor == GreenPhosphor &&
+                        video->DisplayField->text() == "Composite green" &&
+                        Marked(video->DisplayMenu) == QStringList({"Green monitor"});
+             }},
+            {"Composite colour", choose(video->DisplayMenu, "Color monitor"),
+             [&m, video] {
+                 return m.video.DisplayModel == CompositeModel &&
+                        m.video.Phosphor == ColourMonitor &&
+                        video->DisplayField->text() == "Composite";
+             }},
+            {"Scanlines on", click("Display:Scanlines"), [&m] { return m.video.Scanlines.load(); }},
+            {"Scanlines off", click("Display:Scanlines"),
+             [&m] { return !m.video.Scanlines.load(); }},
             {"Heavy", choose(video->FilterMenu, "Heavy"),
              [&m, video] {
                  return m.speaker.SpkFilter == 3 && video->FilterField->text() == "Heavy";

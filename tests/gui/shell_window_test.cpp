@@ -23,6 +23,7 @@
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/sound/tape.h"
+#include "core/video/composite.h"
 #include "shell_fixture.h"
 #include "window/about.h"
 #include "window/qt_file_panel.h"
@@ -160,9 +161,20 @@ class ShellWindowTest : public QObject {
         platform::SetNoticeHandler(nullptr);
     }
 
-    // Saved as shown: at zoom 2 each emulated pixel is a 2 x 2 square (the top text line is
-    // compared: the cursor may flash elsewhere meanwhile).
+    void screenshot_is_the_frame_as_shown_data() {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("dots"); // of the frame, per emulated pixel
+        QTest::newRow("Color") << 4 << 1;
+        QTest::newRow("Composite") << static_cast<int>(CompositeModel) << 2;
+    }
+
+    // Saved as shown: at zoom 2 each emulated pixel is a 2 x 2 square, each composite dot a
+    // pixel wide and two high (the top text line is compared: the cursor may flash elsewhere
+    // meanwhile).
     void screenshot_is_the_frame_as_shown() {
+        QFETCH(int, model);
+        QFETCH(int, dots);
+        machine_->video.DisplayModel = model;
         application_ = StartProgram(*machine_);
         TempDir dir;
         Trigger("Zoom in");
@@ -170,14 +182,41 @@ class ShellWindowTest : public QObject {
         QImage saved(QString::fromStdString(dir.File("shot.png")));
         QCOMPARE(saved.size(), QSize(560, 384));
         QImage frame = winVosk->Frame();
+        QVERIFY(frame.width() >= 280 * dots);
         for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 280; x++)
-                QCOMPARE(saved.pixel(2 * x + 1, 2 * y + 1), frame.pixel(x, y));
+            for (int x = 0; x < 280 * dots; x++)
+                QCOMPARE(saved.pixel((x + 1) * 2 / dots - 1, 2 * y + 1), frame.pixel(x, y));
         TakeAlerts();
         QVERIFY(!winVosk->WriteScreenshot(dir.File("absent/shot.png")));
         QCOMPARE(TakeAlerts(), std::vector<std::string>{"The screenshot could not be saved in " +
                                                         dir.File("absent/shot.png") + "."});
         Trigger("Zoom out");
+    }
+
+    // Scanlines darken the bottom quarter of every line's pixels.
+    void scanlines_darken_the_gaps_between_lines() {
+        Machine& m = *machine_;
+        m.video.DisplayModel = CompositeModel;
+        application_ = StartProgram(m);
+        for (int i = 0; i < 3; i++)
+            Trigger("Zoom in"); // zoom 4
+        QTest::qWait(50);
+        for (bool scanlines : {false, true}) {
+            m.video.Scanlines = scanlines;
+            m.video.bbEcran->Lock();
+            std::fill_n(&m.video.composite->pixels[0][0], SignalWidth * ScreenHeight, 0xFFFFFFFFu);
+            m.video.bbEcran->Unlock();
+            winVosk->vEcran->repaint();
+            QImage shown = winVosk->screen()->grabWindow(winVosk->winId()).toImage();
+            QPoint origin = winVosk->vEcran->mapTo(winVosk, QPoint(0, 0));
+            auto at = [&](int x, int y) { return QColor(shown.pixel(origin + QPoint(x, y))); };
+            QCOMPARE(at(5, 2), QColor(Qt::white));
+            QCOMPARE(at(5, 3).value() < 200, scanlines);
+            QCOMPARE(at(5, 4), QColor(Qt::white));
+        }
+        m.video.Scanlines = false;
+        for (int i = 0; i < 3; i++)
+            Trigger("Zoom out");
     }
 
     // The test screen is 1920 x 1080 (tests/gui/screen.json): three quarters of it, 1440 x 810,

@@ -16,6 +16,7 @@
 #include "core/platform/safe_file.h"
 #include "core/platform/trace.h"
 #include "core/sound/speaker.h"
+#include "core/video/composite.h"
 #include "core/video/graphic.h"
 
 namespace {
@@ -95,7 +96,10 @@ int32_t LoadConfig(Machine& m) {
     std::string problem = file.OpenToRead(path, kMaxConfigBytes);
     if (!problem.empty()) {
         platform::Trace("ERREUR LOAD CONFIG\n");
-        if (!platform::PathExists(path)) return 1;
+        if (!platform::PathExists(path)) { // a new user sees the picture of a real monitor
+            m.video.DisplayModel.store(CompositeModel);
+            return 1;
+        }
         platform::ShowAlert("Settings",
                             "The settings file " + path + " cannot be read (" + problem +
                                 "); the settings keep their values.",

@@ -6,6 +6,7 @@
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
 #include "core/video/character_generator.h"
+#include "core/video/composite.h"
 #include "core/video/display_tables.h"
 #include "core/video/screen_scan.h"
 
@@ -23,6 +24,7 @@ platform::RomFile InitGraphic(Machine& m) {
     m.video.bbScan->FillRect(m.video.bbScan->Bounds(), m.video.CoBlack);
     m.video.bbChar = std::make_unique<platform::Bitmap>(
         platform::Rect{0, 0, GlyphBitmapWidth - 1, GlyphRows - 1});
+    m.video.composite.reset(new CompositeScreen{});
     platform::RomFile characters = LoadCharacterRom(m);
     InitDisplay(m);
     m.video.scannedCycles = m.video.refreshedCycles = CurrentCycles(m);
@@ -36,6 +38,7 @@ void InitDisplay(Machine& m) {
     if (!m.video.bbEcran || !m.video.bbChar) return;
     m.video.bbEcran->Lock();
     RecolourGlyphs(m, FillColorLookup(m, m.video.DisplayModel.load(std::memory_order_relaxed)));
+    InitComposite(m);
     m.video.bbEcran->Unlock();
 }
 
@@ -43,6 +46,8 @@ void ClearGraphic(Machine& m) {
     m.video.bbEcran.reset();
     m.video.bbScan.reset();
     m.video.bbChar.reset();
+    m.video.composite.reset();
+    m.video.compositeShown = false;
     WatchShownPages(m);
 }
 

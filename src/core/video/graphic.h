@@ -11,6 +11,10 @@
 
 struct Machine;
 class ScreenView;
+struct CompositeScreen;
+struct CompositeScreenDeleter {
+    void operator()(CompositeScreen* screen) const;
+};
 
 constexpr int ScreenWidth = 280;
 constexpr int ScreenHeight = 192;
@@ -24,8 +28,13 @@ struct Video {
     std::atomic<uint8_t> Lo_HiGraph{0}; // hi-res (1) / lo-res (0)
 
     // 0 "Implosed TV", 1 "White monochrome", 2 "Green monochrome", 3 "Amber monochrome",
-    // 4 "Color" (default), 5 "Color modified"; above 5 acts as 4, below 0 as 0.
+    // 4 "Color" (default), 5 "Color modified", 6 "Composite" (video/composite.h); above 6 acts
+    // as 4, below 0 as 0.
     std::atomic<int32_t> DisplayModel{4};
+    // The composite model's monitor (Phosphor of video/composite.h) and whether the window
+    // darkens the gaps between lines.
+    std::atomic<int32_t> Phosphor{0};
+    std::atomic<bool> Scanlines{false};
 
     // The emulated screen, bounds (0, 0)-(280, 192): x 0..279 and y 0..191 are shown, each line
     // as the beam last scanned it. Its lock is held by every refresh, by the publishing of the
@@ -35,6 +44,9 @@ struct Video {
     std::unique_ptr<platform::Bitmap> bbScan;
     // The glyph bitmap, 2048 x 8 (see character_generator.h).
     std::unique_ptr<platform::Bitmap> bbChar;
+    // The composite model's picture, under bbEcran's lock; shown while compositeShown.
+    std::unique_ptr<CompositeScreen, CompositeScreenDeleter> composite;
+    bool compositeShown = false;
 
     // Screen colour indices (seven distinct values), the lo-res colours' indices and the
     // hi-res lookup of the display model (display_tables.h).
@@ -56,6 +68,10 @@ struct Video {
     bool scanOnlyWhenAsked = false;
     uint8_t drawn[ScreenHeight][40] = {};
     uint8_t lineDrawn[ScreenHeight] = {};
+    // What each byte was drawn from: the glyph's dots of its line (bit 0 leftmost), the
+    // lo-res nibble or the hi-res byte; the lines drawn into since the last publishing.
+    uint8_t shown[ScreenHeight][40] = {};
+    uint8_t lineChanged[ScreenHeight] = {};
     uint8_t watched[256] = {};
     // Lines ended with nothing to draw since the last drawing or change; past a frame's worth,
     // the screen is settled and the beam moves without looking.

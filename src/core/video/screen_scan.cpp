@@ -6,6 +6,7 @@
 
 #include "core/machine/devices.h"
 #include "core/machine/machine.h"
+#include "core/video/composite.h"
 #include "core/video/display_tables.h"
 #include "core/video/graphic.h"
 #include "core/video/page_marks.h"
@@ -18,11 +19,11 @@ constexpr int BlankCycles = ScannerLineCycles - Columns; // 25 at the start of e
 constexpr int64_t ShownCycles = int64_t{ScreenHeight} * ScannerLineCycles;
 constexpr int MixedTextLine = 160; // rows 20-23 of mixed mode
 
-// How a line is drawn: text or lo-res from a text page, hi-res from a hi-res page; 0 is none.
-enum Layout : uint8_t { Text1 = 1, Text2, Lores1, Lores2, Hires1, Hires2 };
+using Layout = ScanLayout;
 
 Layout LayoutOf(ScannerMode mode, int line) {
-    if (!mode.graphics || (mode.mixed && line >= MixedTextLine)) return mode.page2 ? Text2 : Text1;
+    if (!mode.graphics) return mode.page2 ? Text2 : Text1;
+    if (mode.mixed && line >= MixedTextLine) return mode.page2 ? MixedText2 : MixedText1;
     if (mode.hires) return mode.page2 ? Hires2 : Hires1;
     return mode.page2 ? Lores2 : Lores1;
 }
@@ -33,7 +34,7 @@ bool IsHires(Layout layout) {
 
 // The address of column 0 of a shown line.
 int LineAddress(int line, Layout layout) {
-    bool page2 = layout == Text2 || layout == Lores2 || layout == Hires2;
+    bool page2 = layout == Text2 || layout == MixedText2 || layout == Lores2 || layout == Hires2;
     int third = 40 * (line >> 6), group = 128 * ((line >> 3) & 7);
     if (IsHires(layout)) return (page2 ? 0x4000 : 0x2000) + 1024 * (line & 7) + group + third;
     return (page2 ? 0x0800 : 0x0400) + group + third;
@@ -57,17 +58,24 @@ bool DrawTextLine(Machine& m, int line, int from, int to, Layout layout, int add
     uint8_t* marks = m.RefMem + address;
     const uint8_t* codes = m.MEM + address;
     uint8_t* drawn = m.video.drawn[line];
+    uint8_t* shown = m.video.shown[line];
     uint8_t* out = m.video.bbScan->Row(line);
     const uint8_t* glyphs = m.video.bbChar->Row(line & 7);
     bool top = (line & 7) == 0, bottom = (line & 7) == 7, upper = (line & 7) < 4;
-    bool any = false;
+    bool signal = m.video.compositeShown, any = false;
     for (int c = from; c < to; c++) {
         if (!marks[c] && drawn[c] == layout) continue;
         uint8_t code = codes[c];
-        if (layout <= Text2)
-            std::memcpy(out + 7 * c, glyphs + 8 * code, 7);
-        else // the low nibble is the upper block
-            std::memset(out + 7 * c, m.video.PaletteIndex[upper ? code & 15 : code >> 4], 7);
+        if (layout <= MixedText2) {
+            const uint8_t* glyph = glyphs + 8 * code;
+            std::memcpy(out + 7 * c, glyph, 7);
+            shown[c] = 0;
+            for (int dot = 0; signal && dot < 7; dot++)
+                shown[c] |= (glyph[dot] != m.video.CoBlack) << dot;
+        } else { // the low nibble is the upper block
+            shown[c] = upper ? code & 15 : code >> 4;
+            std::memset(out + 7 * c, m.video.PaletteIndex[shown[c]], 7);
+        }
         drawn[c] = layout;
         if (top && marks[c]) marks[c] = 2;
         if (bottom) marks[c] &= 1;
@@ -124,6 +132,7 @@ bool DrawHiresLine(Machine& m, int line, int from, int to, Layout layout, int ad
         for (c++; c < to && c <= last + 2; c++)
             if (due(c)) last = c;
         DrawHiresSpan(m, line, first, last, m.MEM + address, layout);
+        std::memcpy(m.video.shown[line] + first, m.MEM + address + first, last - first + 1);
         std::memset(marks + first, 0, last - first + 1);
         std::memset(drawn + first, layout, last - first + 1);
         c = last;
@@ -144,6 +153,7 @@ bool DrawLine(Machine& m, int line, int from, int to, ScannerMode mode) {
         whole = layout;
     else if (whole != layout)
         whole = 0;
+    m.video.lineChanged[line] |= any;
     return any;
 }
 
@@ -158,6 +168,9 @@ void PublishScan(Machine& m) {
     if (!Ready(m) || !v.scanArea.IsValid()) return;
     v.bbEcran->Lock();
     v.bbEcran->CopyRect(*v.bbScan, v.scanArea, v.scanArea.left, v.scanArea.top);
+    DecodeChangedLines(m);
+    // A decoded dot depends on its neighbours: the changed lines are shown whole.
+    if (v.compositeShown) v.scanArea.left = 0, v.scanArea.right = ScreenWidth - 1;
     v.bbEcran->Unlock();
     v.publishedArea = Join(v.publishedArea, v.scanArea);
     v.scanArea = {0, 0, -1, -1};

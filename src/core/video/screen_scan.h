@@ -11,6 +11,19 @@
 
 struct Machine;
 
+// How a byte of a line is drawn (Video::drawn): text (with the colour burst in mixed mode) or
+// lo-res from a text page, hi-res from a hi-res page; 0 is none.
+enum ScanLayout : uint8_t {
+    Text1 = 1,
+    Text2,
+    MixedText1,
+    MixedText2,
+    Lores1,
+    Lores2,
+    Hires1,
+    Hires2
+};
+
 ScannerMode CurrentScannerMode(const Machine& m);
 
 // Draws everything the beam shows from where it is to the cycle count `cycles`.
