@@ -136,7 +136,8 @@ void VoskView::paintEvent(QPaintEvent* event) {
         m.video.bbEcran->Lock();
         QImage screen = ScreenImage(m);
         int dots = screen.width() / ScreenWidth; // per emulated pixel
-        if (dots > 1 && scale == 1) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Dots that do not fall on whole device pixels are blended rather than uneven.
+        if (scale % dots != 0) painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(
             target, screen,
             QRect(dots * source.left(), source.top(), dots * source.width(), source.height()));
