@@ -1,0 +1,31 @@
+// Names of addresses: the ][+ firmware's entry points, zero page and soft switches, and the
+// labels of a program (VICE label files as ld65 -Ln writes them: "al 000803 .main").
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+class Symbols {
+  public:
+    // With the ][+ names.
+    Symbols();
+
+    // A program's label; it takes precedence over the built-in names at its address.
+    void Add(uint16_t address, const std::string& name);
+    // The lines of a VICE label file; false, with *error naming the line, when one is not an
+    // "al ADDRESS .name" line (the labels before it are kept).
+    bool LoadViceLabels(const std::string& text, std::string* error);
+    // The same from a file.
+    bool LoadViceLabelFile(const std::string& path, std::string* error);
+
+    // The name shown for an address, or null.
+    const std::string* NameOf(uint16_t address) const;
+    // The address of a name (a program's label first, then the built-in names, any case).
+    std::optional<uint16_t> AddressOf(const std::string& name) const;
+
+  private:
+    std::map<uint16_t, std::string> program_, builtin_;
+    std::map<std::string, uint16_t> programNames_, builtinNames_; // upper case
+};
