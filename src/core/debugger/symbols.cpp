@@ -2,9 +2,12 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
+#include "core/machine/builtin_firmware.h"
+#include "core/machine/machine.h"
 #include "core/platform/files.h"
 
 namespace {
@@ -90,6 +93,15 @@ void Symbols::Add(uint16_t address, const std::string& name) {
 }
 
 bool Symbols::LoadViceLabels(const std::string& text, std::string* error) {
+    return ParseLabels(text, false, error);
+}
+
+void Symbols::AddFirmwareLabels(const Machine& m) {
+    if (std::memcmp(m.ROM, BuiltinRom, sizeof m.ROM) == 0)
+        ParseLabels(BuiltinRomLabels, true, nullptr);
+}
+
+bool Symbols::ParseLabels(const std::string& text, bool firmware, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); number++) {
@@ -105,7 +117,11 @@ bool Symbols::LoadViceLabels(const std::string& text, std::string* error) {
                          " is not a label line (al ADDRESS .name): '" + line + "'";
             return false;
         }
-        Add(value, name.substr(1));
+        if (!firmware)
+            Add(value, name.substr(1));
+        else if (name[1] != '@') // cheap local labels repeat from routine to routine
+            builtin_.emplace(value, name.substr(1)),
+                builtinNames_.emplace(Upper(name.substr(1)), value);
     }
     return true;
 }

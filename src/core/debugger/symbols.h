@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+struct Machine;
+
 class Symbols {
   public:
     // With the ][+ names.
@@ -20,12 +22,17 @@ class Symbols {
     // The same from a file.
     bool LoadViceLabelFile(const std::string& path, std::string* error);
 
+    // The labels of our own firmware, when it is the one in the machine (they name no
+    // routine of another), below the ][+ names.
+    void AddFirmwareLabels(const Machine& m);
+
     // The name shown for an address, or null.
     const std::string* NameOf(uint16_t address) const;
     // The address of a name (a program's label first, then the built-in names, any case).
     std::optional<uint16_t> AddressOf(const std::string& name) const;
 
   private:
+    bool ParseLabels(const std::string& text, bool firmware, std::string* error);
     std::map<uint16_t, std::string> program_, builtin_;
     std::map<std::string, uint16_t> programNames_, builtinNames_; // upper case
 };
