@@ -46,6 +46,7 @@ void Stop(Machine& m, StopReason reason, int breakpoint) {
     d.previousStopCycle = d.atStop ? d.previousStopCycle : d.lastStop.cycle;
     d.lastStop = {reason, breakpoint, m.cpu.GrPC, CurrentCycles(m)};
     d.atStop = true;
+    d.stops++;
     d.plan = {};
     UpdateArmed(m);
     if (m.emulation) m.emulation->SetRunning(false);

@@ -56,6 +56,7 @@ struct Debugger {
     bool armed = false;  // read by the processor once a slice
     bool atStop = false; // stopped, and no instruction has run since
     DebugStop lastStop;
+    uint64_t stops = 0;            // counts the stops
     int64_t previousStopCycle = 0; // the cycle count at the stop before the last one
 };
 
