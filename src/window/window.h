@@ -4,6 +4,7 @@
 #include "core/platform/recursive_lock.h"
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@ class DiskView;
 class TapeView;
 class VoskView;
 class StatusLine;
+class DebuggerWindow;
 
 class VoskWindow : public QMainWindow {
     Q_OBJECT
@@ -88,6 +90,7 @@ class VoskWindow : public QMainWindow {
     void DumpScreen();
     void SaveScreenshot();
     void ShowConfig();
+    void ShowDebugger();
 
     void ApplyZoom(bool resize_box);
     void EnableDrives(bool enabled);
@@ -98,6 +101,7 @@ class VoskWindow : public QMainWindow {
     int pulses_ = 0;
     bool quitDone_ = false;
     int diskDrive_ = 1; // the drive the disk panel chooses for
+    QPointer<DebuggerWindow> debugger_;
 
   public:
     // The thread that runs the machine while the window is open; null after the quit.
