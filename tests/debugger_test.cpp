@@ -1,6 +1,6 @@
 // The debugger in the processor's loop: breakpoints of each kind, conditions and hit counts,
 // the steps, the history and the watches. Cycle counts are sums of the processor's cycle table
-// (InstrCycles): LDA #, NOP, INX 2; STA/LDA abs 4; JMP abs 3; JSR, RTS 6.
+// (InstrCycles): LDA #, NOP, INX 2; STA/LDA abs 4; JMP abs 3; JSR, RTS, RTI 6; BRK 7.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -144,6 +144,22 @@ TEST_F(Steps, CountsOutAndRunTo) {
     ASSERT_TRUE(Run());
     EXPECT_EQ(CurrentCycles(m), 21);
     EXPECT_EQ(m.debugger.lastStop.reason, StopReason::Request);
+}
+
+// An interrupt's handler is stepped into, and a step out ends after its RTI.
+TEST_F(DebuggerTest, StepsIntoABreakHandlerAndOutOfIt) {
+    Load(0x0200, {0x00, 0xEA, 0xEA}); // BRK (and its signature byte); NOP
+    Load(0x0400, {0xEA, 0x40});       // the handler: NOP; RTI
+    m.MEM[0xFFFE] = 0x00;
+    m.MEM[0xFFFF] = 0x04;
+    PlanSteps(m, 1);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m.cpu.GrPC, 0x0400);
+    EXPECT_EQ(CurrentCycles(m), 7);
+    PlanStepOut(m);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m.cpu.GrPC, 0x0202);
+    EXPECT_EQ(CurrentCycles(m), 7 + 2 + 6);
 }
 
 TEST_F(DebuggerTest, TheHistoryKeepsTheLastTenThousandInstructions) {

@@ -1,6 +1,7 @@
 #include "core/debugger/breakpoints.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "core/debugger/symbols.h"
 #include "core/machine/machine.h"

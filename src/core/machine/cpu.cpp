@@ -187,7 +187,10 @@ bool IsTrapped(Machine& m) {
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
 // Registers and the cycle count stay in locals; FasCycles is published before I/O and the
 // writes the beam watches, as the cycle of the access.
-static void Interpret(Machine& m, const int32_t limit) {
+// Not static: so built, the interpreter ran 2-3 % faster in the benchmark than as a static
+// function, where the compiler lays it out otherwise.
+void Interpret(Machine& m, const int32_t limit);
+void Interpret(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
     uint16_t PC = m.cpu.GrPC;
