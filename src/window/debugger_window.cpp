@@ -182,6 +182,15 @@ bool ParseHex(const QString& text, uint32_t limit, uint32_t& value) {
 
 } // namespace
 
+bool LoadLabelFile(Machine& m, const std::string& path) {
+    std::string error;
+    bool loaded = false;
+    ChangeMachine(m,
+                  [&](Machine& m) { loaded = m.debugger.symbols.LoadViceLabelFile(path, &error); });
+    if (!loaded) platform::ShowAlert("Labels", path + ": " + error, "OK");
+    return loaded;
+}
+
 DebuggerWindow::DebuggerWindow(Machine& m, Emulation& emulation, QWidget* parent)
     : QWidget(parent, Qt::Window), m(m), emulation_(emulation) {
     setWindowTitle("Tarvelin Debugger");
@@ -233,7 +242,7 @@ void DebuggerWindow::Build() {
     QAction* labels = debug->addAction("Load labels...");
     connect(labels, &QAction::triggered, this, [this] {
         QString path = QFileDialog::getOpenFileName(this, "Labels (ld65 -Ln)");
-        if (!path.isEmpty()) LoadLabels(path.toStdString());
+        if (!path.isEmpty() && LoadLabelFile(m, path.toStdString())) Refresh();
     });
 
     auto* buttons = new QHBoxLayout;
@@ -448,16 +457,6 @@ bool DebuggerWindow::Poke(const std::string& text) {
                                refused),
                         "OK");
     return false;
-}
-
-bool DebuggerWindow::LoadLabels(const std::string& path) {
-    std::string error;
-    bool loaded = false;
-    ChangeMachine(m,
-                  [&](Machine& m) { loaded = m.debugger.symbols.LoadViceLabelFile(path, &error); });
-    if (!loaded) platform::ShowAlert("Labels", path + ": " + error, "OK");
-    Refresh();
-    return loaded;
 }
 
 void DebuggerWindow::SetRegister(int index) {

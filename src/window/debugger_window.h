@@ -22,6 +22,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
+// Adds the labels of a VICE label file to the machine's names; false, with an alert naming the
+// file and the line, when it cannot.
+bool LoadLabelFile(Machine& m, const std::string& path);
+
 class DebuggerWindow : public QWidget {
     Q_OBJECT
   public:
@@ -39,7 +43,6 @@ class DebuggerWindow : public QWidget {
     void RemoveBreakpoint(int index);
     // "ADDR: BYTE BYTE..." into the bank shown; false, with an alert, when it cannot be done.
     bool Poke(const std::string& text);
-    bool LoadLabels(const std::string& path);
     // Reads the machine again and shows it.
     void Refresh();
 

@@ -12,6 +12,7 @@
 #include "core/platform/version.h"
 #include "window/app.h"
 #include "window/command_line.h"
+#include "window/debugger_window.h"
 #include "window/qt_alert.h"
 #include "window/quit_signals.h"
 #include "window/status_line.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
         application->Window()->miZoomIn->trigger();
     if (!line.drive1.empty()) application->PostDisks(1, line.drive1);
     if (!line.drive2.empty()) application->PostDisks(2, line.drive2);
+    for (const std::string& path : line.labels)
+        LoadLabelFile(m, path);
     QuitSignals quitOnSignals([application] { application->Window()->Quit(); });
     qt.exec();
 

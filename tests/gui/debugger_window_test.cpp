@@ -140,6 +140,26 @@ class DebuggerWindowTest : public QObject {
         QTRY_VERIFY(window_->where->text() == "Running");
     }
 
+    // A label file names the disassembly's addresses and lets a breakpoint use a name.
+    void labelFilesNameAddresses() {
+        TempDir dir;
+        std::string good = dir.File("good.lbl"), bad = dir.File("bad.lbl");
+        std::string goodText = "al 000302 .again\nal 000310 .routine\n";
+        std::string badText = "al 000302 .again\nlabel 0310\n";
+        WriteFileBytes(good, std::vector<uint8_t>(goodText.begin(), goodText.end()));
+        WriteFileBytes(bad, std::vector<uint8_t>(badText.begin(), badText.end()));
+        QVERIFY(LoadLabelFile(*machine_, good));
+        QVERIFY(window_->AddBreakpoint("routine"));
+        window_->Refresh();
+        QVERIFY(window_->disassembly->toPlainText().contains("JSR routine"));
+        bool loaded = true;
+        std::vector<std::string> alerts =
+            RecordAlerts([&] { loaded = LoadLabelFile(*machine_, bad); });
+        QVERIFY(!loaded);
+        QCOMPARE(alerts.size(), size_t(1));
+        QVERIFY(alerts[0].find("line 2") != std::string::npos);
+    }
+
     void refusesABadBreakpoint() {
         bool added = true;
         std::vector<std::string> alerts =
