@@ -43,9 +43,9 @@ TEST_F(DebuggerTest, EachKindStopsBeforeItsInstructionAtItsCycle) {
         uint16_t pc;
         int64_t cycle;
     } cases[] = {
-        {"$020E", 0x020E, 18},     {"exec:$0205.$0210", 0x0205, 6},   {"write:$0300", 0x0202, 2},
-        {"read:$0300", 0x0205, 6}, {"access:$02FF.$0300", 0x0202, 2}, {"access:TXTCLR", 0x0208, 10},
-        {"card:6", 0x020B, 14},    {"read:$C0E0", 0x020B, 14},
+        {"$020E", 0x020E, 18},         {"020E", 0x020E, 18},      {"exec:$0205.$0210", 0x0205, 6},
+        {"write:$0300", 0x0202, 2},    {"read:$0300", 0x0205, 6}, {"access:$02FF.$0300", 0x0202, 2},
+        {"access:TXTCLR", 0x0208, 10}, {"card:6", 0x020B, 14},    {"read:$C0E0", 0x020B, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.breakpoint);
@@ -73,6 +73,7 @@ TEST_F(DebuggerTest, ConditionsAndHitCounts) {
     } cases[] = {
         {"$0202,X==3", 3},       {"$0202,hits=4", 3},          {"$0202,X>=2,hits=2", 3},
         {"$0202,X=5 && C=0", 5}, {"$0202,[$10]==$AA,X!=0", 1}, {"$0202,Z=0", 1},
+        {"0202,X==0A", 10}, // numbers in hexadecimal, as the monitor reads them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.breakpoint);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/debugger/condition.h"
 #include "core/debugger/symbols.h"
 #include "core/machine/builtin_firmware.h"
 #include "test_support.h"
@@ -22,6 +23,28 @@ TEST(Symbols, ViceLabelsAsLd65WritesThem) {
     EXPECT_EQ(*symbols.NameOf(0xFDED), "print");
     EXPECT_EQ(symbols.AddressOf("COUT"), 0xFDED);
     EXPECT_EQ(symbols.AddressOf("nowhere"), std::nullopt);
+}
+
+// A bare number is hexadecimal, unless a label has that name.
+TEST(Symbols, NumbersAndNames) {
+    Symbols symbols;
+    symbols.Add(0x0900, "add");
+    struct Case {
+        const char* text;
+        bool good;
+        uint32_t value;
+    } cases[] = {
+        {"$1F", true, 0x1F},   {"0x1f", true, 0x1F},  {"0300", true, 0x0300},
+        {"add", true, 0x0900}, {"$add", true, 0xADD}, {"cout", true, 0xFDED},
+        {"$10000", false, 0},  {"1x", false, 0},      {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t value = 0;
+        EXPECT_EQ(ParseDebugNumber(c.text, symbols, value), c.good) << c.text;
+        if (c.good) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
 }
 
 TEST(Symbols, ABadLineIsNamedAndTheLabelsBeforeItKept) {

@@ -22,24 +22,18 @@ bool AllOf(const std::string& text, const char* digits) {
 
 bool ParseDebugNumber(const std::string& raw, const Symbols& symbols, uint32_t& value) {
     std::string text = Trim(raw);
-    const char* hex = "0123456789abcdefABCDEF";
-    std::string digits;
-    int base = 10;
+    std::string digits = text;
     if (text.rfind("$", 0) == 0)
-        digits = text.substr(1), base = 16;
+        digits = text.substr(1);
     else if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)
-        digits = text.substr(2), base = 16;
-    else
-        digits = text;
-    if (digits.size() <= 5 && AllOf(digits, base == 16 ? hex : "0123456789")) {
-        value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, base));
-        return value <= 0xFFFF;
-    }
-    if (std::optional<uint16_t> address = symbols.AddressOf(text)) {
-        value = *address;
+        digits = text.substr(2);
+    else if (std::optional<uint16_t> address = symbols.AddressOf(text)) {
+        value = *address; // a name first: "add" or "fade" may be labels
         return true;
     }
-    return false;
+    if (digits.size() > 4 || !AllOf(digits, "0123456789abcdefABCDEF")) return false;
+    value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+    return true;
 }
 
 uint32_t Condition::ValueOf(const Machine& m, const Term& term) {

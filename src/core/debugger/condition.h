@@ -31,5 +31,6 @@ class Condition {
     std::string text_;
 };
 
-// A number as the debugger reads one: "$1F", "0x1F", "31", or a name the symbols know.
+// A number as the debugger reads one, in hexadecimal as the monitor and --pc take them: "$1F",
+// "0x1F", "1F", or a name the symbols know (before a bare number: "add" may be a label).
 bool ParseDebugNumber(const std::string& text, const Symbols& symbols, uint32_t& value);
