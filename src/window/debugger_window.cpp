@@ -341,6 +341,9 @@ void DebuggerWindow::Build() {
     stack = TextPane(12, 10, stackBox);
     stackLayout->addWidget(stack);
     grid->addWidget(stackBox, 3, 1);
+    // The keyboard starts in the breakpoint line, and Tab goes from it to the memory line.
+    setTabOrder(newBreakpoint, poke);
+    newBreakpoint->setFocus();
 }
 
 void DebuggerWindow::Refresh() {
