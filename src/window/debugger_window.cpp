@@ -41,6 +41,7 @@ struct Snapshot {
     uint8_t a = 0, x = 0, y = 0, sp = 0, p = 0;
     std::string disassembly, stack, memory, switches, drives, where, cycles;
     std::vector<std::string> breakpoints;
+    std::vector<bool> enabled;
 };
 
 std::string Format(const char* format, auto... values) {
@@ -151,9 +152,11 @@ Snapshot Read(Machine& m, uint16_t memoryFirst, MemoryBank bank) {
     int64_t since = d.atStop ? d.lastStop.cycle - d.previousStopCycle : now - d.lastStop.cycle;
     s.cycles = Format("cycles %" PRId64 " (%" PRId64 " since the %s stop)", now, since,
                       d.atStop ? "previous" : "last");
-    for (const Breakpoint& b : d.breakpoints)
+    for (const Breakpoint& b : d.breakpoints) {
         s.breakpoints.push_back(DescribeBreakpoint(b, d.symbols) + " - hits " +
                                 std::to_string(b.hits));
+        s.enabled.push_back(b.enabled);
+    }
     return s;
 }
 
@@ -308,6 +311,16 @@ void DebuggerWindow::Build() {
     connect(newBreakpoint, &QLineEdit::returnPressed, this, [this] {
         if (AddBreakpoint(newBreakpoint->text().toStdString())) newBreakpoint->clear();
     });
+    // Unchecked, a breakpoint stays in the list and stops nothing.
+    connect(breakpoints, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) {
+        if (refreshing_) return;
+        int index = breakpoints->row(entry);
+        bool on = entry->checkState() == Qt::Checked;
+        ChangeMachine(m, [index, on](Machine& m) {
+            if (index >= 0 && index < static_cast<int>(m.debugger.breakpoints.size()))
+                m.debugger.breakpoints[index].enabled = on;
+        });
+    });
     auto* remove = new QPushButton("Remove", points);
     connect(remove, &QPushButton::clicked, this,
             [this] { RemoveBreakpoint(breakpoints->currentRow()); });
@@ -368,8 +381,11 @@ void DebuggerWindow::Refresh() {
     cycles->setText(QString::fromStdString(s.cycles));
     int row = breakpoints->currentRow();
     breakpoints->clear();
-    for (const std::string& text : s.breakpoints)
-        breakpoints->addItem(QString::fromStdString(text));
+    for (size_t i = 0; i < s.breakpoints.size(); i++) {
+        auto* entry = new QListWidgetItem(QString::fromStdString(s.breakpoints[i]), breakpoints);
+        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+        entry->setCheckState(s.enabled[i] ? Qt::Checked : Qt::Unchecked);
+    }
     breakpoints->setCurrentRow(std::min(row, breakpoints->count() - 1));
     refreshing_ = false;
 }

@@ -106,6 +106,14 @@ class DebuggerWindowTest : public QObject {
         QTest::keyClick(window_.get(), Qt::Key_F12, Qt::ShiftModifier); // Out
         QTRY_COMPARE(PC(m), 0x0306);
         QTRY_VERIFY(window_->cycles->text().contains("since the previous stop"));
+        // Unchecked, a breakpoint stops nothing: the loop runs round it many times.
+        window_->AddBreakpoint("$0302");
+        window_->breakpoints->item(0)->setCheckState(Qt::Unchecked);
+        int64_t start = CurrentCycles(m);
+        window_->Run();
+        QTRY_VERIFY(machine_->clock.SimCycles.load() > start + 100000);
+        QVERIFY(!Stopped(m));
+        QVERIFY(window_->breakpoints->item(0)->text().endsWith("hits 0"));
     }
 
     void editsMemoryAndRegistersThenRunsOn() {

@@ -26,7 +26,6 @@ class History {
     size_t Size() const { return size_; }
     // The i-th newest: 0 the last one run.
     const InstructionRecord& Back(size_t i) const;
-    void Clear() { size_ = next_ = 0; }
 
   private:
     std::vector<InstructionRecord> ring_; // allocated at the first instruction recorded
