@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/debugger/debugger.h"
+#include "core/debugger/memory_view.h"
 #include "core/machine/cpu.h"
 #include "test_support.h"
 
@@ -192,6 +193,31 @@ TEST_F(DebuggerTest, WatchesSeeEveryWriteWithItsValue) {
     Run(100);
     std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x0300, 5}, {0x0300, 6}, {0x01FF, 5}};
     EXPECT_EQ(writes, expected);
+}
+
+// The memory views of the language card: bytes written into a bank while the ROM is read are
+// what the processor reads once the card switches that bank in ($C088 bank 1, $C080 bank 2,
+// $C082 the ROM), and a view of a bank follows it wherever it is kept.
+TEST_F(DebuggerTest, MemoryViewsOfTheLanguageCardBanks) {
+    ASSERT_TRUE(PokeBank(m, MemoryBank::CardBank1, 0xD000, 0x11));
+    ASSERT_TRUE(PokeBank(m, MemoryBank::CardBank2, 0xD000, 0x22));
+    ASSERT_TRUE(PokeBank(m, MemoryBank::CardBank2, 0xE000, 0x33)); // one $E000 for both
+    EXPECT_FALSE(PokeBank(m, MemoryBank::Processor, 0xD000, 0));   // the ROM is read
+    EXPECT_FALSE(PokeBank(m, MemoryBank::Rom, 0xD000, 0));
+    EXPECT_FALSE(PokeBank(m, MemoryBank::Processor, 0xC030, 0));
+    Busr(m, 0xC088);
+    EXPECT_EQ(Busr(m, 0xD000), 0x11);
+    EXPECT_EQ(Busr(m, 0xE000), 0x33);
+    EXPECT_EQ(PeekBank(m, MemoryBank::CardBank2, 0xD000), 0x22);
+    EXPECT_EQ(PeekBank(m, MemoryBank::Processor, 0xD000), 0x11);
+    Busr(m, 0xC080);
+    EXPECT_EQ(Busr(m, 0xD000), 0x22);
+    EXPECT_EQ(PeekBank(m, MemoryBank::CardBank1, 0xD000), 0x11);
+    ASSERT_TRUE(PokeBank(m, MemoryBank::Processor, 0xD001, 0x44)); // bank 2, read now
+    EXPECT_EQ(Busr(m, 0xD001), 0x44);
+    Busr(m, 0xC082);
+    EXPECT_EQ(PeekBank(m, MemoryBank::CardBank2, 0xD001), 0x44);
+    EXPECT_EQ(PeekBank(m, MemoryBank::Processor, 0xD001), m.ROM[0x1001]);
 }
 
 } // namespace

@@ -6,7 +6,8 @@ namespace {
 
 // The card's RAM cell of an address at $D000-$FFFF; page 1 holds $D000 bank 1. The bank read
 // from now lives in MEM, the others in RAMLan.
-const uint8_t* CardCell(const Machine& m, int page, uint16_t address) {
+// (M is Machine or const Machine: the cell is writable when the machine is.)
+template <typename M> auto CardCell(M& m, int page, uint16_t address) -> decltype(&m.MEM[0]) {
     if (m.lc.IOLanRead && (address >= 0xE000 || page == m.lc.IOLanPage)) return &m.MEM[address];
     if (address >= 0xE000) return &m.lc.RAMLan[address - 0xC000];
     return &m.lc.RAMLan[(page ? 0x1000 : 0) + (address & 0x0FFF)];
@@ -39,7 +40,7 @@ bool PokeBank(Machine& m, MemoryBank bank, uint16_t address, uint8_t value) {
         if (!m.lc.IOLanRead) return false; // the ROM
         bank = m.lc.IOLanPage ? MemoryBank::CardBank1 : MemoryBank::CardBank2;
     }
-    *const_cast<uint8_t*>(CardCell(m, PageOf(bank), address)) = value;
+    *CardCell(m, PageOf(bank), address) = value;
     return true;
 }
 
