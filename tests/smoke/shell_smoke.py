@@ -3,49 +3,33 @@
 keys reach BASIC, Quit in the File menu ends the program and writes the settings file.
 Usage: shell_smoke.py TARVELIN SOURCE_DIR. Exit status 77 (skipped) without Xvfb or firmware."""
 import os
-import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xscreen  # noqa: E402
 
-SKIP = 77
 SETTINGS = "VovuduviVozurIZ_settings"
 
 
 def main():
     program, source = sys.argv[1], sys.argv[2]
-    missing = xscreen.missing_tools()
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    data = xscreen.test_data_dir(source)
-    firmware = data and os.path.join(data, "apple2")
-    if not firmware or not os.path.isfile(os.path.join(firmware, "Apple2.rom")):
-        print("skipped: the test data firmware (../shared/apple2) is absent")
-        return SKIP
-    charset = open(os.path.join(firmware, "character.rom"), "rb").read()
-
-    xvfb, display = xscreen.start_xvfb()
-    env, home = xscreen.private_environment(display)
     # Settings other than the defaults: speed 1023 kHz, white monochrome.
     seeded = bytes([0xFF, 0x03, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x80, 0x43, 1, 0])
-    with open(os.path.join(home, SETTINGS), "wb") as f:
-        f.write(seeded)
-    app = subprocess.Popen([program, "--rom-dir", firmware], env=env,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    try:
-        screen = xscreen.Display(display)
+
+    def prepare(home):
+        with open(os.path.join(home, SETTINGS), "wb") as f:
+            f.write(seeded)
+
+    def scenario(session):
+        home, charset, app, xdotool = session.home, session.charset, session.app, session.xdotool
+        screen = xscreen.Display(session.display)
         window = lambda: screen.lit(100, 100, 280, 300)  # noqa: E731
         if xscreen.wait_for(lambda: xscreen.find(window(), xscreen.glyph_rows(charset, "APPLE ][")),
                             10) is None:
             print("FAIL: \"APPLE ][\" is not painted in the window")
             return 1
         os.remove(os.path.join(home, SETTINGS))  # read at start; written again at quit
-        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True,  # noqa
-                                               capture_output=True, text=True).stdout
         win = xdotool("search", "--sync", "--name", "^Tarvelin$").split()[0]
         xdotool("windowfocus", "--sync", win)
         xdotool("key", "alt+r")  # Reset: the firmware stops waiting for the empty drive
@@ -74,13 +58,7 @@ def main():
         # Quit through the menu: open "File", go up to its last item, choose it.
         xdotool("mousemove", "--sync", "115", "109", "click", "1")
         xdotool("key", "Up", "Return")
-        try:
-            status = app.wait(15)
-        except subprocess.TimeoutExpired:
-            print("FAIL: the program did not end after Quit")
-            return 1
-        if status != 0:
-            print(f"FAIL: exit status {status}")
+        if xscreen.wait_for_exit(app):
             return 1
         written = open(os.path.join(home, SETTINGS), "rb").read()
         if written != seeded:
@@ -88,15 +66,8 @@ def main():
             return 1
         print("ok: APPLE ][ painted, PRINT 2+2 gave 4, Quit wrote the settings")
         return 0
-    finally:
-        if app.poll() is None:
-            app.kill()
-        output = app.communicate()[0]
-        if output:
-            print(output[-2000:])
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(home, ignore_errors=True)
+
+    return xscreen.run_on_firmware(program, source, scenario, prepare)
 
 
 if __name__ == "__main__":
