@@ -76,18 +76,33 @@ int AddWatch(Machine& m, const std::string& range) {
     return 0;
 }
 
+// The trace file; a line that cannot be written fails the run, once said on standard error.
+struct TraceFile {
+    std::string path;
+    FILE* file = nullptr;
+    bool failed = false;
+    ~TraceFile() {
+        if (file) std::fclose(file);
+    }
+};
+
 int TraceExecution(Machine& m, const std::string& path) {
-    std::shared_ptr<FILE> file(std::fopen(path.c_str(), "w"), [](FILE* f) {
-        if (f) std::fclose(f);
-    });
-    if (!file) {
+    auto trace = std::make_shared<TraceFile>();
+    trace->path = path;
+    trace->file = std::fopen(path.c_str(), "w");
+    if (!trace->file) {
         std::fprintf(stderr, "tarvelin-run: --trace-exec: %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return 1;
     }
     m.debugger.symbols.AddFirmwareLabels(m);
-    m.debugger.onInstruction = [file](Machine& m, const InstructionRecord& record) {
-        std::fprintf(file.get(), "%s\n", TraceLine(record, IsCmos(m), m.debugger.symbols).c_str());
+    m.debugger.onInstruction = [trace](Machine& m, const InstructionRecord& record) {
+        std::string line = TraceLine(record, IsCmos(m), m.debugger.symbols) + "\n";
+        if (std::fputs(line.c_str(), trace->file) >= 0 || trace->failed) return;
+        trace->failed = true;
+        std::fprintf(stderr, "tarvelin-run: --trace-exec: %s: %s\n", trace->path.c_str(),
+                     std::strerror(errno));
+        FailLater();
     };
     UpdateArmed(m);
     return 0;
