@@ -1,4 +1,4 @@
-// Names of addresses: the ][+ names, a VICE label file, the built-in firmware's labels.
+// Names of addresses: the ][+ names, a label file of ld65 -Ln, the built-in firmware's labels.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,11 +10,11 @@
 
 namespace {
 
-TEST(Symbols, ViceLabelsAsLd65WritesThem) {
+TEST(Symbols, LabelsAsLd65WritesThem) {
     Symbols symbols;
     std::string error;
     ASSERT_TRUE(
-        symbols.LoadViceLabels("al 000803 .main\nal 00080A .loop\n\nal C:FDED .print\n", &error))
+        symbols.LoadLabels("al 000803 .main\nal 00080A .loop\n\nal C:FDED .print\n", &error))
         << error;
     EXPECT_EQ(symbols.AddressOf("main"), 0x0803);
     EXPECT_EQ(symbols.AddressOf("LOOP"), 0x080A); // any case
@@ -41,9 +41,7 @@ TEST(Symbols, NumbersAndNames) {
     for (const Case& c : cases) {
         uint32_t value = 0;
         EXPECT_EQ(ParseDebugNumber(c.text, symbols, value), c.good) << c.text;
-        if (c.good) {
-            EXPECT_EQ(value, c.value) << c.text;
-        }
+        if (c.good) { EXPECT_EQ(value, c.value) << c.text; }
     }
 }
 
@@ -53,7 +51,7 @@ TEST(Symbols, ABadLineIsNamedAndTheLabelsBeforeItKept) {
                              "al 000803 .main\nal 0900 .a extra\n"}) {
         Symbols symbols;
         std::string error;
-        EXPECT_FALSE(symbols.LoadViceLabels(text, &error)) << text;
+        EXPECT_FALSE(symbols.LoadLabels(text, &error)) << text;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
         EXPECT_EQ(symbols.AddressOf("main"), 0x0803);
     }

@@ -111,7 +111,7 @@ int TraceExecution(Machine& m, const std::string& path) {
 int LoadLabels(Machine& m, const std::string& path) {
     std::string error;
     m.debugger.symbols.AddFirmwareLabels(m);
-    if (m.debugger.symbols.LoadViceLabelFile(path, &error)) return 0;
+    if (m.debugger.symbols.LoadLabelFile(path, &error)) return 0;
     std::fprintf(stderr, "tarvelin-run: --labels: %s: %s\n", path.c_str(), error.c_str());
     return 1;
 }
@@ -141,7 +141,7 @@ void AddDebugOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>&
                        [&m](const std::string& path) {
                            return OptionStep([&m, path] { return LoadLabels(m, path); });
                        },
-                       "names for addresses from a VICE label file (ld65 -Ln)"});
+                       "names for addresses from a label file of ld65 -Ln"});
     options.push_back(afterReset(
         "--break", "WHERE[,COND]", AddBreakpoint,
         "stop the run (status 3) where ADDR, LABEL or [read:|write:|access:]ADDR[.ADDR] or "

@@ -12,7 +12,7 @@ const char* const CommandLineUsage =
     "  --zoom N          starting size, 1 to 10 (the nearest factor of the zoom table)\n"
     "  --trace FILE      write the trace lines into FILE (else TARVELIN_TRACE's file, else\n"
     "                    nowhere)\n"
-    "  --labels FILE     names for the debugger from a VICE label file (ld65 -Ln)\n"
+    "  --labels FILE     names for the debugger from a label file of ld65 -Ln\n"
     "  --version         the program's version\n"
     "  --help            this text\n";
 

@@ -188,8 +188,7 @@ bool ParseHex(const QString& text, uint32_t limit, uint32_t& value) {
 bool LoadLabelFile(Machine& m, const std::string& path) {
     std::string error;
     bool loaded = false;
-    ChangeMachine(m,
-                  [&](Machine& m) { loaded = m.debugger.symbols.LoadViceLabelFile(path, &error); });
+    ChangeMachine(m, [&](Machine& m) { loaded = m.debugger.symbols.LoadLabelFile(path, &error); });
     if (!loaded) platform::ShowAlert("Labels", path + ": " + error, "OK");
     return loaded;
 }

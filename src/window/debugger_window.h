@@ -22,8 +22,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-// Adds the labels of a VICE label file to the machine's names; false, with an alert naming the
-// file and the line, when it cannot.
+// Adds the labels of a label file of ld65 -Ln to the machine's names; false, with an alert naming
+// the file and the line, when it cannot.
 bool LoadLabelFile(Machine& m, const std::string& path);
 
 class DebuggerWindow : public QWidget {

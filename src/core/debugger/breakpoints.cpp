@@ -84,7 +84,7 @@ bool ParseBreakpoint(const std::string& text, const Symbols& symbols, Breakpoint
         place.erase(0, colon + 1);
     }
     uint32_t first = 0, last = 0;
-    size_t dot = place.find('.', 1); // a label of a VICE file may not start with a dot here
+    size_t dot = place.find('.', 1); // a label of ld65 may not start with a dot here
     if (!ParseDebugNumber(place.substr(0, dot), symbols, first))
         return fail("not an address or a known name: '" + place.substr(0, dot) + "'");
     last = first;

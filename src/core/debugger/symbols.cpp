@@ -92,7 +92,7 @@ void Symbols::Add(uint16_t address, const std::string& name) {
     programNames_[Upper(name)] = address;
 }
 
-bool Symbols::LoadViceLabels(const std::string& text, std::string* error) {
+bool Symbols::LoadLabels(const std::string& text, std::string* error) {
     return ParseLabels(text, false, error);
 }
 
@@ -126,14 +126,14 @@ bool Symbols::ParseLabels(const std::string& text, bool firmware, std::string* e
     return true;
 }
 
-bool Symbols::LoadViceLabelFile(const std::string& path, std::string* error) {
+bool Symbols::LoadLabelFile(const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
     std::string problem = platform::ReadWholeRegularFile(path, 16 << 20, &bytes);
     if (!problem.empty()) {
         if (error) *error = problem;
         return false;
     }
-    return LoadViceLabels(std::string(bytes.begin(), bytes.end()), error);
+    return LoadLabels(std::string(bytes.begin(), bytes.end()), error);
 }
 
 const std::string* Symbols::NameOf(uint16_t address) const {

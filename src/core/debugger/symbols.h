@@ -1,5 +1,5 @@
 // Names of addresses: the ][+ firmware's entry points, zero page and soft switches, and the
-// labels of a program (VICE label files as ld65 -Ln writes them: "al 000803 .main").
+// labels of a program (label files as ld65 -Ln writes them: "al 000803 .main").
 #pragma once
 
 #include <cstdint>
@@ -16,11 +16,11 @@ class Symbols {
 
     // A program's label; it takes precedence over the built-in names at its address.
     void Add(uint16_t address, const std::string& name);
-    // The lines of a VICE label file; false, with *error naming the line, when one is not an
+    // The lines of a label file of ld65 -Ln; false, with *error naming the line, when one is not an
     // "al ADDRESS .name" line (the labels before it are kept).
-    bool LoadViceLabels(const std::string& text, std::string* error);
+    bool LoadLabels(const std::string& text, std::string* error);
     // The same from a file.
-    bool LoadViceLabelFile(const std::string& path, std::string* error);
+    bool LoadLabelFile(const std::string& path, std::string* error);
 
     // The labels of our own firmware, when it is the one in the machine (they name no
     // routine of another), below the ][+ names.
