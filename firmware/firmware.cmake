@@ -14,15 +14,16 @@ function(tarvelin_assemble output config)
         get_filename_component(name ${source} NAME_WE)
         set(object ${FIRMWARE_OUT}/${name}.o)
         add_custom_command(OUTPUT ${object}
-            COMMAND ${CA65} -I ${FIRMWARE_DIR} -o ${object} ${FIRMWARE_DIR}/${source}
+            COMMAND ${CA65} -g -I ${FIRMWARE_DIR} -o ${object} ${FIRMWARE_DIR}/${source}
             DEPENDS ${FIRMWARE_DIR}/${source} ${FIRMWARE_DIR}/apple2.inc
             COMMENT "Assembling firmware/${source}" VERBATIM)
         list(APPEND objects ${object})
     endforeach()
     get_filename_component(name ${output} NAME_WE)
-    add_custom_command(OUTPUT ${FIRMWARE_OUT}/${output}
+    # The label file (-Ln) names the routines for the debugger; -g above puts them in it.
+    add_custom_command(OUTPUT ${FIRMWARE_OUT}/${output} ${FIRMWARE_OUT}/${name}.lbl
         COMMAND ${LD65} -C ${FIRMWARE_DIR}/${config} -m ${FIRMWARE_OUT}/${name}.map
-                -o ${FIRMWARE_OUT}/${output} ${objects}
+                -Ln ${FIRMWARE_OUT}/${name}.lbl -o ${FIRMWARE_OUT}/${output} ${objects}
         DEPENDS ${objects} ${FIRMWARE_DIR}/${config}
         COMMENT "Linking firmware/${output}" VERBATIM)
 endfunction()
@@ -38,8 +39,21 @@ function(tarvelin_embed binary symbol size)
         COMMENT "Embedding firmware/${binary}" VERBATIM)
 endfunction()
 
+# tarvelin_embed_text(file symbol) -> ${FIRMWARE_OUT}/symbol.cpp: `const char symbol[]`.
+function(tarvelin_embed_text file symbol)
+    add_custom_command(OUTPUT ${FIRMWARE_OUT}/${symbol}.cpp
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${FIRMWARE_OUT}/${file}
+                -DOUTPUT=${FIRMWARE_OUT}/${symbol}.cpp -DSYMBOL=${symbol}
+                -DHEADER=core/machine/builtin_firmware.h
+                -P ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+        DEPENDS ${FIRMWARE_OUT}/${file} ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+        COMMENT "Embedding firmware/${file}" VERBATIM)
+endfunction()
+
 tarvelin_assemble(tarvelin.rom rom.cfg boot.s blockdev.s entries.s monitor.s disasm.s)
 tarvelin_assemble(tarvelin_characters.rom charset.cfg charset.s)
 tarvelin_embed(tarvelin.rom BuiltinRom 16384)
 tarvelin_embed(tarvelin_characters.rom BuiltinCharacters 2048)
-set(FIRMWARE_SOURCES ${FIRMWARE_OUT}/BuiltinRom.cpp ${FIRMWARE_OUT}/BuiltinCharacters.cpp)
+tarvelin_embed_text(tarvelin.lbl BuiltinRomLabels)
+set(FIRMWARE_SOURCES ${FIRMWARE_OUT}/BuiltinRom.cpp ${FIRMWARE_OUT}/BuiltinCharacters.cpp
+    ${FIRMWARE_OUT}/BuiltinRomLabels.cpp)

@@ -25,7 +25,11 @@ void MachineDriver::Start() {
 
 int MachineDriver::RunActions(const std::function<int()>& actions) {
     int status = 0;
-    emulation_.Call([&](Machine&) { status = actions(); });
+    emulation_.Call([&](Machine&) {
+        try {
+            status = actions();
+        } catch (const BreakpointStop&) { status = BreakpointStatus; }
+    });
     return status;
 }
 
@@ -49,12 +53,17 @@ bool MachineDriver::RunFor(int64_t cycles, bool (*stop)(Machine&)) {
     if (stop && stop(m)) return true;
     int64_t target = m.clock.SimCycles.load() + cycles;
     if (m.clock.SimCycles.load() >= target) return false;
-    auto stopped = [stop](Machine& m) { return stop && stop(m); };
+    uint64_t stops = m.debugger.stops;
+    auto stopped = [stop, stops](Machine& m) {
+        return m.debugger.stops != stops || (stop && stop(m));
+    };
     // Runs end at every 20 ms boundary, where the periodic work is done, so that it sees the same
     // machine whatever the slices.
     for (;;) {
         emulation_.RunUntil(std::min(target, nextTick), stopped);
         ServePeriodicSteps();
+        if (m.debugger.stops != stops && m.debugger.lastStop.reason == StopReason::Breakpoint)
+            throw BreakpointStop{};
         if (stopped(m)) return true;
         if (m.clock.SimCycles.load() >= target) return false;
     }

@@ -10,6 +10,11 @@
 
 struct Machine;
 
+// The exit status of a run that a breakpoint stopped.
+constexpr int BreakpointStatus = 3;
+// Thrown by RunFor when a breakpoint stops the machine: it ends the actions.
+struct BreakpointStop {};
+
 // The runner's emulation thread, with the runner's timeout and the work it does every 20 ms of
 // emulated time.
 class MachineDriver {
@@ -20,7 +25,8 @@ class MachineDriver {
 
     // Starts the emulation thread, the machine held before its first slice.
     void Start();
-    // Runs the actions on the emulation thread and gives their status.
+    // Runs the actions on the emulation thread and gives their status (BreakpointStatus when a
+    // breakpoint ended them).
     int RunActions(const std::function<int()>& actions);
     // Ends the emulation thread; the machine is the caller's again.
     void Stop();
@@ -33,7 +39,8 @@ class MachineDriver {
     int64_t TimeoutCycles() const;
 
     // Runs until `cycles` more cycles have passed, or until stop (checked after every slice)
-    // holds; true when stop ended the run. Slices end at every 20 ms of emulated time, where the
+    // holds, or the debugger stops the machine; true when stop or the debugger ended the run
+    // (a breakpoint throws BreakpointStop). Slices end at every 20 ms of emulated time, where the
     // periodic steps run. From an action (on the emulation thread).
     bool RunFor(int64_t cycles, bool (*stop)(Machine&) = nullptr);
 

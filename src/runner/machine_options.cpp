@@ -75,13 +75,13 @@ OptionStep ParsePeek(Machine& m, const std::string& range) {
     return [&m, first, last] { return Peek(m, first, last); };
 }
 
+} // namespace
+
 int PrintRegisters(Machine& m) {
     std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", m.cpu.GrPC,
                 m.cpu.GrA, m.cpu.GrX, m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP, m.clock.SimCycles.load());
     return 0;
 }
-
-} // namespace
 
 void ReportFirmwareProblem(const std::string& problem, bool refused) {
     // A file refused has had its alert (its size and the sizes accepted) and fails the run;

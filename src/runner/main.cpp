@@ -37,7 +37,8 @@ void PrintUsage(const std::vector<OptionSpec>& options) {
         "exit status:\n"
         "  0                      every action did what it says\n"
         "  1                      an action or a file failed\n"
-        "  2                      a usage error\n");
+        "  2                      a usage error\n"
+        "  3                      a breakpoint stopped the run (--break)\n");
 }
 
 const OptionSpec* FindOption(const char* name, const std::vector<OptionSpec>& options) {
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     AddDiskOptions(m, options);
     AddSoundOptions(m, options);
     AddSessionOptions(m, driver, options);
+    AddDebugOptions(m, driver, options);
     if (HelpAsked(argc, argv, options)) {
         PrintUsage(options);
         return 0;

@@ -60,6 +60,10 @@ void ReportFirmwareProblem(const std::string& problem, bool refused);
 bool SoundConsumed();
 
 void AddSessionOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
+void AddDebugOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
+
+// The --regs line on standard output; 0.
+int PrintRegisters(Machine& m);
 
 // The end of the runner, also after a failed action: the settings file when --settings was given.
 // 1 when it could not be written.

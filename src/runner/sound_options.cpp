@@ -7,11 +7,11 @@
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
 #include "core/platform/files.h"
+#include "core/platform/media_file.h"
 #include "core/sound/speaker.h"
 #include "core/sound/tape.h"
 #include "runner/arguments.h"
 #include "runner/options.h"
-#include "core/platform/media_file.h"
 
 namespace {
 

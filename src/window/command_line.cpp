@@ -12,6 +12,7 @@ const char* const CommandLineUsage =
     "  --zoom N          starting size, 1 to 10 (the nearest factor of the zoom table)\n"
     "  --trace FILE      write the trace lines into FILE (else TARVELIN_TRACE's file, else\n"
     "                    nowhere)\n"
+    "  --labels FILE     names for the debugger from a label file of ld65 -Ln\n"
     "  --version         the program's version\n"
     "  --help            this text\n";
 
@@ -50,6 +51,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.rom_dir = value();
         else if (argument == "--trace")
             line.trace_file = value();
+        else if (argument == "--labels")
+            line.labels.push_back(value());
         else if (argument == "--zoom")
             line.zoom_level = ParseZoom(value());
         else if (argument.size() > 1 && argument[0] == '-')

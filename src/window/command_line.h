@@ -9,6 +9,7 @@ struct CommandLine {
     std::vector<std::string> drive2; // --disk2, repeatable
     std::string rom_dir;             // --rom-dir
     std::string trace_file;          // --trace
+    std::vector<std::string> labels; // --labels, repeatable
     int zoom_level = -1;             // index into the zoom table, from --zoom; -1: none
     bool help = false;
     bool version = false; // --version

@@ -13,6 +13,7 @@
 #include "core/video/composite.h"
 #include "window/app.h"
 #include "window/command_line.h"
+#include "window/debugger_window.h"
 #include "window/qt_alert.h"
 #include "window/quit_signals.h"
 #include "window/status_line.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     if (line.zoom_level >= 0) application->Window()->StartAtZoom(line.zoom_level);
     if (!line.drive1.empty()) application->PostDisks(1, line.drive1);
     if (!line.drive2.empty()) application->PostDisks(2, line.drive2);
+    for (const std::string& path : line.labels)
+        LoadLabelFile(m, path);
     QuitSignals quitOnSignals([application] { application->Window()->Quit(); });
     qt.exec();
 

@@ -37,6 +37,7 @@
 #include "window/app.h"
 #include "window/config_window.h"
 #include "window/cursor.h"
+#include "window/debugger_window.h"
 #include "window/disk_panel.h"
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
@@ -169,6 +170,8 @@ void VoskWindow::BuildMenus() {
     item(window, "Dump screen to Clipboard", 'D', [this] { DumpScreen(); });
     item(window, "Save Screenshot...", 'G', [this] { SaveScreenshot(); });
     item(window, "Paste", 'V', [this] { TypeText(m, QApplication::clipboard()->text()); });
+    window->addSeparator();
+    item(window, "Debugger...", 'B', [this] { ShowDebugger(); });
 
     QMenu* options = mbMenu->addMenu("Options");
     item(options, "Configuration...", 'C', [this] { ShowConfig(); });
@@ -606,6 +609,17 @@ void VoskWindow::ShowConfig() {
     }
 }
 
+void VoskWindow::ShowDebugger() {
+    if (!debugger_) {
+        debugger_ = new DebuggerWindow(m, *emulation, this);
+        debugger_->setAttribute(Qt::WA_DeleteOnClose);
+        debugger_->move(frameGeometry().topRight() + QPoint(8, 0)); // beside the screen
+    }
+    debugger_->show();
+    debugger_->raise();
+    debugger_->activateWindow();
+}
+
 void VoskWindow::Quit() {
     WindowLock lock;
     close();
@@ -613,6 +627,7 @@ void VoskWindow::Quit() {
 
 bool VoskWindow::QuitRequested() {
     pulse_.stop();
+    delete debugger_;  // it talks to the emulation thread
     emulation.reset(); // ends between two slices
     DeletePanel(fpDisk);
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,

@@ -4,6 +4,7 @@
 #include "core/platform/recursive_lock.h"
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,7 @@ class DiskView;
 class TapeView;
 class VoskView;
 class StatusLine;
+class DebuggerWindow;
 
 class VoskWindow : public QMainWindow {
     Q_OBJECT
@@ -110,6 +112,7 @@ class VoskWindow : public QMainWindow {
     void DumpScreen();
     void SaveScreenshot();
     void ShowConfig();
+    void ShowDebugger();
 
     // Zooms to a level: a window in its normal state takes the picture's size; a maximised or
     // full-screen one keeps its size and shows the picture at most that large.
@@ -140,6 +143,7 @@ class VoskWindow : public QMainWindow {
     bool maximizedBeforeFullScreen_ = false;
     bool placedAtCentre_ = false; // a first run's window, not the last run's place
     std::vector<RecentImage> recent_;
+    QPointer<DebuggerWindow> debugger_;
 
   public:
     // The thread that runs the machine while the window is open; null after the quit.

@@ -26,6 +26,7 @@
 #include "core/video/composite.h"
 #include "shell_fixture.h"
 #include "window/about.h"
+#include "window/debugger_window.h"
 #include "window/qt_file_panel.h"
 #include "window/status_line.h"
 #include "window/view.h"
@@ -112,10 +113,11 @@ class ShellWindowTest : public QObject {
                               "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
                               "About... [Alt+A]", "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
-        QCOMPARE(Items("Window"), (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)",
-                                               "Full screen [F11] (unmarked)", "-",
-                                               "Dump screen to Clipboard [Alt+D]",
-                                               "Save Screenshot... [Alt+G]", "Paste [Alt+V]"}));
+        QCOMPARE(Items("Window"),
+                 (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)",
+                              "Full screen [F11] (unmarked)", "-",
+                              "Dump screen to Clipboard [Alt+D]", "Save Screenshot... [Alt+G]",
+                              "Paste [Alt+V]", "-", "Debugger... [Alt+B]"}));
         QCOMPARE(Items("Options"), QStringList{"Configuration... [Alt+C]"});
         QCOMPARE(winVosk->windowTitle(), QString("Tarvelin"));
         QCOMPARE(winVosk->vEcran->objectName(), QString("Ecran"));
@@ -470,6 +472,23 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winConfig, first);
         first->close();
         QTRY_VERIFY(!winConfig);
+    }
+
+    // Alt+B opens the debugger window beside the screen, and again brings the same one up; the
+    // machine runs on meanwhile.
+    void debugger_window_once() {
+        application_ = StartProgram(*machine_);
+        QTest::keyClick(winVosk->vEcran, Qt::Key_B, Qt::AltModifier);
+        QList<DebuggerWindow*> windows = winVosk->findChildren<DebuggerWindow*>();
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(windows[0]->isVisible());
+        QVERIFY(windows[0]->x() >= winVosk->frameGeometry().right());
+        Trigger("Debugger...");
+        QCOMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 1);
+        int64_t before = machine_->clock.SimCycles.load();
+        QTRY_VERIFY(machine_->clock.SimCycles.load() > before);
+        windows[0]->close();
+        QTRY_COMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 0);
     }
 
     void disk_panel_reply_and_cancel() {

@@ -1,5 +1,6 @@
-"""Reading an X display back and finding Apple ][ text on it (for the smoke test and the
-desktop program's benchmark). Uses libX11 through ctypes; no other module is needed."""
+"""Reading an X display back and finding Apple ][ text on it, and running the desktop program
+under Xvfb (for the smoke tests and the desktop program's benchmark). Uses libX11 through
+ctypes; no other module is needed."""
 import ctypes
 import ctypes.util
 import os
@@ -141,3 +142,68 @@ def private_environment(display):
                SDL_AUDIODRIVER="dummy")
     env.pop("QT_QPA_PLATFORM", None)
     return env, home
+
+
+SKIP = 77
+
+
+class Session:
+    """The desktop program on the test data's firmware under a private Xvfb: display, env, home,
+    charset, app (its process) and xdotool(...)."""
+
+    def __init__(self, display, env, home, charset, app):
+        self.display, self.env, self.home, self.charset, self.app = display, env, home, charset, app
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True,
+                              text=True).stdout
+
+
+def run_on_firmware(program, source, scenario, prepare=None):
+    """Starts the program (after prepare(home), when given) and returns scenario(session)'s exit
+    status; SKIP, with the reason, without Xvfb and its tools or without the firmware. The
+    program's output is printed and everything is taken down at the end."""
+    missing = missing_tools()
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    data = test_data_dir(source)
+    firmware = data and os.path.join(data, "apple2")
+    if not firmware or not os.path.isfile(os.path.join(firmware, "Apple2.rom")):
+        print("skipped: the test data firmware (../shared/apple2) is absent")
+        return SKIP
+    charset = open(os.path.join(firmware, "character.rom"), "rb").read()
+    xvfb, display = start_xvfb()
+    env, home = private_environment(display)
+    if prepare:
+        prepare(home)
+    app = subprocess.Popen([program, "--rom-dir", firmware, "--zoom", "1"], env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        # At 1x, the window's client area at (100, 100) of the screen (there is no frame).
+        session = Session(display, env, home, charset, app)
+        window = session.xdotool("search", "--sync", "--name", "^Tarvelin$").split()[0]
+        session.xdotool("windowmove", "--sync", window, "100", "100")
+        return scenario(session)
+    finally:
+        if app.poll() is None:
+            app.kill()
+        output = app.communicate()[0]
+        if output:
+            print(output[-2000:])
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def wait_for_exit(app, timeout=15):
+    """0 when the program ended with status 0 in time, else 1 with the reason printed."""
+    try:
+        status = app.wait(timeout)
+    except subprocess.TimeoutExpired:
+        print("FAIL: the program did not end after Quit")
+        return 1
+    if status != 0:
+        print(f"FAIL: exit status {status}")
+        return 1
+    return 0

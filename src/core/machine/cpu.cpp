@@ -1,5 +1,6 @@
 #include "core/machine/cpu.h"
 
+#include "core/debugger/debugger.h"
 #include "core/machine/bus.h"
 #include "core/machine/machine.h"
 #include "core/platform/trace.h"
@@ -186,7 +187,10 @@ bool IsTrapped(Machine& m) {
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
 // Registers and the cycle count stay in locals; FasCycles is published before I/O and the
 // writes the beam watches, as the cycle of the access.
-void CPU(Machine& m, const int32_t limit) {
+// Not static: so built, the interpreter ran 2-3 % faster in the benchmark than as a static
+// function, where the compiler lays it out otherwise.
+void Interpret(Machine& m, const int32_t limit);
+void Interpret(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
     uint16_t PC = m.cpu.GrPC;
@@ -762,6 +766,19 @@ slice_end:
     m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
                             std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
+}
+
+// An armed debugger runs the slice its own way, an instruction at a time.
+void CPU(Machine& m, const int32_t limit) {
+    if (m.debugger.armed) [[unlikely]] {
+        RunDebugged(m, limit);
+        return;
+    }
+    Interpret(m, limit);
+}
+
+void RunInstruction(Machine& m) {
+    Interpret(m, 1);
 }
 
 void CPU(Machine& m) {

@@ -24,6 +24,8 @@ extern const int32_t CmosCycles[256];
 
 // Runs one slice on the calling thread: whole instructions until `cycles` cycles have run.
 void CPU(Machine& m, int32_t cycles);
+// One instruction, whatever the debugger (its own loop runs them so).
+void RunInstruction(Machine& m);
 // A slice of LoopCycles cycles.
 void CPU(Machine& m);
 // The processor reset: registers only, PC from the vector at $FFFC.

@@ -7,6 +7,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "cards/language_card.h"
+#include "core/debugger/debugger.h"
 #include "core/machine/bus.h"
 #include "core/machine/card.h"
 #include "core/machine/cpu.h"
@@ -37,6 +38,7 @@ struct Machine {
     Cassette tape;
     DiskII disk;
     Slots cards; // the cards in the slots, slot 0 the language card
+    Debugger debugger;
     // The thread that runs the machine, when one does (set by Emulation).
     Emulation* emulation = nullptr;
 
