@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/woz_image.h"
 #include "core/platform/trace.h"
+#include "disk_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -241,40 +243,81 @@ std::vector<uint8_t> NibOfDsk(Machine& m, const std::string& dsk) {
     return nib;
 }
 
-TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
+// The bit-stream kinds made from a DSK test disk by the project's own code.
+struct MadeImage {
+    const char* name;
+    std::vector<uint8_t> (*make)(Machine& m, const std::string& dsk);
+    const char* recognised;
+};
+const MadeImage MadeImages[] = {
+    {"disk.nib", NibOfDsk, "Fichier NIB reconnu\n"},
+    {"disk.woz", WozOfDsk, "Fichier WOZ reconnu\n"},
+};
+
+TEST_F(DiskBootTest, ImagesMadeFromTheMasterBoot) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
-    std::vector<uint8_t> nib = NibOfDsk(m, master);
-    std::string path = dir.File("master.nib");
-    WriteFileBytes(path, nib);
-    RunResult run = Catalog({"--disk1", path});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.trace, "Fichier NIB reconnu\n"));
-    EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
-    EXPECT_EQ(ReadFileBytes(path), nib);
+    for (const MadeImage& kind : MadeImages) {
+        SCOPED_TRACE(kind.name);
+        std::vector<uint8_t> image = kind.make(m, master);
+        std::string path = dir.File(kind.name);
+        WriteFileBytes(path, image);
+        RunResult run = Catalog({"--disk1", path});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.trace, kind.recognised));
+        EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
+        EXPECT_EQ(ReadFileBytes(path), image);
+    }
 }
 
-// A save on a NIB image goes back into its file: DOS reads it again, and only the catalog's
-// track (17) and the file's (19) differ.
-TEST_F(DiskBootTest, SaveOnANibImageIsWrittenBack) {
+// A save goes back into the file: DOS reads it again after a restart. In a NIB file only the
+// catalog's track (17) and the file's (19) differ; a WOZ file stays a valid WOZ (CRC, chunks).
+TEST_F(DiskBootTest, SaveIsWrittenBackIntoTheImage) {
     REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
-    std::vector<uint8_t> nib = NibOfDsk(m, blank);
-    std::string path = dir.File("blank.nib");
-    WriteFileBytes(path, nib);
-    RunResult save = Run({"--disk1", path, "--run", "3", "--wait-text", "]", "--type",
-                          "10 PRINT \"SAVED ON NIB\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
-    ASSERT_EQ(save.status, 0) << save.out << save.err;
-    std::vector<uint8_t> after = ReadFileBytes(path);
-    ASSERT_EQ(after.size(), nib.size());
-    std::set<size_t> tracks;
-    for (size_t i = 0; i < nib.size(); i++)
-        if (nib[i] != after[i]) tracks.insert(i / NibTrackLength);
-    EXPECT_EQ(tracks, (std::set<size_t>{17, 19}));
-    RunResult load =
-        Run({"--disk1", path, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
-             "LIST\\r", "--wait-text", "SAVED ON NIB", "--run", "0.3", "--screen-text"});
-    ASSERT_EQ(load.status, 0) << load.out << load.err;
-    EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON NIB\"\n")) << load.out;
+    for (const MadeImage& kind : MadeImages) {
+        SCOPED_TRACE(kind.name);
+        std::vector<uint8_t> image = kind.make(m, blank);
+        std::string path = dir.File(kind.name);
+        WriteFileBytes(path, image);
+        RunResult save =
+            Run({"--disk1", path, "--run", "3", "--wait-text", "]", "--type",
+                 "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
+        ASSERT_EQ(save.status, 0) << save.out << save.err;
+        std::vector<uint8_t> after = ReadFileBytes(path);
+        ASSERT_EQ(after.size(), image.size());
+        if (kind.make == NibOfDsk) {
+            std::set<size_t> tracks;
+            for (size_t i = 0; i < image.size(); i++)
+                if (image[i] != after[i]) tracks.insert(i / NibTrackLength);
+            EXPECT_EQ(tracks, (std::set<size_t>{17, 19}));
+        } else {
+            WozLayout layout;
+            EXPECT_EQ(ParseWoz(after.data(), after.size(), &layout), "");
+            EXPECT_NE(after, image);
+        }
+        RunResult load =
+            Run({"--disk1", path, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
+                 "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3", "--screen-text"});
+        ASSERT_EQ(load.status, 0) << load.out << load.err;
+        EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n")) << load.out;
+    }
+}
+
+// The public WOZ test files load; neither boots with the 16-sector boot code, as on the machine.
+TEST_F(DiskBootTest, PublicWozFilesLoad) {
+    for (const char* name : {"formats/rdos3-rss-save.woz", "formats/rdos32-shiloh-save.woz"}) {
+        SCOPED_TRACE(name);
+        std::string path = TestDataFile(name);
+        if (path.empty()) GTEST_SKIP() << "test data " << name << " is absent";
+        InitDisk(m);
+        platform::SetTraceSink([](const char*) {});
+        int read = m.disk.Drive1.ReadImage(m, path);
+        platform::SetTraceSink(nullptr);
+        ASSERT_EQ(read, 0);
+        EXPECT_EQ(m.disk.Drive1.ImageKind, WozImage);
+        EXPECT_GT(m.disk.Drive1.BitsAt(0), 50000) << "a track of a turn at 300 rpm";
+        m.disk.Drive1.Init(1);
+    }
 }
 
 TEST_F(DiskBootTest, SwapPutsAnotherListEntryIntoTheDrive) {

@@ -8,7 +8,32 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/woz_image.h"
+#include "core/platform/trace.h"
 #include "test_support.h"
+
+// A WOZ 2 file of the disk in the drive: its bit streams as they are, each whole track also seen
+// a quarter track either side.
+inline std::vector<uint8_t> WozOfDrive(const SDrive& drive, const std::string& meta = "",
+                                       bool writeProtected = false) {
+    WozDescription description;
+    description.map = WholeTrackMap(static_cast<int>(drive.TrackBits.size()));
+    description.meta = meta;
+    description.writeProtected = writeProtected;
+    return BuildWoz(description, drive.Bits.data(), drive.TrackBits, drive.TrackStride);
+}
+
+// A WOZ 2 file of a DSK image file, made by loading it into a drive of m (left empty after).
+inline std::vector<uint8_t> WozOfDsk(Machine& m, const std::string& dsk) {
+    InitDisk(m);
+    platform::SetTraceSink([](const char*) {});
+    int read = m.disk.Drive1.ReadImage(m, dsk);
+    platform::SetTraceSink(nullptr);
+    EXPECT_EQ(read, 0) << dsk;
+    std::vector<uint8_t> woz = WozOfDrive(m.disk.Drive1);
+    m.disk.Drive1.Init(1);
+    return woz;
+}
 
 // A DSK image of `tracks` tracks whose bytes differ from sector to sector and image to image.
 inline std::vector<uint8_t> PatternDsk(int tracks, uint32_t seed) {

@@ -182,8 +182,8 @@ TEST_F(RunnerStatusTest, FilesThatAreNotOfTheirKindFailTheRun) {
          {"--disk1", sparse},
          1,
          "--disk1: not a disk image, left out: '" + sparse +
-             "' (2147483648 bytes, more than 232960 (a Disk II image has at most 40 tracks: "
-             "163840 bytes as DSK, 232960 as NIB))"},
+             "' (2147483648 bytes, more than 8388608 (too large for a Disk II: an image has at "
+             "most 40 tracks: 163840 bytes as DSK, 232960 as NIB, 8388608 as WOZ))"},
         {"session FIFO",
          nullptr,
          {"--unfreeze", fifo},

@@ -44,6 +44,10 @@ int LoadList(Machine& m, DriveList& list) {
                 std::fprintf(stderr,
                              "tarvelin-run: --disk%d: not a disk image, left out: '%s' (%s)\n",
                              list.drive.Number, file.c_str(), problem.c_str());
+            else if (ImageKindOfPath(file) != NoImage)
+                // A file of a known kind, damaged or too large: the reason is given.
+                std::fprintf(stderr, "tarvelin-run: --disk%d: left out: '%s': %s\n",
+                             list.drive.Number, file.c_str(), problem.c_str());
             else
                 std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",
                              list.drive.Number, file.c_str());

@@ -143,6 +143,8 @@ void DiskView::ShowImageName(int index) {
     // An image whose file cannot be written is in the drive write-protected: the user is told.
     bool readOnly = d.ReadOnly && d.HasDisk();
     QString name = MenuText(d.Playlist[index]);
+    // An image's own title (WOZ metadata) follows its file name.
+    if (!d.Title.empty() && d.HasDisk()) name += " \u2014 " + QString::fromStdString(d.Title);
     ImageField->setText(readOnly ? "RO: " + name : name);
     ImageField->setToolTip(readOnly ? name + " is read-only: the drive is write-protected" : name);
 }

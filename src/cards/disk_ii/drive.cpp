@@ -27,12 +27,17 @@ void SDrive::Init(int number) {
     JustLoaded = 0;
     NextCell = -1;
     BitPosition = 0;
+    TurnBits = 0;
     ImageKind = NoImage;
     TrackCount = 0;
     TrackLength = 0;
     Bits.clear();
     TrackBits.clear();
     TrackStride = 0;
+    TrackMap.clear();
+    ImageFile.clear();
+    Title.clear();
+    MarkedProtected = 0;
     PlaylistSize = 0;
     Playlist.clear();
     PlaylistIndex = 0;
@@ -53,17 +58,17 @@ void SDrive::ReleaseImage() {
     TrackBits = {};
     TrackStride = 0;
     TrackCount = 0;
-}
-
-int64_t SDrive::ImageFileBytes() const {
-    const ImageKindRow* row = FindImageKind(ImageKind);
-    return row ? row->fileBytes(TrackCount) : 0;
+    TrackMap = {};
+    ImageFile = {};
+    Title.clear();
+    MarkedProtected = 0;
 }
 
 void SDrive::KeepHeadInImage() {
     if (!HasDisk()) return;
     HalfTrack = std::clamp(HalfTrack.load(), 0, std::max(0, 2 * TrackCount - 2));
-    if (BitPosition < 0 || BitPosition >= TrackBits[HalfTrack / 2]) BitPosition = 0;
+    if (BitPosition < 0 || BitPosition >= std::max(1, BitsAt(HalfTrack))) BitPosition = 0;
+    TurnBits = BitsAt(HalfTrack);
 }
 
 std::vector<uint8_t> SDrive::ImageNibbles() const {
@@ -79,7 +84,7 @@ bool SDrive::SetImageNibbles(const uint8_t* nibbles) {
 
 int32_t SDrive::NibblePosition() const {
     if (!HasDisk()) return 0;
-    int64_t bits = TrackBits[HalfTrack / 2];
+    int64_t bits = BitsAt(HalfTrack);
     return bits > 0 ? static_cast<int32_t>(int64_t{BitPosition} * TrackLength / bits) : 0;
 }
 
@@ -89,7 +94,7 @@ void SDrive::SetNibblePosition(int32_t position) {
         return;
     }
     // Rounded up, so that NibblePosition gives `position` back.
-    int64_t bits = TrackBits[HalfTrack / 2];
+    int64_t bits = BitsAt(HalfTrack);
     int64_t at = (int64_t{position} * bits + TrackLength - 1) / TrackLength;
     BitPosition = static_cast<int32_t>(at < bits ? at : 0);
 }
@@ -107,9 +112,11 @@ int SDrive::ReadImage(Machine& m, const std::string& path) {
     NotItsFile = 0;
     // Changes that could not be kept are refused at once: DOS reports "WRITE PROTECTED".
     ReadOnly = !platform::CanReplaceFile(path);
-    Protect = ReadOnly;
+    Protect = ReadOnly || MarkedProtected;
     if (ReadOnly)
         platform::Trace("Disk image is read-only, loaded write-protected: %s\n", path.c_str());
+    else if (MarkedProtected)
+        platform::Trace("Disk image is marked write-protected: %s\n", path.c_str());
     KeepHeadInImage();
     return 0;
 }
