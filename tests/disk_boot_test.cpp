@@ -303,9 +303,31 @@ TEST_F(DiskBootTest, SaveIsWrittenBackIntoTheImage) {
     }
 }
 
-// The public WOZ test files load; neither boots with the 16-sector boot code, as on the machine.
-TEST_F(DiskBootTest, PublicWozFilesLoad) {
-    for (const char* name : {"formats/rdos3-rss-save.woz", "formats/rdos32-shiloh-save.woz"}) {
+// A 2MG of a DOS 3.3 disk and one of a ProDOS volume boot.
+TEST_F(DiskBootTest, TwoMgImagesBoot) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    std::string dos = dir.File("dos.2mg");
+    WriteFileBytes(dos, TwoMgOf(0, ReadFileBytes(master)));
+    RunResult run = Catalog({"--disk1", dos});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::string po = dir.File("prodos.2mg");
+    WriteFileBytes(po, TwoMgOf(1, ReadFileBytes(prodos)));
+    RunResult menu = BootProdosMenu({"--disk1", po});
+    ASSERT_EQ(menu.status, 0) << menu.out << menu.err;
+    EXPECT_TRUE(Contains(menu.out, "PRODOS BASIC 1.7")) << menu.out;
+}
+
+// The public test files of other kinds load; none boots with the 16-sector boot code, as on the
+// machine.
+TEST_F(DiskBootTest, PublicImageFilesLoad) {
+    const std::pair<const char*, int32_t> files[] = {
+        {"formats/rdos3-rss-save.woz", WozImage},
+        {"formats/rdos32-shiloh-save.woz", WozImage},
+        {"formats/dos32-nib-disk.2mg", TwoMgImage},
+    };
+    for (auto [name, kind] : files) {
         SCOPED_TRACE(name);
         std::string path = TestDataFile(name);
         if (path.empty()) GTEST_SKIP() << "test data " << name << " is absent";
@@ -314,8 +336,9 @@ TEST_F(DiskBootTest, PublicWozFilesLoad) {
         int read = m.disk.Drive1.ReadImage(m, path);
         platform::SetTraceSink(nullptr);
         ASSERT_EQ(read, 0);
-        EXPECT_EQ(m.disk.Drive1.ImageKind, WozImage);
-        EXPECT_GT(m.disk.Drive1.BitsAt(0), 50000) << "a track of a turn at 300 rpm";
+        EXPECT_EQ(m.disk.Drive1.ImageKind, kind);
+        // A WOZ track of a turn at 300 rpm, or a NIB track.
+        EXPECT_GE(m.disk.Drive1.BitsAt(0), 50000);
         m.disk.Drive1.Init(1);
     }
 }

@@ -55,6 +55,31 @@ inline std::vector<uint8_t> PatternNib(uint32_t seed) {
     return bytes;
 }
 
+// A 2MG file of this data (format 0 DOS order, 1 ProDOS order, 2 nibbles), with a comment after
+// it, locked (write-protected) when asked.
+inline std::vector<uint8_t> TwoMgOf(uint32_t format, const std::vector<uint8_t>& data,
+                                    const std::string& comment = "", bool locked = false) {
+    std::vector<uint8_t> file(64 + data.size() + comment.size(), 0);
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; i++)
+            file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    const char head[] = "2IMGTest";
+    std::copy(head, head + 8, file.begin());
+    file[8] = 64;
+    file[10] = 1;
+    put32(12, format);
+    put32(16, locked ? 0x80000000u : 0);
+    put32(20, format == 1 ? static_cast<uint32_t>(data.size() / 512) : 0);
+    put32(24, 64);
+    put32(28, static_cast<uint32_t>(data.size()));
+    put32(32, comment.empty() ? 0 : static_cast<uint32_t>(64 + data.size()));
+    put32(36, static_cast<uint32_t>(comment.size()));
+    std::copy(data.begin(), data.end(), file.begin() + 64);
+    std::copy(comment.begin(), comment.end(), file.begin() + 64 + data.size());
+    return file;
+}
+
 // A fresh machine with the controller in slot 6 and both drives in their start state (DOS
 // order, Turbodisk on); its images are dropped with it, never written back.
 class DiskTest : public MachineTest {
