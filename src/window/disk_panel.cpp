@@ -145,8 +145,12 @@ void DiskView::ShowImageName(int index) {
     QString name = MenuText(d.Playlist[index]);
     // An image's own title (WOZ metadata) follows its file name.
     if (!d.Title.empty() && d.HasDisk()) name += " \u2014 " + QString::fromStdString(d.Title);
-    ImageField->setText(readOnly ? "RO: " + name : name);
-    ImageField->setToolTip(readOnly ? name + " is read-only: the drive is write-protected" : name);
+    bool held = d.HeldElsewhere && d.HasDisk();
+    ImageField->setText(readOnly ? "RO: " + name : held ? "In use: " + name : name);
+    ImageField->setToolTip(
+        readOnly ? name + " is read-only: the drive is write-protected"
+        : held   ? name + " is in use by another program or drive: this drive is write-protected"
+                 : name);
 }
 
 void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2) {

@@ -85,6 +85,10 @@ class SDrive {
     std::vector<uint8_t> ImageFile;
     std::string Title;           // the image's own title (WOZ metadata), empty if none
     uint8_t MarkedProtected = 0; // the image file says the disk is write-protected
+    // The advisory lock on the image file that makes this drive its one writer (-1: none), and
+    // whether another program or drive held it at the load: the disk is then write-protected.
+    int LockFd = -1;
+    uint8_t HeldElsewhere = 0;
     bool HasDisk() const { return !Bits.empty(); }
     // The stream under the head at half track h, -1 where the disk holds none.
     int32_t StreamAt(int32_t halfTrack) const {
@@ -125,6 +129,11 @@ class SDrive {
     // Restored from a frozen session whose record of the file no longer matches it: the image
     // is write-protected and nothing is written to that path until the next load.
     uint8_t NotItsFile = 0;
+
+    SDrive() = default;
+    SDrive(const SDrive&) = delete;
+    SDrive& operator=(const SDrive&) = delete;
+    ~SDrive();
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.
@@ -195,8 +204,13 @@ class SDrive {
     // becomes write-protected.
     void AdoptRestoredImage(Machine& m, const FileSeen* recorded);
 
+    // After a write-back replaced the file at path: the lock moves to the new file.
+    void RenewLock(const std::string& path);
+
   private:
     void ReleaseImage();
+    // Takes the image file's lock, unless it is read-only; tells when another holds it.
+    void TakeLock(const std::string& path);
 };
 
 // The Disk II controller and its two drives.

@@ -38,6 +38,9 @@ void SDrive::Init(int number) {
     ImageFile.clear();
     Title.clear();
     MarkedProtected = 0;
+    platform::ReleaseFileLock(LockFd);
+    LockFd = -1;
+    HeldElsewhere = 0;
     PlaylistSize = 0;
     Playlist.clear();
     PlaylistIndex = 0;
@@ -62,6 +65,34 @@ void SDrive::ReleaseImage() {
     ImageFile = {};
     Title.clear();
     MarkedProtected = 0;
+    platform::ReleaseFileLock(LockFd);
+    LockFd = -1;
+    HeldElsewhere = 0;
+}
+
+void SDrive::TakeLock(const std::string& path) {
+    platform::ReleaseFileLock(LockFd);
+    bool elsewhere = false;
+    LockFd = ReadOnly ? -1 : platform::TakeFileLock(path, &elsewhere);
+    HeldElsewhere = elsewhere;
+    if (HeldElsewhere)
+        std::fprintf(stderr,
+                     "Disk image %s is in use by another program or drive: loaded "
+                     "write-protected\n",
+                     path.c_str());
+}
+
+SDrive::~SDrive() {
+    platform::ReleaseFileLock(LockFd);
+}
+
+void SDrive::RenewLock(const std::string& path) {
+    if (LockFd < 0) return;
+    bool elsewhere = false;
+    int fd = platform::TakeFileLock(path, &elsewhere);
+    if (fd < 0) return; // the old file's lock stays: nothing else is lost
+    platform::ReleaseFileLock(LockFd);
+    LockFd = fd;
 }
 
 void SDrive::KeepHeadInImage() {
@@ -112,7 +143,8 @@ int SDrive::ReadImage(Machine& m, const std::string& path) {
     NotItsFile = 0;
     // Changes that could not be kept are refused at once: DOS reports "WRITE PROTECTED".
     ReadOnly = !platform::CanReplaceFile(path);
-    Protect = ReadOnly || MarkedProtected;
+    TakeLock(path);
+    Protect = ReadOnly || MarkedProtected || HeldElsewhere;
     if (ReadOnly)
         platform::Trace("Disk image is read-only, loaded write-protected: %s\n", path.c_str());
     else if (MarkedProtected)
@@ -139,6 +171,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     if (matches) {
         Seen = now;
         ReadOnly = !platform::CanReplaceFile(path);
+        TakeLock(path);
     } else {
         NotItsFile = 1;
         ReadOnly = 1;
@@ -151,7 +184,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
                            "OK"});
         ShowDiskWriteAlerts(m);
     }
-    if (ReadOnly) Protect = 1;
+    if (ReadOnly || HeldElsewhere) Protect = 1;
 }
 
 int SDrive::CloseImage(Machine& m, const std::string* path) {

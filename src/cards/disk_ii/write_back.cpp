@@ -139,6 +139,7 @@ int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts) {
     std::string problem = WriteOver(copy, content, alerts);
     if (problem.empty()) {
         copy.drive->Seen = SeenOf(copy.path, content);
+        copy.drive->RenewLock(copy.path);
         return 0;
     }
     platform::Trace("Disk image not written back: %s %s\n", copy.path.c_str(), problem.c_str());
