@@ -42,4 +42,7 @@ tarvelin_assemble(tarvelin.rom rom.cfg boot.s blockdev.s entries.s monitor.s dis
 tarvelin_assemble(tarvelin_characters.rom charset.cfg charset.s)
 tarvelin_embed(tarvelin.rom BuiltinRom 16384)
 tarvelin_embed(tarvelin_characters.rom BuiltinCharacters 2048)
-set(FIRMWARE_SOURCES ${FIRMWARE_OUT}/BuiltinRom.cpp ${FIRMWARE_OUT}/BuiltinCharacters.cpp)
+tarvelin_assemble(harddisk.rom harddisk.cfg harddisk.s)
+tarvelin_embed(harddisk.rom BuiltinHardDiskRom 256)
+set(FIRMWARE_SOURCES ${FIRMWARE_OUT}/BuiltinRom.cpp ${FIRMWARE_OUT}/BuiltinCharacters.cpp
+    ${FIRMWARE_OUT}/BuiltinHardDiskRom.cpp)

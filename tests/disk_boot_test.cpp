@@ -319,6 +319,88 @@ TEST_F(DiskBootTest, TwoMgImagesBoot) {
     EXPECT_TRUE(Contains(menu.out, "PRODOS BASIC 1.7")) << menu.out;
 }
 
+// An empty ProDOS volume named BIG of `blocks` blocks, as ProDOS lays it out: boot blocks 0-1,
+// the volume directory in blocks 2-5, the free-block bitmap from block 6.
+std::vector<uint8_t> EmptyProdosVolume(uint32_t blocks) {
+    std::vector<uint8_t> volume(size_t{blocks} * 512, 0);
+    auto block = [&](uint32_t n) { return volume.data() + size_t{n} * 512; };
+    for (uint32_t n = 2; n <= 5; n++) {
+        block(n)[0] = static_cast<uint8_t>(n == 2 ? 0 : n - 1);
+        block(n)[2] = static_cast<uint8_t>(n == 5 ? 0 : n + 1);
+    }
+    uint8_t* header = block(2) + 4;
+    header[0] = 0xF3; // the volume directory header, a name of 3 letters
+    std::copy_n("BIG", 3, header + 1);
+    header[0x1E] = 0xC3; // access: read, write, rename, destroy
+    header[0x1F] = 0x27; // entry length
+    header[0x20] = 0x0D; // entries a block
+    header[0x23] = 6;    // the bitmap's first block
+    header[0x25] = static_cast<uint8_t>(blocks);
+    header[0x26] = static_cast<uint8_t>(blocks >> 8);
+    uint32_t bitmapBlocks = (blocks + 4095) / 4096;
+    for (uint32_t n = 6 + bitmapBlocks; n < blocks; n++) // a set bit: a free block
+        block(6)[n / 8] |= static_cast<uint8_t>(0x80 >> (n % 8));
+    return volume;
+}
+
+// ProDOS from the hard disk: its menu lists the volume, and BASIC.SYSTEM saves a program on a
+// 32 MiB volume in unit 2 that is there after a restart.
+TEST_F(DiskBootTest, ProdosBootsFromTheHardDiskAndSavesOnA32MiBVolume) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::string big = dir.File("big.hdv");
+    WriteFileBytes(big, EmptyProdosVolume(65535));
+    auto run = [&](const std::vector<std::string>& then) {
+        std::vector<std::string> args = {"--hd1",
+                                         prodos,
+                                         "--hd2",
+                                         big,
+                                         "--timeout",
+                                         "30",
+                                         "--wait-text",
+                                         "S7,D1:/PRODOS.2.4.3",
+                                         "--run",
+                                         "0.3",
+                                         "--screen-text",
+                                         "--type",
+                                         "BB\\r",
+                                         "--wait-text",
+                                         "PRODOS BASIC 1.7",
+                                         "--run",
+                                         "0.3"};
+        args.insert(args.end(), then.begin(), then.end());
+        return Run(args);
+    };
+    RunResult save =
+        run({"--type", "10 PRINT \"ON THE BIG ONE\"\\rSAVE /BIG/KEEPER\\r", "--run", "2", "--type",
+             "CAT /BIG\\r", "--wait-text", "BLOCKS FREE", "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(save.status, 0) << save.out << save.err;
+    EXPECT_TRUE(Contains(save.out, "S7,D1:/PRODOS.2.4.3\n")) << save.out;
+    EXPECT_TRUE(Contains(save.out, " KEEPER          BAS       1")) << save.out;
+    // 65535 blocks less the boot blocks, the directory, 16 bitmap blocks and the file's one.
+    EXPECT_TRUE(Contains(save.out, "BLOCKS FREE:65512")) << save.out;
+    EXPECT_EQ(ReadFileBytes(big).size(), size_t{65535} * 512);
+    RunResult load = run({"--type", "LOAD /BIG/KEEPER\\rLIST\\r", "--wait-text", "ON THE BIG",
+                          "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(load.status, 0) << load.out << load.err;
+    EXPECT_TRUE(Contains(load.out, "10  PRINT \"ON THE BIG ONE\"")) << load.out;
+}
+
+// An 800 KiB ProDOS volume given as a floppy goes to the hard disk, with a notice, and boots.
+TEST_F(DiskBootTest, LargeProdosVolumeForTheDriveGoesToTheHardDisk) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::vector<uint8_t> volume = ReadFileBytes(prodos);
+    volume.resize(819200);
+    std::string big = dir.File("big.po");
+    WriteFileBytes(big, volume);
+    RunResult run = Run({"--disk1", big, "--timeout", "20", "--wait-text", "S7,D1:/PRODOS.2.4.3",
+                         "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "S7,D1:/PRODOS.2.4.3\n")) << run.out;
+    EXPECT_TRUE(Contains(run.err, big + " is a ProDOS volume of 800 KiB, too large for a Disk II: "
+                                        "it is in unit 1 of the hard disk in slot 7 instead."))
+        << run.err;
+}
+
 // The public test files of other kinds load; none boots with the 16-sector boot code, as on the
 // machine.
 TEST_F(DiskBootTest, PublicImageFilesLoad) {

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     AddScreenOptions(m, driver, options);
     AddVideoOptions(m, driver, options);
     AddDiskOptions(m, options);
+    AddHardDiskOptions(m, options);
     AddSoundOptions(m, options);
     AddSessionOptions(m, driver, options);
     if (HelpAsked(argc, argv, options)) {
