@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/woz_image.h"
 #include "cards/disk_ii/write_back.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
@@ -108,6 +109,61 @@ void BM_FlushCopyDsk(benchmark::State& state) {
 }
 BENCHMARK(BM_FlushCopyDsk)
     ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// A WOZ file made from the 35-track DSK by the project's own code, beside it.
+std::string WozOf(Machine& m, const DskFile& dsk) {
+    InitDisk(m);
+    m.disk.Drive1.ReadImage(m, dsk.path());
+    const SDrive& d = m.disk.Drive1;
+    WozDescription description;
+    description.map = WholeTrackMap(static_cast<int>(d.TrackBits.size()));
+    std::vector<uint8_t> woz = BuildWoz(description, d.Bits.data(), d.TrackBits, d.TrackStride);
+    m.disk.Drive1.Init(1);
+    std::string path = dsk.path() + ".woz";
+    platform::File file(path, platform::OpenMode::CreateWriteTruncate);
+    file.Write(woz.data(), woz.size());
+    return path;
+}
+
+// The decode of a WOZ file into the drive's tracks: chunks checked, CRC, tracks copied.
+void BM_LoadWoz(benchmark::State& state) {
+    DskFile file;
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    QuietStdout quiet;
+    std::string woz = WozOf(m, file);
+    for (auto _ : state) {
+        if (m.disk.Drive1.ReadImage(m, woz) != 0) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(m.disk.Drive1.Bits.data());
+    }
+    std::remove(woz.c_str());
+}
+BENCHMARK(BM_LoadWoz)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// One emulated second of a WOZ disk turning under a program that reads the data register every
+// 32 cycles (a nibble's time): every bit cell goes through the sequencer.
+void BM_WozDiskTurningOneSecond(benchmark::State& state) {
+    DskFile file;
+    auto machine = std::make_unique<Machine>();
+    Machine& m = *machine;
+    QuietStdout quiet;
+    std::string woz = WozOf(m, file);
+    if (m.disk.Drive1.ReadImage(m, woz) != 0) state.SkipWithError("not loaded");
+    IORdDisk(m, 0xE9);
+    uint8_t seen = 0;
+    for (auto _ : state) {
+        for (int64_t cycle = 0; cycle < SpinDownCycles; cycle += 32) {
+            m.clock.SimCycles += 32;
+            seen ^= IORdDisk(m, 0xEC);
+        }
+    }
+    benchmark::DoNotOptimize(seen);
+    std::remove(woz.c_str());
+}
+BENCHMARK(BM_WozDiskTurningOneSecond)
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 

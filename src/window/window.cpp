@@ -31,6 +31,7 @@
 #include "window/config_window.h"
 #include "window/cursor.h"
 #include "window/disk_panel.h"
+#include "window/hard_disk_panel.h"
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
@@ -116,6 +117,7 @@ void VoskWindow::BuildMenus() {
     QMenu* file = mbMenu->addMenu("File");
     miDisk1 = item(file, "Disk 1 (F5/F6)", '1', [this] { ChooseDisks(1); });
     miDisk2 = item(file, "Disk 2 (F7/F8)", '2', [this] { ChooseDisks(2); });
+    item(file, "Hard disk...", 'H', [this] { ChooseHardDisk(m, this, hdLine); });
     file->addSeparator();
     miLoadTape = item(file, "Load Tape", 'T', [this] { ChooseTape(); });
     miSaveTape = checkable(item(file, "Save Tape", 'S', [this] { SaveOrStopTape(); }), false);
@@ -173,6 +175,7 @@ void VoskWindow::LayOut() {
     // Right of the 280-pixel window: it shows once the window is wider.
     tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxSubstrat);
     ConnectTapeLook(m, tvTape);
+    hdLine = new HardDiskLine(m, QRect(290, 32, 260, 16), bxSubstrat);
     auto button = [this](const char* label, QRect frame, std::function<void()> command) {
         auto* b = new QPushButton(label, bxSubstrat);
         b->setGeometry(frame);

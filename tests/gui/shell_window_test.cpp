@@ -102,11 +102,12 @@ class ShellWindowTest : public QObject {
         for (QAction* action : winVosk->mbMenu->actions())
             titles << action->text();
         QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options"}));
-        QCOMPARE(Items("File"),
-                 (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "-",
-                              "Load Tape [Alt+T]", "Save Tape [Alt+S] (unmarked)", "-",
-                              "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
-                              "About... [Alt+A]", "Quit [Alt+Q]"}));
+        QCOMPARE(
+            Items("File"),
+            (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "Hard disk... [Alt+H]",
+                         "-", "Load Tape [Alt+T]", "Save Tape [Alt+S] (unmarked)", "-",
+                         "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
+                         "About... [Alt+A]", "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
         QCOMPARE(Items("Window"), (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)", "-",
                                                "Dump screen to Clipboard [Alt+D]",
