@@ -385,6 +385,17 @@ TEST_F(DiskBootTest, ProdosBootsFromTheHardDiskAndSavesOnA32MiBVolume) {
     EXPECT_TRUE(Contains(load.out, "10  PRINT \"ON THE BIG ONE\"")) << load.out;
 }
 
+// The built-in firmware boots the hard disk too when drive 1 has no disk.
+TEST_F(DiskBootTest, BuiltInFirmwareBootsTheHardDisk) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    TempDir noFirmware;
+    RunResult run =
+        RunRunner({"--rom-dir", noFirmware.path(), "--unthrottled", "--hd1", prodos, "--timeout",
+                   "20", "--wait-text", "S7,D1:/PRODOS.2.4.3", "--run", "0.3", "--screen-text"});
+    EXPECT_TRUE(Contains(run.out, "S7,D1:/PRODOS.2.4.3\n")) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "- BASIC.SYSTEM")) << run.out;
+}
+
 // An 800 KiB ProDOS volume given as a floppy goes to the hard disk, with a notice, and boots.
 TEST_F(DiskBootTest, LargeProdosVolumeForTheDriveGoesToTheHardDisk) {
     REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
