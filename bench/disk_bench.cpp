@@ -112,45 +112,51 @@ BENCHMARK(BM_FlushCopyDsk)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// A WOZ file made from the 35-track DSK by the project's own code, beside it.
-std::string WozOf(Machine& m, const DskFile& dsk) {
-    InitDisk(m);
-    m.disk.Drive1.ReadImage(m, dsk.path());
-    const SDrive& d = m.disk.Drive1;
-    WozDescription description;
-    description.map = WholeTrackMap(static_cast<int>(d.TrackBits.size()));
-    std::vector<uint8_t> woz = BuildWoz(description, d.Bits.data(), d.TrackBits, d.TrackStride);
-    m.disk.Drive1.Init(1);
-    std::string path = dsk.path() + ".woz";
-    platform::File file(path, platform::OpenMode::CreateWriteTruncate);
-    file.Write(woz.data(), woz.size());
-    return path;
-}
+// A machine and a WOZ file made from a 35-track DSK by the project's own code, removed at the
+// end; trace lines go nowhere meanwhile.
+class WozBench {
+  public:
+    WozBench() {
+        InitDisk(m);
+        m.disk.Drive1.ReadImage(m, dsk_.path());
+        const SDrive& d = m.disk.Drive1;
+        WozDescription description;
+        description.map = WholeTrackMap(static_cast<int>(d.TrackBits.size()));
+        std::vector<uint8_t> woz = BuildWoz(description, d.Bits.data(), d.TrackBits, d.TrackStride);
+        m.disk.Drive1.Init(1);
+        path = dsk_.path() + ".woz";
+        platform::File file(path, platform::OpenMode::CreateWriteTruncate);
+        file.Write(woz.data(), woz.size());
+    }
+    ~WozBench() { std::remove(path.c_str()); }
+
+  private:
+    DskFile dsk_;
+    std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
+    QuietStdout quiet_;
+
+  public:
+    Machine& m = *machine_;
+    std::string path;
+};
 
 // The decode of a WOZ file into the drive's tracks: chunks checked, CRC, tracks copied.
 void BM_LoadWoz(benchmark::State& state) {
-    DskFile file;
-    auto machine = std::make_unique<Machine>();
-    Machine& m = *machine;
-    QuietStdout quiet;
-    std::string woz = WozOf(m, file);
+    WozBench bench;
+    Machine& m = bench.m;
     for (auto _ : state) {
-        if (m.disk.Drive1.ReadImage(m, woz) != 0) state.SkipWithError("not loaded");
+        if (m.disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(m.disk.Drive1.Bits.data());
     }
-    std::remove(woz.c_str());
 }
 BENCHMARK(BM_LoadWoz)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // One emulated second of a WOZ disk turning under a program that reads the data register every
 // 32 cycles (a nibble's time): every bit cell goes through the sequencer.
 void BM_WozDiskTurningOneSecond(benchmark::State& state) {
-    DskFile file;
-    auto machine = std::make_unique<Machine>();
-    Machine& m = *machine;
-    QuietStdout quiet;
-    std::string woz = WozOf(m, file);
-    if (m.disk.Drive1.ReadImage(m, woz) != 0) state.SkipWithError("not loaded");
+    WozBench bench;
+    Machine& m = bench.m;
+    if (m.disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
     IORdDisk(m, 0xE9);
     uint8_t seen = 0;
     for (auto _ : state) {
@@ -160,7 +166,6 @@ void BM_WozDiskTurningOneSecond(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(seen);
-    std::remove(woz.c_str());
 }
 BENCHMARK(BM_WozDiskTurningOneSecond)
     ->Unit(benchmark::kMillisecond)

@@ -53,15 +53,8 @@ TEST_F(Disk2mgTest, WriteBackKeepsHeaderAndComment) {
     SDrive& d = m.disk.Drive1;
     ASSERT_EQ(Load(d, path), 0);
     d.HalfTrack = 20;
-    d.BitPosition = 0;
-    IORdDisk(m, 0xE9);
-    IORdDisk(m, 0xEF);
-    for (int i = 0; i < 10; i++) {
-        IOWrDisk(m, 0xED, static_cast<uint8_t>(0xC0 + i));
-        IORdDisk(m, 0xEC);
-        m.clock.SimCycles += 32;
-    }
-    IORdDisk(m, 0xEE);
+    d.BitPosition = 0; // ten nibbles from bit 0 of the track
+    WriteNibbles(10);
     ASSERT_EQ(Close(d, path), 0) << trace;
     std::vector<uint8_t> expected = original;
     for (int i = 0; i < 10; i++)

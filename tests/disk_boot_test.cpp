@@ -64,6 +64,21 @@ class DiskBootTest : public MachineTest {
         args.insert(args.end(), then.begin(), then.end());
         return Run(args);
     }
+    // A program saved as KEEPER on the DOS 3.3 disk in drive 1 (the save turns the disk for a
+    // few seconds of emulated time at 300 rpm), and its LIST after loading it back in a run of
+    // its own.
+    RunResult SaveKeeper(std::vector<std::string> args) {
+        for (const char* step :
+             {"--run", "3", "--wait-text", "]", "--type",
+              "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"})
+            args.push_back(step);
+        return Run(args);
+    }
+    RunResult LoadKeeper(const std::string& disk) {
+        return Run({"--disk1", disk, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1",
+                    "--type", "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3",
+                    "--screen-text"});
+    }
     std::string romDir;
     TempDir dir;
 };
@@ -100,10 +115,7 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
         SCOPED_TRACE(setting);
         REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
         std::vector<uint8_t> before = ReadFileBytes(blank);
-        // The save turns the disk for a few seconds of emulated time at 300 rpm.
-        RunResult save =
-            Run({setting, "--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
-                 "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
+        RunResult save = SaveKeeper({setting, "--disk1", blank});
         ASSERT_EQ(save.status, 0) << save.out << save.err;
         EXPECT_TRUE(Contains(save.trace, "Track 34\n")) << "written back at the end of the run";
         // DOS 3.3 gives the two sectors of the file (track/sector list and data) on track 19,
@@ -114,9 +126,7 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
         EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
         EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
 
-        RunResult load =
-            Run({"--disk1", blank, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
-                 "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3", "--screen-text"});
+        RunResult load = LoadKeeper(blank);
         ASSERT_EQ(load.status, 0) << load.out << load.err;
         EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n20  END\n")) << load.out;
     }
@@ -254,13 +264,21 @@ const MadeImage MadeImages[] = {
     {"disk.woz", WozOfDsk, "Fichier WOZ reconnu\n"},
 };
 
+// The image of that kind made from a DSK file, in a file of the temporary directory.
+std::string MakeImage(Machine& m, const TempDir& dir, const MadeImage& kind, const std::string& dsk,
+                      std::vector<uint8_t>* image) {
+    *image = kind.make(m, dsk);
+    std::string path = dir.File(kind.name);
+    WriteFileBytes(path, *image);
+    return path;
+}
+
 TEST_F(DiskBootTest, ImagesMadeFromTheMasterBoot) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
     for (const MadeImage& kind : MadeImages) {
         SCOPED_TRACE(kind.name);
-        std::vector<uint8_t> image = kind.make(m, master);
-        std::string path = dir.File(kind.name);
-        WriteFileBytes(path, image);
+        std::vector<uint8_t> image;
+        std::string path = MakeImage(m, dir, kind, master, &image);
         RunResult run = Catalog({"--disk1", path});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(Contains(run.trace, kind.recognised));
@@ -276,12 +294,9 @@ TEST_F(DiskBootTest, SaveIsWrittenBackIntoTheImage) {
     REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
     for (const MadeImage& kind : MadeImages) {
         SCOPED_TRACE(kind.name);
-        std::vector<uint8_t> image = kind.make(m, blank);
-        std::string path = dir.File(kind.name);
-        WriteFileBytes(path, image);
-        RunResult save =
-            Run({"--disk1", path, "--run", "3", "--wait-text", "]", "--type",
-                 "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
+        std::vector<uint8_t> image;
+        std::string path = MakeImage(m, dir, kind, blank, &image);
+        RunResult save = SaveKeeper({"--disk1", path});
         ASSERT_EQ(save.status, 0) << save.out << save.err;
         std::vector<uint8_t> after = ReadFileBytes(path);
         ASSERT_EQ(after.size(), image.size());
@@ -295,9 +310,7 @@ TEST_F(DiskBootTest, SaveIsWrittenBackIntoTheImage) {
             EXPECT_EQ(ParseWoz(after.data(), after.size(), &layout), "");
             EXPECT_NE(after, image);
         }
-        RunResult load =
-            Run({"--disk1", path, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
-                 "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3", "--screen-text"});
+        RunResult load = LoadKeeper(path);
         ASSERT_EQ(load.status, 0) << load.out << load.err;
         EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n")) << load.out;
     }

@@ -101,6 +101,18 @@ class DiskTest : public MachineTest {
     int Load(SDrive& drive, const std::string& path) {
         return Traced([&] { return drive.ReadImage(m, path); });
     }
+    // Nibbles $C0, $C1... written from the head's place of the selected drive, one every 32
+    // cycles (a nibble's time at 4 cycles a bit), the motor on; read mode after.
+    void WriteNibbles(int count) {
+        IORdDisk(m, 0xE9);
+        IORdDisk(m, 0xEF);
+        for (int i = 0; i < count; i++) {
+            IOWrDisk(m, 0xED, static_cast<uint8_t>(0xC0 + i));
+            IORdDisk(m, 0xEC);
+            m.clock.SimCycles += 32;
+        }
+        IORdDisk(m, 0xEE);
+    }
     int Close(SDrive& drive, const std::string& path) {
         return Traced([&] { return drive.CloseImage(m, &path); });
     }

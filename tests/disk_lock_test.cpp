@@ -45,11 +45,7 @@ TEST_F(DiskLockTest, LockFollowsTheFileAcrossWriteBacks) {
     d.Playlist = {path};
     d.PlaylistSize = 1;
     ASSERT_EQ(Load(d, path), 0);
-    IORdDisk(m, 0xE9);
-    IORdDisk(m, 0xEF);
-    IOWrDisk(m, 0xED, 0xC3);
-    m.clock.SimCycles += 64;
-    IORdDisk(m, 0xEE);
+    WriteNibbles(2);
     ASSERT_NE(d.NibbleWrites, d.FlushedWrites);
     std::vector<uint8_t> before = ReadFileBytes(path);
     Traced([&] {
