@@ -10,6 +10,7 @@
 #include "cards/disk_ii/image_file.h"
 #include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/woz_image.h"
+#include "core/session/session.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -163,6 +164,42 @@ TEST_F(DiskWozTest, DamagedFilesAreRefusedWithTheirFault) {
     EXPECT_EQ(ImageFileProblem(Make(with([](auto& f) { f.resize(100); }), "short.woz")),
               "damaged WOZ image: TMAP chunk at offset 80: its size (160 bytes) runs past the end "
               "of the file");
+}
+
+// A frozen session keeps no WOZ tracks: the restore loads the image again from its file, and a
+// file changed since the freeze comes back write-protected.
+TEST_F(DiskWozTest, RestoredSessionLoadsTheImageAgain) {
+    std::string path = Make(PatternWoz("title\tFrozen\n"), "frozen.woz");
+    Traced([&] {
+        m.disk.Drive1.LoadPlaylist(m, {path});
+        return 0;
+    });
+    ASSERT_TRUE(m.disk.Drive1.HasDisk());
+    m.disk.Drive1.HalfTrack = 6;
+    std::string session = dir.File("state.frz");
+    ASSERT_EQ(Traced([&] { return Gel(m, session); }), 0);
+    m.disk.Drive1.Init(1); // its lock on the file goes
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "file changed" : "file as frozen");
+        if (changed) {
+            std::vector<uint8_t> other = ReadFileBytes(path);
+            other[300] ^= 1;
+            SetWozCrc(other);
+            WriteFileBytes(path, other);
+        }
+        auto restored = std::make_unique<Machine>();
+        InitDisk(*restored);
+        std::vector<std::string> alerts =
+            RecordAlerts([&] { Traced([&] { return Degel(*restored, session); }); });
+        const SDrive& d = restored->disk.Drive1;
+        EXPECT_TRUE(d.HasDisk());
+        EXPECT_EQ(d.ImageKind, WozImage);
+        EXPECT_EQ(d.Title, "Frozen");
+        EXPECT_EQ(d.HalfTrack.load(), 6);
+        EXPECT_EQ(d.Protect, changed ? 1 : 0);
+        EXPECT_EQ(alerts.size(), changed ? 1u : 0u);
+        restored->disk.Drive1.Init(1);
+    }
 }
 
 // A blank place of the disk (no track in the map) reads as the read amplifier's noise.

@@ -201,7 +201,8 @@ class SDrive {
     // recorded of it (`recorded`; without a record, the file must hold the restored image). A
     // file that matches is the image's as at a load; one that does not makes the image
     // write-protected and NotItsFile, with a notice. An image whose file cannot be written
-    // becomes write-protected.
+    // becomes write-protected. A WOZ or 2MG image, whose tracks a session does not keep, is
+    // loaded again from the file first.
     void AdoptRestoredImage(Machine& m, const FileSeen* recorded);
 
     // After a write-back replaced the file at path: the lock moves to the new file.

@@ -158,8 +158,15 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     FlushedWrites = NibbleWrites;
     NotItsFile = 0;
     Seen = {};
-    if (!HasDisk() || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
-        return;
+    bool listed = PlaylistIndex >= 0 && PlaylistIndex < static_cast<int32_t>(Playlist.size());
+    // A session keeps no tracks of a WOZ or 2MG image: the image comes again from its file.
+    bool reloaded = !HasDisk() && listed && (ImageKind == WozImage || ImageKind == TwoMgImage);
+    if (reloaded) {
+        int32_t halfTrack = HalfTrack;
+        if (ReadImage(m, Playlist[PlaylistIndex]) != 0) ImageKind = NoImage;
+        HalfTrack = std::clamp(halfTrack, 0, std::max(0, 2 * TrackCount - 2));
+    }
+    if (!HasDisk() || !listed) return;
     const std::string& path = Playlist[PlaylistIndex];
     std::vector<uint8_t> content;
     FileSeen now = LookAtFile(path, &content);
@@ -171,7 +178,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     if (matches) {
         Seen = now;
         ReadOnly = !platform::CanReplaceFile(path);
-        TakeLock(path);
+        if (!reloaded) TakeLock(path); // the load took it
     } else {
         NotItsFile = 1;
         ReadOnly = 1;

@@ -35,8 +35,7 @@ void GelDiskDrive(platform::File* file, const SDrive* drive) {
     WriteInt8(file, drive->WriteMode ? 1 : 0);
     WriteInt8(file, drive->Latch);
     WriteInt32(file, static_cast<uint32_t>(drive->NibblePosition()));
-    WriteInt8(file, static_cast<uint8_t>(stored || drive->ImageKind <= NibImage ? drive->ImageKind
-                                                                                : NoImage));
+    WriteInt8(file, static_cast<uint8_t>(drive->ImageKind));
     WriteInt8(file, static_cast<uint8_t>(drive->TrackCount));
     WriteInt32(file, static_cast<uint32_t>(drive->TrackLength));
     WriteInt8(file, stored ? kHasImage : 0);
