@@ -15,10 +15,13 @@
 #include <thread>
 
 #include "window/disk_panel.h"
+#include "window/hard_disk_panel.h"
 #include "window/tape_panel.h"
 
 #include "cards/disk_ii/disk.h"
+#include "cards/hard_disk/hard_disk.h"
 #include "core/config/config.h"
+#include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/sound/tape.h"
@@ -136,6 +139,33 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winVosk->btConfig->geometry(), QRect(220, 0, 60, 50));
         QCOMPARE(winVosk->tvTape->geometry(), QRect(290, 10, 41, 21));
         QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
+    }
+
+    // The hard disk's panel line: hidden without the card, then each unit's image, and a dot
+    // while a unit has moved blocks since the last look.
+    void hard_disk_line_shows_its_units() {
+        application_ = StartProgram(*machine_);
+        HardDiskLine* line = winVosk->hdLine;
+        QCOMPARE(line->geometry(), QRect(290, 32, 260, 16));
+        line->Refresh();
+        QVERIFY(line->isHidden());
+        TempDir dir;
+        std::string path = dir.File("volume.hdv");
+        WriteFileBytes(path, std::vector<uint8_t>(280 * 512));
+        std::string problem;
+        ChangeMachine(*machine_, [&](Machine& m) { problem = HardDiskInSlot7(m)->Load(0, path); });
+        QCOMPARE(problem, std::string());
+        line->Refresh();
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), QString("HD 1: volume.hdv 2: -"));
+        ChangeMachine(*machine_, [](Machine& m) {
+            m.MEM[0x42] = 1, m.MEM[0x43] = 0x70, m.MEM[0x44] = 0, m.MEM[0x45] = 0x20;
+            m.MEM[0x46] = m.MEM[0x47] = 0;
+            FindHardDisk(m)->ReadIO(m, 0); // a block read
+        });
+        line->Refresh();
+        QCOMPARE(line->text(), QString("HD 1:\u25CFvolume.hdv 2: -"));
+        ChangeMachine(*machine_, [](Machine& m) { FindHardDisk(m)->Eject(0); });
     }
 
     // Notices from any thread, the newest shown and the others in its tooltip; the speed
