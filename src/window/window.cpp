@@ -296,7 +296,8 @@ void VoskWindow::ChooseDisks(int drive) {
                 EnableDrives(true);
             });
         fpDisk->Dialog()->setNameFilters(
-            {"Disk images (*.dsk *.do *.po *.nib *.DSK *.DO *.PO *.NIB)", "All files (*)"});
+            {"Disk images (*.dsk *.do *.po *.nib *.woz *.2mg *.DSK *.DO *.PO *.NIB *.WOZ *.2MG)",
+             "All files (*)"});
     }
     diskDrive_ = drive;
     EnableDrives(false);
