@@ -261,7 +261,8 @@ struct MadeImage {
 };
 const MadeImage MadeImages[] = {
     {"disk.nib", NibOfDsk, "Fichier NIB reconnu\n"},
-    {"disk.woz", WozOfDsk, "Fichier WOZ reconnu\n"},
+    {"disk.woz", [](Machine& m, const std::string& dsk) { return WozOfDsk(m, dsk); },
+     "Fichier WOZ reconnu\n"},
 };
 
 // The image of that kind made from a DSK file, in a file of the temporary directory.
@@ -314,6 +315,17 @@ TEST_F(DiskBootTest, SaveIsWrittenBackIntoTheImage) {
         ASSERT_EQ(load.status, 0) << load.out << load.err;
         EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n")) << load.out;
     }
+}
+
+// ProDOS from a WOZ 2.1 disk of flux tracks.
+TEST_F(DiskBootTest, FluxProdosDiskBoots) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::string flux = dir.File("flux.woz");
+    WriteFileBytes(flux, WozOfDsk(m, prodos, true));
+    RunResult run = BootProdosMenu({"--disk1", flux});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "S6,D1:/PRODOS.2.4.3\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "PRODOS BASIC 1.7")) << run.out;
 }
 
 // A 2MG of a DOS 3.3 disk and one of a ProDOS volume boot.

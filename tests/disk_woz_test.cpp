@@ -59,6 +59,34 @@ TEST_F(DiskWozTest, TracksLoadAsTheBitStreamsTheyWereMadeFrom) {
     EXPECT_EQ(d.StreamAt(1), -1) << "half track 0.5: not mapped";
 }
 
+// The same tracks as a WOZ 1 file (fixed records) and as a WOZ 2.1 file of flux timings load as
+// the bit streams they were made from; a flux disk takes no writes (its timings are not rebuilt
+// from bits).
+TEST_F(DiskWozTest, Woz1AndFluxFilesLoadTheSameTracks) {
+    ASSERT_EQ(Load(m.disk.Drive2, Make(PatternDsk(35, 8), "pattern.dsk")), 0);
+    const SDrive& source = m.disk.Drive2;
+    const std::pair<std::vector<uint8_t>, bool> files[] = {{Woz1OfDrive(source), false},
+                                                           {FluxWozOfDrive(source), true}};
+    for (const auto& [file, flux] : files) {
+        SCOPED_TRACE(flux ? "flux" : "WOZ 1");
+        ASSERT_EQ(Load(m.disk.Drive1, Make(file, "tracks.woz")), 0) << trace;
+        const SDrive& d = m.disk.Drive1;
+        ASSERT_EQ(d.TrackBits, source.TrackBits);
+        for (size_t t = 0; t < d.TrackBits.size(); t++) {
+            const uint8_t* from = source.Bits.data() + t * source.TrackStride;
+            int32_t n = d.TrackBits[t], turn = 0;
+            for (int32_t bit = n - 1; flux && !BitAt(from, bit); bit--)
+                turn++;
+            for (int32_t bit = 0; bit < n; bit++)
+                ASSERT_EQ(BitAt(d.Bits.data() + t * d.TrackStride, (bit + turn) % n),
+                          BitAt(from, bit))
+                    << "track " << t << " bit " << bit;
+        }
+        EXPECT_EQ(d.StreamAt(4), 2);
+        EXPECT_EQ(d.Protect, flux ? 1 : 0);
+    }
+}
+
 TEST_F(DiskWozTest, WriteProtectFlagProtectsTheDisk) {
     std::string path = Make(PatternWoz("", true), "locked.woz");
     ASSERT_EQ(Load(m.disk.Drive1, path), 0);
