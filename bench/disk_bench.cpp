@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/woz_image.h"
 #include "cards/disk_ii/write_back.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
@@ -108,6 +109,66 @@ void BM_FlushCopyDsk(benchmark::State& state) {
 }
 BENCHMARK(BM_FlushCopyDsk)
     ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// A machine and a WOZ file made from a 35-track DSK by the project's own code, removed at the
+// end; trace lines go nowhere meanwhile.
+class WozBench {
+  public:
+    WozBench() {
+        InitDisk(m);
+        m.disk.Drive1.ReadImage(m, dsk_.path());
+        const SDrive& d = m.disk.Drive1;
+        WozDescription description;
+        description.map = WholeTrackMap(static_cast<int>(d.TrackBits.size()));
+        std::vector<uint8_t> woz = BuildWoz(description, d.Bits.data(), d.TrackBits, d.TrackStride);
+        m.disk.Drive1.Init(1);
+        path = dsk_.path() + ".woz";
+        platform::File file(path, platform::OpenMode::CreateWriteTruncate);
+        file.Write(woz.data(), woz.size());
+    }
+    ~WozBench() { std::remove(path.c_str()); }
+
+  private:
+    DskFile dsk_;
+    std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
+    QuietStdout quiet_;
+
+  public:
+    Machine& m = *machine_;
+    std::string path;
+};
+
+// The decode of a WOZ file into the drive's tracks: chunks checked, CRC, tracks copied.
+void BM_LoadWoz(benchmark::State& state) {
+    WozBench bench;
+    Machine& m = bench.m;
+    for (auto _ : state) {
+        if (m.disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(m.disk.Drive1.Bits.data());
+    }
+}
+BENCHMARK(BM_LoadWoz)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// One emulated second of a WOZ disk turning under a program that reads the data register every
+// 32 cycles (a nibble's time): every bit cell goes through the sequencer.
+void BM_WozDiskTurningOneSecond(benchmark::State& state) {
+    WozBench bench;
+    Machine& m = bench.m;
+    if (m.disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
+    IORdDisk(m, 0xE9);
+    uint8_t seen = 0;
+    for (auto _ : state) {
+        for (int64_t cycle = 0; cycle < SpinDownCycles; cycle += 32) {
+            m.clock.SimCycles += 32;
+            seen ^= IORdDisk(m, 0xEC);
+        }
+    }
+    benchmark::DoNotOptimize(seen);
+}
+BENCHMARK(BM_WozDiskTurningOneSecond)
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 

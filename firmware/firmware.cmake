@@ -55,5 +55,7 @@ tarvelin_assemble(tarvelin_characters.rom charset.cfg charset.s)
 tarvelin_embed(tarvelin.rom BuiltinRom 16384)
 tarvelin_embed(tarvelin_characters.rom BuiltinCharacters 2048)
 tarvelin_embed_text(tarvelin.lbl BuiltinRomLabels)
+tarvelin_assemble(harddisk.rom harddisk.cfg harddisk.s)
+tarvelin_embed(harddisk.rom BuiltinHardDiskRom 256)
 set(FIRMWARE_SOURCES ${FIRMWARE_OUT}/BuiltinRom.cpp ${FIRMWARE_OUT}/BuiltinCharacters.cpp
-    ${FIRMWARE_OUT}/BuiltinRomLabels.cpp)
+    ${FIRMWARE_OUT}/BuiltinRomLabels.cpp ${FIRMWARE_OUT}/BuiltinHardDiskRom.cpp)

@@ -33,8 +33,19 @@ ColdStart:
         jsr PrintString
         jsr BELL
         jsr DiskInDrive1
-        bcc MonitorPrompt
+        bcc @blockDevice
         jmp $C600
+        ; Without a disk in drive 1, a block device in slot 7 (the hard disk) boots.
+@blockDevice:
+        lda $C701
+        cmp #$20
+        bne MonitorPrompt
+        lda $C703
+        bne MonitorPrompt
+        lda $C705
+        cmp #$03
+        bne MonitorPrompt
+        jmp $C700
 
 ; Carry set when drive 1 of the slot-6 controller finds a D5 AA 96 address prologue within
 ; 4096 reads; the motor is turned off again when it does not. An empty drive reads noise, in

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/woz_image.h"
 #include "core/platform/trace.h"
+#include "disk_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -62,6 +64,21 @@ class DiskBootTest : public MachineTest {
         args.insert(args.end(), then.begin(), then.end());
         return Run(args);
     }
+    // A program saved as KEEPER on the DOS 3.3 disk in drive 1 (the save turns the disk for a
+    // few seconds of emulated time at 300 rpm), and its LIST after loading it back in a run of
+    // its own.
+    RunResult SaveKeeper(std::vector<std::string> args) {
+        for (const char* step :
+             {"--run", "3", "--wait-text", "]", "--type",
+              "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"})
+            args.push_back(step);
+        return Run(args);
+    }
+    RunResult LoadKeeper(const std::string& disk) {
+        return Run({"--disk1", disk, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1",
+                    "--type", "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3",
+                    "--screen-text"});
+    }
     std::string romDir;
     TempDir dir;
 };
@@ -98,10 +115,7 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
         SCOPED_TRACE(setting);
         REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
         std::vector<uint8_t> before = ReadFileBytes(blank);
-        // The save turns the disk for a few seconds of emulated time at 300 rpm.
-        RunResult save =
-            Run({setting, "--disk1", blank, "--run", "3", "--wait-text", "]", "--type",
-                 "10 PRINT \"SAVED ON DISK\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
+        RunResult save = SaveKeeper({setting, "--disk1", blank});
         ASSERT_EQ(save.status, 0) << save.out << save.err;
         EXPECT_TRUE(Contains(save.trace, "Track 34\n")) << "written back at the end of the run";
         // DOS 3.3 gives the two sectors of the file (track/sector list and data) on track 19,
@@ -112,9 +126,7 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
         EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
         EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
 
-        RunResult load =
-            Run({"--disk1", blank, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
-                 "LIST\\r", "--wait-text", "SAVED ON DISK", "--run", "0.3", "--screen-text"});
+        RunResult load = LoadKeeper(blank);
         ASSERT_EQ(load.status, 0) << load.out << load.err;
         EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n20  END\n")) << load.out;
     }
@@ -241,40 +253,212 @@ std::vector<uint8_t> NibOfDsk(Machine& m, const std::string& dsk) {
     return nib;
 }
 
-TEST_F(DiskBootTest, NibImageMadeFromTheMasterBoots) {
-    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
-    std::vector<uint8_t> nib = NibOfDsk(m, master);
-    std::string path = dir.File("master.nib");
-    WriteFileBytes(path, nib);
-    RunResult run = Catalog({"--disk1", path});
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.trace, "Fichier NIB reconnu\n"));
-    EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
-    EXPECT_EQ(ReadFileBytes(path), nib);
+// The bit-stream kinds made from a DSK test disk by the project's own code.
+struct MadeImage {
+    const char* name;
+    std::vector<uint8_t> (*make)(Machine& m, const std::string& dsk);
+    const char* recognised;
+};
+const MadeImage MadeImages[] = {
+    {"disk.nib", NibOfDsk, "Fichier NIB reconnu\n"},
+    {"disk.woz", [](Machine& m, const std::string& dsk) { return WozOfDsk(m, dsk); },
+     "Fichier WOZ reconnu\n"},
+};
+
+// The image of that kind made from a DSK file, in a file of the temporary directory.
+std::string MakeImage(Machine& m, const TempDir& dir, const MadeImage& kind, const std::string& dsk,
+                      std::vector<uint8_t>* image) {
+    *image = kind.make(m, dsk);
+    std::string path = dir.File(kind.name);
+    WriteFileBytes(path, *image);
+    return path;
 }
 
-// A save on a NIB image goes back into its file: DOS reads it again, and only the catalog's
-// track (17) and the file's (19) differ.
-TEST_F(DiskBootTest, SaveOnANibImageIsWrittenBack) {
+TEST_F(DiskBootTest, ImagesMadeFromTheMasterBoot) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    for (const MadeImage& kind : MadeImages) {
+        SCOPED_TRACE(kind.name);
+        std::vector<uint8_t> image;
+        std::string path = MakeImage(m, dir, kind, master, &image);
+        RunResult run = Catalog({"--disk1", path});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.trace, kind.recognised));
+        EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
+        EXPECT_EQ(ReadFileBytes(path), image);
+    }
+}
+
+// A save goes back into the file: DOS reads it again after a restart. In a NIB file only the
+// catalog's track (17) and the file's (19) differ; a WOZ file stays a valid WOZ (CRC, chunks).
+TEST_F(DiskBootTest, SaveIsWrittenBackIntoTheImage) {
     REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
-    std::vector<uint8_t> nib = NibOfDsk(m, blank);
-    std::string path = dir.File("blank.nib");
-    WriteFileBytes(path, nib);
-    RunResult save = Run({"--disk1", path, "--run", "3", "--wait-text", "]", "--type",
-                          "10 PRINT \"SAVED ON NIB\"\\r20 END\\rSAVE KEEPER\\r", "--run", "5"});
+    for (const MadeImage& kind : MadeImages) {
+        SCOPED_TRACE(kind.name);
+        std::vector<uint8_t> image;
+        std::string path = MakeImage(m, dir, kind, blank, &image);
+        RunResult save = SaveKeeper({"--disk1", path});
+        ASSERT_EQ(save.status, 0) << save.out << save.err;
+        std::vector<uint8_t> after = ReadFileBytes(path);
+        ASSERT_EQ(after.size(), image.size());
+        if (kind.make == NibOfDsk) {
+            std::set<size_t> tracks;
+            for (size_t i = 0; i < image.size(); i++)
+                if (image[i] != after[i]) tracks.insert(i / NibTrackLength);
+            EXPECT_EQ(tracks, (std::set<size_t>{17, 19}));
+        } else {
+            WozLayout layout;
+            EXPECT_EQ(ParseWoz(after.data(), after.size(), &layout), "");
+            EXPECT_NE(after, image);
+        }
+        RunResult load = LoadKeeper(path);
+        ASSERT_EQ(load.status, 0) << load.out << load.err;
+        EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON DISK\"\n")) << load.out;
+    }
+}
+
+// ProDOS from a WOZ 2.1 disk of flux tracks.
+TEST_F(DiskBootTest, FluxProdosDiskBoots) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::string flux = dir.File("flux.woz");
+    WriteFileBytes(flux, WozOfDsk(m, prodos, true));
+    RunResult run = BootProdosMenu({"--disk1", flux});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "S6,D1:/PRODOS.2.4.3\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "PRODOS BASIC 1.7")) << run.out;
+}
+
+// A 2MG of a DOS 3.3 disk and one of a ProDOS volume boot.
+TEST_F(DiskBootTest, TwoMgImagesBoot) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    std::string dos = dir.File("dos.2mg");
+    WriteFileBytes(dos, TwoMgOf(0, ReadFileBytes(master)));
+    RunResult run = Catalog({"--disk1", dos});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::string po = dir.File("prodos.2mg");
+    WriteFileBytes(po, TwoMgOf(1, ReadFileBytes(prodos)));
+    RunResult menu = BootProdosMenu({"--disk1", po});
+    ASSERT_EQ(menu.status, 0) << menu.out << menu.err;
+    EXPECT_TRUE(Contains(menu.out, "PRODOS BASIC 1.7")) << menu.out;
+}
+
+// An empty ProDOS volume named BIG of `blocks` blocks, as ProDOS lays it out: boot blocks 0-1,
+// the volume directory in blocks 2-5, the free-block bitmap from block 6.
+std::vector<uint8_t> EmptyProdosVolume(uint32_t blocks) {
+    std::vector<uint8_t> volume(size_t{blocks} * 512, 0);
+    auto block = [&](uint32_t n) { return volume.data() + size_t{n} * 512; };
+    for (uint32_t n = 2; n <= 5; n++) {
+        block(n)[0] = static_cast<uint8_t>(n == 2 ? 0 : n - 1);
+        block(n)[2] = static_cast<uint8_t>(n == 5 ? 0 : n + 1);
+    }
+    uint8_t* header = block(2) + 4;
+    header[0] = 0xF3; // the volume directory header, a name of 3 letters
+    std::copy_n("BIG", 3, header + 1);
+    header[0x1E] = 0xC3; // access: read, write, rename, destroy
+    header[0x1F] = 0x27; // entry length
+    header[0x20] = 0x0D; // entries a block
+    header[0x23] = 6;    // the bitmap's first block
+    header[0x25] = static_cast<uint8_t>(blocks);
+    header[0x26] = static_cast<uint8_t>(blocks >> 8);
+    uint32_t bitmapBlocks = (blocks + 4095) / 4096;
+    for (uint32_t n = 6 + bitmapBlocks; n < blocks; n++) // a set bit: a free block
+        block(6)[n / 8] |= static_cast<uint8_t>(0x80 >> (n % 8));
+    return volume;
+}
+
+// ProDOS from the hard disk: its menu lists the volume, and BASIC.SYSTEM saves a program on a
+// 32 MiB volume in unit 2 that is there after a restart.
+TEST_F(DiskBootTest, ProdosBootsFromTheHardDiskAndSavesOnA32MiBVolume) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::string big = dir.File("big.hdv");
+    WriteFileBytes(big, EmptyProdosVolume(65535));
+    auto run = [&](const std::vector<std::string>& then) {
+        std::vector<std::string> args = {"--hd1",
+                                         prodos,
+                                         "--hd2",
+                                         big,
+                                         "--timeout",
+                                         "30",
+                                         "--wait-text",
+                                         "S7,D1:/PRODOS.2.4.3",
+                                         "--run",
+                                         "0.3",
+                                         "--screen-text",
+                                         "--type",
+                                         "BB\\r",
+                                         "--wait-text",
+                                         "PRODOS BASIC 1.7",
+                                         "--run",
+                                         "0.3"};
+        args.insert(args.end(), then.begin(), then.end());
+        return Run(args);
+    };
+    RunResult save =
+        run({"--type", "10 PRINT \"ON THE BIG ONE\"\\rSAVE /BIG/KEEPER\\r", "--run", "2", "--type",
+             "CAT /BIG\\r", "--wait-text", "BLOCKS FREE", "--run", "0.3", "--screen-text"});
     ASSERT_EQ(save.status, 0) << save.out << save.err;
-    std::vector<uint8_t> after = ReadFileBytes(path);
-    ASSERT_EQ(after.size(), nib.size());
-    std::set<size_t> tracks;
-    for (size_t i = 0; i < nib.size(); i++)
-        if (nib[i] != after[i]) tracks.insert(i / NibTrackLength);
-    EXPECT_EQ(tracks, (std::set<size_t>{17, 19}));
-    RunResult load =
-        Run({"--disk1", path, "--run", "3", "--type", "LOAD KEEPER\\r", "--run", "1", "--type",
-             "LIST\\r", "--wait-text", "SAVED ON NIB", "--run", "0.3", "--screen-text"});
+    EXPECT_TRUE(Contains(save.out, "S7,D1:/PRODOS.2.4.3\n")) << save.out;
+    EXPECT_TRUE(Contains(save.out, " KEEPER          BAS       1")) << save.out;
+    // 65535 blocks less the boot blocks, the directory, 16 bitmap blocks and the file's one.
+    EXPECT_TRUE(Contains(save.out, "BLOCKS FREE:65512")) << save.out;
+    EXPECT_EQ(ReadFileBytes(big).size(), size_t{65535} * 512);
+    RunResult load = run({"--type", "LOAD /BIG/KEEPER\\rLIST\\r", "--wait-text", "ON THE BIG",
+                          "--run", "0.3", "--screen-text"});
     ASSERT_EQ(load.status, 0) << load.out << load.err;
-    EXPECT_TRUE(Contains(load.out, "10  PRINT \"SAVED ON NIB\"\n")) << load.out;
+    EXPECT_TRUE(Contains(load.out, "10  PRINT \"ON THE BIG ONE\"")) << load.out;
+}
+
+// The built-in firmware boots the hard disk too when drive 1 has no disk.
+TEST_F(DiskBootTest, BuiltInFirmwareBootsTheHardDisk) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    TempDir noFirmware;
+    RunResult run =
+        RunRunner({"--rom-dir", noFirmware.path(), "--unthrottled", "--hd1", prodos, "--timeout",
+                   "20", "--wait-text", "S7,D1:/PRODOS.2.4.3", "--run", "0.3", "--screen-text"});
+    EXPECT_TRUE(Contains(run.out, "S7,D1:/PRODOS.2.4.3\n")) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "- BASIC.SYSTEM")) << run.out;
+}
+
+// An 800 KiB ProDOS volume given as a floppy goes to the hard disk, with a notice, and boots.
+TEST_F(DiskBootTest, LargeProdosVolumeForTheDriveGoesToTheHardDisk) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::vector<uint8_t> volume = ReadFileBytes(prodos);
+    volume.resize(819200);
+    std::string big = dir.File("big.po");
+    WriteFileBytes(big, volume);
+    RunResult run = Run({"--disk1", big, "--timeout", "20", "--wait-text", "S7,D1:/PRODOS.2.4.3",
+                         "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "S7,D1:/PRODOS.2.4.3\n")) << run.out;
+    EXPECT_TRUE(Contains(run.err, big + " is a ProDOS volume of 800 KiB, too large for a Disk II: "
+                                        "it is in unit 1 of the hard disk in slot 7 instead."))
+        << run.err;
+}
+
+// The public test files of other kinds load; none boots with the 16-sector boot code, as on the
+// machine.
+TEST_F(DiskBootTest, PublicImageFilesLoad) {
+    const std::pair<const char*, int32_t> files[] = {
+        {"formats/rdos3-rss-save.woz", WozImage},
+        {"formats/rdos32-shiloh-save.woz", WozImage},
+        {"formats/dos32-nib-disk.2mg", TwoMgImage},
+    };
+    for (auto [name, kind] : files) {
+        SCOPED_TRACE(name);
+        std::string path = TestDataFile(name);
+        if (path.empty()) GTEST_SKIP() << "test data " << name << " is absent";
+        InitDisk(m);
+        platform::SetTraceSink([](const char*) {});
+        int read = m.disk.Drive1.ReadImage(m, path);
+        platform::SetTraceSink(nullptr);
+        ASSERT_EQ(read, 0);
+        EXPECT_EQ(m.disk.Drive1.ImageKind, kind);
+        // A WOZ track of a turn at 300 rpm, or a NIB track.
+        EXPECT_GE(m.disk.Drive1.BitsAt(0), 50000);
+        m.disk.Drive1.Init(1);
+    }
 }
 
 TEST_F(DiskBootTest, SwapPutsAnotherListEntryIntoTheDrive) {

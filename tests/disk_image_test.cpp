@@ -40,8 +40,8 @@ TEST_F(DiskImageTest, DetectionBySizeAlone) {
     ASSERT_EQ(::truncate(huge.c_str(), int64_t{2} << 30), 0);
     EXPECT_EQ(m.disk.Drive1.ReadImage(m, huge), 1);
     EXPECT_EQ(ImageFileProblem(huge),
-              "2147483648 bytes, more than 232960 (a Disk II image has at most 40 tracks: 163840 "
-              "bytes as DSK, 232960 as NIB)");
+              "2147483648 bytes, more than 8388608 (too large for a Disk II: an image has at most "
+              "40 tracks: 163840 bytes as DSK, 232960 as NIB, 8388608 as WOZ)");
     EXPECT_EQ(ImageFileProblem(Make(std::vector<uint8_t>(3000), "short.dsk")),
               "3000 bytes, the size of no disk image kind");
     platform::File closed;

@@ -54,6 +54,9 @@ TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
     TempDir other;
     WriteFileBytes(other.File("Apple2.rom"), std::vector<uint8_t>(100, 0));
     std::string absentDir = dir.File("none");
+    // A WOZ header and nothing after it: no chunk (a CRC of 0 is not checked).
+    std::string damagedWoz = dir.File("damaged.woz");
+    WriteFileBytes(damagedWoz, {'W', 'O', 'Z', '2', 0xFF, 0x0A, 0x0D, 0x0A, 0, 0, 0, 0});
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -79,6 +82,13 @@ TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
         {{"--disk1", notes},
          1,
          "tarvelin-run: --disk1: not a disk image, left out: '" + notes + "'"},
+        {{"--disk1", damagedWoz},
+         1,
+         "tarvelin-run: --disk1: left out: '" + damagedWoz + "': damaged WOZ image: no INFO chunk"},
+        {{"--hd1", notes},
+         1,
+         "tarvelin-run: --hd1: left out: '" + notes +
+             "': 3000 bytes, not a ProDOS volume of 140 KiB or more in whole 512-byte blocks"},
         {{"--unfreeze", notes}, 1, "tarvelin-run: --unfreeze: not a frozen session: " + notes},
         {{"--unfreeze", noise}, 1, "tarvelin-run: --unfreeze: not a frozen session: " + noise},
         {{"--unfreeze", missing},
@@ -182,8 +192,8 @@ TEST_F(RunnerStatusTest, FilesThatAreNotOfTheirKindFailTheRun) {
          {"--disk1", sparse},
          1,
          "--disk1: not a disk image, left out: '" + sparse +
-             "' (2147483648 bytes, more than 232960 (a Disk II image has at most 40 tracks: "
-             "163840 bytes as DSK, 232960 as NIB))"},
+             "' (2147483648 bytes, more than 8388608 (too large for a Disk II: an image has at "
+             "most 40 tracks: 163840 bytes as DSK, 232960 as NIB, 8388608 as WOZ))"},
         {"session FIFO",
          nullptr,
          {"--unfreeze", fifo},

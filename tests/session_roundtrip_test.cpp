@@ -81,8 +81,12 @@ TEST_F(SessionTest, RestoreIntoAnotherMachineLeavesTheFirstAsItWas) {
     SetMachine(*other, 0x56);
     Captured([&] { EXPECT_EQ(Degel(*other, session), 0); });
     EXPECT_TRUE(CaptureMachine(*other) == machine);
-    EXPECT_TRUE(CaptureDrive(other->disk.Drive1) == drive1);
-    EXPECT_TRUE(CaptureDrive(other->disk.Drive2) == drive2);
+    // The first machine's drives hold the image files: the other gets them write-protected.
+    DriveState held1 = drive1, held2 = drive2;
+    held1.protect = held2.protect = 1;
+    EXPECT_TRUE(CaptureDrive(other->disk.Drive1) == held1);
+    EXPECT_TRUE(CaptureDrive(other->disk.Drive2) == held2);
+    EXPECT_EQ(other->disk.Drive1.HeldElsewhere, 1);
     EXPECT_EQ(other->disk.pdDrive, &other->disk.Drive2) << "a drive of the restored machine";
     EXPECT_TRUE(CaptureMachine(m) == machine);
     EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);

@@ -26,7 +26,7 @@ struct ParseCase {
 };
 
 TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
-    const std::string cards = "(the cards: language card, Disk II)";
+    const std::string cards = "(the cards: language card, Disk II, hard disk)";
     const ParseCase cases[] = {
         {"", DefaultSlotLayout(), {}},
         {"# nothing\n\n   \n", DefaultSlotLayout(), {}},

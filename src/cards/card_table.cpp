@@ -2,10 +2,12 @@
 #include "cards/language_card.h"
 #include "core/machine/card.h"
 
-std::unique_ptr<Card> MakeDiskIICard(); // disk/disk_card.cpp
+std::unique_ptr<Card> MakeDiskIICard();   // disk_ii/disk_card.cpp
+std::unique_ptr<Card> MakeHardDiskCard(); // hard_disk/hard_disk.cpp
 
 const CardKind CardKinds[] = {
     {"language card", 0, MakeLanguageCard, -1},
     {"Disk II", 6, MakeDiskIICard, 6},
+    {"hard disk", -1, MakeHardDiskCard, -1},
 };
 const size_t CardKindCount = std::size(CardKinds);

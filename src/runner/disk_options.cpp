@@ -6,6 +6,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_file.h"
+#include "cards/hard_disk/hard_disk.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
 #include "core/platform/files.h"
@@ -34,7 +35,9 @@ int LoadList(Machine& m, DriveList& list) {
     if (list.loaded) return 0;
     list.loaded = true;
     for (const auto& file : list.files) {
-        if (std::string problem = ImageFileProblem(file); !problem.empty()) {
+        // A ProDOS volume too large for the drive goes to the hard disk, with a notice.
+        if (std::string problem = ImageFileProblem(file);
+            !problem.empty() && !IsHardDiskVolume(file)) {
             // The run goes on with the rest of the list, and fails at its end.
             FailLater();
             if (std::string reason = CannotRead(file); !reason.empty())
@@ -43,6 +46,10 @@ int LoadList(Machine& m, DriveList& list) {
             else if (platform::FileSize(file) > MaxImageFileBytes)
                 std::fprintf(stderr,
                              "tarvelin-run: --disk%d: not a disk image, left out: '%s' (%s)\n",
+                             list.drive.Number, file.c_str(), problem.c_str());
+            else if (ImageKindOfPath(file) != NoImage)
+                // A file of a known kind, damaged or too large: the reason is given.
+                std::fprintf(stderr, "tarvelin-run: --disk%d: left out: '%s': %s\n",
                              list.drive.Number, file.c_str(), problem.c_str());
             else
                 std::fprintf(stderr, "tarvelin-run: --disk%d: not a disk image, left out: '%s'\n",

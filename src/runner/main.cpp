@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "cards/disk_ii/image_kinds.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
 #include "core/platform/alert.h"
@@ -27,6 +28,9 @@ void PrintUsage(const std::vector<OptionSpec>& options) {
         std::printf("  %-22s %s%s\n", left.c_str(),
                     option.stage == Stage::Action ? "(action) " : "", option.help);
     }
+    std::printf("disk image kinds:\n");
+    for (size_t k = 0; k < ImageKindCount; k++)
+        std::printf("  %-22s %s\n", ImageKinds[k].name, ImageKinds[k].names);
     std::printf(
         "environment:\n"
         "  TARVELIN_ROM_DIR       directory of Apple2.rom and character.rom when --rom-dir\n"
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
     AddScreenOptions(m, driver, options);
     AddVideoOptions(m, driver, options);
     AddDiskOptions(m, options);
+    AddHardDiskOptions(m, options);
     AddSoundOptions(m, options);
     AddSessionOptions(m, driver, options);
     AddDebugOptions(m, driver, options);

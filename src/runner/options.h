@@ -49,6 +49,7 @@ void AddMachineOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec
 void AddScreenOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 void AddDiskOptions(Machine& m, std::vector<OptionSpec>& options);
+void AddHardDiskOptions(Machine& m, std::vector<OptionSpec>& options);
 void AddSoundOptions(Machine& m, std::vector<OptionSpec>& options);
 
 // A firmware file missing or refused: one line on standard error; the run goes on with the

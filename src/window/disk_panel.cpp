@@ -151,9 +151,16 @@ void DiskView::ShowImageName(int index) {
     // image with the drive's switch on: the user is told.
     bool readOnly = d.ReadOnly && d.HasDisk();
     QString name = MenuText(d.Playlist[index]);
+    // An image's own title (WOZ metadata) follows its file name.
+    if (!d.Title.empty() && d.HasDisk()) name += " \u2014 " + QString::fromStdString(d.Title);
+    bool held = d.HeldElsewhere && d.HasDisk();
     if (readOnly) {
         ImageField->setText("RO: " + name);
         ImageField->setToolTip(name + " is read-only: the drive is write-protected");
+    } else if (held) {
+        ImageField->setText("In use: " + name);
+        ImageField->setToolTip(
+            name + " is in use by another program or drive: this drive is write-protected");
     } else if (d.ProtectSwitch) {
         ImageField->setText("WP: " + name);
         ImageField->setToolTip(name + ": the drive's write-protect switch is on");

@@ -39,6 +39,7 @@
 #include "window/cursor.h"
 #include "window/debugger_window.h"
 #include "window/disk_panel.h"
+#include "window/hard_disk_panel.h"
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
@@ -128,6 +129,7 @@ void VoskWindow::BuildMenus() {
     QMenu* file = mbMenu->addMenu("File");
     miDisk1 = item(file, "Disk 1 (F5/F6)", '1', [this] { ChooseDisks(1); });
     miDisk2 = item(file, "Disk 2 (F7/F8)", '2', [this] { ChooseDisks(2); });
+    item(file, "Hard disk...", 'H', [this] { ChooseHardDisk(m, this, hdLine); });
     mnRecent = file->addMenu("Open Recent");
     connect(mnRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     for (int drive : {1, 2}) {
@@ -200,6 +202,7 @@ void VoskWindow::LayOut() {
     // Right of the 280-pixel window: it shows once the window is wider.
     tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxSubstrat);
     ConnectTapeLook(m, tvTape);
+    hdLine = new HardDiskLine(m, QRect(290, 32, 260, 16), bxSubstrat);
     auto button = [this](const char* label, QRect frame, std::function<void()> command) {
         auto* b = new QPushButton(label, bxSubstrat);
         b->setGeometry(frame);
@@ -490,7 +493,8 @@ void VoskWindow::ChooseDisks(int drive) {
                 EnableDrives(true);
             });
         fpDisk->Dialog()->setNameFilters(
-            {"Disk images (*.dsk *.do *.po *.nib *.DSK *.DO *.PO *.NIB)", "All files (*)"});
+            {"Disk images (*.dsk *.do *.po *.nib *.woz *.2mg *.DSK *.DO *.PO *.NIB *.WOZ *.2MG)",
+             "All files (*)"});
     }
     diskDrive_ = drive;
     EnableDrives(false);

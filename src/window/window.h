@@ -25,6 +25,7 @@ class QPushButton;
 class QMenuBar;
 class DiskView;
 class TapeView;
+class HardDiskLine;
 class VoskView;
 class StatusLine;
 class DebuggerWindow;
@@ -51,6 +52,7 @@ class VoskWindow : public QMainWindow {
     DiskView* dvDisk1 = nullptr;
     DiskView* dvDisk2 = nullptr;
     TapeView* tvTape = nullptr;
+    HardDiskLine* hdLine = nullptr;
     QWidget* bxSubstrat = nullptr;
     QPushButton* btConfig = nullptr;
     QPushButton* btReset = nullptr;

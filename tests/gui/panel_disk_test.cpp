@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/woz_image.h"
 #include "core/platform/trace.h"
 #include "gui_fixtures.h"
 #include "test_support.h"
@@ -166,6 +167,26 @@ class DiskPanelTest : public QObject {
         panel1->SwitchTo(1);
         QCOMPARE(panel1->ImageField->text(), QString("open.dsk"));
         QCOMPARE(ItemTexts(*panel1), QStringList({"locked.dsk", "open.dsk*"}));
+    }
+
+    // A WOZ image's own title follows its name; a second drive with the same image, which the
+    // first holds, is marked in use.
+    void aWozTitleAndAnImageInUseShowInTheField() {
+        Machine& m = *machine_;
+        WozDescription description;
+        description.map = WholeTrackMap(1);
+        description.meta = "title\tMy Title\n";
+        std::vector<uint8_t> bits(100, 0xFF);
+        std::string path = dir->File("t.woz");
+        WriteFileBytes(path, BuildWoz(description, bits.data(), {800}, 100));
+        LoadList(m, m.disk.Drive1, {path});
+        testing::internal::CaptureStderr();
+        LoadList(m, m.disk.Drive2, {path});
+        testing::internal::GetCapturedStderr();
+        panel1->SetupAll();
+        panel2->SetupAll();
+        QCOMPARE(panel1->ImageField->text(), QString("t.woz \u2014 My Title"));
+        QCOMPARE(panel2->ImageField->text(), QString("In use: t.woz \u2014 My Title"));
     }
 
     void choosingTheMarkedEntryAgainChangesNothing() {

@@ -16,10 +16,13 @@
 #include <thread>
 
 #include "window/disk_panel.h"
+#include "window/hard_disk_panel.h"
 #include "window/tape_panel.h"
 
 #include "cards/disk_ii/disk.h"
+#include "cards/hard_disk/hard_disk.h"
 #include "core/config/config.h"
+#include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/sound/tape.h"
@@ -105,13 +108,14 @@ class ShellWindowTest : public QObject {
         for (QAction* action : winVosk->mbMenu->actions())
             titles << action->text();
         QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options"}));
-        QCOMPARE(Items("File"),
-                 (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "Open Recent []",
-                              "Eject Disk 1 [] (off)", "Write-protect Disk 1 [] (unmarked)",
-                              "Eject Disk 2 [] (off)", "Write-protect Disk 2 [] (unmarked)", "-",
-                              "Load Tape [Alt+T]", "Save Tape [Alt+S] (unmarked)", "-",
-                              "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
-                              "About... [Alt+A]", "Quit [Alt+Q]"}));
+        QCOMPARE(
+            Items("File"),
+            (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "Hard disk... [Alt+H]",
+                         "Open Recent []", "Eject Disk 1 [] (off)",
+                         "Write-protect Disk 1 [] (unmarked)", "Eject Disk 2 [] (off)",
+                         "Write-protect Disk 2 [] (unmarked)", "-", "Load Tape [Alt+T]",
+                         "Save Tape [Alt+S] (unmarked)", "-", "Freeze state ... [Alt+F]",
+                         "Unfreeze state ... [Alt+U]", "-", "About... [Alt+A]", "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
         QCOMPARE(Items("Window"),
                  (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)",
@@ -141,6 +145,33 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winVosk->btConfig->geometry(), QRect(220, 0, 60, 50));
         QCOMPARE(winVosk->tvTape->geometry(), QRect(290, 10, 41, 21));
         QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
+    }
+
+    // The hard disk's panel line: hidden without the card, then each unit's image, and a dot
+    // while a unit has moved blocks since the last look.
+    void hard_disk_line_shows_its_units() {
+        application_ = StartProgram(*machine_);
+        HardDiskLine* line = winVosk->hdLine;
+        QCOMPARE(line->geometry(), QRect(290, 32, 260, 16));
+        line->Refresh();
+        QVERIFY(line->isHidden());
+        TempDir dir;
+        std::string path = dir.File("volume.hdv");
+        WriteFileBytes(path, std::vector<uint8_t>(280 * 512));
+        std::string problem;
+        ChangeMachine(*machine_, [&](Machine& m) { problem = HardDiskInSlot7(m)->Load(0, path); });
+        QCOMPARE(problem, std::string());
+        line->Refresh();
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), QString("HD 1: volume.hdv 2: -"));
+        ChangeMachine(*machine_, [](Machine& m) {
+            m.MEM[0x42] = 1, m.MEM[0x43] = 0x70, m.MEM[0x44] = 0, m.MEM[0x45] = 0x20;
+            m.MEM[0x46] = m.MEM[0x47] = 0;
+            FindHardDisk(m)->ReadIO(m, 0); // a block read
+        });
+        line->Refresh();
+        QCOMPARE(line->text(), QString("HD 1:\u25CFvolume.hdv 2: -"));
+        ChangeMachine(*machine_, [](Machine& m) { FindHardDisk(m)->Eject(0); });
     }
 
     // Notices from any thread, the newest shown and the others in its tooltip; the speed

@@ -45,8 +45,8 @@ void ShiftIn(SDrive& drive, int bit) {
 
 // One bit cell under the head.
 void Cell(DiskII& disk, SDrive& drive) {
-    int32_t track = drive.HalfTrack.load(std::memory_order_relaxed) / 2;
-    int32_t bits = drive.HasDisk() ? drive.TrackBits[track] : 0;
+    int32_t track = drive.StreamAt(drive.HalfTrack.load(std::memory_order_relaxed));
+    int32_t bits = track >= 0 ? drive.TrackBits[track] : 0;
     uint8_t* stream = bits ? drive.Bits.data() + int64_t{track} * drive.TrackStride : nullptr;
     if (drive.WriteMode) {
         // Writing: a register loaded since the last cell goes out from its bit 7, else it shifts
@@ -71,7 +71,8 @@ void Cell(DiskII& disk, SDrive& drive) {
         else
             ShiftIn(drive, bit);
     }
-    if (bits && ++drive.BitPosition >= bits) drive.BitPosition = 0;
+    int32_t turn = bits ? bits : drive.TurnBits;
+    if (turn && ++drive.BitPosition >= turn) drive.BitPosition = 0;
 }
 
 // The cells of a drive up to `now` (inclusive), and none while its disk stands still.
@@ -87,13 +88,12 @@ void Turn(DiskII& disk, SDrive& drive, int64_t now) {
     int64_t cells = (until - drive.NextCell) / CellCycles + 1;
     // Beyond a turn of the track and a nibble, earlier cells leave no trace but the head's place
     // (unless they write on a disk).
-    int32_t track = drive.HalfTrack.load(std::memory_order_relaxed) / 2;
-    int64_t keep = (drive.HasDisk() ? drive.TrackBits[track] : 0) + 16;
-    if (cells > keep && !(drive.WriteMode && drive.HasDisk())) {
+    int32_t bits = drive.BitsAt(drive.HalfTrack.load(std::memory_order_relaxed));
+    int32_t turn = bits ? bits : drive.TurnBits;
+    int64_t keep = bits + 16;
+    if (cells > keep && !(drive.WriteMode && bits)) {
         int64_t skip = cells - keep;
-        if (drive.HasDisk())
-            drive.BitPosition =
-                static_cast<int32_t>((drive.BitPosition + skip) % drive.TrackBits[track]);
+        if (turn) drive.BitPosition = static_cast<int32_t>((drive.BitPosition + skip) % turn);
         drive.NextCell += skip * CellCycles;
         cells = keep;
     }
@@ -152,13 +152,14 @@ void MoveHead(Machine& m) {
         else if (outward && halfTrack > 0)
             drive.HalfTrack.store(halfTrack - 1, std::memory_order_relaxed);
     }
-    if (drive.HasDisk()) {
-        // The same place of the turn on the new track.
-        int64_t from = drive.TrackBits[halfTrack / 2];
-        int64_t to = drive.TrackBits[drive.HalfTrack.load(std::memory_order_relaxed) / 2];
-        if (from != to && from > 0)
-            drive.BitPosition = static_cast<int32_t>(drive.BitPosition * to / from);
+    // The same place of the turn on the new track (rounded), also after blank places.
+    int64_t from = drive.TurnBits;
+    int64_t to = drive.BitsAt(drive.HalfTrack.load(std::memory_order_relaxed));
+    if (from != to && to > 0) {
+        int64_t at = from > 0 ? (drive.BitPosition * to + from / 2) / from : drive.BitPosition;
+        drive.BitPosition = static_cast<int32_t>(at % to);
     }
+    if (to > 0) drive.TurnBits = static_cast<int32_t>(to);
     drive.HeadMoved.store(1, std::memory_order_relaxed);
 }
 

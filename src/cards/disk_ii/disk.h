@@ -24,6 +24,8 @@ struct FileSeen {
 constexpr int32_t NoImage = 0;
 constexpr int32_t DskImage = 1;
 constexpr int32_t NibImage = 2;
+constexpr int32_t WozImage = 3;
+constexpr int32_t TwoMgImage = 4;
 
 constexpr int32_t DskTrackBytes = 4096; // 16 sectors of 256 bytes
 constexpr int32_t DskMinTracks = 35;
@@ -65,15 +67,43 @@ class SDrive {
     uint8_t JustLoaded = 0;
     int64_t NextCell = -1;   // cycle of the next bit cell; -1: from the next access
     int32_t BitPosition = 0; // the bit under the head on its track
-    int32_t ImageKind = 0;   // 0 no image, 1 DSK, 2 NIB
-    int32_t TrackCount = 0;
-    int32_t TrackLength = 0; // nibbles of a track in the image file: 6108 (DSK) or 6656 (NIB)
-    // The disk's tracks as bit streams, most significant bit first: track t holds TrackBits[t]
-    // bits from byte t * TrackStride of Bits. Empty: no disk in the drive.
+    // The bits of a turn that BitPosition counts: those of the last track under the head (the
+    // head keeps its place of the turn over a blank place of the disk).
+    int32_t TurnBits = 0;
+    int32_t ImageKind = 0;   // NoImage, DskImage, NibImage, WozImage or TwoMgImage
+    int32_t TrackCount = 0;  // tracks the head reaches
+    int32_t TrackLength = 0; // nibbles of a track in the image file: 6108 (DSK), 6656 (NIB), 0
+    // The disk's tracks as bit streams, most significant bit first: stream s holds TrackBits[s]
+    // bits from byte s * TrackStride of Bits. Empty: no disk in the drive.
     std::vector<uint8_t> Bits;
     std::vector<int32_t> TrackBits;
     int32_t TrackStride = 0;
+    // The stream of each quarter track ($FF: none, the disk is blank there); empty: track t
+    // is stream t.
+    std::vector<uint8_t> TrackMap;
+    // The image file as loaded (WOZ, 2MG): a write-back puts the tracks into a copy of it.
+    std::vector<uint8_t> ImageFile;
+    std::string Title;           // the image's own title (WOZ metadata), empty if none
+    uint8_t MarkedProtected = 0; // the image file says the disk is write-protected
+    // The advisory lock on the image file that makes this drive its one writer (-1: none), and
+    // whether another program or drive held it at the load: the disk is then write-protected.
+    int LockFd = -1;
+    uint8_t HeldElsewhere = 0;
     bool HasDisk() const { return !Bits.empty(); }
+    // The stream under the head at half track h, -1 where the disk holds none.
+    int32_t StreamAt(int32_t halfTrack) const {
+        size_t stream = static_cast<size_t>(halfTrack / 2);
+        if (!TrackMap.empty()) {
+            size_t quarter = static_cast<size_t>(halfTrack) * 2;
+            stream = quarter < TrackMap.size() ? TrackMap[quarter] : 0xFF;
+        }
+        return stream < TrackBits.size() ? static_cast<int32_t>(stream) : -1;
+    }
+    // The bits of that stream, 0 where there is none.
+    int32_t BitsAt(int32_t halfTrack) const {
+        int32_t stream = StreamAt(halfTrack);
+        return stream < 0 ? 0 : TrackBits[static_cast<size_t>(stream)];
+    }
     int32_t SkewRow = 0;
     int32_t PlaylistSize = 0;
     std::vector<std::string> Playlist; // full paths, PlaylistSize of them
@@ -104,8 +134,14 @@ class SDrive {
     uint8_t ProtectSwitch = 0;
     void SetProtectSwitch(bool on) {
         ProtectSwitch = on ? 1 : 0;
-        Protect = ProtectSwitch || ReadOnly || NotItsFile;
+        if (HasDisk())
+            Protect = ProtectSwitch || ReadOnly || NotItsFile || MarkedProtected || HeldElsewhere;
     }
+
+    SDrive() = default;
+    SDrive(const SDrive&) = delete;
+    SDrive& operator=(const SDrive&) = delete;
+    ~SDrive();
 
     // The start state of drive `number`: no image, no list, write-protected, head at 0.
     // SkewRow is left as it is.
@@ -150,6 +186,11 @@ class SDrive {
     // order its layout plainly shows, else in the order of SectorSkew.
     int ReadDSKImage(Machine& m, platform::File& file, const std::string& path = {});
     int ReadNIBImage(Machine& m, platform::File& file, const std::string& path = {});
+    int ReadWOZImage(Machine& m, platform::File& file, const std::string& path = {});
+    int Read2MGImage(Machine& m, platform::File& file, const std::string& path = {});
+    // The DSK and NIB loaders on bytes already read (also the data inside a 2MG file).
+    int LoadDskBytes(const uint8_t* bytes, int64_t size, int32_t skewRow, const std::string& path);
+    int LoadNibBytes(const uint8_t* bytes, const std::string& path);
 
     // With an image in the drive: a head beyond its last track goes to that track, and a
     // position outside the track to its start. Every load does this.
@@ -164,18 +205,21 @@ class SDrive {
     int32_t NibblePosition() const;
     void SetNibblePosition(int32_t position);
 
-    // Size in bytes of the file that holds the image in the drive (0 when empty).
-    int64_t ImageFileBytes() const;
-
     // After a restore from a frozen session: the file is checked against what the session
     // recorded of it (`recorded`; without a record, the file must hold the restored image). A
     // file that matches is the image's as at a load; one that does not makes the image
     // write-protected and NotItsFile, with a notice. An image whose file cannot be written
-    // becomes write-protected.
+    // becomes write-protected. A WOZ or 2MG image, whose tracks a session does not keep, is
+    // loaded again from the file first.
     void AdoptRestoredImage(Machine& m, const FileSeen* recorded);
+
+    // After a write-back replaced the file at path: the lock moves to the new file.
+    void RenewLock(const std::string& path);
 
   private:
     void ReleaseImage();
+    // Takes the image file's lock, unless it is read-only; tells when another holds it.
+    void TakeLock(const std::string& path);
 };
 
 // The Disk II controller and its two drives.
@@ -263,7 +307,7 @@ int TakeDiskWriteFailures(Machine& m);
 // No write-back may be queued meanwhile (the processor is stopped).
 void StopDiskWriter(Machine& m);
 
-// Image kind of a file, from its size alone.
+// Image kind of a file, from its first bytes and its size.
 int DetectImage(const std::string& path);
 // 0 when the file passes the DSK (or NIB) size test, else 1.
 int DetectDSKImage(platform::File& file);

@@ -27,12 +27,20 @@ void SDrive::Init(int number) {
     JustLoaded = 0;
     NextCell = -1;
     BitPosition = 0;
+    TurnBits = 0;
     ImageKind = NoImage;
     TrackCount = 0;
     TrackLength = 0;
     Bits.clear();
     TrackBits.clear();
     TrackStride = 0;
+    TrackMap.clear();
+    ImageFile.clear();
+    Title.clear();
+    MarkedProtected = 0;
+    platform::ReleaseFileLock(LockFd);
+    LockFd = -1;
+    HeldElsewhere = 0;
     PlaylistSize = 0;
     Playlist.clear();
     PlaylistIndex = 0;
@@ -53,17 +61,45 @@ void SDrive::ReleaseImage() {
     TrackBits = {};
     TrackStride = 0;
     TrackCount = 0;
+    TrackMap = {};
+    ImageFile = {};
+    Title.clear();
+    MarkedProtected = 0;
+    platform::ReleaseFileLock(LockFd);
+    LockFd = -1;
+    HeldElsewhere = 0;
 }
 
-int64_t SDrive::ImageFileBytes() const {
-    const ImageKindRow* row = FindImageKind(ImageKind);
-    return row ? row->fileBytes(TrackCount) : 0;
+void SDrive::TakeLock(const std::string& path) {
+    platform::ReleaseFileLock(LockFd);
+    bool elsewhere = false;
+    LockFd = ReadOnly ? -1 : platform::TakeFileLock(path, &elsewhere);
+    HeldElsewhere = elsewhere;
+    if (HeldElsewhere)
+        std::fprintf(stderr,
+                     "Disk image %s is in use by another program or drive: loaded "
+                     "write-protected\n",
+                     path.c_str());
+}
+
+SDrive::~SDrive() {
+    platform::ReleaseFileLock(LockFd);
+}
+
+void SDrive::RenewLock(const std::string& path) {
+    if (LockFd < 0) return;
+    bool elsewhere = false;
+    int fd = platform::TakeFileLock(path, &elsewhere);
+    if (fd < 0) return; // the old file's lock stays: nothing else is lost
+    platform::ReleaseFileLock(LockFd);
+    LockFd = fd;
 }
 
 void SDrive::KeepHeadInImage() {
     if (!HasDisk()) return;
     HalfTrack = std::clamp(HalfTrack.load(), 0, std::max(0, 2 * TrackCount - 2));
-    if (BitPosition < 0 || BitPosition >= TrackBits[HalfTrack / 2]) BitPosition = 0;
+    if (BitPosition < 0 || BitPosition >= std::max(1, BitsAt(HalfTrack))) BitPosition = 0;
+    TurnBits = BitsAt(HalfTrack);
 }
 
 std::vector<uint8_t> SDrive::ImageNibbles() const {
@@ -79,7 +115,7 @@ bool SDrive::SetImageNibbles(const uint8_t* nibbles) {
 
 int32_t SDrive::NibblePosition() const {
     if (!HasDisk()) return 0;
-    int64_t bits = TrackBits[HalfTrack / 2];
+    int64_t bits = BitsAt(HalfTrack);
     return bits > 0 ? static_cast<int32_t>(int64_t{BitPosition} * TrackLength / bits) : 0;
 }
 
@@ -89,7 +125,7 @@ void SDrive::SetNibblePosition(int32_t position) {
         return;
     }
     // Rounded up, so that NibblePosition gives `position` back.
-    int64_t bits = TrackBits[HalfTrack / 2];
+    int64_t bits = BitsAt(HalfTrack);
     int64_t at = (int64_t{position} * bits + TrackLength - 1) / TrackLength;
     BitPosition = static_cast<int32_t>(at < bits ? at : 0);
 }
@@ -107,9 +143,12 @@ int SDrive::ReadImage(Machine& m, const std::string& path) {
     NotItsFile = 0;
     // Changes that could not be kept are refused at once: DOS reports "WRITE PROTECTED".
     ReadOnly = !platform::CanReplaceFile(path);
-    Protect = ReadOnly || ProtectSwitch;
+    TakeLock(path);
+    Protect = ReadOnly || MarkedProtected || HeldElsewhere || ProtectSwitch;
     if (ReadOnly)
         platform::Trace("Disk image is read-only, loaded write-protected: %s\n", path.c_str());
+    else if (MarkedProtected)
+        platform::Trace("Disk image is marked write-protected: %s\n", path.c_str());
     KeepHeadInImage();
     return 0;
 }
@@ -119,8 +158,15 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     FlushedWrites = NibbleWrites;
     NotItsFile = 0;
     Seen = {};
-    if (!HasDisk() || PlaylistIndex < 0 || PlaylistIndex >= static_cast<int32_t>(Playlist.size()))
-        return;
+    bool listed = PlaylistIndex >= 0 && PlaylistIndex < static_cast<int32_t>(Playlist.size());
+    // A session keeps no tracks of a WOZ or 2MG image: the image comes again from its file.
+    bool reloaded = !HasDisk() && listed && (ImageKind == WozImage || ImageKind == TwoMgImage);
+    if (reloaded) {
+        int32_t halfTrack = HalfTrack;
+        if (ReadImage(m, Playlist[PlaylistIndex]) != 0) ImageKind = NoImage;
+        HalfTrack = std::clamp(halfTrack, 0, std::max(0, 2 * TrackCount - 2));
+    }
+    if (!HasDisk() || !listed) return;
     const std::string& path = Playlist[PlaylistIndex];
     std::vector<uint8_t> content;
     FileSeen now = LookAtFile(path, &content);
@@ -132,6 +178,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     if (matches) {
         Seen = now;
         ReadOnly = !platform::CanReplaceFile(path);
+        if (!reloaded) TakeLock(path); // the load took it
     } else {
         NotItsFile = 1;
         ReadOnly = 1;
@@ -144,7 +191,7 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
                            "OK"});
         ShowDiskWriteAlerts(m);
     }
-    if (ReadOnly || ProtectSwitch) Protect = 1;
+    if (ReadOnly || HeldElsewhere || ProtectSwitch) Protect = 1;
 }
 
 int SDrive::CloseImage(Machine& m, const std::string* path) {

@@ -90,33 +90,41 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
 
 } // namespace
 
-bool IsDskImageSize(int64_t size) {
+bool IsDskImageSize(const ImageHead& head) {
+    int64_t size = head.size;
     return size > 0 && size % DskTrackBytes == 0 && size / DskTrackBytes >= DskMinTracks &&
            size / DskTrackBytes <= DskMaxTracks;
 }
 
-int64_t DskImageBytes(int32_t tracks) {
-    return int64_t{tracks} * DskTrackBytes;
-}
-
 int DetectDSKImage(platform::File& file) {
-    return ImageKindOfSize(file.Size()) == DskImage ? 0 : 1;
+    return ImageKindOfFile(file) == DskImage ? 0 : 1;
 }
 
 int SDrive::ReadDSKImage(Machine& m, platform::File& file, const std::string& path) {
     if (DetectDSKImage(file) != 0) return 1;
     int64_t size = file.Size();
-    int64_t tracks = size / DskTrackBytes;
     // The size is bounded (DskMaxTracks) before anything is allocated.
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
     if (bytes && !ReadImageBytes(file, bytes.get(), size)) return 1;
+    if (!bytes) {
+        ReleaseImage();
+        return ReportNoMemoryFor(path);
+    }
+    int32_t skewRow = DskSectorOrder(path, bytes.get(), size, m.disk.SectorSkew);
+    if (LoadDskBytes(bytes.get(), size, skewRow, path) != 0) return 1;
+    platform::Trace("Fichier DSK reconnu\n");
+    return 0;
+}
+
+int SDrive::LoadDskBytes(const uint8_t* bytes, int64_t size, int32_t skewRow,
+                         const std::string& path) {
+    int64_t tracks = size / DskTrackBytes;
     std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow)
                                            uint8_t[static_cast<size_t>(tracks * DskTrackLength)]);
     ReleaseImage();
-    if (!bytes || !nibbles) return ReportNoMemoryFor(path);
-    int32_t skewRow = DskSectorOrder(path, bytes.get(), size, m.disk.SectorSkew);
+    if (!nibbles) return ReportNoMemoryFor(path);
     for (int t = 0; t < tracks; t++)
-        EncodeTrack(t, bytes.get() + int64_t{t} * DskTrackBytes, SkewArray[skewRow],
+        EncodeTrack(t, bytes + int64_t{t} * DskTrackBytes, SkewArray[skewRow],
                     nibbles.get() + int64_t{t} * DskTrackLength);
     if (!SetNibbleTracks(*this, nibbles.get(), static_cast<int32_t>(tracks), DskTrackLength, true))
         return ReportNoMemoryFor(path);
@@ -125,7 +133,6 @@ int SDrive::ReadDSKImage(Machine& m, platform::File& file, const std::string& pa
     ImageKind = DskImage;
     BitPosition = 0;
     SkewRow = skewRow;
-    platform::Trace("Fichier DSK reconnu\n");
     return 0;
 }
 
@@ -153,7 +160,7 @@ void DecodeTracks(int32_t trackCount, int32_t skewRow, uint8_t* bytes, bool trac
 std::vector<uint8_t> DecodeBitTracks(const uint8_t* bits, const std::vector<int32_t>& trackBits,
                                      int32_t trackStride, int32_t skewRow, bool trace) {
     auto trackCount = static_cast<int32_t>(trackBits.size());
-    std::vector<uint8_t> bytes(static_cast<size_t>(DskImageBytes(trackCount)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(trackCount) * DskTrackBytes);
     std::vector<uint8_t> turn;
     DecodeTracks(trackCount, skewRow, bytes.data(), trace, [&](int t, int32_t* length) {
         turn = ReadTurn(bits + int64_t{t} * trackStride, trackBits[t]);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 class File;
@@ -22,12 +23,16 @@ std::string OpenImageFile(platform::File& file, const std::string& path);
 // Why the file at path is not a disk image to read (empty when it is one).
 std::string ImageFileProblem(const std::string& path);
 
-// The image kind that a file of this size holds (NoImage, or the kind of the first row of the
-// image kinds table that recognises it).
-int32_t ImageKindOfSize(int64_t size);
+// The image kind that the file holds, from its first bytes and its size (NoImage, or the kind
+// of the first row of the image kinds table that recognises it); of the file at path.
+int32_t ImageKindOfFile(platform::File& file);
+int32_t ImageKindOfPath(const std::string& path);
 
 // Reads `size` bytes from the start of the file; false, with a trace line, when fewer came.
 bool ReadImageBytes(platform::File& file, uint8_t* buffer, int64_t size);
+// The whole file (at most MaxImageFileBytes); false, with a trace line, when it cannot be read
+// whole or memory ran out.
+bool ReadImageFile(platform::File& file, std::vector<uint8_t>* bytes);
 
 // The DSK file bytes (trackCount x 4096) of a track image, as a write-back writes them; a
 // write traces each track it decodes and the faults it meets.

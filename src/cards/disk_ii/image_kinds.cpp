@@ -4,9 +4,16 @@
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
 
+// The kinds known by their first bytes come before those known by their size.
 const ImageKindRow ImageKinds[] = {
-    {DskImage, IsDskImageSize, DskImageBytes, &SDrive::ReadDSKImage, DskFileContent},
-    {NibImage, IsNibImageSize, NibImageFileBytes, &SDrive::ReadNIBImage, NibFileContent},
+    {WozImage, "WOZ", ".woz (WOZ 1, 2 and 2.1)", IsWozImage, WozFileProblem, &SDrive::ReadWOZImage,
+     WozFileContent},
+    {TwoMgImage, "2MG", ".2mg, .2img (DOS order, ProDOS order or nibbles)", Is2MGImage,
+     TwoMgFileProblem, &SDrive::Read2MGImage, TwoMgFileContent},
+    {DskImage, "DSK", ".dsk, .do, .po (35 to 40 tracks of 16 sectors)", IsDskImageSize, nullptr,
+     &SDrive::ReadDSKImage, DskFileContent},
+    {NibImage, "NIB", ".nib (35 tracks of 6656 nibbles)", IsNibImageSize, nullptr,
+     &SDrive::ReadNIBImage, NibFileContent},
 };
 const size_t ImageKindCount = sizeof ImageKinds / sizeof ImageKinds[0];
 
@@ -16,13 +23,23 @@ const ImageKindRow* FindImageKind(int32_t kind) {
     return nullptr;
 }
 
-int32_t ImageKindOfSize(int64_t size) {
+const ImageKindRow* RowOfFile(platform::File& file) {
+    ImageHead head;
+    head.size = file.Size();
+    if (head.size < 0) return nullptr;
+    int64_t got = file.ReadAt(0, head.bytes, sizeof head.bytes);
+    head.got = got > 0 ? static_cast<size_t>(got) : 0;
     for (const ImageKindRow& row : ImageKinds)
-        if (row.recognised(size)) return row.kind;
-    return NoImage;
+        if (row.recognised(head)) return &row;
+    return nullptr;
+}
+
+int32_t ImageKindOfFile(platform::File& file) {
+    const ImageKindRow* row = RowOfFile(file);
+    return row ? row->kind : NoImage;
 }
 
 int ReadImageOfItsKind(Machine& m, SDrive& drive, platform::File& file, const std::string& path) {
-    const ImageKindRow* row = FindImageKind(ImageKindOfSize(file.Size()));
+    const ImageKindRow* row = RowOfFile(file);
     return row ? (drive.*row->read)(m, file, path) : 1;
 }

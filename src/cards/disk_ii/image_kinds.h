@@ -12,10 +12,21 @@
 
 struct ImageCopy;
 
+// What a recogniser sees of a file: its size and its first bytes.
+struct ImageHead {
+    int64_t size = 0;
+    uint8_t bytes[64] = {};
+    size_t got = 0; // bytes read into `bytes`
+};
+
 struct ImageKindRow {
-    int32_t kind;                         // the drive's ImageKind while it holds such an image
-    bool (*recognised)(int64_t size);     // whether a file of this size is of the kind
-    int64_t (*fileBytes)(int32_t tracks); // the file size of an image of `tracks` tracks
+    int32_t kind; // the drive's ImageKind while it holds such an image
+    const char* name;
+    const char* names; // the file names of the kind, for --help and the README
+    bool (*recognised)(const ImageHead& head);
+    // Why a file of the kind cannot be loaded (empty when it can), for kinds whose content is
+    // checked before it is read; null when the size says it all.
+    std::string (*problem)(platform::File& file);
     int (SDrive::*read)(Machine& m, platform::File& file, const std::string& path);
     // The bytes of the image file that holds the copy (with the writer's trace lines when
     // `trace`).
@@ -29,16 +40,23 @@ extern const size_t ImageKindCount;
 // The row of a kind, or null (NoImage).
 const ImageKindRow* FindImageKind(int32_t kind);
 
+// The first row that recognises the file (read from its start), or null.
+const ImageKindRow* RowOfFile(platform::File& file);
+
 // Reads the file at path into the drive with the reader of the first kind that recognises
-// its size: that reader's result, or 1 when no kind does.
+// it: that reader's result, or 1 when no kind does.
 int ReadImageOfItsKind(Machine& m, SDrive& drive, platform::File& file, const std::string& path);
 
-// The recognisers and sizes of the kinds, in their own files.
-bool IsDskImageSize(int64_t size);
-int64_t DskImageBytes(int32_t tracks);
+// The recognisers of the kinds, in their own files.
+bool IsDskImageSize(const ImageHead& head);
 std::vector<uint8_t> DskFileContent(const ImageCopy& copy, bool trace);
 // The standard nibble tracks of the sectors a DSK image in the drive holds now.
 std::vector<uint8_t> DskTrackNibbles(const SDrive& drive);
-bool IsNibImageSize(int64_t size);
-int64_t NibImageFileBytes(int32_t tracks);
+bool IsNibImageSize(const ImageHead& head);
 std::vector<uint8_t> NibFileContent(const ImageCopy& copy, bool trace);
+bool IsWozImage(const ImageHead& head);
+std::string WozFileProblem(platform::File& file);
+std::vector<uint8_t> WozFileContent(const ImageCopy& copy, bool trace);
+bool Is2MGImage(const ImageHead& head);
+std::string TwoMgFileProblem(platform::File& file);
+std::vector<uint8_t> TwoMgFileContent(const ImageCopy& copy, bool trace);

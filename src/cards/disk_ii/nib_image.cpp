@@ -9,36 +9,41 @@
 #include "core/platform/files.h"
 #include "core/platform/trace.h"
 
-bool IsNibImageSize(int64_t size) {
-    return size == NibImageBytes;
-}
-
-int64_t NibImageFileBytes(int32_t tracks) {
-    return int64_t{tracks} * NibTrackLength;
+bool IsNibImageSize(const ImageHead& head) {
+    return head.size == NibImageBytes;
 }
 
 int DetectNIBImage(platform::File& file) {
-    return ImageKindOfSize(file.Size()) == NibImage ? 0 : 1;
+    return ImageKindOfFile(file) == NibImage ? 0 : 1;
 }
 
 int DetectImage(const std::string& path) {
     platform::File file;
-    return OpenImageFile(file, path).empty() ? ImageKindOfSize(file.Size()) : NoImage;
+    return OpenImageFile(file, path).empty() ? ImageKindOfFile(file) : NoImage;
 }
 
 int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string& path) {
     if (DetectNIBImage(file) != 0) return 1;
     std::unique_ptr<uint8_t[]> nibbles(new (std::nothrow) uint8_t[NibImageBytes]);
     if (nibbles && !ReadImageBytes(file, nibbles.get(), NibImageBytes)) return 1;
+    if (!nibbles) {
+        ReleaseImage();
+        return ReportNoMemoryFor(path);
+    }
+    if (LoadNibBytes(nibbles.get(), path) != 0) return 1;
+    platform::Trace("Fichier NIB reconnu\n");
+    return 0;
+}
+
+int SDrive::LoadNibBytes(const uint8_t* nibbles, const std::string& path) {
     ReleaseImage();
-    if (!nibbles || !SetNibbleTracks(*this, nibbles.get(), NibTracks, NibTrackLength, false))
+    if (!SetNibbleTracks(*this, nibbles, NibTracks, NibTrackLength, false))
         return ReportNoMemoryFor(path);
     TrackCount = NibTracks;
     TrackLength = NibTrackLength;
     ImageKind = NibImage;
     BitPosition = 0;
     SkewRow = 2;
-    platform::Trace("Fichier NIB reconnu\n");
     return 0;
 }
 

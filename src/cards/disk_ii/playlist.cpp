@@ -2,14 +2,19 @@
 #include <algorithm>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/hard_disk/hard_disk.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
 
 void SDrive::LoadPlaylist(Machine& m, const std::vector<std::string>& paths) {
     Playlist.clear();
     size_t considered = std::min(paths.size(), static_cast<size_t>(MaxPlaylistSize));
-    for (size_t j = 0; j < considered; j++)
-        if (DetectImage(paths[j]) != NoImage) Playlist.push_back(platform::FullPath(paths[j]));
+    for (size_t j = 0; j < considered; j++) {
+        if (DetectImage(paths[j]) != NoImage)
+            Playlist.push_back(platform::FullPath(paths[j]));
+        else if (IsHardDiskVolume(paths[j]))
+            MoveToHardDisk(m, paths[j]);
+    }
     PlaylistSize = static_cast<int32_t>(Playlist.size());
     if (!Playlist.empty()) ReadImage(m, Playlist[0]);
     PlaylistIndex = 0;

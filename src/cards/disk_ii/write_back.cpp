@@ -40,6 +40,7 @@ ImageCopy CopyImage(SDrive& drive, const std::string& path, std::vector<uint8_t>
     copy.bits.assign(drive.Bits.begin(), drive.Bits.end());
     copy.trackBits = drive.TrackBits;
     copy.trackStride = drive.TrackStride;
+    copy.file = drive.ImageFile;
     return copy;
 }
 
@@ -85,7 +86,7 @@ std::string WriteOver(const ImageCopy& copy, const std::vector<uint8_t>& content
     int64_t fileSize = platform::FileSize(copy.path);
     int64_t size = static_cast<int64_t>(content.size());
     bool shrunk = fileSize >= 0 && fileSize < size;
-    if (!gone && !shrunk && (fileSize != size || ImageKindOfSize(fileSize) != copy.kind))
+    if (!gone && !shrunk && (fileSize != size || ImageKindOfPath(copy.path) != copy.kind))
         return "is no longer a disk image of this kind and size";
     std::vector<uint8_t> current;
     if (!gone && !ReadWholeFile(copy.path, &current)) return "cannot be read";
@@ -138,6 +139,7 @@ int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts) {
     std::string problem = WriteOver(copy, content, alerts);
     if (problem.empty()) {
         copy.drive->Seen = SeenOf(copy.path, content);
+        copy.drive->RenewLock(copy.path);
         return 0;
     }
     platform::Trace("Disk image not written back: %s %s\n", copy.path.c_str(), problem.c_str());

@@ -22,6 +22,7 @@ struct ImageCopy {
     std::vector<uint8_t> bits;
     std::vector<int32_t> trackBits;
     int32_t trackStride = 0;
+    std::vector<uint8_t> file; // SDrive::ImageFile
 };
 
 // The copy of the image in the drive (which must hold one), bound for path; made in `buffer`,

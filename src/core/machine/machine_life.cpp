@@ -1,6 +1,7 @@
 #include "core/machine/machine_life.h"
 
 #include "cards/disk_ii/disk.h"
+#include "cards/hard_disk/hard_disk.h"
 #include "core/machine/bus.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/machine.h"
@@ -26,6 +27,7 @@ int StartMachine(Machine& m, MachineStart& start) {
 int StopMachine(Machine& m) {
     ClearGraphic(m);
     int status = ClearDisk(m) != 0;
+    status |= CloseHardDisks(m) ? 0 : 1;
     ClearSon(m);
     ClearTape(m);
     status |= StopSaveTape(m);

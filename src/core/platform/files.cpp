@@ -1,6 +1,7 @@
 #include "core/platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,21 @@ std::string FullPath(const std::string& path) {
     fs::path directory = fs::weakly_canonical(absolute.parent_path(), error);
     if (error) return absolute.string();
     return (directory / absolute.filename()).string();
+}
+
+int TakeFileLock(const std::string& path, bool* heldElsewhere) {
+    *heldElsewhere = false;
+    // Opened without waiting (a FIFO is no image), never as the controlling terminal.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    *heldElsewhere = errno == EWOULDBLOCK;
+    ::close(fd);
+    return -1;
+}
+
+void ReleaseFileLock(int fd) {
+    if (fd >= 0) ::close(fd);
 }
 
 } // namespace platform

@@ -66,6 +66,13 @@ std::string MakeDirectories(const std::string& path, unsigned mode);
 // the epoch; -1 when there is none.
 int64_t FileModifiedNs(const std::string& path);
 
+// An advisory lock (flock) on the file at path, that no other open of the file (in this program
+// or another) can take meanwhile: the descriptor that holds it, or -1. *heldElsewhere tells
+// whether another holds it (otherwise the file could not be opened or locked at all).
+int TakeFileLock(const std::string& path, bool* heldElsewhere);
+// Gives the lock up (nothing when fd is -1).
+void ReleaseFileLock(int fd);
+
 // Whether anything (a file, a directory, a link) is at path.
 bool PathExists(const std::string& path);
 

@@ -36,8 +36,10 @@ constexpr int64_t kMaxCardName = 64; // with the NUL
 constexpr uint8_t kNoExpansionOwner = 0xFF;
 
 // Whether the record of the drive carries its track image.
+// Only DSK and NIB images are stored; an image of another kind is loaded again from its file.
 inline bool ImageStored(const SDrive& drive) {
-    return drive.HasDisk() && drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
+    return drive.HasDisk() && (drive.ImageKind == DskImage || drive.ImageKind == NibImage) &&
+           drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
 }
 
 // Bytes of the drive's record as GelDiskDrive writes it.

@@ -1,0 +1,246 @@
+// WOZ images: tracks into the drive's bit streams and back, the quarter-track map, the head
+// between tracks of different lengths, write-back, and the refusals of damaged files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
+#include "cards/disk_ii/track_bits.h"
+#include "cards/disk_ii/woz_image.h"
+#include "core/session/session.h"
+#include "disk_fixtures.h"
+
+namespace {
+
+class DiskWozTest : public DiskTest {
+  protected:
+    // A WOZ file of a 35-track pattern disk, as the DSK loader builds its tracks.
+    std::vector<uint8_t> PatternWoz(const std::string& meta = "", bool writeProtected = false) {
+        std::string dsk = Make(PatternDsk(35, 7), "pattern.dsk");
+        EXPECT_EQ(Load(m.disk.Drive2, dsk), 0);
+        std::vector<uint8_t> woz = WozOfDrive(m.disk.Drive2, meta, writeProtected);
+        dskBits = m.disk.Drive2.Bits;
+        dskTrackBits = m.disk.Drive2.TrackBits;
+        m.disk.Drive2.Init(2);
+        return woz;
+    }
+    std::vector<uint8_t> dskBits;
+    std::vector<int32_t> dskTrackBits;
+};
+
+uint32_t Le32(const std::vector<uint8_t>& file, size_t at) {
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
+}
+
+TEST_F(DiskWozTest, TracksLoadAsTheBitStreamsTheyWereMadeFrom) {
+    std::string path = Make(PatternWoz("title\tPattern disk\nside\tA\n"), "pattern.woz");
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
+    SDrive& d = m.disk.Drive1;
+    EXPECT_EQ(d.ImageKind, WozImage);
+    EXPECT_NE(trace.find("Fichier WOZ reconnu"), std::string::npos);
+    EXPECT_EQ(d.Title, "Pattern disk");
+    EXPECT_EQ(d.Protect, 0);
+    ASSERT_EQ(d.TrackBits, dskTrackBits);
+    for (size_t t = 0; t < dskTrackBits.size(); t++)
+        for (int32_t bit = 0; bit < dskTrackBits[t]; bit++)
+            ASSERT_EQ(BitAt(d.Bits.data() + t * d.TrackStride, bit),
+                      BitAt(dskBits.data() + t * (dskBits.size() / 35), bit))
+                << "track " << t << " bit " << bit;
+    // The map: a whole track is also under the head a quarter track either side; track 35 on
+    // is blank.
+    EXPECT_EQ(d.StreamAt(0), 0);
+    EXPECT_EQ(d.StreamAt(2), 1);
+    EXPECT_EQ(d.StreamAt(68), 34);
+    EXPECT_EQ(d.StreamAt(70), -1);
+    EXPECT_EQ(d.BitsAt(70), 0);
+    EXPECT_EQ(d.StreamAt(1), -1) << "half track 0.5: not mapped";
+}
+
+// The same tracks as a WOZ 1 file (fixed records) and as a WOZ 2.1 file of flux timings load as
+// the bit streams they were made from; a flux disk takes no writes (its timings are not rebuilt
+// from bits).
+TEST_F(DiskWozTest, Woz1AndFluxFilesLoadTheSameTracks) {
+    ASSERT_EQ(Load(m.disk.Drive2, Make(PatternDsk(35, 8), "pattern.dsk")), 0);
+    const SDrive& source = m.disk.Drive2;
+    const std::pair<std::vector<uint8_t>, bool> files[] = {{Woz1OfDrive(source), false},
+                                                           {FluxWozOfDrive(source), true}};
+    for (const auto& [file, flux] : files) {
+        SCOPED_TRACE(flux ? "flux" : "WOZ 1");
+        ASSERT_EQ(Load(m.disk.Drive1, Make(file, "tracks.woz")), 0) << trace;
+        const SDrive& d = m.disk.Drive1;
+        ASSERT_EQ(d.TrackBits, source.TrackBits);
+        for (size_t t = 0; t < d.TrackBits.size(); t++) {
+            const uint8_t* from = source.Bits.data() + t * source.TrackStride;
+            int32_t n = d.TrackBits[t], turn = 0;
+            for (int32_t bit = n - 1; flux && !BitAt(from, bit); bit--)
+                turn++;
+            for (int32_t bit = 0; bit < n; bit++)
+                ASSERT_EQ(BitAt(d.Bits.data() + t * d.TrackStride, (bit + turn) % n),
+                          BitAt(from, bit))
+                    << "track " << t << " bit " << bit;
+        }
+        EXPECT_EQ(d.StreamAt(4), 2);
+        EXPECT_EQ(d.Protect, flux ? 1 : 0);
+    }
+}
+
+TEST_F(DiskWozTest, WriteProtectFlagProtectsTheDisk) {
+    std::string path = Make(PatternWoz("", true), "locked.woz");
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    EXPECT_EQ(m.disk.Drive1.Protect, 1);
+    EXPECT_EQ(m.disk.Drive1.ReadOnly, 0) << "the file itself can be written";
+}
+
+// The head keeps its place of the turn between tracks of different lengths: a track of 50000
+// bits and one of 40000 (made by hand: 0.8 of the turn is 4/5 of the bits).
+TEST_F(DiskWozTest, HeadKeepsItsPlaceOfTheTurnBetweenTracksOfDifferentLengths) {
+    WozDescription description;
+    description.map = WholeTrackMap(2);
+    std::vector<int32_t> lengths = {50000, 40000};
+    int32_t stride = 50000 / 8;
+    std::vector<uint8_t> bits(2 * stride, 0xFF);
+    std::string path = Make(BuildWoz(description, bits.data(), lengths, stride), "two.woz");
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
+    SDrive& d = m.disk.Drive1;
+    EXPECT_EQ(d.TrackBits, lengths);
+    d.BitPosition = 25001;
+    // Phase 1 on then phase 0 off: half track 1 (on no stream), then phase 2: track 1.
+    for (uint8_t sw : {0xE1, 0xE3, 0xE0, 0xE5, 0xE2})
+        IORdDisk(m, sw);
+    EXPECT_EQ(d.HalfTrack.load(), 2);
+    EXPECT_EQ(d.BitPosition, 20001) << "25001 x 40000 / 50000, rounded";
+    for (uint8_t sw : {0xE3, 0xE4, 0xE1, 0xE2})
+        IORdDisk(m, sw);
+    EXPECT_EQ(d.HalfTrack.load(), 0);
+    EXPECT_EQ(d.BitPosition, 25001);
+}
+
+// A write goes into the bit stream and back into the file: the file stays a valid WOZ (its CRC
+// and chunks), with its metadata, and reads back with the written bits.
+TEST_F(DiskWozTest, WritesGoBackIntoTheFileWithItsCrc) {
+    std::vector<uint8_t> original = PatternWoz("title\tKept\n");
+    std::string path = Make(original, "write.woz");
+    SDrive& d = m.disk.Drive1;
+    ASSERT_EQ(Load(d, path), 0);
+    d.BitPosition = 0; // ten nibbles from bit 0 of the track
+    WriteNibbles(10);
+    ASSERT_TRUE(d.Modified);
+    std::vector<uint8_t> written = d.Bits;
+    ASSERT_EQ(Close(d, path), 0) << trace;
+    std::vector<uint8_t> after = ReadFileBytes(path);
+    ASSERT_EQ(after.size(), original.size());
+    WozLayout layout;
+    ASSERT_EQ(ParseWoz(after.data(), after.size(), &layout), "");
+    EXPECT_EQ(Le32(after, 8), WozCrc32(after.data() + 12, after.size() - 12));
+    EXPECT_EQ(layout.title, "Kept");
+    EXPECT_NE(after, original);
+    ASSERT_EQ(Load(d, path), 0);
+    EXPECT_EQ(d.Bits, written);
+}
+
+// Each damaged file names the chunk and the fault; nothing is loaded.
+TEST_F(DiskWozTest, DamagedFilesAreRefusedWithTheirFault) {
+    std::vector<uint8_t> good = PatternWoz();
+    auto with = [&](auto change) {
+        std::vector<uint8_t> file = good;
+        change(file);
+        SetWozCrc(file);
+        return file;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"line ends converted", with([](auto& f) { f[5] = 0x0D; }),
+         "header: its bytes $FF $0A $0D $0A are altered (a text transfer of the file?)"},
+        {"a byte changed after the CRC",
+         [&] {
+             auto f = good;
+             f[300] ^= 1;
+             return f;
+         }(),
+         nullptr},
+        {"INFO renamed", with([](auto& f) { f[12] = 'X'; }), "no INFO chunk"},
+        {"3.5-inch disk", with([](auto& f) { f[21] = 2; }),
+         "INFO chunk: disk type 2, not a 5.25-inch disk"},
+        {"TMAP names a missing track", with([](auto& f) { f[88 + 8] = 60; }),
+         "TMAP chunk: quarter track 8 names track 60, which TRKS does not hold"},
+        {"track past the end", with([](auto& f) { f[256 + 8 * 34 + 2] = 200; }),
+         "TRKS chunk: track 34 (blocks 445 to 644) runs past the end of the file"},
+        {"bits beyond the blocks", with([](auto& f) { f[256 + 6] = 2; }),
+         "TRKS chunk: track 0 has 180536 bits, more than its 13 blocks hold"},
+        {"chunk size too large", with([](auto& f) { f[252] = 0xFF, f[253] = 0xFF, f[254] = 0x0F; }),
+         "TRKS chunk at offset 248: its size (1048575 bytes) runs past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Make(c.file, "damaged.woz");
+        std::string problem = ImageFileProblem(path);
+        if (c.problem)
+            EXPECT_EQ(problem, std::string("damaged WOZ image: ") + c.problem);
+        else
+            EXPECT_EQ(problem.rfind("damaged WOZ image: header: the CRC does not match", 0), 0u)
+                << problem;
+        EXPECT_EQ(Load(m.disk.Drive1, path), 1);
+        EXPECT_FALSE(m.disk.Drive1.HasDisk());
+    }
+    EXPECT_EQ(ImageFileProblem(Make(with([](auto& f) { f.resize(100); }), "short.woz")),
+              "damaged WOZ image: TMAP chunk at offset 80: its size (160 bytes) runs past the end "
+              "of the file");
+}
+
+// A frozen session keeps no WOZ tracks: the restore loads the image again from its file, and a
+// file changed since the freeze comes back write-protected.
+TEST_F(DiskWozTest, RestoredSessionLoadsTheImageAgain) {
+    std::string path = Make(PatternWoz("title\tFrozen\n"), "frozen.woz");
+    Traced([&] {
+        m.disk.Drive1.LoadPlaylist(m, {path});
+        return 0;
+    });
+    ASSERT_TRUE(m.disk.Drive1.HasDisk());
+    m.disk.Drive1.HalfTrack = 6;
+    std::string session = dir.File("state.frz");
+    ASSERT_EQ(Traced([&] { return Gel(m, session); }), 0);
+    m.disk.Drive1.Init(1); // its lock on the file goes
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "file changed" : "file as frozen");
+        if (changed) {
+            std::vector<uint8_t> other = ReadFileBytes(path);
+            other[300] ^= 1;
+            SetWozCrc(other);
+            WriteFileBytes(path, other);
+        }
+        auto restored = std::make_unique<Machine>();
+        InitDisk(*restored);
+        std::vector<std::string> alerts =
+            RecordAlerts([&] { Traced([&] { return Degel(*restored, session); }); });
+        const SDrive& d = restored->disk.Drive1;
+        EXPECT_TRUE(d.HasDisk());
+        EXPECT_EQ(d.ImageKind, WozImage);
+        EXPECT_EQ(d.Title, "Frozen");
+        EXPECT_EQ(d.HalfTrack.load(), 6);
+        EXPECT_EQ(d.Protect, changed ? 1 : 0);
+        EXPECT_EQ(alerts.size(), changed ? 1u : 0u);
+        restored->disk.Drive1.Init(1);
+    }
+}
+
+// A blank place of the disk (no track in the map) reads as the read amplifier's noise.
+TEST_F(DiskWozTest, BlankQuarterTracksReadNoise) {
+    WozDescription description;
+    description.map.fill(WozNoTrack);
+    description.map[0] = 0;
+    std::vector<int32_t> lengths = {800};
+    std::vector<uint8_t> bits(100, 0xFF);
+    std::string path = Make(BuildWoz(description, bits.data(), lengths, 100), "blank.woz");
+    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
+    EXPECT_EQ(m.disk.Drive1.BitsAt(0), 800);
+    EXPECT_EQ(m.disk.Drive1.BitsAt(2), 0);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The hard-disk card: its slot ROM as a ProDOS block device, the commands through that ROM's
+// driver, images it takes and refuses, and the write-back of its units.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cards/hard_disk/hard_disk.h"
+#include "core/machine/card.h"
+#include "core/machine/machine.h"
+#include "core/platform/files.h"
+#include "disk_fixtures.h"
+
+namespace {
+
+class HardDiskTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        ResetMachineForTest(m);
+        card = HardDiskInSlot7(m);
+        ASSERT_NE(card, nullptr);
+    }
+    // The units are written back while their directory is still there.
+    void TearDown() override {
+        for (int u = 0; u < HardDiskUnits; u++)
+            card->Eject(u);
+    }
+    std::string Volume(size_t blocks, const std::string& name = "volume.po") {
+        std::vector<uint8_t> bytes(blocks * 512);
+        for (size_t i = 0; i < bytes.size(); i++)
+            bytes[i] = static_cast<uint8_t>(i / 512 + i);
+        std::string path = dir.File(name);
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+    // Calls the ROM's driver with the command block and gives A and the carry, as ProDOS gets
+    // them; X and Y in *x, *y.
+    std::pair<int, bool> Call(uint8_t command, uint8_t unit, uint16_t buffer, uint16_t block,
+                              uint8_t* x = nullptr, uint8_t* y = nullptr) {
+        m.MEM[0x42] = command, m.MEM[0x43] = unit;
+        m.MEM[0x44] = buffer & 0xFF, m.MEM[0x45] = buffer >> 8;
+        m.MEM[0x46] = block & 0xFF, m.MEM[0x47] = block >> 8;
+        const uint8_t program[] = {0x20, m.MEM[0xC7FF], 0xC7, 0x85, 0x10, 0x08, 0x68, 0x85,
+                                   0x11, 0x86,          0x12, 0x84, 0x13, 0x4C, 0x0D, 0x03};
+        std::copy(std::begin(program), std::end(program), m.MEM + 0x0300);
+        m.cpu.GrPC = 0x0300;
+        for (int i = 0; i < 200 && m.cpu.GrPC != 0x030D; i++)
+            Step(m);
+        EXPECT_EQ(m.cpu.GrPC, 0x030D);
+        if (x) *x = m.MEM[0x12];
+        if (y) *y = m.MEM[0x13];
+        return {m.MEM[0x10], (m.MEM[0x11] & 1) != 0};
+    }
+    HardDiskCard* card = nullptr;
+    TempDir dir;
+};
+
+// The bytes ProDOS and the Monitor look for in a block device's slot ROM.
+TEST_F(HardDiskTest, SlotRomIdentifiesABlockDeviceOfTwoUnits) {
+    EXPECT_EQ(m.MEM[0xC701], 0x20);
+    EXPECT_EQ(m.MEM[0xC703], 0x00);
+    EXPECT_EQ(m.MEM[0xC705], 0x03);
+    EXPECT_NE(m.MEM[0xC707], 0x00) << "not a SmartPort";
+    EXPECT_EQ(m.MEM[0xC7FC] | m.MEM[0xC7FD], 0) << "the block count from the status call";
+    EXPECT_EQ(m.MEM[0xC7FE] & 0x30, 0x10) << "two units";
+    EXPECT_EQ(m.MEM[0xC7FE] & 0x0F, 0x0F) << "status, read, write, format";
+}
+
+TEST_F(HardDiskTest, CommandsThroughTheDriver) {
+    std::string path = Volume(1600);
+    ASSERT_EQ(card->Load(0, path), "");
+    struct Case {
+        const char* what;
+        uint8_t command, unit;
+        uint16_t block;
+        int error;
+    };
+    // ProDOS error codes: $27 I/O error, $28 no device connected.
+    const Case cases[] = {
+        {"status of unit 1", 0, 0x70, 0, 0x00},
+        {"read of the last block", 1, 0x70, 1599, 0x00},
+        {"read past the end", 1, 0x70, 1600, 0x27},
+        {"write", 2, 0x70, 7, 0x00},
+        {"format", 3, 0x70, 0, 0x00},
+        {"unit 2 empty", 0, 0xF0, 0, 0x28},
+        {"unknown command", 4, 0x70, 0, 0x27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint8_t x = 0, y = 0;
+        auto [a, carry] = Call(c.command, c.unit, 0x2000, c.block, &x, &y);
+        EXPECT_EQ(a, c.error);
+        EXPECT_EQ(carry, c.error != 0);
+        if (c.command == 0 && c.error == 0) { EXPECT_EQ(x | y << 8, 1600) << "blocks"; }
+    }
+}
+
+TEST_F(HardDiskTest, ReadAndWriteMoveBlocksAndTheWriteGoesBack) {
+    std::string path = Volume(280);
+    std::vector<uint8_t> before = ReadFileBytes(path);
+    ASSERT_EQ(card->Load(0, path), "");
+    ASSERT_EQ(Call(1, 0x70, 0x2000, 5).first, 0);
+    EXPECT_TRUE(std::equal(m.MEM + 0x2000, m.MEM + 0x2200, before.begin() + 5 * 512));
+    for (int i = 0; i < 512; i++)
+        m.MEM[0x4000 + i] = static_cast<uint8_t>(0xA5 ^ i);
+    ASSERT_EQ(Call(2, 0x70, 0x4000, 9).first, 0);
+    EXPECT_EQ(ReadFileBytes(path), before) << "not yet written back";
+    ASSERT_TRUE(card->Eject(0));
+    std::vector<uint8_t> expected = before;
+    std::copy(m.MEM + 0x4000, m.MEM + 0x4200, expected.begin() + 9 * 512);
+    EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
+// A 2MG volume keeps its header and comment; a locked one, or one another drive holds, is
+// write-protected ($2B).
+TEST_F(HardDiskTest, TwoMgVolumesAndWriteProtection) {
+    std::vector<uint8_t> blocks(400 * 512, 0x11);
+    std::string locked = dir.File("locked.2mg");
+    WriteFileBytes(locked, TwoMgOf(1, blocks, "comment", true));
+    ASSERT_EQ(card->Load(0, locked), "");
+    EXPECT_EQ(Call(2, 0x70, 0x2000, 3).first, 0x2B);
+    EXPECT_EQ(Call(1, 0x70, 0x2000, 3).first, 0x00);
+    EXPECT_EQ(m.MEM[0x2000], 0x11);
+    std::string open = dir.File("open.2mg");
+    std::vector<uint8_t> original = TwoMgOf(1, blocks, "kept");
+    WriteFileBytes(open, original);
+    ASSERT_EQ(card->Load(1, open), "");
+    m.MEM[0x2000] = 0x99;
+    EXPECT_EQ(Call(2, 0xF0, 0x2000, 0).first, 0x00);
+    ASSERT_TRUE(card->Eject(1));
+    std::vector<uint8_t> expected = original;
+    std::copy(m.MEM + 0x2000, m.MEM + 0x2200, expected.begin() + 64);
+    EXPECT_EQ(ReadFileBytes(open), expected);
+    ASSERT_EQ(card->Load(1, open), "");
+    testing::internal::CaptureStderr();
+    std::string problem = card->Load(0, open);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(problem, "");
+    EXPECT_TRUE(card->Unit(0).heldElsewhere);
+    EXPECT_EQ(Call(2, 0x70, 0x2000, 0).first, 0x2B);
+}
+
+TEST_F(HardDiskTest, ImagesItRefuse) {
+    std::string small = Volume(100, "small.po");
+    std::string dsk = Volume(280, "dos.dsk");
+    std::string big = dir.File("big.hdv");
+    WriteFileBytes(big, {});
+    ASSERT_EQ(::truncate(big.c_str(), (int64_t{32} << 20) + 512), 0);
+    std::string nib = dir.File("nib.2mg");
+    WriteFileBytes(nib, TwoMgOf(2, PatternNib(1)));
+    const std::pair<std::string, std::string> cases[] = {
+        {small, "51200 bytes, not a ProDOS volume of 140 KiB or more in whole 512-byte blocks"},
+        {dsk, "a DSK image (DOS order), not a ProDOS-order volume"},
+        {big, "33554944 bytes: too large for the hard disk (at most 32 MiB)"},
+        {nib, "a 2MG image of a 5.25-inch disk in DOS order or nibbles, not a ProDOS volume"},
+    };
+    for (const auto& [path, problem] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(HardDiskImageProblem(path), problem);
+        EXPECT_EQ(card->Load(0, path), problem);
+        EXPECT_TRUE(card->Unit(0).path.empty());
+    }
+}
+
+} // namespace
