@@ -82,9 +82,10 @@ TEST_F(SlotsRunnerTest, ABadLineIsReportedAndTheFileKept) {
     WriteSlots(text);
     RunResult run = Run(noFirmware.path(), {"--run", "0.1"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Contains(run.err, "tarvelin-run: " + slots +
-                                      ", line 2: no card is named \"Disk 2\" (the cards: "
-                                      "language card, Disk II); slot 5 stays empty\n"))
+    EXPECT_TRUE(
+        Contains(run.err, "tarvelin-run: " + slots +
+                              ", line 2: no card is named \"Disk 2\" (the cards: "
+                              "language card, Disk II, Mockingboard); slot 5 stays empty\n"))
         << run.err;
     EXPECT_EQ(ReadFileBytes(slots), std::vector<uint8_t>(text.begin(), text.end()));
 }

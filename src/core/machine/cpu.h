@@ -15,6 +15,8 @@ struct Processor {
     // and every write to a page the beam watches: an instruction reads or writes its data on its
     // last cycle (a read-modify-write reads two cycles before); 0 between slices.
     int32_t FasCycles = 0;
+    // An NMI edge not yet taken.
+    bool nmiPending = false;
     // Opcodes whose invalid-opcode line was printed since the last reset.
     bool invalidTraced[256] = {};
 };
