@@ -132,7 +132,7 @@ void WriteVia(Via6522& via, int64_t cycle, int reg, uint8_t value) {
     case 7: via.t1Latch = static_cast<uint16_t>((via.t1Latch & 0x00FF) | value << 8); break;
     case 8: via.t2LatchLow = value; break;
     case 9:
-        via.t2 = (value << 8 | via.t2LatchLow) + 1;
+        via.t2 = (value << 8 | via.t2LatchLow) + (T2Counts(via) ? 0 : 1);
         via.t2Armed = true;
         via.ifr &= ~FlagT2;
         break;

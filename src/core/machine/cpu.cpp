@@ -172,7 +172,7 @@ void ResetProcessor(Machine& m) {
     m.cpu.GrP = FlagAlways;
     m.cpu.GrSP = 0xFF;
     m.cpu.GrPC = static_cast<uint16_t>(m.MEM[0xFFFC] | m.MEM[0xFFFD] << 8);
-    m.cpu.nmiPending = false;
+    m.cpu.nmiPending = m.cpu.waiting = m.cpu.lagI = false;
     for (bool& traced : m.cpu.invalidTraced)
         traced = false;
 }
@@ -211,9 +211,9 @@ void CPU(Machine& m, const int32_t limit) {
     m.cpu.FasCycles = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
     // PLP change I for the look after the next instruction: lagI holds the one before them.
-    int32_t stop = InterruptStop(m, P, limit, 0);
-    bool lagI = false, waiting = false;
-    uint8_t oldI = 0;
+    bool lagI = m.cpu.lagI, waiting = m.cpu.waiting;
+    uint8_t oldI = m.cpu.oldI;
+    int32_t stop = lagI ? 0 : InterruptStop(m, P, limit, 0);
     [[maybe_unused]] uint8_t io; // an I/O read, while the interrupts are looked at
 
 #define ROW(h)                                                                                     \
@@ -814,6 +814,9 @@ interrupts:
     m.cpu.GrA = A;
     m.cpu.GrX = X;
     m.cpu.GrY = Y;
+    m.cpu.lagI = lagI;
+    m.cpu.waiting = waiting;
+    m.cpu.oldI = oldI;
     m.cpu.GrSP = SP;
     m.cpu.GrP = P;
     m.cpu.GrPC = PC;
