@@ -317,12 +317,15 @@ void CPU(Machine& m, const int32_t limit) {
     P |= FlagI;                                                                                    \
     if (IsCmos(m)) P &= ~FlagD;                                                                    \
     PC = static_cast<uint16_t>(m.MEM[vector] | m.MEM[(vector) + 1] << 8)
-// The I flag changes for the interrupt look after the next instruction.
+// The I flag changes for the interrupt look after the next instruction, when a line is active
+// or may come by then (else no look sees the difference).
 #define LAG_I(change)                                                                              \
-    oldI = P & FlagI;                                                                              \
-    change;                                                                                        \
-    lagI = true;                                                                                   \
-    stop = cycles
+    if (m.cards.irq || stop - cycles < 16) {                                                       \
+        oldI = P & FlagI;                                                                          \
+        lagI = true;                                                                               \
+        stop = cycles;                                                                             \
+    }                                                                                              \
+    change
 
 // Instruction bodies.
 #define LOAD(reg, value)                                                                           \
