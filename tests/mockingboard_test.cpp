@@ -448,29 +448,51 @@ TEST(MockingboardProgram, DetectionFindsTheCardInItsSlot) {
     }
 }
 
+// The tone program's recording: the deviation from the mean and the frequency of each side,
+// past the first buffers.
+struct Sides {
+    double deviation[2], frequency[2];
+};
+Sides RecordTone(uint8_t side, uint8_t period) {
+    std::vector<uint8_t> image = ReadFileBytes(Program("mockingboard_tone"));
+    EXPECT_EQ(image.size(), 65536u);
+    if (image.size() != 65536) return {};
+    TempDir dir;
+    image[0x300] = side;
+    image[0x301] = period;
+    WriteFileBytes(dir.File("tone.bin"), image);
+    RunResult run =
+        RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image", dir.File("tone.bin"),
+                   "--pc", "6000", "--record", dir.File("tone.wav"), "--run", "1.5"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    AudioData data = ReadAudioFile(dir.File("tone.wav"));
+    EXPECT_EQ(data.channels, 2);
+    std::vector<short> sides[2];
+    for (size_t i = 2 * 4096; i + 1 < data.samples.size(); i += 2)
+        sides[0].push_back(data.samples[i]), sides[1].push_back(data.samples[i + 1]);
+    EXPECT_GT(sides[0].size(), 44100u);
+    if (sides[0].empty()) return {};
+    return {{Deviation(sides[0]), Deviation(sides[1])}, {Frequency(sides[0]), Frequency(sides[1])}};
+}
+
 // 440 Hz (TP 145: 439.86 Hz) on channel A of the first AY is heard on the left only, of the
 // second on the right only.
 TEST(MockingboardProgram, ToneIsHeardOnItsChipsSide) {
-    std::vector<uint8_t> image = ReadFileBytes(Program("mockingboard_tone"));
-    ASSERT_EQ(image.size(), 65536u);
     for (int right : {0, 1}) {
-        TempDir dir;
-        image[0x300] = right ? 0x80 : 0x00;
-        WriteFileBytes(dir.File("tone.bin"), image);
-        RunResult run = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image",
-                                   dir.File("tone.bin"), "--pc", "6000", "--record",
-                                   dir.File("tone.wav"), "--run", "1.5"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        AudioData data = ReadAudioFile(dir.File("tone.wav"));
-        ASSERT_EQ(data.channels, 2);
-        std::vector<short> sides[2];
-        for (size_t i = 2 * 4096; i + 1 < data.samples.size(); i += 2) // past the start
-            sides[0].push_back(data.samples[i]), sides[1].push_back(data.samples[i + 1]);
-        ASSERT_GT(sides[0].size(), 44100u);
-        EXPECT_NEAR(Frequency(sides[right]), 440, 4.4) << right;
-        EXPECT_GT(Deviation(sides[right]), 1000) << right;
-        EXPECT_LT(Deviation(sides[1 - right]), 1) << "nothing on the other side";
+        Sides sides = RecordTone(right ? 0x80 : 0x00, 145);
+        EXPECT_NEAR(sides.frequency[right], 440, 4.4) << right;
+        EXPECT_GT(sides.deviation[right], 1000) << right;
+        EXPECT_LT(sides.deviation[1 - right], 1) << "nothing on the other side";
     }
+}
+
+// Tones above what 44 100 Hz can carry (TP 1: 63.8 kHz, TP 2: 31.9 kHz, which would fold back
+// to 19.7 and 12.2 kHz) are filtered out instead of folding back as audible tones: a hundredth of
+// the 440 Hz tone's level at most.
+TEST(MockingboardProgram, UltrasonicTonesDoNotAlias) {
+    double audible = RecordTone(0x00, 145).deviation[0];
+    for (uint8_t period : {1, 2})
+        EXPECT_LT(RecordTone(0x00, period).deviation[0], audible / 100) << int(period);
 }
 
 // T1 free-running at 17008 cycles: 60 interrupts a second, 17008 cycles apart (within the

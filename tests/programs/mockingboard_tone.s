@@ -1,6 +1,7 @@
-; Plays a 440 Hz tone on channel A of one of the Mockingboard's AYs in slot 4, then waits:
-; tone period 145 (1 020 484 Hz / (16 x 145) = 439.86 Hz), channel A's tone alone in the mixer,
-; amplitude 15. The byte at $0300 chooses the 6522: $00 the first (left), $80 the second.
+; Plays a tone on channel A of one of the Mockingboard's AYs in slot 4, then waits: channel A's
+; tone alone in the mixer, amplitude 15. The byte at $0300 chooses the 6522: $00 the first
+; (left), $80 the second; the byte at $0301 is the tone period, 145 for 440 Hz (1 020 484 Hz /
+; (16 x 145) = 439.86 Hz).
 
         .setcpu "6502"
 
@@ -12,6 +13,7 @@ DDRA    = 3
 
         .segment "PARAMS"
 side:   .byte   $00
+period: .byte   145
 
         .segment "CODE"
 start:  lda     side
@@ -29,6 +31,8 @@ start:  lda     side
         sta     (via),y
         lda     #$04
         sta     (via),y
+        lda     period
+        sta     writes+1
         ldx     #0
 @next:  lda     writes,x
         bmi     wait
@@ -56,7 +60,7 @@ write:  ldy     #PORTA
         sta     (via),y
         rts
 
-writes: .byte   0, 145          ; tone A fine
+writes: .byte   0, 145          ; tone A fine (the period)
         .byte   1, 0            ; tone A coarse
         .byte   7, $3E          ; mixer: tone A only
         .byte   8, 15           ; amplitude A
