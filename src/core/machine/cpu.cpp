@@ -158,7 +158,8 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
 // The slice's cycle at whose instruction boundary the interrupts are looked at next: the next
 // one when an interrupt can be taken, else two cycles after a card's line goes active (the
 // processor sees a line before an instruction's last cycle), else the slice's end.
-int32_t InterruptStop(const Machine& m, uint8_t p, int32_t limit, int32_t cycles) {
+[[gnu::noinline]] int32_t InterruptStop(const Machine& m, uint8_t p, int32_t limit,
+                                        int32_t cycles) {
     if (m.cpu.nmiPending || (m.cards.irq && !(p & FlagI))) return cycles;
     if (m.cards.nextIrqAt == INT64_MAX) return limit;
     int64_t at = m.cards.nextIrqAt + 2 - m.clock.SimCycles.load(std::memory_order_relaxed);
@@ -210,10 +211,8 @@ void CPU(Machine& m, const int32_t limit) {
     uint8_t v, op = 0;
     m.cpu.FasCycles = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
-    // PLP change I for the look after the next instruction: lagI holds the one before them.
-    bool lagI = m.cpu.lagI, waiting = m.cpu.waiting;
-    uint8_t oldI = m.cpu.oldI;
-    int32_t stop = lagI ? 0 : InterruptStop(m, P, limit, 0);
+    // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
+    int32_t stop = m.cpu.lagI ? 0 : InterruptStop(m, P, limit, 0);
     [[maybe_unused]] uint8_t io; // an I/O read, while the interrupts are looked at
 
 #define ROW(h)                                                                                     \
@@ -266,9 +265,13 @@ void CPU(Machine& m, const int32_t limit) {
 // Only writes that a device sees publish their cycle: I/O, and the pages the beam watches.
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
-        if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) m.cpu.FasCycles = ACCESS_CYCLE(0);          \
-        Busw(m, a, value);                                                                         \
-        if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles);                               \
+        if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
+            m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
+            Busw(m, a, value);                                                                     \
+            if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles);                           \
+        } else {                                                                                   \
+            Busw(m, a, value);                                                                     \
+        }                                                                                          \
     } while (0)
 #endif
 // Read-modify-write indexed reads the address before the carry into its high byte first: twice
@@ -321,8 +324,8 @@ void CPU(Machine& m, const int32_t limit) {
 // or may come by then (else no look sees the difference).
 #define LAG_I(change)                                                                              \
     if (m.cards.irq || stop - cycles < 16) {                                                       \
-        oldI = P & FlagI;                                                                          \
-        lagI = true;                                                                               \
+        m.cpu.oldI = P & FlagI;                                                                    \
+        m.cpu.lagI = true;                                                                         \
         stop = cycles;                                                                             \
     }                                                                                              \
     change
@@ -724,7 +727,7 @@ void CPU(Machine& m, const int32_t limit) {
         CMOS_ONLY(CB); // WAI: until an interrupt line is active
         if (!m.cards.irq && !m.cpu.nmiPending) {
             STOP();
-            waiting = true;
+            m.cpu.waiting = true;
         }
         NEXT_CMOS(CB);
     }
@@ -797,12 +800,12 @@ void CPU(Machine& m, const int32_t limit) {
 interrupts:
     if (cycles < limit) {
         ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + cycles - 2);
-        if (waiting && (m.cards.irq || m.cpu.nmiPending)) {
-            waiting = false;
+        if (m.cpu.waiting && (m.cards.irq || m.cpu.nmiPending)) {
+            m.cpu.waiting = false;
             PC++;
         }
-        uint8_t maskI = lagI ? oldI : P & FlagI;
-        lagI = false;
+        uint8_t maskI = m.cpu.lagI ? m.cpu.oldI : P & FlagI;
+        m.cpu.lagI = false;
         if (m.cpu.nmiPending) {
             m.cpu.nmiPending = false;
             ENTER(0, 0xFFFA);
@@ -817,9 +820,6 @@ interrupts:
     m.cpu.GrA = A;
     m.cpu.GrX = X;
     m.cpu.GrY = Y;
-    m.cpu.lagI = lagI;
-    m.cpu.waiting = waiting;
-    m.cpu.oldI = oldI;
     m.cpu.GrSP = SP;
     m.cpu.GrP = P;
     m.cpu.GrPC = PC;
