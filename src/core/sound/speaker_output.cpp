@@ -32,16 +32,19 @@ void BufferProc(void* cookie, void* buffer, size_t, const platform::RawAudioForm
     } else {
         std::memset(mono, 0, sizeof mono); // a damaged setting plays silence
     }
-    // The speaker on both sides, with the cards' sound.
-    float stereo[2 * SpkSamples];
-    bool cards = m.speaker.CardBuf[playing].load(std::memory_order_relaxed);
-    for (int i = 0; i < 2 * SpkSamples; i++)
-        stereo[i] = mono[i / 2] +
-                    (cards ? m.speaker.CardSon[playing][i].load(std::memory_order_relaxed) : 0);
-
-    if (m.tape.TapeEcr.load(std::memory_order_relaxed)) WriteTape(m, mono, stereo);
-
+    // The speaker on both sides, with the cards' sound, when a side is wanted.
     bool twoChannels = format.channel_count == 2;
+    bool recording = m.tape.TapeEcr.load(std::memory_order_relaxed);
+    float stereo[2 * SpkSamples];
+    if (twoChannels || (recording && m.tape.tapeChannels == 2)) {
+        bool cards = m.speaker.CardBuf[playing].load(std::memory_order_relaxed);
+        for (int i = 0; i < 2 * SpkSamples; i++)
+            stereo[i] = mono[i / 2] +
+                        (cards ? m.speaker.CardSon[playing][i].load(std::memory_order_relaxed) : 0);
+    }
+
+    if (recording) WriteTape(m, mono, stereo);
+
     auto* out = static_cast<float*>(buffer);
     size_t bytes = sizeof(float) * SpkSamples * (twoChannels ? 2 : 1);
     if (ready) {
