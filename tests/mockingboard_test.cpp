@@ -540,6 +540,52 @@ TEST_F(MockingboardMachineTest, TimerInterruptsComeEveryNPlusTwoCycles) {
     EXPECT_EQ(m.MEM[0x10], 9) << "the tenth not yet counted";
 }
 
+// The Reset key resets the 6522s (ports inputs, no interrupt) but leaves the AYs playing, as on
+// the boards; power-on silences them.
+TEST_F(MockingboardMachineTest, ResetKeyLeavesTheAysAndPowerOnSilencesThem) {
+    // DDRA $FF, DDRB $07, inactive; R8 latched, inactive, 15 written, inactive; IER T1; JMP *.
+    std::vector<uint8_t> program;
+    for (auto [value, reg] : {std::pair{0xFF, 3},
+                              {0x07, 2},
+                              {0x04, 0},
+                              {0x08, 1},
+                              {0x07, 0},
+                              {0x04, 0},
+                              {0x0F, 1},
+                              {0x06, 0},
+                              {0x04, 0},
+                              {0xC0, 14}})
+        program.insert(program.end(),
+                       {0xA9, static_cast<uint8_t>(value), 0x8D, static_cast<uint8_t>(reg), 0xC4});
+    program.insert(program.end(), {0x4C, static_cast<uint8_t>(program.size()), 0x02});
+    std::memcpy(m.MEM + 0x200, program.data(), program.size());
+    m.cpu.GrPC = 0x200;
+    for (int i = 0; i < 30; i++)
+        Step(m);
+    EXPECT_EQ(Busr(m, 0xC40E), 0xC0);
+    m.clock.SimCycles = 5000;
+    ResetMachine(m);
+    EXPECT_EQ(Busr(m, 0xC40E), 0x80) << "the 6522 is reset";
+    EXPECT_EQ(Busr(m, 0xC402), 0x00);
+    // The AY, read through the bus: port B back to outputs at inactive (not 0, a reset), R8
+    // latched, then read.
+    auto readR8 = [this] {
+        Busw(m, 0xC400, 0x04);
+        Busw(m, 0xC402, 0x07);
+        Busw(m, 0xC403, 0xFF);
+        Busw(m, 0xC401, 0x08);
+        Busw(m, 0xC400, 0x07);
+        Busw(m, 0xC400, 0x04);
+        Busw(m, 0xC403, 0x00);
+        Busw(m, 0xC400, 0x05);
+        return Busr(m, 0xC401);
+    };
+    EXPECT_EQ(readR8(), 15) << "the AY plays on";
+    m.clock.SimCycles = 0;
+    ResetMachine(m);
+    EXPECT_EQ(readR8(), 0) << "silent after power-on";
+}
+
 // The card's state in a frozen session: what it saves, it takes back; it refuses the bytes of
 // another version, short or long ones, and values its chips cannot hold.
 TEST_F(MockingboardMachineTest, StateIsSavedAndRefusedWhenDamaged) {

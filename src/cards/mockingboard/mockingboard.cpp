@@ -103,7 +103,8 @@ class Mockingboard : public Card {
         DriveIrq(m);
     }
 
-    // The Reset key reaches the 6522s' RES, not the AYs.
+    // The Reset key reaches the 6522s' RES, not the AYs; power-on (the cycle count from zero)
+    // silences the AYs too.
     void Reset(Machine& m) override {
         int64_t now = CurrentCycles(m);
         RunChips(m, now);
@@ -111,6 +112,7 @@ class Mockingboard : public Card {
             if (chip.via.at > now) chip.via.at = now; // the counters began again
             RunVia(chip.via, now);
             ResetVia(chip.via);
+            if (now == 0) ResetAy(chip.ay);
         }
         DriveIrq(m);
     }
