@@ -419,6 +419,21 @@ double Deviation(const std::vector<short>& side) {
     return std::sqrt(square / static_cast<double>(side.size()));
 }
 
+// The card in and out (the configuration window's box): in its usual slot 4, else the first
+// empty slot.
+TEST_F(InterruptTest, CardGoesInItsUsualSlotElseTheFirstEmptyOne) {
+    EXPECT_EQ(SlotOfCard(m, "Mockingboard"), -1);
+    EXPECT_TRUE(SetCardIn(m, "Mockingboard", true));
+    EXPECT_EQ(SlotOfCard(m, "Mockingboard"), 4);
+    EXPECT_TRUE(m.cards.pageIO & 0x10);
+    EXPECT_FALSE(SetCardIn(m, "Mockingboard", false));
+    EXPECT_EQ(SlotOfCard(m, "Mockingboard"), -1);
+    EXPECT_FALSE(m.cards.pageIO & 0x10);
+    InstallCard(m, 4, FindCardKind("Disk II")->make());
+    EXPECT_TRUE(SetCardIn(m, "Mockingboard", true));
+    EXPECT_EQ(SlotOfCard(m, "Mockingboard"), 1);
+}
+
 // ---- The card at work: the test programs of programs/*.s through the runner and in a
 // machine.
 #ifdef TARVELIN_TEST_PROGRAMS

@@ -101,6 +101,29 @@ SlotLayout CurrentSlotLayout(const Machine& m) {
     return layout;
 }
 
+int SlotOfCard(const Machine& m, const std::string& name) {
+    for (int slot = 0; slot < 8; slot++)
+        if (m.cards.card[slot] && name == m.cards.card[slot]->Name()) return slot;
+    return -1;
+}
+
+bool SetCardIn(Machine& m, const std::string& name, bool in) {
+    const CardKind* kind = FindCardKind(name);
+    int slot = SlotOfCard(m, name);
+    if (!in || !kind) {
+        if (slot >= 0) InstallCard(m, slot, nullptr);
+        return false;
+    }
+    if (slot >= 0) return true;
+    slot = kind->defaultSlot;
+    for (int free = 1; free < 8 && (slot < 0 || m.cards.card[slot]); free++)
+        slot = free;
+    if (slot < 0 || m.cards.card[slot]) return false;
+    InstallCard(m, slot, kind->make());
+    m.cards.card[slot]->Reset(m);
+    return true;
+}
+
 void SetInterruptLine(Machine& m, int slot, InterruptLine line, bool active) {
     uint8_t& lines = line == InterruptLine::Irq ? m.cards.irq : m.cards.nmi;
     auto bit = static_cast<uint8_t>(1 << (slot & 7));

@@ -97,6 +97,11 @@ void CopyCardRoms(Machine& m);
 void InstallCards(Machine& m, const SlotLayout& layout);
 // The machine's layout.
 SlotLayout CurrentSlotLayout(const Machine& m);
+// The slot of the card of that kind, -1 none.
+int SlotOfCard(const Machine& m, const std::string& name);
+// Takes the card of that kind out, or puts it in: in its usual slot, else the first empty one
+// from 1 up (none: it stays out); false when it stays out.
+bool SetCardIn(Machine& m, const std::string& name, bool in);
 
 // Shows the expansion ROM of the card in slot at $C800-$CFFF, or the firmware image's bytes
 // for -1; the card must have one.
