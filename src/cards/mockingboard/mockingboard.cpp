@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr int CyclesPerStep = 8; // the AY steps at its clock / 8, the clock the processor's
-constexpr float Gain = 0.2f;     // of one chip's three channels, each 0 to 1
+constexpr int CyclesPerStep = 8;       // the AY steps at its clock / 8, the clock the processor's
+constexpr float Gain = 0.2f;           // of one chip's three channels, each 0 to 1
+constexpr int64_t MostSteps = 1 << 16; // the most a catch-up plays (a slice has 250)
 
 struct Chip {
     Via6522 via;
@@ -181,6 +182,11 @@ class Mockingboard : public Card {
         int64_t steps = (cycle - soundAt_) / CyclesPerStep;
         if (steps <= 0) return;
         soundAt_ += steps * CyclesPerStep;
+        if (steps > MostSteps) { // a gap, as after the card was put in: skipped but its end
+            for (Chip& chip : chips_)
+                SkipAy(chip.ay, steps - MostSteps);
+            steps = MostSteps;
+        }
         bool heard = m.speaker.Musica.load(std::memory_order_relaxed) && !SliceUnpaced(m);
         bool silent = AySilent(chips_[0].ay) && AySilent(chips_[1].ay);
         if (!heard || silent) {
