@@ -510,6 +510,17 @@ TEST(MockingboardProgram, UltrasonicTonesDoNotAlias) {
         EXPECT_LT(RecordTone(0x00, period).deviation[0], audible / 100) << int(period);
 }
 
+// The interrupt counts that --peek 10.11 printed.
+std::vector<unsigned> PeekedCounts(const std::string& out) {
+    std::vector<unsigned> counts;
+    for (size_t at = out.find("0010- "); at != std::string::npos; at = out.find("0010- ", at + 1)) {
+        unsigned low = 0, high = 0;
+        if (std::sscanf(out.c_str() + at, "0010- %x %x", &low, &high) == 2)
+            counts.push_back(low | high << 8);
+    }
+    return counts;
+}
+
 // T1 free-running at 17008 cycles: 60 interrupts a second, 17008 cycles apart (within the
 // 3-cycle JMP the wait loop runs, and the 7 cycles of an entry).
 TEST(MockingboardProgram, TimerInterruptsSixtyTimesASecond) {
@@ -518,16 +529,28 @@ TEST(MockingboardProgram, TimerInterruptsSixtyTimesASecond) {
                                Program("mockingboard_irq"), "--pc", "6000", "--run", "1", "--peek",
                                "10.11", "--run", "1", "--peek", "10.11"});
     ASSERT_EQ(run.status, 0) << run.err;
-    unsigned low[2] = {}, high[2] = {};
-    size_t at = run.out.find("0010- ");
-    ASSERT_NE(at, std::string::npos) << run.out;
-    ASSERT_EQ(std::sscanf(run.out.c_str() + at, "0010- %x %x", &low[0], &high[0]), 2);
-    at = run.out.find("0010- ", at + 1);
-    ASSERT_NE(at, std::string::npos) << run.out;
-    ASSERT_EQ(std::sscanf(run.out.c_str() + at, "0010- %x %x", &low[1], &high[1]), 2);
-    unsigned first = low[0] | high[0] << 8, second = low[1] | high[1] << 8;
-    EXPECT_GE(second - first, 60u);
-    EXPECT_LE(second - first, 61u);
+    std::vector<unsigned> counts = PeekedCounts(run.out);
+    ASSERT_EQ(counts.size(), 2u) << run.out;
+    EXPECT_GE(counts[1] - counts[0], 60u);
+    EXPECT_LE(counts[1] - counts[0], 61u);
+}
+
+// A frozen session keeps the timer running: 60 interrupts in the second after the restore.
+TEST(MockingboardProgram, TimerGoesOnAfterAFrozenSession) {
+    TempDir dir;
+    std::string session = dir.File("irq.session");
+    RunResult frozen =
+        RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image",
+                   Program("mockingboard_irq"), "--pc", "6000", "--run", "1", "--freeze", session});
+    ASSERT_EQ(frozen.status, 0) << frozen.err;
+    RunResult thawed = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--unfreeze", session,
+                                  "--peek", "10.11", "--run", "1", "--peek", "10.11"});
+    ASSERT_EQ(thawed.status, 0) << thawed.err;
+    std::vector<unsigned> counts = PeekedCounts(thawed.out);
+    ASSERT_EQ(counts.size(), 2u) << thawed.out;
+    EXPECT_GE(counts[0], 59u);
+    EXPECT_GE(counts[1] - counts[0], 60u);
+    EXPECT_LE(counts[1] - counts[0], 61u);
 }
 
 class MockingboardMachineTest : public MachineTest {
