@@ -419,6 +419,20 @@ double Deviation(const std::vector<short>& side) {
     return std::sqrt(square / static_cast<double>(side.size()));
 }
 
+// An access that makes the 6522's output active (IER enabling a flag already set, written on
+// STA's last cycle) interrupts after the next instruction, as a line seen then would.
+TEST_F(InterruptTest, AnIrqEnabledByAWriteComesAfterTheNextInstruction) {
+    InstallCard(m, 4, FindCardKind("Mockingboard")->make());
+    m.cpu.GrP = 0x20;
+    const uint8_t program[] = {0xA9, 0x00, 0x8D, 0x04, 0xC4, 0x8D, 0x05, 0xC4,        // T1 = 0
+                               0xEA, 0xEA, 0xEA, 0xEA, 0xA9, 0xC0, 0x8D, 0x0E, 0xC4}; // IER
+    std::memcpy(m.MEM + 0x200, program, sizeof program);
+    for (int i = 0; i < 12 && m.cpu.GrPC != 0x0300; i++)
+        Step(m);
+    EXPECT_EQ(m.cpu.GrPC, 0x0300);
+    EXPECT_EQ(PushedPc(), 0x0212) << "after the NOP that follows the STA";
+}
+
 // The card in and out (the configuration window's box): in its usual slot 4, else the first
 // empty slot.
 TEST_F(InterruptTest, CardGoesInItsUsualSlotElseTheFirstEmptyOne) {

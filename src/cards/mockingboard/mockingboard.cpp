@@ -164,11 +164,18 @@ class Mockingboard : public Card {
         return -1;
     }
 
-    // The IRQ line from the 6522s' outputs, or the cycle at which it goes active.
+    // The IRQ line from the 6522s' outputs, or the cycle at which it goes active: an output
+    // that went active now (an access) reaches the line from this cycle on, as a time-out
+    // does from its own.
     void DriveIrq(Machine& m) {
         int slot = Slot(m);
         if (slot < 0) return;
         bool active = ViaIrq(chips_[0].via) || ViaIrq(chips_[1].via);
+        if (active && !(m.cards.irq >> slot & 1)) {
+            int64_t now = CurrentCycles(m);
+            if (m.cards.irqAt[slot] > now) ScheduleInterrupt(m, slot, now);
+            return;
+        }
         SetInterruptLine(m, slot, InterruptLine::Irq, active);
         ScheduleInterrupt(m, slot,
                           active ? INT64_MAX
