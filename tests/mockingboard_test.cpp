@@ -482,7 +482,7 @@ TEST(MockingboardProgram, DetectionFindsTheCardInItsSlot) {
 struct Sides {
     double deviation[2], frequency[2];
 };
-Sides RecordTone(uint8_t side, uint8_t period) {
+Sides RecordTone(uint8_t side, uint8_t period, const char* speed = "1000") {
     std::vector<uint8_t> image = ReadFileBytes(Program("mockingboard_tone"));
     EXPECT_EQ(image.size(), 65536u);
     if (image.size() != 65536) return {};
@@ -490,9 +490,9 @@ Sides RecordTone(uint8_t side, uint8_t period) {
     image[0x300] = side;
     image[0x301] = period;
     WriteFileBytes(dir.File("tone.bin"), image);
-    RunResult run =
-        RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image", dir.File("tone.bin"),
-                   "--pc", "6000", "--record", dir.File("tone.wav"), "--run", "1.5"});
+    RunResult run = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--speed", speed,
+                               "--memory-image", dir.File("tone.bin"), "--pc", "6000", "--record",
+                               dir.File("tone.wav"), "--run", "1.5"});
     EXPECT_EQ(run.status, 0) << run.err;
     AudioData data = ReadAudioFile(dir.File("tone.wav"));
     EXPECT_EQ(data.channels, 2);
@@ -517,11 +517,17 @@ TEST(MockingboardProgram, ToneIsHeardOnItsChipsSide) {
 
 // Tones above what 44 100 Hz can carry (TP 1: 63.8 kHz, TP 2: 31.9 kHz, which would fold back
 // to 19.7 and 12.2 kHz) are filtered out instead of folding back as audible tones: a hundredth of
-// the 440 Hz tone's level at most.
+// the level of an audible tone at most. At twice the speed the AY's clock doubles: TP 145 plays
+// 880 Hz, and TP 2 and 4 give the same ultrasonic tones, filtered out as well.
 TEST(MockingboardProgram, UltrasonicTonesDoNotAlias) {
-    double audible = RecordTone(0x00, 145).deviation[0];
-    for (uint8_t period : {1, 2})
-        EXPECT_LT(RecordTone(0x00, period).deviation[0], audible / 100) << int(period);
+    for (const char* speed : {"1000", "2000"}) {
+        int times = speed[0] - '0';
+        Sides audible = RecordTone(0x00, 145, speed);
+        EXPECT_NEAR(audible.frequency[0], 440 * times, 4.4 * times) << speed;
+        for (auto period : {static_cast<uint8_t>(times), static_cast<uint8_t>(2 * times)})
+            EXPECT_LT(RecordTone(0x00, period, speed).deviation[0], audible.deviation[0] / 100)
+                << speed << " kHz, TP " << int(period);
+    }
 }
 
 // The interrupt counts that --peek 10.11 printed.
