@@ -309,7 +309,8 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
             ASSERT_EQ(Gel(m, session), 0);
             if (!recorded) {
                 Bytes file = ReadFileBytes(session);
-                file.erase(file.end() - 2 - 6 - 2 * 26, file.end() - 2);
+                auto records = file.end() - 2 - kDefaultCardsChunk;
+                file.erase(records - kFileRecordsChunk, records);
                 WriteFileBytes(session, file);
             }
             PrepareRestore();

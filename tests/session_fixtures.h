@@ -21,8 +21,9 @@ namespace session_test {
 using Bytes = std::vector<uint8_t>;
 
 // The cards chunk of the default layout: its head, 4 bytes of lines and count, the language
-// card's record (20 bytes) and the Disk II's (14).
-constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 14;
+// card's record (20 bytes), the Mockingboard's (19 and its state: two chips of 70 bytes, a
+// cycle of 8) and the Disk II's (14).
+constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 19 + 2 * 70 + 8 + 14;
 // The file records chunk: its head and two records of 26 bytes.
 constexpr size_t kFileRecordsChunk = 6 + 2 * 26;
 

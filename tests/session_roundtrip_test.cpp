@@ -144,14 +144,20 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
         expected.push_back(number);
         expected.insert(expected.end(), 1 + 24, 0);
     }
-    // No expansion ROM shown, no line held, then the two cards: slot, name, state version 0
-    // and no state.
-    expected.insert(expected.end(), {4, 1, 38, 0, 0, 0, 0xFF, 0, 0, 2});
-    for (auto [slot, name] : {std::pair{0, "language card"}, std::pair{6, "Disk II"}}) {
+    // No expansion ROM shown, no line held, then the three cards: slot, name, state version and
+    // the state's length and bytes (the Mockingboard's are its own, as it saves them).
+    expected.insert(expected.end(), {4, 1, 205, 0, 0, 0, 0xFF, 0, 0, 3});
+    auto addCard = [&expected](int slot, const char* name, uint8_t version, const Bytes& state) {
         expected.push_back(static_cast<uint8_t>(slot));
         expected.insert(expected.end(), name, name + std::strlen(name) + 1);
-        expected.insert(expected.end(), {0, 0, 0, 0, 0});
-    }
+        expected.insert(expected.end(), {version, static_cast<uint8_t>(state.size()), 0, 0, 0});
+        expected.insert(expected.end(), state.begin(), state.end());
+    };
+    addCard(0, "language card", 0, {});
+    Bytes board = m.cards.card[4]->SaveState(m);
+    ASSERT_EQ(board.size(), 148u);
+    addCard(4, "Mockingboard", 1, board);
+    addCard(6, "Disk II", 0, {});
     expected.insert(expected.end(), {0x00, 0xFF});
     EXPECT_EQ(disk, expected);
 }

@@ -26,7 +26,7 @@ struct ParseCase {
 };
 
 TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
-    const std::string cards = "(the cards: language card, Disk II, hard disk)";
+    const std::string cards = "(the cards: language card, Disk II, hard disk, Mockingboard)";
     const ParseCase cases[] = {
         {"", DefaultSlotLayout(), {}},
         {"# nothing\n\n   \n", DefaultSlotLayout(), {}},
@@ -46,10 +46,15 @@ TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
           "line 2: not \"slotN = CARD\" with N from 0 to 7 " + cards,
           "line 3: not \"slotN = CARD\" with N from 0 to 7 " + cards,
           "line 4: not \"slotN = CARD\" with N from 0 to 7 " + cards}},
+        {"slot5 = Disk II\nslot3 = Disk II\n",
+         Layout({{5, "Disk II"}, {6, ""}}),
+         {"line 2: the Disk II is in slot 5 already (one card of each kind); slot 3 stays "
+          "empty"}},
         {"slot5 = Disk II\nslot4 = Disk II\n",
          Layout({{5, "Disk II"}, {6, ""}}),
-         {"line 2: the Disk II is in slot 5 already (one card of each kind); slot 4 stays "
-          "empty"}},
+         {"line 2: the Disk II is in slot 5 already (one card of each kind); slot 4 keeps the "
+          "Mockingboard"}},
+        {"slot4 =\nslot2 = Mockingboard\n", Layout({{4, ""}, {2, "Mockingboard"}}), {}},
         {"slot6 =\nslot6 = Disk II\n",
          Layout({{6, ""}}),
          {"line 2: slot 6 was given on line 1 already"}},

@@ -84,7 +84,8 @@ TEST_F(SlotsRunnerTest, ABadLineIsReportedAndTheFileKept) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Contains(run.err, "tarvelin-run: " + slots +
                                       ", line 2: no card is named \"Disk 2\" (the cards: "
-                                      "language card, Disk II, hard disk); slot 5 stays empty\n"))
+                                      "language card, Disk II, hard disk, Mockingboard); slot 5 "
+                                      "stays empty\n"))
         << run.err;
     EXPECT_EQ(ReadFileBytes(slots), std::vector<uint8_t>(text.begin(), text.end()));
 }

@@ -21,6 +21,20 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// The speaker's samples in a recording: with the Mockingboard in (the default layout) it is
+// stereo, and the card silent, both sides hold the speaker's sound.
+std::vector<short> SpeakerSamples(const AudioData& data) {
+    EXPECT_EQ(data.channels, 2);
+    std::vector<short> left;
+    size_t differ = 0;
+    for (size_t i = 0; i + 1 < data.samples.size(); i += 2) {
+        left.push_back(data.samples[i]);
+        differ += data.samples[i] != data.samples[i + 1];
+    }
+    EXPECT_EQ(differ, 0u) << "the silent card adds nothing";
+    return left;
+}
+
 // Stretches of sign changes less than 200 samples apart, of ten half periods at least.
 struct Tone {
     size_t start = 0, end = 0;
@@ -51,16 +65,16 @@ TEST(SoundRunner, BellRecordsAToneOfAboutOneKilohertz) {
     ASSERT_EQ(run.status, 0) << run.err;
     AudioData data = ReadAudioFile(wav);
     ASSERT_EQ(data.rate, 44100);
-    ASSERT_EQ(data.channels, 1);
-    std::vector<Tone> tones = FindTones(data.samples);
+    std::vector<short> samples = SpeakerSamples(data);
+    std::vector<Tone> tones = FindTones(samples);
     // The power-on beep, the reset beep and the bell.
     ASSERT_EQ(tones.size(), 3u);
     const Tone& bell = tones.back();
     EXPECT_GT(bell.start, 1.7 * 44100) << "after the command";
     EXPECT_NEAR(bell.Frequency(), 1000, 100);
     EXPECT_NEAR((bell.end - bell.start) / 44100.0, 0.1, 0.02) << "a tenth of a second";
-    EXPECT_EQ(data.samples.size() % 1024, 0u);
-    EXPECT_NEAR(data.samples.size() / 44100.0, 2.2, 0.05) << "the recording follows emulated time";
+    EXPECT_EQ(samples.size() % 1024, 0u);
+    EXPECT_NEAR(samples.size() / 44100.0, 2.2, 0.05) << "the recording follows emulated time";
 }
 
 // The bell's loop takes 1092 cycles a period, as on the hardware: at the ][+'s own clock of
@@ -74,7 +88,7 @@ TEST(SoundRunner, BellSoundsAtTheRealMachinesPitch) {
         Concat({"--record", wav}, Concat(BasicPrompt(rom.substr(0, rom.rfind('/'))),
                                          {"--type", "PRINT CHR$(7)\\r", "--run", "0.3"})));
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<Tone> tones = FindTones(ReadAudioFile(wav).samples);
+    std::vector<Tone> tones = FindTones(SpeakerSamples(ReadAudioFile(wav)));
     ASSERT_EQ(tones.size(), 3u);
     const Tone& bell = tones.back();
     EXPECT_NEAR(bell.Frequency(), 935, 3);
@@ -92,16 +106,16 @@ TEST(SoundRunner, RecordingsAreRepeatableAndTheSpeakerCanBeCut) {
         ASSERT_EQ(RunRunner(Concat({"--filter", filter, "--record", a}, script)).status, 0);
         ASSERT_EQ(RunRunner(Concat({"--filter", filter, "--record", b}, script)).status, 0);
         EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b)) << "filter " << filter;
-        EXPECT_EQ(FindTones(ReadAudioFile(a).samples).size(), 3u) << "filter " << filter;
+        EXPECT_EQ(FindTones(SpeakerSamples(ReadAudioFile(a))).size(), 3u) << "filter " << filter;
     }
     std::string quiet = temp.File("quiet.wav");
     ASSERT_EQ(RunRunner(Concat({"--no-speaker", "--record", quiet}, script)).status, 0);
-    AudioData data = ReadAudioFile(quiet);
-    ASSERT_FALSE(data.samples.empty());
+    std::vector<short> samples = SpeakerSamples(ReadAudioFile(quiet));
+    ASSERT_FALSE(samples.empty());
     // After the first buffer, which starts from an empty filter history, the level is constant.
-    ASSERT_GT(data.samples.size(), 1024u);
-    for (size_t i = 1024; i < data.samples.size(); i++)
-        ASSERT_EQ(data.samples[i], -8191) << i;
+    ASSERT_GT(samples.size(), 1024u);
+    for (size_t i = 1024; i < samples.size(); i++)
+        ASSERT_EQ(samples[i], -8191) << i;
 }
 
 TEST(SoundRunner, BasicProgramSavedToTapeLoadsBack) {
@@ -118,10 +132,9 @@ TEST(SoundRunner, BasicProgramSavedToTapeLoadsBack) {
 
     // The recording, and a copy of it in a compressed container.
     std::string flac = temp.File("program.flac");
-    AudioData recorded = ReadAudioFile(wav);
-    ASSERT_TRUE(
-        WriteAudioFile(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
-                       std::vector<double>(recorded.samples.begin(), recorded.samples.end())));
+    std::vector<short> recorded = SpeakerSamples(ReadAudioFile(wav));
+    ASSERT_TRUE(WriteAudioFile(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                               std::vector<double>(recorded.begin(), recorded.end())));
     for (const std::string& tape : {wav, flac}) {
         RunResult load = RunRunner(
             Concat(BasicPrompt(dir), {"--tape", tape, "--type", "LOAD\\r", "--run", "25", "--type",
@@ -169,7 +182,7 @@ TEST(SoundRunner, RecordingIsClosedWhenAnActionFails) {
     EXPECT_EQ(run.status, 1) << run.err;
     AudioData data = ReadAudioFile(wav);
     EXPECT_EQ(data.rate, 44100);
-    EXPECT_NEAR(data.samples.size() / 44100.0, 0.5, 0.03) << "complete up to the failure";
+    EXPECT_NEAR(data.samples.size() / 2 / 44100.0, 0.5, 0.03) << "complete up to the failure";
 }
 
 } // namespace

@@ -21,6 +21,7 @@ using testing::internal::GetCapturedStdout;
 class TapeTest : public MachineTest {
   protected:
     void SetUp() override {
+        InstallCard(m, 4, nullptr); // without the Mockingboard: a recording is mono
         InitTape(m);
         alerts.clear();
         platform::SetAlertHandler(RecordAlert);
@@ -344,6 +345,32 @@ TEST_F(TapeTest, WavThatFillsUpIsReportedWhenItEnds) {
     EXPECT_EQ(out.find("Erreur WriteFrames()\n", first + 1), std::string::npos) << "traced once";
     ASSERT_EQ(alerts.size(), 1u) << out;
     EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + path + " !|Too bad");
+}
+
+// With a card that has a sound of its own the recording is stereo: the frames given, or the mono
+// ones on both sides.
+TEST_F(TapeTest, RecordingIsStereoWithASoundCard) {
+    InstallCard(m, 4, FindCardKind("Mockingboard")->make());
+    std::string path = dir.File("stereo.wav");
+    CaptureStdout();
+    ASSERT_EQ(SaveTape(m, path), 0);
+    GetCapturedStdout();
+    std::vector<float> mono = Ramp(-0.3f, 0.0005f), stereo(2 * SpkSamples);
+    for (int i = 0; i < SpkSamples; i++)
+        stereo[2 * i] = 0.5f, stereo[2 * i + 1] = mono[i];
+    WriteTape(m, mono.data(), stereo.data());
+    WriteTape(m, mono.data());
+    EXPECT_EQ(StopSaveTape(m), 0);
+    AudioData data = ReadAudioFile(path);
+    EXPECT_EQ(data.channels, 2);
+    ASSERT_EQ(data.samples.size(), 4u * SpkSamples);
+    for (int i = 0; i < SpkSamples; i++) {
+        auto expected = static_cast<short>(mono[i] * 32767);
+        ASSERT_EQ(data.samples[2 * i], 16383) << i;
+        ASSERT_EQ(data.samples[2 * i + 1], expected) << i;
+        ASSERT_EQ(data.samples[2 * SpkSamples + 2 * i], expected) << i;
+        ASSERT_EQ(data.samples[2 * SpkSamples + 2 * i + 1], expected) << i;
+    }
 }
 
 TEST_F(TapeTest, RecordingAgainEndsTheRunningRecording) {

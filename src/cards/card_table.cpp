@@ -1,5 +1,6 @@
 // The cards there are: one row each. A new card is its own file and one row here.
 #include "cards/language_card.h"
+#include "cards/mockingboard/mockingboard.h"
 #include "core/machine/card.h"
 
 std::unique_ptr<Card> MakeDiskIICard();   // disk_ii/disk_card.cpp
@@ -9,5 +10,6 @@ const CardKind CardKinds[] = {
     {"language card", 0, MakeLanguageCard, -1},
     {"Disk II", 6, MakeDiskIICard, 6},
     {"hard disk", -1, MakeHardDiskCard, -1},
+    {"Mockingboard", 4, MakeMockingboard, -1},
 };
 const size_t CardKindCount = std::size(CardKinds);

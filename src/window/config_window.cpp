@@ -169,6 +169,15 @@ CPUConfigView::CPUConfigView(ConfigWindow* window) : m(window->m) {
             [this](int position) { ChangeSpeed(m, position); });
     Model = CheckBox(this, "CPU:Model", "65C02 processor", QRect(20, 40, 131, 21),
                      m.cpu.CMOS.load() != 0, [this](bool on) { m.cpu.CMOS.store(on); });
+    bool boardIn = false;
+    ChangeMachine(m, [&boardIn](Machine& m) { boardIn = SlotOfCard(m, "Mockingboard") >= 0; });
+    Mockingboard = CheckBox(
+        this, "Cards:Mockingboard", "Mockingboard", QRect(20, 65, 200, 21), boardIn,
+        [this](bool on) {
+            bool in = false;
+            ChangeMachine(m, [on, &in](Machine& m) { in = SetCardIn(m, "Mockingboard", on); });
+            Mockingboard->setChecked(in);
+        });
 }
 
 VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {

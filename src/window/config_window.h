@@ -47,6 +47,7 @@ class CPUConfigView : public QWidget {
     Machine& m;
     SpeedSlider* Slider;
     QCheckBox* Model;
+    QCheckBox* Mockingboard; // the card in or out of its slot
 };
 
 class VideoConfigView : public QWidget {

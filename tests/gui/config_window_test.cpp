@@ -68,6 +68,13 @@ template <typename T> T* Control(QWidget* window, const char* name) {
     return window->findChild<T*>(name);
 }
 
+// The Mockingboard's slot, -1 out, as the machine's thread sees it.
+int BoardSlot(Machine& m) {
+    int slot = -1;
+    ChangeMachine(m, [&slot](Machine& m) { slot = SlotOfCard(m, "Mockingboard"); });
+    return slot;
+}
+
 void Commit(QLineEdit* field, const QString& text) {
     field->selectAll();
     QTest::keyClicks(field, text);
@@ -186,6 +193,8 @@ class ConfigWindowTest : public QObject {
         const Case cases[] = {
             {"65C02 on", click("CPU:Model"), [&m] { return m.cpu.CMOS == 1; }},
             {"65C02 off", click("CPU:Model"), [&m] { return m.cpu.CMOS == 0; }},
+            {"Mockingboard out", click("Cards:Mockingboard"), [&m] { return BoardSlot(m) == -1; }},
+            {"Mockingboard in", click("Cards:Mockingboard"), [&m] { return BoardSlot(m) == 4; }},
             {"Green", choose(video->DisplayMenu, "Green"),
              [&m, video] {
                  return m.video.DisplayModel == 2 &&

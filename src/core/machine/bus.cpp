@@ -18,7 +18,7 @@ void BuswHigh(Machine& m, uint16_t address, uint8_t value) {
         if (address <= 0xC0FF)
             m.IOWriteBase[(address - 0xC000) >> 4](m, address & 0xFF, value);
         else if (address <= 0xCFFF)
-            TouchSlotSpace(m, address);
+            WriteSlotSpace(m, address, value);
         return; // slot ROMs and protected ROM drop the write
     }
     if (m.lc.IOLanRead)

@@ -1,5 +1,6 @@
 #include "core/machine/card.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/machine/machine.h"
@@ -66,8 +67,17 @@ void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card) {
     if (slot < 0 || slot > 7) return;
     if (m.cards.expansionOwner == slot) SelectExpansionRom(m, -1);
     m.cards.card[slot] = std::move(card);
-    m.cards.irq &= static_cast<uint8_t>(~(1 << slot));
-    m.cards.nmi &= static_cast<uint8_t>(~(1 << slot));
+    auto others = static_cast<uint8_t>(~(1 << slot));
+    m.cards.irq &= others;
+    m.cards.nmi &= others;
+    m.cards.pageIO &= others;
+    m.cards.sound &= others;
+    if (const Card* added = m.cards.card[slot].get()) {
+        auto bit = static_cast<uint8_t>(1 << slot);
+        if (added->SlotPageIO()) m.cards.pageIO |= bit;
+        if (added->HasSound()) m.cards.sound |= bit;
+    }
+    ScheduleInterrupt(m, slot, INT64_MAX);
     ShowSlotPages(m);
 }
 
@@ -91,10 +101,50 @@ SlotLayout CurrentSlotLayout(const Machine& m) {
     return layout;
 }
 
+int SlotOfCard(const Machine& m, const std::string& name) {
+    for (int slot = 0; slot < 8; slot++)
+        if (m.cards.card[slot] && name == m.cards.card[slot]->Name()) return slot;
+    return -1;
+}
+
+bool SetCardIn(Machine& m, const std::string& name, bool in) {
+    const CardKind* kind = FindCardKind(name);
+    int slot = SlotOfCard(m, name);
+    if (!in || !kind) {
+        if (slot >= 0) InstallCard(m, slot, nullptr);
+        return false;
+    }
+    if (slot >= 0) return true;
+    slot = kind->defaultSlot;
+    for (int free = 1; free < 8 && (slot < 0 || m.cards.card[slot]); free++)
+        slot = free;
+    if (slot < 0 || m.cards.card[slot]) return false;
+    InstallCard(m, slot, kind->make());
+    m.cards.card[slot]->Reset(m);
+    return true;
+}
+
 void SetInterruptLine(Machine& m, int slot, InterruptLine line, bool active) {
     uint8_t& lines = line == InterruptLine::Irq ? m.cards.irq : m.cards.nmi;
     auto bit = static_cast<uint8_t>(1 << (slot & 7));
+    if (line == InterruptLine::Nmi && active && !lines) m.cpu.nmiPending = true; // an edge
     lines = active ? static_cast<uint8_t>(lines | bit) : static_cast<uint8_t>(lines & ~bit);
+}
+
+void ScheduleInterrupt(Machine& m, int slot, int64_t cycle) {
+    m.cards.irqAt[slot & 7] = cycle;
+    m.cards.nextIrqAt = INT64_MAX;
+    for (int64_t at : m.cards.irqAt)
+        m.cards.nextIrqAt = std::min(m.cards.nextIrqAt, at);
+}
+
+void ArriveInterrupts(Machine& m, int64_t cycle) {
+    if (m.cards.nextIrqAt > cycle) return;
+    for (int slot = 0; slot < 8; slot++)
+        if (m.cards.irqAt[slot] <= cycle) {
+            SetInterruptLine(m, slot, InterruptLine::Irq, true);
+            ScheduleInterrupt(m, slot, INT64_MAX);
+        }
 }
 
 // An empty slot drives nothing: the processor reads the byte the video scanner fetched.
@@ -117,9 +167,25 @@ void TouchSlotSpace(Machine& m, uint16_t address) {
     if (m.cards.card[slot] && m.cards.card[slot]->ExpansionRom()) SelectExpansionRom(m, slot);
 }
 
+namespace {
+// The slot of a $Cn00-$CnFF address whose card has registers there, else -1.
+int PageIOSlot(const Machine& m, uint16_t address) {
+    int slot = (address >> 8) & 7;
+    return address < ExpansionStart && (m.cards.pageIO >> slot & 1) ? slot : -1;
+}
+} // namespace
+
 uint8_t ReadSlotSpace(Machine& m, uint16_t address) {
     TouchSlotSpace(m, address);
+    int slot = PageIOSlot(m, address);
+    if (slot >= 0) return m.cards.card[slot]->ReadSlotPage(m, static_cast<uint8_t>(address));
     return m.MEM[address];
+}
+
+void WriteSlotSpace(Machine& m, uint16_t address, uint8_t value) {
+    TouchSlotSpace(m, address);
+    int slot = PageIOSlot(m, address);
+    if (slot >= 0) m.cards.card[slot]->WriteSlotPage(m, static_cast<uint8_t>(address), value);
 }
 
 void CardsAfterSlice(Machine& m, int64_t cycles) {

@@ -30,6 +30,17 @@ class Card {
     virtual const uint8_t* SlotRom() const { return nullptr; }
     // The card's $C800-$CFFF (2048 bytes), or null.
     virtual const uint8_t* ExpansionRom() const { return nullptr; }
+    // A card whose $Cn00-$CnFF holds registers instead of ROM: the reads and writes there reach
+    // it (low is the address's low byte).
+    virtual bool SlotPageIO() const { return false; }
+    virtual uint8_t ReadSlotPage(Machine&, uint8_t) { return 0; }
+    virtual void WriteSlotPage(Machine&, uint8_t, uint8_t) {}
+    // A card with a sound of its own, mixed with the speaker's while sound plays: RunSound runs
+    // it to the current cycle; EmitSound adds the speaker's period just ended (SpkSamples frames,
+    // left then right) to `stereo`, and returns false when it had nothing to be heard.
+    virtual bool HasSound() const { return false; }
+    virtual void RunSound(Machine&) {}
+    virtual bool EmitSound(Machine&, float* /*stereo*/) { return false; }
     // Power-on and the Reset key.
     virtual void Reset(Machine&) {}
     // After each processor slice, with the cycles the slice added to the pacing counter.
@@ -50,6 +61,13 @@ struct Slots {
     std::unique_ptr<Card> card[8]; // null: an empty slot
     uint8_t irq = 0, nmi = 0;      // one bit a slot: the card holds the line active
     int expansionOwner = -1;       // the slot whose ROM is at $C800-$CFFF, -1 none
+    uint8_t pageIO = 0;            // one bit a slot: the card's SlotPageIO
+    uint8_t sound = 0;             // one bit a slot: the card's HasSound
+    // The cycle at which each card's IRQ line goes active by itself (a timer), and the first of
+    // them; INT64_MAX none.
+    int64_t irqAt[8] = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX,
+                        INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+    int64_t nextIrqAt = INT64_MAX;
 };
 
 // The table of cards: one row a kind of card.
@@ -79,6 +97,11 @@ void CopyCardRoms(Machine& m);
 void InstallCards(Machine& m, const SlotLayout& layout);
 // The machine's layout.
 SlotLayout CurrentSlotLayout(const Machine& m);
+// The slot of the card of that kind, -1 none.
+int SlotOfCard(const Machine& m, const std::string& name);
+// Takes the card of that kind out, or puts it in: in its usual slot, else the first empty one
+// from 1 up (none: it stays out); false when it stays out.
+bool SetCardIn(Machine& m, const std::string& name, bool in);
 
 // Shows the expansion ROM of the card in slot at $C800-$CFFF, or the firmware image's bytes
 // for -1; the card must have one.
@@ -87,6 +110,10 @@ void SelectExpansionRom(Machine& m, int slot);
 // The card's interrupt request (IRQ) or non-maskable interrupt (NMI) line.
 enum class InterruptLine { Irq, Nmi };
 void SetInterruptLine(Machine& m, int slot, InterruptLine line, bool active);
+// The card's IRQ line goes active at that cycle (INT64_MAX: no more), unless set before.
+void ScheduleInterrupt(Machine& m, int slot, int64_t cycle);
+// Sets the lines of the cards whose scheduled cycle is at or before `cycle`.
+void ArriveInterrupts(Machine& m, int64_t cycle);
 
 // The I/O lines $C080-$C0FF of the slots, for the machine's I/O table.
 uint8_t ReadSlotIO(Machine& m, uint8_t low);
@@ -94,6 +121,7 @@ void WriteSlotIO(Machine& m, uint8_t low, uint8_t value);
 // An access to $C100-$CFFF: expansion ROM selection and release; a read gives the byte there.
 uint8_t ReadSlotSpace(Machine& m, uint16_t address);
 void TouchSlotSpace(Machine& m, uint16_t address);
+void WriteSlotSpace(Machine& m, uint16_t address, uint8_t value);
 // Every card's AfterSlice and Reset, slot 0 first.
 void CardsAfterSlice(Machine& m, int64_t cycles);
 void ResetCards(Machine& m);

@@ -1,5 +1,7 @@
 #include "core/machine/cpu.h"
 
+#include <algorithm>
+
 #include "core/debugger/debugger.h"
 #include "core/machine/bus.h"
 #include "core/machine/machine.h"
@@ -145,11 +147,24 @@ bool IsCmos(const Machine& m) {
     return m.cpu.CMOS.load(std::memory_order_relaxed);
 }
 
-// The opcodes that stop the processor until a reset: the NMOS JAMs; STP and WAI on the 65C02
-// (there is no interrupt to end a WAI).
+// The opcodes that stop the processor until a reset: the NMOS JAMs; STP on the 65C02, and WAI
+// when no interrupt can end it.
 bool IsStopOpcode(const Machine& m, uint8_t op) {
-    if (IsCmos(m)) return op == 0xCB || op == 0xDB;
+    if (IsCmos(m))
+        return op == 0xDB ||
+               (op == 0xCB && !m.cards.irq && !m.cpu.nmiPending && m.cards.nextIrqAt == INT64_MAX);
     return (op & 0x0F) == 0x02 && op != 0x82 && op != 0xC2 && op != 0xE2 && op != 0xA2;
+}
+
+// The slice's cycle at whose instruction boundary the interrupts are looked at next: the next
+// one when an interrupt can be taken, else two cycles after a card's line goes active (the
+// processor sees a line before an instruction's last cycle), else the slice's end.
+[[gnu::noinline]] int32_t InterruptStop(const Machine& m, uint8_t p, int32_t limit,
+                                        int32_t cycles) {
+    if (m.cpu.nmiPending || (m.cards.irq && !(p & FlagI))) return cycles;
+    if (m.cards.nextIrqAt == INT64_MAX) return limit;
+    int64_t at = m.cards.nextIrqAt + 2 - m.clock.SimCycles.load(std::memory_order_relaxed);
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at, cycles), limit));
 }
 
 } // namespace
@@ -159,6 +174,7 @@ void ResetProcessor(Machine& m) {
     m.cpu.GrP = FlagAlways;
     m.cpu.GrSP = 0xFF;
     m.cpu.GrPC = static_cast<uint16_t>(m.MEM[0xFFFC] | m.MEM[0xFFFD] << 8);
+    m.cpu.nmiPending = m.cpu.waiting = m.cpu.lagI = false;
     for (bool& traced : m.cpu.invalidTraced)
         traced = false;
 }
@@ -198,6 +214,10 @@ void Interpret(Machine& m, const int32_t limit) {
     uint16_t ea;
     uint8_t v, op = 0;
     m.cpu.FasCycles = 0;
+    // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
+    // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
+    int32_t stop = m.cpu.lagI ? 0 : InterruptStop(m, P, limit, 0);
+    [[maybe_unused]] uint8_t io; // an I/O read, while the interrupts are looked at
 
 #define ROW(h)                                                                                     \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6,     \
@@ -240,14 +260,22 @@ void Interpret(Machine& m, const int32_t limit) {
 // writes its data.
 #define ACCESS_CYCLE(before)                                                                       \
     (cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
+// An I/O access may change an interrupt line.
 #define READ_AHEAD(a, before)                                                                      \
-    (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), ReadIOSpace(m, a)) : m.MEM[a])
+    (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
+                     stop = InterruptStop(m, P, limit, cycles), io)                                \
+                  : m.MEM[a])
 #define READ(a) READ_AHEAD(a, 0)
 // Only writes that a device sees publish their cycle: I/O, and the pages the beam watches.
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
-        if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) m.cpu.FasCycles = ACCESS_CYCLE(0);          \
-        Busw(m, a, value);                                                                         \
+        if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
+            m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
+            Busw(m, a, value);                                                                     \
+            if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles);                           \
+        } else {                                                                                   \
+            Busw(m, a, value);                                                                     \
+        }                                                                                          \
     } while (0)
 #endif
 // Read-modify-write indexed reads the address before the carry into its high byte first: twice
@@ -263,7 +291,7 @@ void Interpret(Machine& m, const int32_t limit) {
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
-    if (cycles >= limit) goto slice_end;                                                           \
+    if (cycles >= stop) goto interrupts;                                                           \
     goto* dispatch[op = m.MEM[PC++]]
 #define NEXT(op)                                                                                   \
     cycles += InstrCycles[0x##op];                                                                 \
@@ -286,8 +314,25 @@ void Interpret(Machine& m, const int32_t limit) {
     cmos_##op : UNDOCUMENTED(op);                                                                  \
     PC = static_cast<uint16_t>(PC + (length)-1);                                                   \
     NEXT_CMOS(op);
-// JAM, STP, WAI: the opcode runs again and again until a reset.
+// JAM, STP, WAI: the opcode runs again and again until a reset (or, for WAI, an interrupt).
 #define STOP() PC = static_cast<uint16_t>(PC - 1)
+// BRK, IRQ and NMI: PC and P pushed, I set (and D cleared on the 65C02), PC from the vector.
+#define ENTER(b, vector)                                                                           \
+    PUSH(PC >> 8);                                                                                 \
+    PUSH(PC & 0xFF);                                                                               \
+    PUSH(P | (b) | FlagAlways);                                                                    \
+    P |= FlagI;                                                                                    \
+    if (IsCmos(m)) P &= ~FlagD;                                                                    \
+    PC = static_cast<uint16_t>(m.MEM[vector] | m.MEM[(vector) + 1] << 8)
+// The I flag changes for the interrupt look after the next instruction, when a line is active
+// or may come by then (else no look sees the difference).
+#define LAG_I(change)                                                                              \
+    if (m.cards.irq || stop - cycles < 16) {                                                       \
+        m.cpu.oldI = P & FlagI;                                                                    \
+        m.cpu.lagI = true;                                                                         \
+        stop = cycles;                                                                             \
+    }                                                                                              \
+    change
 
 // Instruction bodies.
 #define LOAD(reg, value)                                                                           \
@@ -419,19 +464,15 @@ void Interpret(Machine& m, const int32_t limit) {
         if (taken_) PC = static_cast<uint16_t>(PC + offset_);                                      \
     } while (0)
 
-    goto* dispatch[op = m.MEM[PC++]];
+    if (stop > 0) goto* dispatch[op = m.MEM[PC++]];
+    goto interrupts; // one is due before the first instruction
 
     // One line an opcode, in opcode order.
     // clang-format off
     // ---- row 0
     OP(00) {
         PC++;
-        PUSH(PC >> 8);
-        PUSH(PC & 0xFF);
-        PUSH(P | FlagB | FlagAlways);
-        P |= FlagI;
-        if (IsCmos(m)) P &= ~FlagD;
-        PC = static_cast<uint16_t>(m.MEM[0xFFFE] | m.MEM[0xFFFF] << 8);
+        ENTER(FlagB, 0xFFFE);
         NEXT(00);
     }
     OP(01) { INDX(); LOAD(A, A | READ(ea)); NEXT(01); }
@@ -482,7 +523,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(25) { ZP(); LOAD(A, A & m.MEM[ea]); NEXT(25); }
     OP(26) { RMW_ZP(ZP(), ROLV()); NEXT(26); }
     OP(27) { CMOS_ONLY(27); RMB(2); NEXT_CMOS(27); } NMOS(27) { RMW_ZP(ZP(), RLA()); NEXT(27); }
-    OP(28) { PULL_P(); NEXT(28); }
+    OP(28) { LAG_I(PULL_P()); NEXT(28); }
     OP(29) { LOAD(A, A & FETCH()); NEXT(29); }
     OP(2A) { v = A; ROLV(); A = v; NEXT(2A); }
     OP(2B) { NMOS_ONLY(2B); UNDOCUMENTED(2B); LOAD(A, A & FETCH()); P = (P & ~FlagC) | (A >> 7); NEXT(2B); } CMOS_NOP(2B, 1)
@@ -512,6 +553,7 @@ void Interpret(Machine& m, const int32_t limit) {
         PULL_P();
         PC = PULL();
         PC = static_cast<uint16_t>(PC | PULL() << 8);
+        stop = InterruptStop(m, P, limit, cycles);
         NEXT(40);
     }
     OP(41) { INDX(); LOAD(A, A ^ READ(ea)); NEXT(41); }
@@ -538,7 +580,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(55) { ZPX(); LOAD(A, A ^ m.MEM[ea]); NEXT(55); }
     OP(56) { RMW_ZP(ZPX(), LSRV()); NEXT(56); }
     OP(57) { CMOS_ONLY(57); RMB(5); NEXT_CMOS(57); } NMOS(57) { RMW_ZP(ZPX(), SRE()); NEXT(57); }
-    OP(58) { P &= ~FlagI; NEXT(58); }
+    OP(58) { LAG_I(P &= ~FlagI); NEXT(58); }
     OP(59) { ABSY_R(); LOAD(A, A ^ READ(ea)); NEXT(59); }
     OP(5A) { CMOS_ONLY(5A); PUSH(Y); NEXT_CMOS(5A); } NMOS(5A) { NEXT(5A); }
     OP(5B) { NMOS_ONLY(5B); UNDOCUMENTED(5B); RMW_ABS(ABSY_RMW(), SRE()); NEXT(5B); } CMOS_NOP(5B, 1)
@@ -589,7 +631,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(75) { ZPX(); ADC(m.MEM[ea]); NEXT(75); }
     OP(76) { RMW_ZP(ZPX(), RORV()); NEXT(76); }
     OP(77) { CMOS_ONLY(77); RMB(7); NEXT_CMOS(77); } NMOS(77) { RMW_ZP(ZPX(), RRA()); NEXT(77); }
-    OP(78) { P |= FlagI; NEXT(78); }
+    OP(78) { LAG_I(P |= FlagI); NEXT(78); }
     OP(79) { ABSY_R(); ADC(READ(ea)); NEXT(79); }
     OP(7A) { CMOS_ONLY(7A); Y = PULL(); SETNZ(Y); NEXT_CMOS(7A); } NMOS(7A) { NEXT(7A); }
     OP(7B) { NMOS_ONLY(7B); UNDOCUMENTED(7B); RMW_ABS(ABSY_RMW(), RRA()); NEXT(7B); } CMOS_NOP(7B, 1)
@@ -686,8 +728,11 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(C9) { CMPR(A, FETCH()); NEXT(C9); }
     OP(CA) { X--; SETNZ(X); NEXT(CA); }
     OP(CB) {
-        CMOS_ONLY(CB); // WAI
-        STOP();
+        CMOS_ONLY(CB); // WAI: until an interrupt line is active
+        if (!m.cards.irq && !m.cpu.nmiPending) {
+            STOP();
+            m.cpu.waiting = true;
+        }
         NEXT_CMOS(CB);
     }
     NMOS(CB) {
@@ -754,7 +799,28 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(FF) { CMOS_ONLY(FF); BBX(7, 1); NEXT_CMOS(FF); } NMOS(FF) { RMW_ABS(ABSX_RMW(), ISC()); NEXT(FF); }
     // clang-format on
 
-slice_end:
+    // The slice's end, or a look at the interrupts: a line that went active by now, a WAI it
+    // ends, then NMI before IRQ, in 7 cycles.
+interrupts:
+    if (cycles < limit) {
+        ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + cycles - 2);
+        if (m.cpu.waiting && (m.cards.irq || m.cpu.nmiPending)) {
+            m.cpu.waiting = false;
+            PC++;
+        }
+        uint8_t maskI = m.cpu.lagI ? m.cpu.oldI : P & FlagI;
+        m.cpu.lagI = false;
+        if (m.cpu.nmiPending) {
+            m.cpu.nmiPending = false;
+            ENTER(0, 0xFFFA);
+            cycles += 7;
+        } else if (m.cards.irq && !maskI) {
+            ENTER(0, 0xFFFE);
+            cycles += 7;
+        }
+        stop = InterruptStop(m, P, limit, cycles + 1);
+        DISPATCH();
+    }
     m.cpu.GrA = A;
     m.cpu.GrX = X;
     m.cpu.GrY = Y;

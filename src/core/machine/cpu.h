@@ -15,6 +15,10 @@ struct Processor {
     // and every write to a page the beam watches: an instruction reads or writes its data on its
     // last cycle (a read-modify-write reads two cycles before); 0 between slices.
     int32_t FasCycles = 0;
+    // An NMI edge not yet taken; a WAI waiting; CLI, SEI or PLP just run, with the I flag from
+    // before them, which the next look at the interrupts still uses.
+    bool nmiPending = false, waiting = false, lagI = false;
+    uint8_t oldI = 0;
     // Opcodes whose invalid-opcode line was printed since the last reset.
     bool invalidTraced[256] = {};
 };

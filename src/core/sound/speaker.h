@@ -31,6 +31,9 @@ struct Speaker {
     // The ring: level counts 0..8 per sample, and a ready flag per buffer (1 = not yet played).
     std::atomic<uint8_t> SpkSon[SpkRing][SpkSamples] = {};
     std::atomic<uint8_t> SpkBuf[SpkRing] = {};
+    // The cards' stereo sound of each buffer (left, right), and whether it has any.
+    std::atomic<float> CardSon[SpkRing][2 * SpkSamples] = {};
+    std::atomic<uint8_t> CardBuf[SpkRing] = {};
     std::atomic<int32_t> SpkNBC{0}; // next buffer to compute
     std::atomic<int32_t> Nob{0};    // next buffer to play
     // ms from the period's start to the current slice's start (a double, so that slices of any
@@ -55,8 +58,8 @@ void Speak(Machine& m);
 // Called after every slice with the cycles it added to the pacing counter; emits a buffer once
 // a period has passed.
 void SpeakLoop(Machine& m, int64_t cycles);
-// The player's callback: plays the next ring buffer into `buffer` (1024 floats); the cookie is
-// the Machine.
+// The player's callback: plays the next ring buffer into `buffer` (1024 frames of the format's
+// one or two channels: the speaker on both, with the cards' sound); the cookie is the Machine.
 void BufferProc(void* cookie, void* buffer, size_t size, const platform::RawAudioFormat& format);
 
 // Creates and starts the sound player; without one, warns and stays silent.

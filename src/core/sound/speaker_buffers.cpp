@@ -26,6 +26,18 @@ void ComputeLevels(Machine& m, std::atomic<uint8_t>* levels) {
     std::memset(m.speaker.SpkTur + SpkSlots, 0, SpkSlots);
 }
 
+// The cards' sound of the period just ended.
+void EmitCardSounds(Machine& m, int32_t buffer) {
+    float stereo[2 * SpkSamples] = {};
+    bool heard = false;
+    for (int slot = 0; slot < 8; slot++)
+        if (m.cards.sound >> slot & 1) heard |= m.cards.card[slot]->EmitSound(m, stereo);
+    if (heard)
+        for (int i = 0; i < 2 * SpkSamples; i++)
+            m.speaker.CardSon[buffer][i].store(stereo[i], std::memory_order_relaxed);
+    m.speaker.CardBuf[buffer].store(heard, std::memory_order_relaxed);
+}
+
 void AdaptPeriod(Machine& m) {
     int ready = 0;
     for (const auto& flag : m.speaker.SpkBuf)
@@ -46,12 +58,15 @@ const MachineDevice SpeakerDevice = {"speaker", SpeakLoop, nullptr};
 
 void SpeakLoop(Machine& m, int64_t cycles) {
     if (!m.speaker.Musica.load(std::memory_order_relaxed)) return;
+    for (int slot = 0; slot < 8; slot++)
+        if (m.cards.sound >> slot & 1) m.cards.card[slot]->RunSound(m);
     double t = static_cast<double>(cycles) / CyclesPerMs(m) + m.speaker.SpkTps;
     m.speaker.SpkTps = t;
     if (t < m.speaker.SpkPer) return;
     m.speaker.SpkTps = t - m.speaker.SpkPer;
     int32_t buffer = m.speaker.SpkNBC.load(std::memory_order_relaxed);
     ComputeLevels(m, m.speaker.SpkSon[buffer]);
+    EmitCardSounds(m, buffer);
     m.speaker.SpkBuf[buffer].store(1, std::memory_order_release);
     m.speaker.SpkNBC.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
     AdaptPeriod(m);

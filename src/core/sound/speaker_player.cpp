@@ -6,10 +6,10 @@
 void InitSon(Machine& m) {
     m.speaker.Musica.store(false);
     m.speaker.MRAF.frame_rate = 44100.0f;
-    m.speaker.MRAF.channel_count = 1;
+    m.speaker.MRAF.channel_count = 2; // the speaker on both sides, a card's sound in stereo
     m.speaker.MRAF.format = platform::AudioFloat;
     m.speaker.MRAF.byte_order = platform::LittleEndian;
-    m.speaker.MRAF.buffer_size = SpkSamples * sizeof(float);
+    m.speaker.MRAF.buffer_size = 2 * SpkSamples * sizeof(float);
     m.speaker.Ophi = platform::CreateSoundPlayer(m.speaker.MRAF, "Tarvelin", BufferProc, &m);
     if (m.speaker.Ophi->InitCheck() != 0) {
         // The machine runs silent; what it plays is still there for a tape recording.

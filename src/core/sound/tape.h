@@ -27,6 +27,7 @@ struct Cassette {
 
     // Recording.
     std::atomic<bool> TapeEcr{false}; // a recording runs
+    int tapeChannels = 1;
     std::unique_ptr<platform::MediaFile> bmfOUT;
     platform::MediaTrack* bmtOUT = nullptr;
     // WriteTape calls in progress; StopSaveTape waits for them before it closes the file.
@@ -47,10 +48,12 @@ int32_t ReadTape(Machine& m);
 // Closes the tape being played.
 void ClearTape(Machine& m);
 
-// Starts recording the sound stream into a WAV file at path (replaced); 0 when it records.
+// Starts recording the sound stream into a WAV file at path (replaced); 0 when it records. The
+// file is stereo when a card with a sound of its own is in, else mono.
 int32_t SaveTape(Machine& m, const std::string& path);
-// The sound thread's 1024 output samples, appended to the recording.
-void WriteTape(Machine& m, const float* samples);
+// The sound thread's 1024 output frames, mono and stereo (left, right; null: the mono ones on
+// both sides), appended to the recording in its channels.
+void WriteTape(Machine& m, const float* mono, const float* stereo = nullptr);
 // Ends the recording; 1 when it could not be written whole.
 int32_t StopSaveTape(Machine& m);
 

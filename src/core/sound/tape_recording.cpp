@@ -1,4 +1,5 @@
 // Recording the sound stream into a 16-bit mono 44100 Hz WAV file, one callback at a time.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -51,7 +52,8 @@ int32_t SaveTape(Machine& m, const std::string& path) {
     platform::MediaFormat format;
     format.type = platform::MediaRawAudio;
     format.audio.frame_rate = 44100.0f;
-    format.audio.channel_count = 1;
+    int channels = m.cards.sound ? 2 : 1;
+    format.audio.channel_count = static_cast<uint32_t>(channels);
     format.audio.format = platform::AudioShort;
     format.audio.byte_order = platform::LittleEndian;
     format.audio.buffer_size = 4096;
@@ -82,18 +84,22 @@ int32_t SaveTape(Machine& m, const std::string& path) {
         return 1;
     }
     m.tape.recordingPath = path;
+    m.tape.tapeChannels = channels;
     m.tape.tapeWriteFailed.store(false);
     m.tape.TapeEcr.store(true);
     TapeLook(m);
     return 0;
 }
 
-void WriteTape(Machine& m, const float* samples) {
+void WriteTape(Machine& m, const float* mono, const float* stereo) {
     m.tape.tapeWriters.fetch_add(1);
     if (m.tape.TapeEcr.load() && !m.tape.tapeWriteFailed.load(std::memory_order_relaxed)) {
-        int16_t frames[SpkSamples];
-        for (int i = 0; i < SpkSamples; i++)
-            frames[i] = static_cast<int16_t>(samples[i] * 32767);
+        int channels = m.tape.tapeChannels;
+        int16_t frames[2 * SpkSamples];
+        for (int i = 0; i < SpkSamples * channels; i++) {
+            float sample = channels == 1 ? mono[i] : stereo ? stereo[i] : mono[i / 2];
+            frames[i] = static_cast<int16_t>(std::clamp(sample, -1.0f, 1.0f) * 32767);
+        }
         if (m.tape.bmtOUT->WriteFrames(frames, SpkSamples) != 0) {
             platform::Trace("Erreur WriteFrames()\n");
             m.tape.tapeWriteFailed.store(true, std::memory_order_relaxed);
