@@ -46,6 +46,23 @@ TEST_F(DebugRunner, BreakAtALabelStopsThereWithStatus3) {
     EXPECT_EQ(lines.size(), 6u) << run.out;
 }
 
+// The Mockingboard's timer interrupt taken under the debugger: a breakpoint in the handler stops
+// there with I set, the interrupted loop the last instruction before it.
+TEST_F(DebugRunner, BreakInAnInterruptHandlerShowsWhereItCameFrom) {
+    const std::string irq = TARVELIN_TEST_PROGRAMS "/mockingboard_irq";
+    TempDir dir;
+    RunResult run = RunRunner({"--rom-dir", dir.path(), "--memory-image", irq + ".bin", "--labels",
+                               irq + ".lbl", "--pc", "6000", "--break", "irq", "--run", "1"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0].substr(0, 10), "break at $") << lines[0];
+    EXPECT_NE(lines[0].find(" (irq): exec $"), std::string::npos) << lines[0];
+    // I set by the entry, N still from the LDA #$C0 before the loop, B clear.
+    EXPECT_NE(lines[1].find(" P=A4 "), std::string::npos) << lines[1];
+    EXPECT_NE(lines.back().find("JMP wait"), std::string::npos) << run.out;
+}
+
 TEST_F(DebugRunner, ConditionsAndKindsFromTheCommandLine) {
     struct Case {
         const char* breakpoint;
