@@ -617,15 +617,13 @@ void VoskWindow::ShowDebugger() {
     if (!debugger_) {
         debugger_ = new DebuggerWindow(m, *emulation, this);
         debugger_->setAttribute(Qt::WA_DeleteOnClose);
-        // Beside the screen, on the right where it fits, else on the left, else over it; always
-        // on the screen.
+        // Beside the screen: on the right, or on the left where only that side has room; its
+        // title bar on the screen.
         QRect frame(frameGeometry().topRight() + QPoint(8, 0), debugger_->sizeHint());
         if (QScreen* shown = screen()) {
             QRect area = shown->availableGeometry();
-            if (!area.contains(frame))
-                frame.moveRight(frameGeometry().left() - 8);
-            frame.moveLeft(std::clamp(frame.left(), area.left(),
-                                      std::max(area.left(), area.right() - frame.width() + 1)));
+            QRect left = frame.translated(frameGeometry().left() - 8 - frame.right(), 0);
+            if (!area.contains(frame) && area.contains(left)) frame = left;
             frame.moveTop(std::clamp(frame.top(), area.top(),
                                      std::max(area.top(), area.bottom() - frame.height() + 1)));
         }
