@@ -1,7 +1,8 @@
 // The hard-disk card: a ProDOS block device of two units in slot 7, with a slot ROM of our own
 // (firmware/harddisk.s). Images are ProDOS-order volumes (.hdv, .po, .2mg) of 140 KiB to
 // 32 MiB, held in memory and written back, crash-safe, once writes have stopped for half a
-// second of emulated time, and when the image leaves the unit.
+// second of emulated time, when the image leaves the unit and before a freeze. A frozen session
+// keeps each unit's path and what was seen of its file, and loads the file again.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/disk_ii/disk.h"
 #include "core/machine/card.h"
 
 struct Machine;
@@ -28,6 +30,9 @@ struct HardDiskUnit {
     bool heldElsewhere = false; // another program or drive held the file's lock at the load
     int lockFd = -1;
     bool modified = false;
+    FileSeen seen; // the file at the load or the last write-back
+    // Restored from a session that saw another file: protected, nothing is written to the file.
+    bool notItsFile = false;
     int64_t quietCycles = 0;           // emulated time since the last write
     std::atomic<uint32_t> accesses{0}; // block transfers: the panel's activity light
 };
@@ -40,6 +45,11 @@ class HardDiskCard : public Card {
     void WriteIO(Machine&, uint8_t, uint8_t) override {}
     const uint8_t* SlotRom() const override;
     void AfterSlice(Machine& m, int64_t cycles) override;
+    uint8_t StateVersion() const override { return 1; }
+    std::vector<uint8_t> SaveState(const Machine& m) const override;
+    bool LoadState(const Machine& m, uint8_t version, const std::vector<uint8_t>& state) override;
+    void Freezing(Machine& m) override;
+    void Restored(Machine& m) override;
 
     // Puts the image at path into unit (0 or 1), the image there first written back: empty
     // when loaded, else why not (the unit is then empty).
@@ -54,6 +64,11 @@ class HardDiskCard : public Card {
     uint8_t Execute(Machine& m);
 
     HardDiskUnit units_[HardDiskUnits];
+    // A restored session's unit: its file and what the session saw of it (path empty: none).
+    struct Recorded {
+        std::string path;
+        FileSeen seen;
+    } recorded_[HardDiskUnits];
     uint32_t lastBlocks_ = 0;
 };
 
