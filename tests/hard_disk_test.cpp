@@ -251,4 +251,35 @@ TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
     EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
 }
 
+// A unit's write-back keeps a file changed outside the program as NAME.1.bak, and writes
+// nothing when the unit has no change of its own.
+TEST_F(HardDiskTest, WriteBackKeepsAFileChangedOutside) {
+    for (bool written : {true, false}) {
+        SCOPED_TRACE(written ? "a block written" : "nothing written");
+        std::string path = Volume(280, written ? "written.po" : "unwritten.po");
+        ASSERT_EQ(card->Load(0, path), "");
+        m.MEM[0x2000] = 0x77;
+        if (written) { ASSERT_EQ(Call(2, 0x70, 0x2000, 4).first, 0); }
+        std::vector<uint8_t> outside = ReadFileBytes(path);
+        outside[100 * 512] ^= 0xFF;
+        WriteFileBytes(path, outside);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(card->Eject(0));
+        std::string notice = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(platform::PathExists(path + ".1.bak"), written);
+        if (!written) {
+            EXPECT_EQ(ReadFileBytes(path), outside);
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(path + ".1.bak"), outside);
+        EXPECT_NE(
+            notice.find("was changed outside the drive. Its content is kept as " + path + ".1.bak"),
+            std::string::npos)
+            << notice;
+        std::vector<uint8_t> now = ReadFileBytes(path);
+        EXPECT_EQ(now[4 * 512], 0x77);
+        EXPECT_NE(now[100 * 512], outside[100 * 512]) << "the unit's own block";
+    }
+}
+
 } // namespace

@@ -60,6 +60,11 @@ uint16_t Word(Machine& m, uint16_t at) {
     return static_cast<uint16_t>(m.MEM[at] | m.MEM[at + 1] << 8);
 }
 
+void ShowAlerts(const std::vector<DiskAlert>& alerts) {
+    for (const DiskAlert& alert : alerts)
+        platform::ShowAlert("Disk", alert.text, alert.button);
+}
+
 // A unit's state, little-endian: NoUnitImage, or UnitImage, the path's length (2 bytes) and
 // bytes, and what was seen of the file: its digest, size and time (8 bytes each).
 void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
@@ -215,9 +220,11 @@ void HardDiskCard::AfterSlice(Machine&, int64_t cycles) {
 bool HardDiskCard::WriteBack(HardDiskUnit& unit) {
     if (!unit.modified) return true;
     unit.modified = false;
-    std::string error;
-    if (platform::ReplaceFileContent(unit.path, unit.file.data(), unit.file.size(), &error)) {
-        unit.seen = SeenOf(unit.path, unit.file);
+    std::vector<DiskAlert> alerts;
+    FileWrite write{unit.path, &unit.seen, MaxFileBytes,
+                    [](const std::string& path) { return HardDiskImageProblem(path).empty(); }};
+    bool written = WriteBackFile(write, unit.file, alerts) == 0;
+    if (written) {
         platform::Trace("Hard disk image written back: %s\n", unit.path.c_str());
         // The lock goes with the file to its new content.
         bool elsewhere = false;
@@ -225,14 +232,9 @@ bool HardDiskCard::WriteBack(HardDiskUnit& unit) {
             platform::ReleaseFileLock(unit.lockFd);
             unit.lockFd = fd;
         }
-        return true;
     }
-    std::string recovered = unit.path + ".recovered";
-    bool kept =
-        platform::ReplaceFileContent(recovered, unit.file.data(), unit.file.size(), nullptr);
-    std::fprintf(stderr, "Hard disk image %s not written back: %s%s\n", unit.path.c_str(),
-                 error.c_str(), kept ? (", written to " + recovered + " instead").c_str() : "");
-    return false;
+    ShowAlerts(alerts);
+    return written;
 }
 
 std::string HardDiskCard::Load(int u, const std::string& path) {
