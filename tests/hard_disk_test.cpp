@@ -252,22 +252,37 @@ TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
 }
 
 // A unit's write-back keeps a file changed outside the program as NAME.1.bak, and writes
-// nothing when the unit has no change of its own.
+// nothing when the unit has no change of its own; after the quiet time the disk writer thread
+// writes it, at the eject the card itself.
 TEST_F(HardDiskTest, WriteBackKeepsAFileChangedOutside) {
-    for (bool written : {true, false}) {
-        SCOPED_TRACE(written ? "a block written" : "nothing written");
-        std::string path = Volume(280, written ? "written.po" : "unwritten.po");
+    struct Case {
+        const char* what;
+        bool written, quiet;
+    };
+    const Case cases[] = {
+        {"a block written, then quiet", true, true},
+        {"a block written, then ejected", true, false},
+        {"nothing written", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Volume(280, std::string(c.what) + ".po");
         ASSERT_EQ(card->Load(0, path), "");
         m.MEM[0x2000] = 0x77;
-        if (written) { ASSERT_EQ(Call(2, 0x70, 0x2000, 4).first, 0); }
+        if (c.written) { ASSERT_EQ(Call(2, 0x70, 0x2000, 4).first, 0); }
         std::vector<uint8_t> outside = ReadFileBytes(path);
         outside[100 * 512] ^= 0xFF;
         WriteFileBytes(path, outside);
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(card->Eject(0));
+        if (c.quiet) {
+            card->AfterSlice(m, SpinDownCycles); // longer than the quiet time
+            WaitForDiskWrites(m);
+        } else {
+            ASSERT_TRUE(card->Eject(0));
+        }
         std::string notice = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(platform::PathExists(path + ".1.bak"), written);
-        if (!written) {
+        EXPECT_EQ(platform::PathExists(path + ".1.bak"), c.written);
+        if (!c.written) {
             EXPECT_EQ(ReadFileBytes(path), outside);
             continue;
         }
@@ -279,6 +294,9 @@ TEST_F(HardDiskTest, WriteBackKeepsAFileChangedOutside) {
         std::vector<uint8_t> now = ReadFileBytes(path);
         EXPECT_EQ(now[4 * 512], 0x77);
         EXPECT_NE(now[100 * 512], outside[100 * 512]) << "the unit's own block";
+        // Written back, the unit has nothing left to write: no second backup.
+        ASSERT_TRUE(card->Eject(0));
+        EXPECT_FALSE(platform::PathExists(path + ".2.bak"));
     }
 }
 

@@ -72,5 +72,15 @@ struct FileWrite {
 int WriteBackFile(const FileWrite& write, const std::vector<uint8_t>& content,
                   std::vector<DiskAlert>& alerts);
 
+// A write of another device's file on the disk writer thread (WriteBackFile, say): 0 when it
+// landed; its alerts wait for ShowDiskWriteAlerts.
+using FileWriteJob = std::function<int(std::vector<DiskAlert>& alerts)>;
+// The machine's writer (m.disk.writer) takes it after the writes queued before; a device that
+// keeps the shared writer can wait for it without the machine.
+void QueueFileWrite(DiskWriter& writer, FileWriteJob write);
+// Returns once the writer's queued writes have landed, and shows the alerts they left.
+void WaitForWriter(DiskWriter& writer);
+void ShowWriterAlerts(DiskWriter& writer);
+
 // Queues an alert of the disk subsystem for ShowDiskWriteAlerts (any thread).
 void QueueDiskAlert(Machine& m, DiskAlert alert);

@@ -209,30 +209,42 @@ uint8_t HardDiskCard::Execute(Machine& m) {
     return ErrNone;
 }
 
-void HardDiskCard::AfterSlice(Machine&, int64_t cycles) {
+void HardDiskCard::AfterSlice(Machine& m, int64_t cycles) {
     for (HardDiskUnit& unit : units_) {
         if (!unit.modified) continue;
         unit.quietCycles += cycles;
-        if (unit.quietCycles >= QuietCycles) WriteBack(unit);
+        if (unit.quietCycles < QuietCycles) continue;
+        // The disk writer writes a copy of the file: the processor waits only for the copy.
+        writer_ = m.disk.writer;
+        unit.modified = false;
+        QueueFileWrite(*writer_, [&unit, content = unit.file](std::vector<DiskAlert>& alerts) {
+            return WriteFile(unit, content, alerts);
+        });
     }
 }
 
+int HardDiskCard::WriteFile(HardDiskUnit& unit, const std::vector<uint8_t>& content,
+                            std::vector<DiskAlert>& alerts) {
+    FileWrite write{unit.path, &unit.seen, MaxFileBytes,
+                    [](const std::string& path) { return HardDiskImageProblem(path).empty(); }};
+    if (WriteBackFile(write, content, alerts) != 0) return 1;
+    platform::Trace("Hard disk image written back: %s\n", unit.path.c_str());
+    // The lock goes with the file to its new content.
+    bool elsewhere = false;
+    if (int fd = platform::TakeFileLock(unit.path, &elsewhere); fd >= 0) {
+        platform::ReleaseFileLock(unit.lockFd);
+        unit.lockFd = fd;
+    }
+    return 0;
+}
+
 bool HardDiskCard::WriteBack(HardDiskUnit& unit) {
+    // What was seen of the file and its lock are the writer's until its writes have landed.
+    if (writer_) WaitForWriter(*writer_);
     if (!unit.modified) return true;
     unit.modified = false;
     std::vector<DiskAlert> alerts;
-    FileWrite write{unit.path, &unit.seen, MaxFileBytes,
-                    [](const std::string& path) { return HardDiskImageProblem(path).empty(); }};
-    bool written = WriteBackFile(write, unit.file, alerts) == 0;
-    if (written) {
-        platform::Trace("Hard disk image written back: %s\n", unit.path.c_str());
-        // The lock goes with the file to its new content.
-        bool elsewhere = false;
-        if (int fd = platform::TakeFileLock(unit.path, &elsewhere); fd >= 0) {
-            platform::ReleaseFileLock(unit.lockFd);
-            unit.lockFd = fd;
-        }
-    }
+    bool written = WriteFile(unit, unit.file, alerts) == 0;
     ShowAlerts(alerts);
     return written;
 }

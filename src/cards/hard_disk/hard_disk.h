@@ -1,7 +1,8 @@
 // The hard-disk card: a ProDOS block device of two units in slot 7, with a slot ROM of our own
 // (firmware/harddisk.s). Images are ProDOS-order volumes (.hdv, .po, .2mg) of 140 KiB to
-// 32 MiB, held in memory and written back, crash-safe, once writes have stopped for half a
-// second of emulated time, when the image leaves the unit and before a freeze. A frozen session
+// 32 MiB, held in memory and written back, crash-safe: by the disk writer thread once writes
+// have stopped for half a second of emulated time, and when the image leaves the unit and
+// before a freeze. A frozen session
 // keeps each unit's path and what was seen of its file, and loads the file again.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/write_back.h"
 #include "core/machine/card.h"
 
 struct Machine;
@@ -60,6 +62,9 @@ class HardDiskCard : public Card {
     const HardDiskUnit& Unit(int unit) const { return units_[unit]; }
 
   private:
+    // Writes the unit's file with the content (on the disk writer, or with the writer idle).
+    static int WriteFile(HardDiskUnit& unit, const std::vector<uint8_t>& content,
+                         std::vector<DiskAlert>& alerts);
     bool WriteBack(HardDiskUnit& unit);
     uint8_t Execute(Machine& m);
 
@@ -70,6 +75,7 @@ class HardDiskCard : public Card {
         FileSeen seen;
     } recorded_[HardDiskUnits];
     uint32_t lastBlocks_ = 0;
+    std::shared_ptr<DiskWriter> writer_; // the machine's, once a write-back was queued
 };
 
 std::unique_ptr<Card> MakeHardDiskCard();
