@@ -216,6 +216,43 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
     }
 }
 
+// The states the card takes: a unit is 0 (no image) or 1, the path's length (2 bytes), the
+// path, and 24 bytes of what was seen of the file.
+TEST_F(HardDiskTest, StatesTheCardTakesAndRefuses) {
+    std::vector<uint8_t> unit = {1, 3, 0, '/', 'a', 'b'};
+    unit.resize(unit.size() + 24, 0);
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<uint8_t> withNul = unit;
+    withNul[4] = 0;
+    struct Case {
+        const char* what;
+        uint8_t version;
+        std::vector<uint8_t> state;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"an earlier build's", 0, {}, true},
+        {"version 0 with bytes", 0, {0}, false},
+        {"two empty units", 1, {0, 0}, true},
+        {"one unit with an image", 1, join(unit, {0}), true},
+        {"one unit only", 1, {0}, false},
+        {"a byte too many", 1, {0, 0, 0}, false},
+        {"a unit cut short", 1, join({0}, std::vector<uint8_t>(unit.begin(), unit.end() - 1)),
+         false},
+        {"a NUL in the path", 1, join(withNul, {0}), false},
+        {"an empty path", 1, {1, 0, 0, 0}, false},
+        {"neither 0 nor 1", 1, {2, 0}, false},
+        {"a newer version", 2, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MakeHardDiskCard()->LoadState(m, c.version, c.state), c.taken);
+    }
+}
+
 // A session of an earlier build, whose hard disk kept no state (state version 0, no bytes),
 // restores an empty card, and is frozen again as this build freezes an empty card.
 TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
