@@ -144,7 +144,6 @@ void HardDiskCard::Restored(Machine&) {
         }
         HardDiskUnit& unit = units_[u];
         if (unit.seen == recorded.seen) continue;
-        unit.notItsFile = true;
         unit.protect = true;
         unit.seen = recorded.seen; // a freeze records what this session saw
         platform::Trace("Hard disk image %s is not the file the session saw: restored "
@@ -274,7 +273,6 @@ std::string HardDiskCard::Load(int u, const std::string& path) {
     unit.protect = readOnly || locked || elsewhere;
     unit.modified = false;
     unit.seen = SeenOf(unit.path, unit.file);
-    unit.notItsFile = false;
     if (elsewhere)
         std::fprintf(stderr,
                      "Disk image %s is in use by another program or drive: loaded "
@@ -293,7 +291,7 @@ bool HardDiskCard::Eject(int u) {
     unit.path.clear();
     unit.file = {};
     unit.blocks = 0;
-    unit.protect = unit.heldElsewhere = unit.notItsFile = false;
+    unit.protect = unit.heldElsewhere = false;
     unit.seen = {};
     return written;
 }

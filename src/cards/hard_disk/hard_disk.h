@@ -28,13 +28,13 @@ struct HardDiskUnit {
     std::vector<uint8_t> file;
     size_t offset = 0; // the volume's blocks inside the file (after a 2MG header)
     uint32_t blocks = 0;
-    bool protect = false;       // the file is read-only, marked locked, or held elsewhere
+    // The file is read-only, marked locked, held elsewhere, or not the one a restored session
+    // saw (then nothing is written to it until it is loaded again).
+    bool protect = false;
     bool heldElsewhere = false; // another program or drive held the file's lock at the load
     int lockFd = -1;
     bool modified = false;
-    FileSeen seen; // the file at the load or the last write-back
-    // Restored from a session that saw another file: protected, nothing is written to the file.
-    bool notItsFile = false;
+    FileSeen seen;                     // the file at the load or the last write-back
     int64_t quietCycles = 0;           // emulated time since the last write
     std::atomic<uint32_t> accesses{0}; // block transfers: the panel's activity light
 };
