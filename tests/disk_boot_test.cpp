@@ -410,6 +410,24 @@ TEST_F(DiskBootTest, ProdosBootsFromTheHardDiskAndSavesOnA32MiBVolume) {
     EXPECT_TRUE(Contains(load.out, "10  PRINT \"ON THE BIG ONE\"")) << load.out;
 }
 
+// A session frozen at ProDOS's menu of the hard disk's volumes goes on in another run:
+// BASIC.SYSTEM is read from the volume the restore loaded again, and the restored session
+// frozen at once is the same file.
+TEST_F(DiskBootTest, SessionFrozenWithTheHardDiskGoesOnFromItsVolume) {
+    REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
+    std::string session = dir.File("menu.gel"), again = dir.File("again.gel");
+    RunResult freeze = Run({"--hd1", prodos, "--timeout", "20", "--wait-text",
+                            "S7,D1:/PRODOS.2.4.3", "--run", "0.3", "--freeze", session});
+    ASSERT_EQ(freeze.status, 0) << freeze.out << freeze.err;
+    RunResult restore =
+        Run({"--unfreeze", session, "--freeze", again, "--timeout", "20", "--type", "BB\\r",
+             "--wait-text", "PRODOS BASIC 1.7", "--run", "0.3", "--type", "CAT /PRODOS.2.4.3\\r",
+             "--wait-text", "BLOCKS FREE", "--run", "0.3", "--screen-text"});
+    ASSERT_EQ(restore.status, 0) << restore.out << restore.err;
+    EXPECT_TRUE(Contains(restore.out, " BASIC.SYSTEM    SYS")) << restore.out;
+    EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
+}
+
 // The built-in firmware boots the hard disk too when drive 1 has no disk.
 TEST_F(DiskBootTest, BuiltInFirmwareBootsTheHardDisk) {
     REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");

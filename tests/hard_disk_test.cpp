@@ -1,5 +1,5 @@
 // The hard-disk card: its slot ROM as a ProDOS block device, the commands through that ROM's
-// driver, images it takes and refuses, and the write-back of its units.
+// driver, images it takes and refuses, the write-back of its units and their frozen sessions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "core/machine/card.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
+#include "core/session/session.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -159,6 +160,180 @@ TEST_F(HardDiskTest, ImagesItRefuse) {
         EXPECT_EQ(HardDiskImageProblem(path), problem);
         EXPECT_EQ(card->Load(0, path), problem);
         EXPECT_TRUE(card->Unit(0).path.empty());
+    }
+}
+
+// What a freeze sees of a unit at the restore: its file as the session saw it, changed, gone.
+TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& path);
+        bool loaded, protect;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"as the session saw it", [](const std::string&) {}, true, false, ""},
+        {"changed",
+         [](const std::string& path) {
+             std::vector<uint8_t> bytes = ReadFileBytes(path);
+             bytes[20 * 512] ^= 0xFF;
+             WriteFileBytes(path, bytes);
+         },
+         true, true, "is not the file the session was frozen with: it is restored write-protected"},
+        {"gone", [](const std::string& path) { std::remove(path.c_str()); }, false, false,
+         "cannot be loaded again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        card = HardDiskInSlot7(m);
+        std::string path = Volume(280);
+        ASSERT_EQ(card->Load(1, path), "");
+        // A write not yet written back goes to the file before the freeze.
+        m.MEM[0x2000] = 0x5A;
+        ASSERT_EQ(Call(2, 0xF0, 0x2000, 9).first, 0);
+        std::string session = dir.File("hd.gel");
+        ASSERT_EQ(Gel(m, session), 0);
+        EXPECT_EQ(ReadFileBytes(path)[9 * 512], 0x5A);
+        card->Eject(1);
+        c.change(path);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Degel(m, session), 0);
+        std::string notice = testing::internal::GetCapturedStderr();
+        card = FindHardDisk(m);
+        ASSERT_NE(card, nullptr);
+        EXPECT_NE(notice.find(c.notice), std::string::npos) << notice;
+        EXPECT_EQ(card->Unit(1).path, c.loaded ? path : "");
+        EXPECT_EQ(card->Unit(0).path, "");
+        if (!c.loaded) continue;
+        // Frozen again, the session is the same.
+        std::string again = dir.File("again.gel");
+        ASSERT_EQ(Gel(m, again), 0);
+        EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
+        EXPECT_EQ(Call(0, 0xF0, 0, 0).first, c.protect ? 0x2B : 0x00);
+        ASSERT_EQ(Call(1, 0xF0, 0x3000, 9).first, 0);
+        EXPECT_EQ(m.MEM[0x3000], 0x5A);
+        card->Eject(1);
+    }
+}
+
+// The states the card takes: a unit is 0 (no image) or 1, the path's length (2 bytes), the
+// path, and 24 bytes of what was seen of the file.
+TEST_F(HardDiskTest, StatesTheCardTakesAndRefuses) {
+    std::vector<uint8_t> unit = {1, 3, 0, '/', 'a', 'b'};
+    unit.resize(unit.size() + 24, 0);
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<uint8_t> withNul = unit;
+    withNul[4] = 0;
+    struct Case {
+        const char* what;
+        uint8_t version;
+        std::vector<uint8_t> state;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"an earlier build's", 0, {}, true},
+        {"version 0 with bytes", 0, {0}, false},
+        {"two empty units", 1, {0, 0}, true},
+        {"one unit with an image", 1, join(unit, {0}), true},
+        {"one unit only", 1, {0}, false},
+        {"a byte too many", 1, {0, 0, 0}, false},
+        {"a unit cut short", 1, join({0}, std::vector<uint8_t>(unit.begin(), unit.end() - 1)),
+         false},
+        {"a NUL in the path", 1, join(withNul, {0}), false},
+        {"an empty path", 1, {1, 0, 0, 0}, false},
+        {"neither 0 nor 1", 1, {2, 0}, false},
+        {"a newer version", 2, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MakeHardDiskCard()->LoadState(m, c.version, c.state), c.taken);
+    }
+}
+
+// A session of an earlier build, whose hard disk kept no state (state version 0, no bytes),
+// restores an empty card, and is frozen again as this build freezes an empty card.
+TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
+    std::string session = dir.File("empty.gel");
+    ASSERT_EQ(Gel(m, session), 0);
+    std::vector<uint8_t> bytes = ReadFileBytes(session);
+    // The cards chunk (kind 4): the card's name, its state version 1 and two units without an
+    // image become version 0 and no state.
+    const std::string name = "hard disk";
+    auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end() + 1);
+    ASSERT_NE(at, bytes.end());
+    size_t version = static_cast<size_t>(at - bytes.begin()) + name.size() + 1;
+    const std::vector<uint8_t> state = {1, 2, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(std::equal(state.begin(), state.end(), bytes.begin() + version));
+    size_t chunk = 0;
+    while (bytes[chunk] != 4) {
+        ASSERT_LT(chunk + 6, bytes.size());
+        chunk += 6 + (bytes[chunk + 2] | bytes[chunk + 3] << 8 | bytes[chunk + 4] << 16);
+    }
+    bytes[chunk + 2] -= 2; // no chunk of this file is near 256 bytes long
+    bytes[version] = 0;
+    bytes[version + 1] = 0;
+    bytes.erase(bytes.begin() + version + 5, bytes.begin() + version + 7);
+    std::string earlier = dir.File("earlier.gel");
+    WriteFileBytes(earlier, bytes);
+    ASSERT_EQ(card->Load(0, Volume(280)), "");
+    ASSERT_EQ(Degel(m, earlier), 0);
+    card = FindHardDisk(m);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Unit(0).path, "");
+    std::string again = dir.File("again.gel");
+    ASSERT_EQ(Gel(m, again), 0);
+    EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
+}
+
+// A unit's write-back keeps a file changed outside the program as NAME.1.bak, and writes
+// nothing when the unit has no change of its own; after the quiet time the disk writer thread
+// writes it, at the eject the card itself.
+TEST_F(HardDiskTest, WriteBackKeepsAFileChangedOutside) {
+    struct Case {
+        const char* what;
+        bool written, quiet;
+    };
+    const Case cases[] = {
+        {"a block written, then quiet", true, true},
+        {"a block written, then ejected", true, false},
+        {"nothing written", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Volume(280, std::string(c.what) + ".po");
+        ASSERT_EQ(card->Load(0, path), "");
+        m.MEM[0x2000] = 0x77;
+        if (c.written) { ASSERT_EQ(Call(2, 0x70, 0x2000, 4).first, 0); }
+        std::vector<uint8_t> outside = ReadFileBytes(path);
+        outside[100 * 512] ^= 0xFF;
+        WriteFileBytes(path, outside);
+        testing::internal::CaptureStderr();
+        if (c.quiet) {
+            card->AfterSlice(m, SpinDownCycles); // longer than the quiet time
+            WaitForDiskWrites(m);
+        } else {
+            ASSERT_TRUE(card->Eject(0));
+        }
+        std::string notice = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(platform::PathExists(path + ".1.bak"), c.written);
+        if (!c.written) {
+            EXPECT_EQ(ReadFileBytes(path), outside);
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(path + ".1.bak"), outside);
+        EXPECT_NE(
+            notice.find("was changed outside the drive. Its content is kept as " + path + ".1.bak"),
+            std::string::npos)
+            << notice;
+        std::vector<uint8_t> now = ReadFileBytes(path);
+        EXPECT_EQ(now[4 * 512], 0x77);
+        EXPECT_NE(now[100 * 512], outside[100 * 512]) << "the unit's own block";
+        // Written back, the unit has nothing left to write: no second backup.
+        ASSERT_TRUE(card->Eject(0));
+        EXPECT_FALSE(platform::PathExists(path + ".2.bak"));
     }
 }
 

@@ -8,8 +8,9 @@
 #include "core/machine/emulation.h"
 #include "core/platform/alert.h"
 
-HardDiskLine::HardDiskLine(Machine& machine, QRect frame, QWidget* parent)
-    : QLabel(parent), m(machine) {
+HardDiskLine::HardDiskLine(Machine& machine, QRect frame, QWidget* parent,
+                           QAction* const* ejectItems)
+    : QLabel(parent), m(machine), ejects_{ejectItems[0], ejectItems[1]} {
     setGeometry(frame);
     setObjectName("HardDisk");
     poll_.setInterval(250);
@@ -36,6 +37,7 @@ void HardDiskLine::Refresh() {
     for (int u = 0; u < HardDiskUnits; u++) {
         bool busy = accesses[u] != seen_[u];
         seen_[u] = accesses[u];
+        ejects_[u]->setEnabled(!names[u].empty());
         QString name =
             names[u].empty() ? "-" : QFileInfo(QString::fromStdString(names[u])).fileName();
         text += QString(" %1:%2%3").arg(u + 1).arg(busy ? "\u25CF" : " ").arg(name);
@@ -43,18 +45,25 @@ void HardDiskLine::Refresh() {
     setText(text);
 }
 
-void ChooseHardDisk(Machine& m, QWidget* parent, HardDiskLine* line) {
+void ChooseHardDisk(Machine& m, QWidget* parent, HardDiskLine* line, int unit) {
     QString chosen = QFileDialog::getOpenFileName(
-        parent, "Hard disk: unit 1", {},
+        parent, QString("Hard disk: unit %1").arg(unit + 1), {},
         "ProDOS volumes (*.hdv *.po *.2mg *.HDV *.PO *.2MG);;All files (*)");
     if (chosen.isEmpty()) return;
     std::string path = chosen.toStdString(), problem;
     ChangeMachine(m, [&](Machine& machine) {
         HardDiskCard* card = HardDiskInSlot7(machine);
-        problem = card ? card->Load(0, path) : "slot 7 holds another card";
+        problem = card ? card->Load(unit, path) : "slot 7 holds another card";
     });
     if (!problem.empty())
         platform::ShowAlert("Hard disk",
                             "The hard disk image " + path + " is left out: " + problem + ".", "OK");
+    line->Refresh();
+}
+
+void EjectHardDisk(Machine& m, HardDiskLine* line, int unit) {
+    ChangeMachine(m, [unit](Machine& machine) {
+        if (HardDiskCard* card = FindHardDisk(machine)) card->Eject(unit);
+    });
     line->Refresh();
 }

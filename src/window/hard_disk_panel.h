@@ -1,7 +1,8 @@
 // The hard disk in the window: a panel line with each unit's image and a light while it moves
-// blocks, and the choice of unit 1's image from the "Hard disk..." menu entry.
+// blocks, and the choice and eject of each unit's image from the menu.
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QTimer>
 #include <cstdint>
@@ -11,7 +12,8 @@ struct Machine;
 class HardDiskLine : public QLabel {
     Q_OBJECT
   public:
-    HardDiskLine(Machine& m, QRect frame, QWidget* parent);
+    // ejectItems: the menu's eject items of units 1 and 2, on while their unit holds an image.
+    HardDiskLine(Machine& m, QRect frame, QWidget* parent, QAction* const* ejectItems);
     // The units' images and lights as they are now.
     void Refresh();
 
@@ -19,8 +21,11 @@ class HardDiskLine : public QLabel {
     Machine& m;
     QTimer poll_;
     uint32_t seen_[2] = {0, 0};
+    QAction* ejects_[2];
 };
 
-// Asks for a ProDOS volume and puts it in unit 1 of the hard disk (the card goes into slot 7
-// when it is not in the machine); a refusal is alerted with its reason.
-void ChooseHardDisk(Machine& m, QWidget* parent, HardDiskLine* line);
+// Asks for a ProDOS volume and puts it in the unit (0 or 1) of the hard disk (the card goes
+// into slot 7 when it is not in the machine); a refusal is alerted with its reason.
+void ChooseHardDisk(Machine& m, QWidget* parent, HardDiskLine* line, int unit);
+// Writes the unit's image back when changed (a failure has its alert) and empties the unit.
+void EjectHardDisk(Machine& m, HardDiskLine* line, int unit);

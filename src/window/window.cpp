@@ -129,7 +129,9 @@ void VoskWindow::BuildMenus() {
     QMenu* file = mbMenu->addMenu("File");
     miDisk1 = item(file, "Disk 1 (F5/F6)", '1', [this] { ChooseDisks(1); });
     miDisk2 = item(file, "Disk 2 (F7/F8)", '2', [this] { ChooseDisks(2); });
-    item(file, "Hard disk...", 'H', [this] { ChooseHardDisk(m, this, hdLine); });
+    for (int unit : {0, 1})
+        item(file, qPrintable(QString("Hard disk %1...").arg(unit + 1)), unit == 0 ? 'H' : 0,
+             [this, unit] { ChooseHardDisk(m, this, hdLine, unit); });
     mnRecent = file->addMenu("Open Recent");
     connect(mnRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     for (int drive : {1, 2}) {
@@ -140,6 +142,9 @@ void VoskWindow::BuildMenus() {
                                               [this, drive] { ToggleProtect(drive); }),
                                          false);
     }
+    for (int unit : {0, 1})
+        miEjectHd[unit] = item(file, qPrintable(QString("Eject Hard disk %1").arg(unit + 1)), 0,
+                               [this, unit] { EjectHardDisk(m, hdLine, unit); });
     file->addSeparator();
     miLoadTape = item(file, "Load Tape", 'T', [this] { ChooseTape(); });
     miSaveTape = checkable(item(file, "Save Tape", 'S', [this] { SaveOrStopTape(); }), false);
@@ -202,7 +207,7 @@ void VoskWindow::LayOut() {
     // Right of the 280-pixel window: it shows once the window is wider.
     tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxSubstrat);
     ConnectTapeLook(m, tvTape);
-    hdLine = new HardDiskLine(m, QRect(290, 32, 260, 16), bxSubstrat);
+    hdLine = new HardDiskLine(m, QRect(290, 32, 260, 16), bxSubstrat, miEjectHd);
     auto button = [this](const char* label, QRect frame, std::function<void()> command) {
         auto* b = new QPushButton(label, bxSubstrat);
         b->setGeometry(frame);

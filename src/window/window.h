@@ -63,6 +63,7 @@ class VoskWindow : public QMainWindow {
     QMenu* mnRecent = nullptr;
     QAction* miEject[2] = {};
     QAction* miProtect[2] = {};
+    QAction* miEjectHd[2] = {};
     QAction* miLoadTape = nullptr;
     QAction* miSaveTape = nullptr;
     QAction* miPause = nullptr;

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <sys/stat.h>
 
@@ -108,14 +109,26 @@ class ShellWindowTest : public QObject {
         for (QAction* action : winVosk->mbMenu->actions())
             titles << action->text();
         QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options"}));
-        QCOMPARE(
-            Items("File"),
-            (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]", "Hard disk... [Alt+H]",
-                         "Open Recent []", "Eject Disk 1 [] (off)",
-                         "Write-protect Disk 1 [] (unmarked)", "Eject Disk 2 [] (off)",
-                         "Write-protect Disk 2 [] (unmarked)", "-", "Load Tape [Alt+T]",
-                         "Save Tape [Alt+S] (unmarked)", "-", "Freeze state ... [Alt+F]",
-                         "Unfreeze state ... [Alt+U]", "-", "About... [Alt+A]", "Quit [Alt+Q]"}));
+        QCOMPARE(Items("File"), (QStringList{"Disk 1 (F5/F6) [Alt+1]",
+                                             "Disk 2 (F7/F8) [Alt+2]",
+                                             "Hard disk 1... [Alt+H]",
+                                             "Hard disk 2... []",
+                                             "Open Recent []",
+                                             "Eject Disk 1 [] (off)",
+                                             "Write-protect Disk 1 [] (unmarked)",
+                                             "Eject Disk 2 [] (off)",
+                                             "Write-protect Disk 2 [] (unmarked)",
+                                             "Eject Hard disk 1 [] (off)",
+                                             "Eject Hard disk 2 [] (off)",
+                                             "-",
+                                             "Load Tape [Alt+T]",
+                                             "Save Tape [Alt+S] (unmarked)",
+                                             "-",
+                                             "Freeze state ... [Alt+F]",
+                                             "Unfreeze state ... [Alt+U]",
+                                             "-",
+                                             "About... [Alt+A]",
+                                             "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
         QCOMPARE(Items("Window"),
                  (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)",
@@ -172,6 +185,40 @@ class ShellWindowTest : public QObject {
         line->Refresh();
         QCOMPARE(line->text(), QString("HD 1:\u25CFvolume.hdv 2: -"));
         ChangeMachine(*machine_, [](Machine& m) { FindHardDisk(m)->Eject(0); });
+    }
+
+    // Each unit's image chosen from its menu item (the file dialog answered as a user would),
+    // shown in the panel line, and ejected from its own item, which is on only while the unit
+    // holds an image.
+    void hard_disk_units_from_the_menu() {
+        application_ = StartProgram(*machine_);
+        TempDir dir;
+        auto choose = [&](const QString& item, const std::string& name) {
+            std::string path = dir.File(name);
+            WriteFileBytes(path, std::vector<uint8_t>(280 * 512));
+            QString title;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                title = dialog->windowTitle();
+                dialog->selectFile(QString::fromStdString(path));
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept
+            });
+            Trigger(item);
+            return title;
+        };
+        QCOMPARE(choose("Hard disk 2...", "two.hdv"), QString("Hard disk: unit 2"));
+        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: - 2: two.hdv"));
+        QCOMPARE(Items("File").filter("Eject Hard disk"),
+                 (QStringList{"Eject Hard disk 1 [] (off)", "Eject Hard disk 2 []"}));
+        QCOMPARE(choose("Hard disk 1...", "one.po"), QString("Hard disk: unit 1"));
+        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: one.po 2: two.hdv"));
+        Trigger("Eject Hard disk 2");
+        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: one.po 2: -"));
+        QCOMPARE(Items("File").filter("Eject Hard disk"),
+                 (QStringList{"Eject Hard disk 1 []", "Eject Hard disk 2 [] (off)"}));
+        Trigger("Eject Hard disk 1");
+        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: - 2: -"));
     }
 
     // Notices from any thread, the newest shown and the others in its tooltip; the speed

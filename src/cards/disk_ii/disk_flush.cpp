@@ -23,7 +23,8 @@ constexpr int64_t QuietMs = 500; // motor off this long after a write: the save 
 
 struct Job {
     ImageCopy copy;
-    int64_t heldUsecs; // how long taking the copy held the processor
+    int64_t heldUsecs;  // how long taking the copy held the processor
+    FileWriteJob write; // set: another device's write, in place of the copy's
 };
 
 } // namespace
@@ -93,14 +94,14 @@ class DiskWriter {
             // waits for the queue to drain first.
             lock.unlock();
             std::vector<DiskAlert> alerts;
-            int failed = WriteBackImage(job.copy, alerts);
-            if (!failed)
+            int failed = job.write ? job.write(alerts) : WriteBackImage(job.copy, alerts);
+            if (!failed && !job.write)
                 platform::Trace("Disk image written back: %s (processor held %" PRId64 " us)\n",
                                 job.copy.path.c_str(), job.heldUsecs);
             lock.lock();
             for (DiskAlert& alert : alerts)
                 alerts_.push_back(std::move(alert));
-            spare_ = std::move(job.copy.bits);
+            if (!job.write) spare_ = std::move(job.copy.bits);
             failures_ += failed;
             busy_ = false;
             done_.notify_all();
@@ -133,7 +134,7 @@ void Flush(Machine& m, SDrive& drive) {
     ImageCopy copy =
         CopyImage(drive, drive.Playlist[drive.PlaylistIndex], m.disk.writer->TakeBuffer());
     drive.FlushedWrites = drive.NibbleWrites;
-    m.disk.writer->Queue({std::move(copy), platform::real_time_clock_usecs() - start});
+    m.disk.writer->Queue({std::move(copy), platform::real_time_clock_usecs() - start, {}});
 }
 
 } // namespace
@@ -160,8 +161,21 @@ void FlushChangedDrives(Machine& m) {
 }
 
 void WaitForDiskWrites(Machine& m) {
-    m.disk.writer->Wait();
-    ShowDiskWriteAlerts(m);
+    WaitForWriter(*m.disk.writer);
+}
+
+void QueueFileWrite(DiskWriter& writer, FileWriteJob write) {
+    writer.Queue({{}, 0, std::move(write)});
+}
+
+void WaitForWriter(DiskWriter& writer) {
+    writer.Wait();
+    ShowWriterAlerts(writer);
+}
+
+void ShowWriterAlerts(DiskWriter& writer) {
+    for (const DiskAlert& alert : writer.TakeAlerts())
+        platform::ShowAlert("Disk", alert.text, alert.button);
 }
 
 void QueueDiskAlert(Machine& m, DiskAlert alert) {
@@ -169,8 +183,7 @@ void QueueDiskAlert(Machine& m, DiskAlert alert) {
 }
 
 void ShowDiskWriteAlerts(Machine& m) {
-    for (const DiskAlert& alert : m.disk.writer->TakeAlerts())
-        platform::ShowAlert("Disk", alert.text, alert.button);
+    ShowWriterAlerts(*m.disk.writer);
 }
 
 int TakeDiskWriteFailures(Machine& m) {

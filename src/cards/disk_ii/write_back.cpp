@@ -64,50 +64,52 @@ namespace {
 
 // The content of a file that is not the drive's own is kept as NAME.N.bak (*backup) before the
 // file is replaced: empty when kept (or when there is nothing to keep), else why not.
-std::string KeepOutsideContent(const ImageCopy& copy, const std::vector<uint8_t>& current,
+std::string KeepOutsideContent(const std::string& path, const std::vector<uint8_t>& current,
                                const std::string& what, std::string* backup) {
     if (current.empty()) return "";
-    *backup = FreeBackupName(copy.path);
+    *backup = FreeBackupName(path);
     std::string error;
     if (!platform::ReplaceFileContent(*backup, current.data(), current.size(), &error))
         return what + ", and its content could not be kept as " + *backup + ": " + error;
-    platform::Trace("Disk image %s %s: its content is kept as %s\n", copy.path.c_str(),
-                    what.c_str(), backup->c_str());
+    platform::Trace("Disk image %s %s: its content is kept as %s\n", path.c_str(), what.c_str(),
+                    backup->c_str());
     return "";
 }
 
 // Writes the copy over its file, or over nothing when the file has gone: empty when the file
 // holds the copy, else why it was not written.
-std::string WriteOver(const ImageCopy& copy, const std::vector<uint8_t>& content,
+std::string WriteOver(const FileWrite& write, const std::vector<uint8_t>& content,
                       std::vector<DiskAlert>& alerts) {
+    const std::string& path = write.path;
     // Anything else put at that path since the image was loaded is left untouched; a file that
     // has gone or been cut short gets the whole image back.
-    bool gone = !platform::PathExists(copy.path);
-    int64_t fileSize = platform::FileSize(copy.path);
+    bool gone = !platform::PathExists(path);
+    int64_t fileSize = platform::FileSize(path);
     int64_t size = static_cast<int64_t>(content.size());
     bool shrunk = fileSize >= 0 && fileSize < size;
-    if (!gone && !shrunk && (fileSize != size || ImageKindOfPath(copy.path) != copy.kind))
+    if (!gone && !shrunk && (fileSize != size || !write.sameKind(path)))
         return "is no longer a disk image of this kind and size";
     std::vector<uint8_t> current;
-    if (!gone && !ReadWholeFile(copy.path, &current)) return "cannot be read";
+    if (!gone && !platform::ReadWholeRegularFile(path, write.maxBytes, &current).empty())
+        return "cannot be read";
     if (current == content) return "";
-    if (!gone && !platform::CanReplaceFile(copy.path)) return "is read-only";
-    bool changed = !gone && !shrunk && ContentDigest(current) != copy.drive->Seen.digest;
+    if (!gone && !platform::CanReplaceFile(path)) return "is read-only";
+    bool changed = !gone && !shrunk && ContentDigest(current) != write.seen->digest;
     std::string what = gone     ? "had gone outside the drive"
                        : shrunk ? "was cut short outside the drive"
                                 : "was changed outside the drive";
     std::string backup;
     if (shrunk || changed)
-        if (std::string problem = KeepOutsideContent(copy, current, what, &backup);
+        if (std::string problem = KeepOutsideContent(path, current, what, &backup);
             !problem.empty())
             return problem;
     std::string error;
-    if (!platform::ReplaceFileContent(copy.path, content.data(), content.size(), &error))
+    if (!platform::ReplaceFileContent(path, content.data(), content.size(), &error))
         return (gone ? "has gone and cannot be made again: " : "cannot be replaced: ") + error;
-    std::string text = "The disk image " + copy.path + " " + what;
+    std::string text = "The disk image " + path + " " + what;
     if (gone || shrunk) {
         platform::Trace("Disk image %s %s: the drive's image is written there again\n",
-                        copy.path.c_str(), what.c_str());
+                        path.c_str(), what.c_str());
         text += ": the drive's image is written there again";
         if (!backup.empty()) text += " (what was left of it is kept as " + backup + ")";
         alerts.push_back({text + ".", "OK"});
@@ -132,29 +134,41 @@ FileSeen LookAtFile(const std::string& path, std::vector<uint8_t>* content) {
     return ReadWholeFile(path, content) ? SeenOf(path, *content) : FileSeen{};
 }
 
-int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts) {
-    std::vector<uint8_t> content = ImageFileContent(copy, true);
-    if (content.empty())
-        return Refuse(copy.path, "is no longer a disk image of this kind and size", alerts);
-    std::string problem = WriteOver(copy, content, alerts);
+int WriteBackFile(const FileWrite& write, const std::vector<uint8_t>& content,
+                  std::vector<DiskAlert>& alerts) {
+    const std::string& path = write.path;
+    std::string problem = WriteOver(write, content, alerts);
     if (problem.empty()) {
-        copy.drive->Seen = SeenOf(copy.path, content);
-        copy.drive->RenewLock(copy.path);
+        *write.seen = SeenOf(path, content);
         return 0;
     }
-    platform::Trace("Disk image not written back: %s %s\n", copy.path.c_str(), problem.c_str());
+    platform::Trace("Disk image not written back: %s %s\n", path.c_str(), problem.c_str());
     // The changes made in the drive are not lost: they go beside the file.
-    std::string recovered = copy.path + ".recovered";
+    std::string recovered = path + ".recovered";
     std::vector<uint8_t> there;
-    if (ReadWholeFile(recovered, &there) && there == content) return 1; // told where already
-    std::string text = "The disk image " + copy.path + " " + problem + ": it was not written back";
+    if (platform::ReadWholeRegularFile(recovered, write.maxBytes, &there).empty() &&
+        there == content)
+        return 1; // told where already
+    std::string text = "The disk image " + path + " " + problem + ": it was not written back";
     std::string error;
     if (platform::ReplaceFileContent(recovered, content.data(), content.size(), &error)) {
-        platform::Trace("Disk image of %s written to %s\n", copy.path.c_str(), recovered.c_str());
+        platform::Trace("Disk image of %s written to %s\n", path.c_str(), recovered.c_str());
         text += ". The drive's image is written to " + recovered + " instead.";
     } else {
         text += ", nor to " + recovered + " (" + error + ").";
     }
     alerts.push_back({text, "Too bad"});
     return 1;
+}
+
+int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts) {
+    std::vector<uint8_t> content = ImageFileContent(copy, true);
+    if (content.empty())
+        return Refuse(copy.path, "is no longer a disk image of this kind and size", alerts);
+    FileWrite write{
+        copy.path, &copy.drive->Seen, MaxImageFileBytes,
+        [&copy](const std::string& path) { return ImageKindOfPath(path) == copy.kind; }};
+    if (WriteBackFile(write, content, alerts) != 0) return 1;
+    copy.drive->RenewLock(copy.path);
+    return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,29 @@ struct DiskAlert {
 // added to `alerts`, to wait for ShowDiskWriteAlerts: the disk writer thread must never wait
 // for a dialog while the window thread may be waiting for it.
 int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts);
+
+// The file a content goes to, by the rules of WriteBackImage: what was last seen of it (renewed
+// by a write), the largest file of its kind, and whether a file of the content's size there is
+// still of its kind.
+struct FileWrite {
+    std::string path;
+    FileSeen* seen;
+    int64_t maxBytes;
+    std::function<bool(const std::string& path)> sameKind;
+};
+// WriteBackImage's write of a content that is not a drive's image.
+int WriteBackFile(const FileWrite& write, const std::vector<uint8_t>& content,
+                  std::vector<DiskAlert>& alerts);
+
+// A write of another device's file on the disk writer thread (WriteBackFile, say): 0 when it
+// landed; its alerts wait for ShowDiskWriteAlerts.
+using FileWriteJob = std::function<int(std::vector<DiskAlert>& alerts)>;
+// The machine's writer (m.disk.writer) takes it after the writes queued before; a device that
+// keeps the shared writer can wait for it without the machine.
+void QueueFileWrite(DiskWriter& writer, FileWriteJob write);
+// Returns once the writer's queued writes have landed, and shows the alerts they left.
+void WaitForWriter(DiskWriter& writer);
+void ShowWriterAlerts(DiskWriter& writer);
 
 // Queues an alert of the disk subsystem for ShowDiskWriteAlerts (any thread).
 void QueueDiskAlert(Machine& m, DiskAlert alert);

@@ -5,6 +5,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/two_mg_header.h"
+#include "cards/disk_ii/write_back.h"
 #include "core/machine/builtin_firmware.h"
 #include "core/machine/machine.h"
 #include "core/platform/alert.h"
@@ -18,6 +19,10 @@ constexpr uint8_t ErrNone = 0x00, ErrIo = 0x27, ErrNoDevice = 0x28, ErrProtected
 constexpr uint16_t CommandBlock = 0x42;
 constexpr size_t BlockBytes = 512;
 constexpr int64_t QuietCycles = SpinDownCycles / 2;
+// 2MG header, comment and creator data may come on top of the largest volume.
+constexpr int64_t MaxFileBytes = HardDiskMaxBytes + 65536;
+constexpr uint8_t NoUnitImage = 0, UnitImage = 1;
+constexpr size_t MaxPathBytes = 4096;
 
 // Where the volume lies in the file: empty when it is a volume the card takes.
 std::string VolumeIn(const std::vector<uint8_t>& file, const std::string& path, size_t* offset,
@@ -45,9 +50,8 @@ std::string VolumeIn(const std::vector<uint8_t>& file, const std::string& path, 
 }
 
 std::string ReadVolume(const std::string& path, std::vector<uint8_t>* file) {
-    // 2MG header, comment and creator data may come on top of the largest volume.
-    std::string problem = platform::ReadWholeRegularFile(path, HardDiskMaxBytes + 65536, file);
-    if (!problem.empty() && platform::FileSize(path) > HardDiskMaxBytes + 65536)
+    std::string problem = platform::ReadWholeRegularFile(path, MaxFileBytes, file);
+    if (!problem.empty() && platform::FileSize(path) > MaxFileBytes)
         return problem + " (too large for the hard disk: at most 32 MiB)";
     return problem;
 }
@@ -56,7 +60,102 @@ uint16_t Word(Machine& m, uint16_t at) {
     return static_cast<uint16_t>(m.MEM[at] | m.MEM[at + 1] << 8);
 }
 
+void ShowAlerts(const std::vector<DiskAlert>& alerts) {
+    for (const DiskAlert& alert : alerts)
+        platform::ShowAlert("Disk", alert.text, alert.button);
+}
+
+// A unit's state, little-endian: NoUnitImage, or UnitImage, the path's length (2 bytes) and
+// bytes, and what was seen of the file: its digest, size and time (8 bytes each).
+void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; i++)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+struct StateReader {
+    const std::vector<uint8_t>& in;
+    size_t at = 0;
+    bool ok = true;
+    uint64_t Get(int bytes) {
+        uint64_t value = 0;
+        if (in.size() - at < static_cast<size_t>(bytes)) ok = false;
+        for (int i = 0; ok && i < bytes; i++)
+            value |= uint64_t{in[at++]} << (8 * i);
+        return value;
+    }
+};
+
 } // namespace
+
+std::vector<uint8_t> HardDiskCard::SaveState(const Machine&) const {
+    std::vector<uint8_t> out;
+    for (const HardDiskUnit& unit : units_) {
+        Put(out, unit.path.empty() ? NoUnitImage : UnitImage, 1);
+        if (unit.path.empty()) continue;
+        Put(out, unit.path.size(), 2);
+        out.insert(out.end(), unit.path.begin(), unit.path.end());
+        Put(out, unit.seen.digest, 8);
+        Put(out, static_cast<uint64_t>(unit.seen.bytes), 8);
+        Put(out, static_cast<uint64_t>(unit.seen.modifiedNs), 8);
+    }
+    return out;
+}
+
+bool HardDiskCard::LoadState(const Machine&, uint8_t version, const std::vector<uint8_t>& state) {
+    if (version == 0) return state.empty(); // earlier builds kept no units
+    if (version != 1) return false;
+    StateReader reader{state};
+    for (Recorded& unit : recorded_) {
+        uint64_t has = reader.Get(1);
+        if (has == NoUnitImage || !reader.ok) continue;
+        auto length = static_cast<size_t>(reader.Get(2));
+        if (has != UnitImage || length == 0 || length >= MaxPathBytes ||
+            state.size() - reader.at < length)
+            return false;
+        unit.path.assign(state.begin() + static_cast<std::ptrdiff_t>(reader.at),
+                         state.begin() + static_cast<std::ptrdiff_t>(reader.at + length));
+        reader.at += length;
+        if (unit.path.find('\0') != std::string::npos) return false;
+        unit.seen.digest = reader.Get(8);
+        unit.seen.bytes = static_cast<int64_t>(reader.Get(8));
+        unit.seen.modifiedNs = static_cast<int64_t>(reader.Get(8));
+    }
+    return reader.ok && reader.at == state.size();
+}
+
+void HardDiskCard::Freezing(Machine&) {
+    // The session keeps no blocks: the files hold them.
+    for (HardDiskUnit& unit : units_)
+        WriteBack(unit);
+}
+
+void HardDiskCard::Restored(Machine&) {
+    for (int u = 0; u < HardDiskUnits; u++) {
+        Recorded recorded = std::move(recorded_[u]);
+        recorded_[u] = {};
+        if (recorded.path.empty()) continue;
+        std::string name =
+            "The hard disk image " + recorded.path + " of unit " + std::to_string(u + 1);
+        if (std::string problem = Load(u, recorded.path); !problem.empty()) {
+            platform::ShowAlert(
+                "Disk", name + " cannot be loaded again (" + problem + "): the unit is left empty.",
+                "OK");
+            continue;
+        }
+        HardDiskUnit& unit = units_[u];
+        if (unit.seen == recorded.seen) continue;
+        unit.protect = true;
+        unit.seen = recorded.seen; // a freeze records what this session saw
+        platform::Trace("Hard disk image %s is not the file the session saw: restored "
+                        "write-protected\n",
+                        unit.path.c_str());
+        platform::ShowAlert("Disk",
+                            name + " is not the file the session was frozen with: it is "
+                                   "restored write-protected, and nothing is written to "
+                                   "the file until it is loaded again.",
+                            "OK");
+    }
+}
 
 HardDiskCard::~HardDiskCard() {
     for (int u = 0; u < HardDiskUnits; u++)
@@ -109,34 +208,44 @@ uint8_t HardDiskCard::Execute(Machine& m) {
     return ErrNone;
 }
 
-void HardDiskCard::AfterSlice(Machine&, int64_t cycles) {
+void HardDiskCard::AfterSlice(Machine& m, int64_t cycles) {
     for (HardDiskUnit& unit : units_) {
         if (!unit.modified) continue;
         unit.quietCycles += cycles;
-        if (unit.quietCycles >= QuietCycles) WriteBack(unit);
+        if (unit.quietCycles < QuietCycles) continue;
+        // The disk writer writes a copy of the file: the processor waits only for the copy.
+        writer_ = m.disk.writer;
+        unit.modified = false;
+        QueueFileWrite(*writer_, [&unit, content = unit.file](std::vector<DiskAlert>& alerts) {
+            return WriteFile(unit, content, alerts);
+        });
     }
 }
 
+int HardDiskCard::WriteFile(HardDiskUnit& unit, const std::vector<uint8_t>& content,
+                            std::vector<DiskAlert>& alerts) {
+    FileWrite write{unit.path, &unit.seen, MaxFileBytes,
+                    [](const std::string& path) { return HardDiskImageProblem(path).empty(); }};
+    if (WriteBackFile(write, content, alerts) != 0) return 1;
+    platform::Trace("Hard disk image written back: %s\n", unit.path.c_str());
+    // The lock goes with the file to its new content.
+    bool elsewhere = false;
+    if (int fd = platform::TakeFileLock(unit.path, &elsewhere); fd >= 0) {
+        platform::ReleaseFileLock(unit.lockFd);
+        unit.lockFd = fd;
+    }
+    return 0;
+}
+
 bool HardDiskCard::WriteBack(HardDiskUnit& unit) {
+    // What was seen of the file and its lock are the writer's until its writes have landed.
+    if (writer_) WaitForWriter(*writer_);
     if (!unit.modified) return true;
     unit.modified = false;
-    std::string error;
-    if (platform::ReplaceFileContent(unit.path, unit.file.data(), unit.file.size(), &error)) {
-        platform::Trace("Hard disk image written back: %s\n", unit.path.c_str());
-        // The lock goes with the file to its new content.
-        bool elsewhere = false;
-        if (int fd = platform::TakeFileLock(unit.path, &elsewhere); fd >= 0) {
-            platform::ReleaseFileLock(unit.lockFd);
-            unit.lockFd = fd;
-        }
-        return true;
-    }
-    std::string recovered = unit.path + ".recovered";
-    bool kept =
-        platform::ReplaceFileContent(recovered, unit.file.data(), unit.file.size(), nullptr);
-    std::fprintf(stderr, "Hard disk image %s not written back: %s%s\n", unit.path.c_str(),
-                 error.c_str(), kept ? (", written to " + recovered + " instead").c_str() : "");
-    return false;
+    std::vector<DiskAlert> alerts;
+    bool written = WriteFile(unit, unit.file, alerts) == 0;
+    ShowAlerts(alerts);
+    return written;
 }
 
 std::string HardDiskCard::Load(int u, const std::string& path) {
@@ -163,6 +272,7 @@ std::string HardDiskCard::Load(int u, const std::string& path) {
     unit.heldElsewhere = elsewhere;
     unit.protect = readOnly || locked || elsewhere;
     unit.modified = false;
+    unit.seen = SeenOf(unit.path, unit.file);
     if (elsewhere)
         std::fprintf(stderr,
                      "Disk image %s is in use by another program or drive: loaded "
@@ -182,6 +292,7 @@ bool HardDiskCard::Eject(int u) {
     unit.file = {};
     unit.blocks = 0;
     unit.protect = unit.heldElsewhere = false;
+    unit.seen = {};
     return written;
 }
 

@@ -1,7 +1,9 @@
 // The hard-disk card: a ProDOS block device of two units in slot 7, with a slot ROM of our own
 // (firmware/harddisk.s). Images are ProDOS-order volumes (.hdv, .po, .2mg) of 140 KiB to
-// 32 MiB, held in memory and written back, crash-safe, once writes have stopped for half a
-// second of emulated time, and when the image leaves the unit.
+// 32 MiB, held in memory and written back, crash-safe: by the disk writer thread once writes
+// have stopped for half a second of emulated time, and when the image leaves the unit and
+// before a freeze. A frozen session
+// keeps each unit's path and what was seen of its file, and loads the file again.
 #pragma once
 
 #include <atomic>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/write_back.h"
 #include "core/machine/card.h"
 
 struct Machine;
@@ -24,10 +28,13 @@ struct HardDiskUnit {
     std::vector<uint8_t> file;
     size_t offset = 0; // the volume's blocks inside the file (after a 2MG header)
     uint32_t blocks = 0;
-    bool protect = false;       // the file is read-only, marked locked, or held elsewhere
+    // The file is read-only, marked locked, held elsewhere, or not the one a restored session
+    // saw (then nothing is written to it until it is loaded again).
+    bool protect = false;
     bool heldElsewhere = false; // another program or drive held the file's lock at the load
     int lockFd = -1;
     bool modified = false;
+    FileSeen seen;                     // the file at the load or the last write-back
     int64_t quietCycles = 0;           // emulated time since the last write
     std::atomic<uint32_t> accesses{0}; // block transfers: the panel's activity light
 };
@@ -40,6 +47,11 @@ class HardDiskCard : public Card {
     void WriteIO(Machine&, uint8_t, uint8_t) override {}
     const uint8_t* SlotRom() const override;
     void AfterSlice(Machine& m, int64_t cycles) override;
+    uint8_t StateVersion() const override { return 1; }
+    std::vector<uint8_t> SaveState(const Machine& m) const override;
+    bool LoadState(const Machine& m, uint8_t version, const std::vector<uint8_t>& state) override;
+    void Freezing(Machine& m) override;
+    void Restored(Machine& m) override;
 
     // Puts the image at path into unit (0 or 1), the image there first written back: empty
     // when loaded, else why not (the unit is then empty).
@@ -50,11 +62,20 @@ class HardDiskCard : public Card {
     const HardDiskUnit& Unit(int unit) const { return units_[unit]; }
 
   private:
+    // Writes the unit's file with the content (on the disk writer, or with the writer idle).
+    static int WriteFile(HardDiskUnit& unit, const std::vector<uint8_t>& content,
+                         std::vector<DiskAlert>& alerts);
     bool WriteBack(HardDiskUnit& unit);
     uint8_t Execute(Machine& m);
 
     HardDiskUnit units_[HardDiskUnits];
+    // A restored session's unit: its file and what the session saw of it (path empty: none).
+    struct Recorded {
+        std::string path;
+        FileSeen seen;
+    } recorded_[HardDiskUnits];
     uint32_t lastBlocks_ = 0;
+    std::shared_ptr<DiskWriter> writer_; // the machine's, once a write-back was queued
 };
 
 std::unique_ptr<Card> MakeHardDiskCard();

@@ -54,6 +54,10 @@ class Card {
     virtual bool LoadState(const Machine&, uint8_t /*version*/, const std::vector<uint8_t>& state) {
         return state.empty();
     }
+    // Before the machine is frozen (its state then written whole), and once a restore has put
+    // every card in its slot.
+    virtual void Freezing(Machine&) {}
+    virtual void Restored(Machine&) {}
 };
 
 // The slots of a machine.

@@ -205,5 +205,7 @@ int Degel(Machine& m, const std::string& path, CardLookup lookup) {
     if (disksRestored)
         for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2})
             drive->AdoptRestoredImage(m, records.Of(drive->Number));
+    for (const auto& card : m.cards.card)
+        if (card) card->Restored(m);
     return 0;
 }

@@ -95,6 +95,8 @@ int Gel(Machine& m, const std::string& path) {
     // Written beside the target and renamed over it once whole: a failed freeze leaves an older
     // session as it was.
     WaitForDiskWrites(m); // what a write-back under way sees of its file is recorded
+    for (const auto& card : m.cards.card)
+        if (card) card->Freezing(m);
     platform::RemoveStaleTemporaries(path);
     platform::ReplacementFile replacement(path);
     platform::File& file = replacement.Output();
