@@ -173,15 +173,16 @@ TEST_F(Dos32BootTest, BootsToItsPromptWithTheAppleFirmware) {
     }
 }
 
-// The built-in firmware has no BASIC for DOS to start: the boot is followed to DOS 3.2's second
-// stage, which the first stage runs at $3700 once it read track 0's sectors 0-9 into $3600-$3FFF.
-TEST_F(Dos32BootTest, BuiltInFirmwareRunsTheSecondStage) {
+// The built-in firmware has no BASIC for DOS to start: the boot is followed to the end of DOS
+// 3.2's cold start, its jump to the language's entry at $E000 (BASIC's cold start). On the way
+// DOS relocates itself with the monitor's INSDS2 and reads the disk with its own RWTS.
+TEST_F(Dos32BootTest, BuiltInFirmwareRunsDosToTheLanguageEntry) {
     for (const std::string& image : {disk, D13OfDisk()}) {
         SCOPED_TRACE(image);
         RunResult run = RunRunner({"--rom-dir", empty.path(), "--unthrottled", "--disk1", image,
-                                   "--break", "3700", "--run", "10"});
+                                   "--break", "E000", "--run", "15"});
         EXPECT_EQ(run.status, 3) << run.out << run.err;
-        EXPECT_NE(run.out.find("3700"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("JMP ($9D5C)"), std::string::npos) << "DOS's jump: " << run.out;
     }
 }
 
