@@ -2,6 +2,7 @@
 // page, and DOS 3.2 booting through tarvelin-run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -171,6 +172,25 @@ TEST_F(Dos32BootTest, BootsToItsPromptWithTheAppleFirmware) {
         ASSERT_LT(next, screen.size()) << run.out;
         EXPECT_EQ(screen[next].rfind("]", 0), 0u) << run.out;
     }
+}
+
+// DOS 3.2 writes its sectors through the controller: a SAVE puts the program and its catalog
+// entry on the disk, which the write-back decodes into the D13 file (the CATALOG line is DOS's).
+TEST_F(Dos32BootTest, SaveIsWrittenBackIntoTheD13File) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    std::string d13 = D13OfDisk();
+    std::vector<uint8_t> before = ReadFileBytes(d13);
+    RunResult run =
+        RunRunner({"--rom-dir", rom.substr(0, rom.rfind('/')), "--unthrottled", "--disk1", d13,
+                   "--wait-text", "LANGUAGE NOT AVAILABLE", "--type",
+                   "10 PRINT 1\\rSAVE ZZTOP\\rCATALOG\\r", "--wait-text", " A 002 ZZTOP"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<uint8_t> after = ReadFileBytes(d13);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);
+    const uint8_t name[] = {0xDA, 0xDA, 0xD4, 0xCF, 0xD0}; // "ZZTOP" in the catalog
+    EXPECT_NE(std::search(after.begin(), after.end(), std::begin(name), std::end(name)),
+              after.end());
 }
 
 // The built-in firmware has no BASIC for DOS to start: the boot is followed to the end of DOS
