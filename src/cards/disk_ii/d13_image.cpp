@@ -194,7 +194,11 @@ bool HoldsThirteenSectorDisk(const SDrive& drive) {
     if (stream < 0) return false;
     std::vector<uint8_t> turn =
         ReadTurn(drive.Bits.data() + int64_t{stream} * drive.TrackStride, drive.TrackBits[stream]);
+    int thirteen = 0, sixteen = 0;
     for (size_t i = 0; i + 2 < turn.size(); i++)
-        if (turn[i] == 0xD5 && turn[i + 1] == 0xAA && turn[i + 2] == 0xB5) return true;
-    return false;
+        if (turn[i] == 0xD5 && turn[i + 1] == 0xAA) {
+            thirteen += turn[i + 2] == 0xB5;
+            sixteen += turn[i + 2] == 0x96;
+        }
+    return thirteen > sixteen;
 }

@@ -314,8 +314,8 @@ int TakeDiskWriteFailures(Machine& m);
 // No write-back may be queued meanwhile (the processor is stopped).
 void StopDiskWriter(Machine& m);
 
-// Whether the drive holds a 13-sector disk: a D13 image, or 5-and-3 address fields (D5 AA B5)
-// on track 0.
+// Whether the drive holds a 13-sector disk: a D13 image, or a track 0 with more 5-and-3 address
+// fields (D5 AA B5) than 6-and-2 ones (D5 AA 96).
 bool HoldsThirteenSectorDisk(const SDrive& drive);
 
 // Image kind of a file, from its first bytes and its size.
