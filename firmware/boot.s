@@ -25,18 +25,7 @@ SECTOR  = $3D
         lda DRIVE1
         lda MOTORON
 
-        ; Step toward track 0 over 80 half tracks, one phase at a time.
-        ldy #80
-@step:  tya
-        and #$03
-        asl a
-        tax
-        lda PHASE0 + 1,x
-        lda #$10
-        jsr WAIT
-        lda PHASE0,x
-        dey
-        bpl @step
+        StepToTrackZero         ; Y = $FF after
 
         lda #$00
         sta GBASL

@@ -4,7 +4,7 @@
 .include "apple2.inc"
 
 .import Print4Hex, NewLine
-.export List
+.export List, Insds2
 
 ; Addressing modes.
 M_IMP = 0
@@ -20,6 +20,7 @@ M_IZX = 9
 M_IZY = 10
 M_REL = 11
 
+INSLEN  = $2F           ; Insds2's result
 COUNT   = A5L           ; instructions left to show
 LENGTH  = A4L           ; bytes of the current instruction
 OPMODE  = A4H
@@ -164,6 +165,17 @@ P_XCLOSE = * - Pieces
         .byte ",X)", 0
 P_CLOSEY = * - Pieces
         .byte "),Y", 0
+
+; The bytes of the instruction of opcode A, less one, in INSLEN (code that relocates itself
+; walks its instructions with it). X is lost.
+Insds2: tax
+        lda OpMode,x
+        tax
+        lda ModeLength,x
+        sec
+        sbc #1
+        sta INSLEN
+        rts
 
 ;                imp     imm    zp        zp,X      zp,Y      abs       abs,X     abs,Y     (abs)   (zp,X)  (zp),Y  rel
 ModeLength:

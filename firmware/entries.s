@@ -5,7 +5,7 @@
 
 .include "apple2.inc"
 
-.import ColdStart, MonitorReset, MonitorBell, MonitorPrompt, ShowBreak
+.import ColdStart, MonitorReset, MonitorBell, MonitorPrompt, ShowBreak, Insds2
 .export NextA1
 
 ; Fills up to a fixed entry point.
@@ -53,6 +53,9 @@ Plot1:  lda (GBASL),y
         eor (GBASL),y
         sta (GBASL),y
         rts
+
+at $F88E                        ; INSDS2: $2F = bytes of the instruction of opcode A, less one
+        jmp Insds2
 
 ; Row A from column Y to H2.
 Hline:  pha

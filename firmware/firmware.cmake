@@ -57,5 +57,8 @@ tarvelin_embed(tarvelin_characters.rom BuiltinCharacters 2048)
 tarvelin_embed_text(tarvelin.lbl BuiltinRomLabels)
 tarvelin_assemble(harddisk.rom harddisk.cfg harddisk.s)
 tarvelin_embed(harddisk.rom BuiltinHardDiskRom 256)
+tarvelin_assemble(thirteen.rom thirteen.cfg thirteen.s)
+tarvelin_embed(thirteen.rom BuiltinThirteenSectorBoot 256)
 set(FIRMWARE_SOURCES ${FIRMWARE_OUT}/BuiltinRom.cpp ${FIRMWARE_OUT}/BuiltinCharacters.cpp
-    ${FIRMWARE_OUT}/BuiltinRomLabels.cpp ${FIRMWARE_OUT}/BuiltinHardDiskRom.cpp)
+    ${FIRMWARE_OUT}/BuiltinRomLabels.cpp ${FIRMWARE_OUT}/BuiltinHardDiskRom.cpp
+    ${FIRMWARE_OUT}/BuiltinThirteenSectorBoot.cpp)

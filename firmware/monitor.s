@@ -47,7 +47,7 @@ ColdStart:
         bne MonitorPrompt
         jmp $C700
 
-; Carry set when drive 1 of the slot-6 controller finds a D5 AA 96 address prologue within
+; Carry set when drive 1 of the slot-6 controller finds a D5 AA 96 (or B5) address prologue within
 ; 4096 reads; the motor is turned off again when it does not. An empty drive reads noise, in
 ; which D5 AA alone turns up now and then. A nibble stays in the latch for a few reads.
 DiskInDrive1:
@@ -70,6 +70,8 @@ DiskInDrive1:
         cmp #$AA
         beq :-
         cmp #$96
+        beq @found
+        cmp #$B5                ; a 13-sector disk's
         beq @found
         bne @isd5
 @count: dex

@@ -34,8 +34,9 @@ class SlotsRunnerTest : public ::testing::Test {
     std::string disk = dir.File("master.dsk"), slots = dir.File("tarvelin-slots");
 };
 
-// On the built-in firmware the master's boot ends at a BRK that the monitor shows ("001C-") at
-// 3 965 571 cycles (measured with --wait-text and --regs); its cold start looks for a disk in
+// On the built-in firmware the master's boot ends at the BRK at BASIC's entry, which the firmware
+// does not have, that the monitor shows ("E000-") at 2 595 947 cycles (measured with --wait-text
+// and --regs); its cold start looks for a disk in
 // slot 6 only, and its boot program drives slot 6's switches. Without a Disk II there, the
 // banner stays with the monitor's prompt, also when the Disk II is in slot 5 (measured: the
 // prompt after 5 s; "C500G" there ends at a BRK at $C66F, the boot program's jump into slot 6's
@@ -52,7 +53,7 @@ TEST_F(SlotsRunnerTest, BuiltInFirmwareBootsOnlyFromSlotSix) {
         WriteSlots(c.slots);
         RunResult run = Run(noFirmware.path(), {"--run", "5", "--screen-text"});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(Contains(run.out, "\n001C-"), c.boots) << c.slots << run.out;
+        EXPECT_EQ(Contains(run.out, "\nE000-"), c.boots) << c.slots << run.out;
         EXPECT_TRUE(Contains(run.out, "\n*\n")) << c.slots << run.out;
     }
 }

@@ -497,9 +497,9 @@ void VoskWindow::ChooseDisks(int drive) {
                 WindowLock lock;
                 EnableDrives(true);
             });
-        fpDisk->Dialog()->setNameFilters(
-            {"Disk images (*.dsk *.do *.po *.nib *.woz *.2mg *.DSK *.DO *.PO *.NIB *.WOZ *.2MG)",
-             "All files (*)"});
+        fpDisk->Dialog()->setNameFilters({"Disk images (*.dsk *.do *.po *.nib *.woz *.2mg *.d13 "
+                                          "*.DSK *.DO *.PO *.NIB *.WOZ *.2MG *.D13)",
+                                          "All files (*)"});
     }
     diskDrive_ = drive;
     EnableDrives(false);

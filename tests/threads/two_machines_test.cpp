@@ -22,16 +22,16 @@ namespace {
 
 // Measured with tarvelin-run on the built-in firmware (--wait-text, then --regs), the disk
 // turning at a bit every 4 cycles: ProDOS 2.4.3 lists the files of its volume in its menu from
-// 12 206 721 cycles on; the DOS 3.3 master, whose start needs the BASIC the built-in firmware
-// does not have, stops at a BRK that the monitor shows ("001C-") at 2 141 249 cycles. Both
-// screens are still there at 14 000 000 (--wait-cycles, --screen-text).
+// 12 206 721 cycles on; the DOS 3.3 master, whose start jumps to the BASIC the built-in firmware
+// does not have, stops at the BRK at $E000 that the monitor shows ("E000-") at 2 595 947 cycles.
+// Both screens are still there at 14 000 000 (--wait-cycles, --screen-text).
 constexpr int64_t RunCycles = 14000000;
 
 struct Disk {
     const char* file;
     const char* shown; // on the screen at RunCycles
 };
-const Disk Disks[] = {{"prodos-2.4.3.po", "- BASIC.SYSTEM"}, {"dos33-master.dsk", "001C-"}};
+const Disk Disks[] = {{"prodos-2.4.3.po", "- BASIC.SYSTEM"}, {"dos33-master.dsk", "E000-"}};
 
 // What a run leaves: memory, the displayed text and the cycle count.
 struct Outcome {

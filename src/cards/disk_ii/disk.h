@@ -26,6 +26,7 @@ constexpr int32_t DskImage = 1;
 constexpr int32_t NibImage = 2;
 constexpr int32_t WozImage = 3;
 constexpr int32_t TwoMgImage = 4;
+constexpr int32_t D13Image = 5;
 
 constexpr int32_t DskTrackBytes = 4096; // 16 sectors of 256 bytes
 constexpr int32_t DskMinTracks = 35;
@@ -34,6 +35,11 @@ constexpr int32_t DskTrackLength = 6108; // nibbles of a track built from a DSK 
 constexpr int32_t NibTrackLength = 6656; // nibbles of a NIB track, as stored in the file
 constexpr int32_t NibTracks = 35;
 constexpr int64_t NibImageBytes = int64_t{NibTracks} * NibTrackLength; // 232960
+constexpr int32_t D13Sectors = 13; // DOS 3.2: 13 sectors of 256 bytes, 5-and-3 encoded
+constexpr int32_t D13Tracks = 35;
+constexpr int32_t D13TrackBytes = D13Sectors * 256;
+constexpr int64_t D13ImageBytes = int64_t{D13Tracks} * D13TrackBytes; // 116480
+constexpr int32_t D13TrackLength = 6000; // nibbles of a track built from a D13 image
 
 // The controller's motor-off delay: a second of the ][+'s clock (14.31818 MHz x 65 / 912).
 constexpr int64_t SpinDownCycles = 1020484;
@@ -70,7 +76,7 @@ class SDrive {
     // The bits of a turn that BitPosition counts: those of the last track under the head (the
     // head keeps its place of the turn over a blank place of the disk).
     int32_t TurnBits = 0;
-    int32_t ImageKind = 0;   // NoImage, DskImage, NibImage, WozImage or TwoMgImage
+    int32_t ImageKind = 0;   // NoImage, DskImage, NibImage, WozImage, TwoMgImage or D13Image
     int32_t TrackCount = 0;  // tracks the head reaches
     int32_t TrackLength = 0; // nibbles of a track in the image file: 6108 (DSK), 6656 (NIB), 0
     // The disk's tracks as bit streams, most significant bit first: stream s holds TrackBits[s]
@@ -187,6 +193,7 @@ class SDrive {
     int ReadDSKImage(Machine& m, platform::File& file, const std::string& path = {});
     int ReadNIBImage(Machine& m, platform::File& file, const std::string& path = {});
     int ReadWOZImage(Machine& m, platform::File& file, const std::string& path = {});
+    int ReadD13Image(Machine& m, platform::File& file, const std::string& path = {});
     int Read2MGImage(Machine& m, platform::File& file, const std::string& path = {});
     // The DSK and NIB loaders on bytes already read (also the data inside a 2MG file).
     int LoadDskBytes(const uint8_t* bytes, int64_t size, int32_t skewRow, const std::string& path);
@@ -306,6 +313,10 @@ int TakeDiskWriteFailures(Machine& m);
 // Ends the disk writer thread once its write-backs have landed; the next one starts it again.
 // No write-back may be queued meanwhile (the processor is stopped).
 void StopDiskWriter(Machine& m);
+
+// Whether the drive holds a 13-sector disk: a D13 image, or a track 0 with more 5-and-3 address
+// fields (D5 AA B5) than 6-and-2 ones (D5 AA 96).
+bool HoldsThirteenSectorDisk(const SDrive& drive);
 
 // Image kind of a file, from its first bytes and its size.
 int DetectImage(const std::string& path);

@@ -7,6 +7,7 @@
 #include "cards/disk_ii/image_kinds.h"
 #include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/write_back.h"
+#include "core/machine/card.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
 #include "core/platform/safe_file.h"
@@ -130,6 +131,16 @@ void SDrive::SetNibblePosition(int32_t position) {
     BitPosition = static_cast<int32_t>(at < bits ? at : 0);
 }
 
+namespace {
+// The disk in drive 1 chooses the Disk II's boot page: it is shown again after a load or an
+// eject.
+void ShowDiskBootPage(Machine& m) {
+    for (int slot = 1; slot < 8; slot++)
+        if (m.cards.card[slot] && std::string(m.cards.card[slot]->Name()) == "Disk II")
+            ShowSlotPage(m, slot);
+}
+} // namespace
+
 int SDrive::ReadImage(Machine& m, const std::string& path) {
     WaitForDiskWrites(m); // the file and Seen are the writer's until its work has landed
     platform::RemoveStaleTemporaries(path);
@@ -150,6 +161,7 @@ int SDrive::ReadImage(Machine& m, const std::string& path) {
     else if (MarkedProtected)
         platform::Trace("Disk image is marked write-protected: %s\n", path.c_str());
     KeepHeadInImage();
+    ShowDiskBootPage(m);
     return 0;
 }
 
@@ -160,7 +172,8 @@ void SDrive::AdoptRestoredImage(Machine& m, const FileSeen* recorded) {
     Seen = {};
     bool listed = PlaylistIndex >= 0 && PlaylistIndex < static_cast<int32_t>(Playlist.size());
     // A session keeps no tracks of a WOZ or 2MG image: the image comes again from its file.
-    bool reloaded = !HasDisk() && listed && (ImageKind == WozImage || ImageKind == TwoMgImage);
+    bool reloaded = !HasDisk() && listed &&
+                    (ImageKind == WozImage || ImageKind == TwoMgImage || ImageKind == D13Image);
     if (reloaded) {
         int32_t halfTrack = HalfTrack;
         if (ReadImage(m, Playlist[PlaylistIndex]) != 0) ImageKind = NoImage;
@@ -198,12 +211,14 @@ int SDrive::CloseImage(Machine& m, const std::string* path) {
     if (!path || !HasDisk()) return 1;
     if (!Modified || NotItsFile) {
         ReleaseImage();
+        ShowDiskBootPage(m);
         return 0;
     }
     WaitForDiskWrites(m); // a write-back of this image under way lands first
     std::vector<DiskAlert> alerts;
     int failed = WriteBackImage(CopyImage(*this, *path), alerts);
     ReleaseImage();
+    ShowDiskBootPage(m);
     for (DiskAlert& alert : alerts)
         QueueDiskAlert(m, std::move(alert));
     ShowDiskWriteAlerts(m);

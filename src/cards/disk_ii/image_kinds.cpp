@@ -10,6 +10,8 @@ const ImageKindRow ImageKinds[] = {
      WozFileContent},
     {TwoMgImage, "2MG", ".2mg, .2img (DOS order, ProDOS order or nibbles)", Is2MGImage,
      TwoMgFileProblem, &SDrive::Read2MGImage, TwoMgFileContent},
+    {D13Image, "D13", ".d13 (35 tracks of 13 sectors, DOS 3.2)", IsD13ImageSize, nullptr,
+     &SDrive::ReadD13Image, D13FileContent},
     {DskImage, "DSK", ".dsk, .do, .po (35 to 40 tracks of 16 sectors)", IsDskImageSize, nullptr,
      &SDrive::ReadDSKImage, DskFileContent},
     {NibImage, "NIB", ".nib (35 tracks of 6656 nibbles)", IsNibImageSize, nullptr,

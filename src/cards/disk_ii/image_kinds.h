@@ -57,6 +57,8 @@ std::vector<uint8_t> NibFileContent(const ImageCopy& copy, bool trace);
 bool IsWozImage(const ImageHead& head);
 std::string WozFileProblem(platform::File& file);
 std::vector<uint8_t> WozFileContent(const ImageCopy& copy, bool trace);
+bool IsD13ImageSize(const ImageHead& head);
+std::vector<uint8_t> D13FileContent(const ImageCopy& copy, bool trace);
 bool Is2MGImage(const ImageHead& head);
 std::string TwoMgFileProblem(platform::File& file);
 std::vector<uint8_t> TwoMgFileContent(const ImageCopy& copy, bool trace);

@@ -36,7 +36,6 @@ SlotLayout DefaultSlotLayout() {
     return layout;
 }
 
-namespace {
 // $Cn00-$CnFF: the card's ROM, else the image's page, unless that page is the ROM of a kind of
 // card (then nothing: zeros, as in the images' empty slot pages).
 void ShowSlotPage(Machine& m, int slot) {
@@ -45,7 +44,9 @@ void ShowSlotPage(Machine& m, int slot) {
         if (CardKinds[i].imagePage == slot) rom = nullptr;
     if (const Card* card = m.cards.card[slot].get()) {
         const CardKind* kind = FindCardKind(card->Name());
-        if (kind && kind->imagePage > 0)
+        if (const uint8_t* page = card->PageFor(m))
+            rom = page;
+        else if (kind && kind->imagePage > 0)
             rom = m.ROM + 0x100 * kind->imagePage;
         else if (card->SlotRom())
             rom = card->SlotRom();
@@ -57,6 +58,7 @@ void ShowSlotPage(Machine& m, int slot) {
         std::memset(page, 0, 0x100);
 }
 
+namespace {
 void ShowSlotPages(Machine& m) {
     for (int slot = 1; slot < 8; slot++)
         ShowSlotPage(m, slot);

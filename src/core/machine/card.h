@@ -28,6 +28,9 @@ class Card {
     // The card's $Cn00-$CnFF page, or null: the firmware image's bytes stay there (but see
     // CardKind::imagePage).
     virtual const uint8_t* SlotRom() const { return nullptr; }
+    // The page the card shows as the machine is now (say, for the disk in a drive), before
+    // SlotRom and the image page; null: none. Looked at again by ShowSlotPages.
+    virtual const uint8_t* PageFor(const Machine&) const { return nullptr; }
     // The card's $C800-$CFFF (2048 bytes), or null.
     virtual const uint8_t* ExpansionRom() const { return nullptr; }
     // A card whose $Cn00-$CnFF holds registers instead of ROM: the reads and writes there reach
@@ -94,6 +97,8 @@ SlotLayout DefaultSlotLayout();
 // Puts a card in a slot (replacing what was there, which is reset no more) and shows the slots'
 // ROM pages again; null empties the slot.
 void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card);
+// Shows the ROM page of the card in the slot (1-7) in its $Cn00-$CnFF again (see Card::PageFor).
+void ShowSlotPage(Machine& m, int slot);
 // Shows the ROM page of every card in its slot's $Cn00-$CnFF (after the firmware was read), and
 // the firmware image's $C800-$CFFF.
 void CopyCardRoms(Machine& m);

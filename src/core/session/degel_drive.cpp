@@ -60,7 +60,7 @@ bool FieldsValid(const SDrive& drive, const DriveFields& f) {
     bool lengthKnown =
         f.trackLength == 0 || f.trackLength == DskTrackLength || f.trackLength == NibTrackLength;
     return f.number == drive.Number && f.lastPhase <= 3 && f.skewRow < std::size(SkewArray) &&
-           f.imageKind <= TwoMgImage && (f.imageKind <= NibImage || !f.hasImage) && lengthKnown &&
+           f.imageKind <= D13Image && (f.imageKind <= NibImage || !f.hasImage) && lengthKnown &&
            (f.position == 0 || f.position < f.trackLength) &&
            (f.listSize == 0 ? f.listIndex == 0 : f.listIndex < f.listSize);
 }
