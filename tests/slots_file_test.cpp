@@ -55,6 +55,18 @@ TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
          {"line 2: the Disk II is in slot 5 already (one card of each kind); slot 4 keeps the "
           "Mockingboard"}},
         {"slot4 =\nslot2 = Mockingboard\n", Layout({{4, ""}, {2, "Mockingboard"}}), {}},
+        // Written by a build that knew no Mockingboard: its empty slot 4 said nothing of it.
+        {"# The card in each slot (language card, Disk II); nothing after = leaves the slot "
+         "empty.\nslot0 = language card\nslot4 =\nslot6 = Disk II\n",
+         DefaultSlotLayout(),
+         {}},
+        {"# The card in each slot (language card, Disk II); nothing after = leaves the slot "
+         "empty.\nslot4 = Disk II\n",
+         Layout({{4, "Disk II"}, {6, ""}}),
+         {}},
+        {"# The card in each slot (language card, Disk II, Mockingboard); nothing after\nslot4 =\n",
+         Layout({{4, ""}}),
+         {}},
         {"slot6 =\nslot6 = Disk II\n",
          Layout({{6, ""}}),
          {"line 2: slot 6 was given on line 1 already"}},

@@ -12,6 +12,8 @@
 namespace {
 constexpr const char* kSlotsName = "tarvelin-slots";
 constexpr int64_t kMaxSlotsFileBytes = 64 * 1024;
+// The header the file is written with: the cards this program knows follow it.
+const std::string kHeaderStart = "# The card in each slot (";
 
 std::string Trimmed(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r");
@@ -43,12 +45,16 @@ std::string Kept(const SlotLayout& layout, int slot) {
 SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* problems) {
     SlotLayout layout = DefaultSlotLayout();
     int lineOfSlot[8] = {}; // the line that gave the slot its card, 0 none
+    std::string writerKnew; // the cards the header of a file this program wrote names
     size_t start = 0;
     for (int number = 1; start < text.size(); number++) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = Trimmed(text.substr(start, end - start));
         start = end + 1;
+        if (line.compare(0, kHeaderStart.size(), kHeaderStart) == 0)
+            writerKnew =
+                ", " + line.substr(kHeaderStart.size(), line.find(')') - kHeaderStart.size()) + ",";
         if (line.empty() || line[0] == '#') continue;
         auto problem = [&](const std::string& why) {
             problems->push_back("line " + std::to_string(number) + ": " + why);
@@ -83,11 +89,23 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
         layout[slot] = name;
         lineOfSlot[slot] = number;
     }
+    // A file written by a build that knew no such card left its default slot empty only for
+    // that: the card goes in as it would without the file, where the slot is still free.
+    if (!writerKnew.empty())
+        for (size_t i = 0; i < CardKindCount; i++) {
+            const CardKind& kind = CardKinds[i];
+            std::string name = kind.name;
+            if (kind.defaultSlot < 0 || writerKnew.find(", " + name + ",") != std::string::npos ||
+                std::find(layout.begin(), layout.end(), name) != layout.end() ||
+                !layout[kind.defaultSlot].empty())
+                continue;
+            layout[kind.defaultSlot] = name;
+        }
     return layout;
 }
 
 std::string FormatSlotLayout(const SlotLayout& layout) {
-    std::string text = "# The card in each slot (" + CardNames() +
+    std::string text = kHeaderStart + CardNames() +
                        "); nothing after = leaves "
                        "the slot empty.\n";
     for (int slot = 0; slot < 8; slot++)
