@@ -614,25 +614,29 @@ void VoskWindow::ShowConfig() {
         winConfig->activateWindow();
     } else {
         winConfig = new ConfigWindow(m);
+        PlaceBeside(winConfig);
         winConfig->show();
     }
+}
+
+void VoskWindow::PlaceBeside(QWidget* window) const {
+    // On the right, or on the left where only that side has room; its title bar on the screen.
+    QRect frame(frameGeometry().topRight() + QPoint(8, 0), window->sizeHint());
+    if (QScreen* shown = screen()) {
+        QRect area = shown->availableGeometry();
+        QRect left = frame.translated(frameGeometry().left() - 8 - frame.right(), 0);
+        if (!area.contains(frame) && area.contains(left)) frame = left;
+        frame.moveTop(std::clamp(frame.top(), area.top(),
+                                 std::max(area.top(), area.bottom() - frame.height() + 1)));
+    }
+    window->move(frame.topLeft());
 }
 
 void VoskWindow::ShowDebugger() {
     if (!debugger_) {
         debugger_ = new DebuggerWindow(m, *emulation, this);
         debugger_->setAttribute(Qt::WA_DeleteOnClose);
-        // Beside the screen: on the right, or on the left where only that side has room; its
-        // title bar on the screen.
-        QRect frame(frameGeometry().topRight() + QPoint(8, 0), debugger_->sizeHint());
-        if (QScreen* shown = screen()) {
-            QRect area = shown->availableGeometry();
-            QRect left = frame.translated(frameGeometry().left() - 8 - frame.right(), 0);
-            if (!area.contains(frame) && area.contains(left)) frame = left;
-            frame.moveTop(std::clamp(frame.top(), area.top(),
-                                     std::max(area.top(), area.bottom() - frame.height() + 1)));
-        }
-        debugger_->move(frame.topLeft());
+        PlaceBeside(debugger_);
     }
     debugger_->show();
     debugger_->raise();

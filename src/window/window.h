@@ -115,6 +115,8 @@ class VoskWindow : public QMainWindow {
     void DumpScreen();
     void SaveScreenshot();
     void ShowConfig();
+    // Moves a window of the program beside the main window (the configuration, the debugger).
+    void PlaceBeside(QWidget* window) const;
     void ShowDebugger();
 
     // Zooms to a level: a window in its normal state takes the picture's size; a maximised or

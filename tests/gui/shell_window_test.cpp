@@ -546,6 +546,7 @@ class ShellWindowTest : public QObject {
         winVosk->btConfig->click();
         ConfigWindow* first = winConfig;
         QVERIFY(first && first->isVisible());
+        QVERIFY(first->x() >= winVosk->frameGeometry().right()); // beside, not over the screen
         Trigger("Configuration...");
         QCOMPARE(winConfig, first);
         first->close();
