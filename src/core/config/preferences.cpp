@@ -2,19 +2,13 @@
 
 #include <charconv>
 
+#include "core/config/text_lines.h"
 #include "core/platform/files.h"
 #include "core/platform/places.h"
 #include "core/platform/safe_file.h"
 
 namespace {
 constexpr int64_t kMaxPreferencesBytes = 256 * 1024;
-
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 } // namespace
 
 std::string Preferences::Text(const std::string& key, const std::string& fallback) const {
@@ -43,12 +37,7 @@ void Preferences::SetText(const std::string& key, const std::string& value) {
 
 Preferences Preferences::Parse(const std::string& text, std::vector<std::string>* problems) {
     Preferences preferences;
-    size_t start = 0;
-    for (int number = 1; start < text.size(); number++) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = Trimmed(text.substr(start, end - start));
-        start = end + 1;
+    for (const auto& [number, line] : TrimmedLines(text)) {
         if (line.empty() || line[0] == '#') continue;
         size_t equals = line.find('=');
         std::string key = equals == std::string::npos ? "" : Trimmed(line.substr(0, equals));

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/config/text_lines.h"
 #include "core/platform/alert.h"
 #include "core/platform/files.h"
 #include "core/platform/places.h"
@@ -14,13 +15,6 @@ constexpr const char* kSlotsName = "tarvelin-slots";
 constexpr int64_t kMaxSlotsFileBytes = 64 * 1024;
 // The header the file is written with: the cards this program knows follow it.
 const std::string kHeaderStart = "# The card in each slot (";
-
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 std::string CardNames() {
     std::string names;
@@ -46,12 +40,7 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
     SlotLayout layout = DefaultSlotLayout();
     int lineOfSlot[8] = {}; // the line that gave the slot its card, 0 none
     std::string writerKnew; // the cards the header of a file this program wrote names
-    size_t start = 0;
-    for (int number = 1; start < text.size(); number++) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = Trimmed(text.substr(start, end - start));
-        start = end + 1;
+    for (const auto& [number, line] : TrimmedLines(text)) {
         if (line.compare(0, kHeaderStart.size(), kHeaderStart) == 0)
             writerKnew =
                 ", " + line.substr(kHeaderStart.size(), line.find(')') - kHeaderStart.size()) + ",";
