@@ -37,7 +37,9 @@ void Preferences::SetText(const std::string& key, const std::string& value) {
 
 Preferences Preferences::Parse(const std::string& text, std::vector<std::string>* problems) {
     Preferences preferences;
-    for (const auto& [number, line] : TrimmedLines(text)) {
+    for (const TextLine& entry : TrimmedLines(text)) {
+        int number = entry.number;
+        const std::string& line = entry.text;
         if (line.empty() || line[0] == '#') continue;
         size_t equals = line.find('=');
         std::string key = equals == std::string::npos ? "" : Trimmed(line.substr(0, equals));

@@ -40,7 +40,9 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
     SlotLayout layout = DefaultSlotLayout();
     int lineOfSlot[8] = {}; // the line that gave the slot its card, 0 none
     std::string writerKnew; // the cards the header of a file this program wrote names
-    for (const auto& [number, line] : TrimmedLines(text)) {
+    for (const TextLine& entry : TrimmedLines(text)) {
+        int number = entry.number;
+        const std::string& line = entry.text;
         if (line.compare(0, kHeaderStart.size(), kHeaderStart) == 0)
             writerKnew =
                 ", " + line.substr(kHeaderStart.size(), line.find(')') - kHeaderStart.size()) + ",";
