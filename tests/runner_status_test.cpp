@@ -237,6 +237,23 @@ TEST_F(RunnerStatusTest, HelpAnywhereListsTheEnvironmentAndTheStatuses) {
     EXPECT_EQ(typed.out, "");
 }
 
+TEST_F(RunnerStatusTest, VersionAnywhereAndUsageWithoutArguments) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--version"}, {"--run", "1", "--version"}}) {
+        RunResult r = RunRunner(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("tarvelin-run [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << r.out;
+    }
+    // Nothing asked: the usage on standard error, and a usage error's status.
+    RunResult bare = RunRunner({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(FirstLine(bare.err), "usage: tarvelin-run [options] [actions]");
+    EXPECT_NE(bare.err.find("--version"), std::string::npos);
+}
+
 TEST_F(RunnerStatusTest, PeekPrintsMonitorLinesAndWaitCyclesStopsAtTheCount) {
     std::vector<uint8_t> image(65536, 0xEA);
     for (int i = 0; i < 20; i++)

@@ -1,6 +1,7 @@
 // tarvelin-run: the machine without a window, driven from the command line.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/machine/machine_life.h"
 #include "core/platform/alert.h"
 #include "core/platform/sound_player.h"
+#include "core/platform/version.h"
 #include "runner/arguments.h"
 #include "runner/machine_driver.h"
 #include "runner/options.h"
@@ -20,29 +22,31 @@ struct Steps {
     std::map<Stage, std::vector<OptionStep>> by_stage;
 };
 
-void PrintUsage(const std::vector<OptionSpec>& options) {
-    std::printf("usage: tarvelin-run [options] [actions]\n");
+void PrintUsage(const std::vector<OptionSpec>& options, FILE* out) {
+    std::fprintf(out, "usage: tarvelin-run [options] [actions]\n");
     for (const auto& option : options) {
         std::string left = std::string(option.name) + (option.value_name ? " " : "") +
                            (option.value_name ? option.value_name : "");
-        std::printf("  %-22s %s%s\n", left.c_str(),
-                    option.stage == Stage::Action ? "(action) " : "", option.help);
+        std::fprintf(out, "  %-22s %s%s\n", left.c_str(),
+                     option.stage == Stage::Action ? "(action) " : "", option.help);
     }
-    std::printf("disk image kinds:\n");
+    std::fprintf(out, "  %-22s %s\n", "--help, -h", "this text");
+    std::fprintf(out, "  %-22s %s\n", "--version", "the program's version");
+    std::fprintf(out, "disk image kinds:\n");
     for (size_t k = 0; k < ImageKindCount; k++)
-        std::printf("  %-22s %s\n", ImageKinds[k].name, ImageKinds[k].names);
-    std::printf(
-        "environment:\n"
-        "  TARVELIN_ROM_DIR       directory of Apple2.rom and character.rom when --rom-dir\n"
-        "                         is not given (else the executable's directory)\n"
-        "  XDG_CONFIG_HOME        directory of the settings file of --settings\n"
-        "                         (else ~/.config)\n"
-        "  TARVELIN_TRACE         file of the trace lines when --trace is not given\n"
-        "exit status:\n"
-        "  0                      every action did what it says\n"
-        "  1                      an action or a file failed\n"
-        "  2                      a usage error\n"
-        "  3                      a breakpoint stopped the run (--break)\n");
+        std::fprintf(out, "  %-22s %s\n", ImageKinds[k].name, ImageKinds[k].names);
+    std::fprintf(
+        out, "environment:\n"
+             "  TARVELIN_ROM_DIR       directory of Apple2.rom and character.rom when --rom-dir\n"
+             "                         is not given (else the executable's directory)\n"
+             "  XDG_CONFIG_HOME        directory of the settings file of --settings\n"
+             "                         (else ~/.config)\n"
+             "  TARVELIN_TRACE         file of the trace lines when --trace is not given\n"
+             "exit status:\n"
+             "  0                      every action did what it says\n"
+             "  1                      an action or a file failed\n"
+             "  2                      a usage error\n"
+             "  3                      a breakpoint stopped the run (--break)\n");
 }
 
 const OptionSpec* FindOption(const char* name, const std::vector<OptionSpec>& options) {
@@ -51,10 +55,12 @@ const OptionSpec* FindOption(const char* name, const std::vector<OptionSpec>& op
     return nullptr;
 }
 
-// --help or -h anywhere on the line, where it is not the value of an option.
-bool HelpAsked(int argc, char** argv, const std::vector<OptionSpec>& options) {
+// Whether one of the names is on the line where it is not the value of an option.
+bool FlagAsked(std::initializer_list<const char*> names, int argc, char** argv,
+               const std::vector<OptionSpec>& options) {
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+        for (const char* name : names)
+            if (std::strcmp(argv[i], name) == 0) return true;
         const OptionSpec* option = FindOption(argv[i], options);
         if (option && option->value_name) i++;
     }
@@ -105,9 +111,18 @@ int main(int argc, char** argv) {
     AddSoundOptions(m, options);
     AddSessionOptions(m, driver, options);
     AddDebugOptions(m, driver, options);
-    if (HelpAsked(argc, argv, options)) {
-        PrintUsage(options);
+    if (FlagAsked({"--help", "-h"}, argc, argv, options)) {
+        PrintUsage(options, stdout);
         return 0;
+    }
+    if (FlagAsked({"--version"}, argc, argv, options)) {
+        std::printf("tarvelin-run %s\n", TarvelinVersion);
+        return 0;
+    }
+    // Nothing to do is a usage error, not a silent success.
+    if (argc < 2) {
+        PrintUsage(options, stderr);
+        return 2;
     }
     Steps steps;
     try {
