@@ -28,9 +28,7 @@ void PrintUsage(const std::vector<OptionSpec>& options) {
         std::printf("  %-22s %s%s\n", left.c_str(),
                     option.stage == Stage::Action ? "(action) " : "", option.help);
     }
-    std::printf("disk image kinds:\n");
-    for (size_t k = 0; k < ImageKindCount; k++)
-        std::printf("  %-22s %s\n", ImageKinds[k].name, ImageKinds[k].names);
+    std::fputs(ImageKindsHelp().c_str(), stdout);
     std::printf(
         "environment:\n"
         "  TARVELIN_ROM_DIR       directory of Apple2.rom and character.rom when --rom-dir\n"

@@ -37,7 +37,7 @@ VoskApplication* appVosk = nullptr;
 namespace {
 
 void Alert(const std::string& title, const std::string& text) {
-    platform::ShowAlert(title, text, "Too bad");
+    platform::ShowAlert(title, text, "OK");
 }
 
 // The directory and name of a save panel's choice as one path.

@@ -64,7 +64,7 @@ void StatusLine::ShowNotice(const QString& text) {
 }
 
 void StatusLine::Update(bool paused, bool fullSpeed, int64_t nowUs) {
-    int64_t cycles = m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t cycles = m.clock.RunCycles.load(std::memory_order_relaxed);
     if (paused) {
         speed_->setText("Paused");
     } else if (lastCycles_ >= 0 && nowUs > lastUs_) {

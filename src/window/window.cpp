@@ -70,7 +70,8 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
 
     status = new StatusLine(m, this); // first: the start-up notices go there
     setStatusBar(status);
-    MachineStart start; // a firmware file that was not used has had its notice
+    MachineStart start; // a missing firmware file is told of here, once; a refused one has had
+                        // its alert
     StartMachine(m, start);
     if (start.firmware != platform::RomFile::Used)
         platform::ShowNotice(start.firmware_problem + ": the built-in firmware is running.");
@@ -157,7 +158,7 @@ void VoskWindow::BuildMenus() {
 
     QMenu* control = mbMenu->addMenu("Control");
     item(control, "Reset", 'R', [this] { Reset(); });
-    item(control, "Init", 'I', [this] { Init(); });
+    item(control, "Power cycle", 'I', [this] { PowerCycle(); });
     miPause = checkable(item(control, "Pause", 'P', [this] { TogglePause(); }), false);
     miFullSpeed = checkable(item(control, "Full speed", 'W', [this] { ToggleFullSpeed(); }), false);
     if (JoyPlug) {
@@ -219,7 +220,7 @@ void VoskWindow::LayOut() {
         return b;
     };
     btReset = button("Reset", QRect(160, 0, 60, 25), [this] { Reset(); });
-    btInit = button("Init", QRect(160, 25, 60, 25), [this] { Init(); });
+    btInit = button("Power cycle", QRect(160, 25, 60, 25), [this] { PowerCycle(); });
     btConfig = button("Config...", QRect(220, 0, 60, 50), [this] { ShowConfig(); });
     for (DiskView* panel : {dvDisk1, dvDisk2}) {
         connect(panel, &DiskView::ImagesWanted, this, [this](int drive) {
@@ -424,8 +425,7 @@ bool VoskWindow::WriteScreenshot(const std::string& path) {
                 .scaled(QSize(ScreenWidth, ScreenHeight) * zoom, Qt::IgnoreAspectRatio,
                         zoom == 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
     if (!frame.isNull() && frame.save(QString::fromStdString(path), "PNG")) return true;
-    platform::ShowAlert("Screenshot", "The screenshot could not be saved in " + path + ".",
-                        "Too bad");
+    platform::ShowAlert("Screenshot", "The screenshot could not be saved in " + path + ".", "OK");
     return false;
 }
 
@@ -568,7 +568,8 @@ void VoskWindow::Reset() {
     Resume();
 }
 
-void VoskWindow::Init() {
+void VoskWindow::PowerCycle() {
+    // Memory as at power-on, the cycle count from zero, then the Reset key.
     platform::Trace("INIT !\n");
     ChangeMachine(m, [](Machine& m) {
         InitMem(m);

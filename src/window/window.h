@@ -56,7 +56,7 @@ class VoskWindow : public QMainWindow {
     QWidget* bxSubstrat = nullptr;
     QPushButton* btConfig = nullptr;
     QPushButton* btReset = nullptr;
-    QPushButton* btInit = nullptr;
+    QPushButton* btInit = nullptr; // the power cycle
     QMenuBar* mbMenu = nullptr;
     QAction* miDisk1 = nullptr;
     QAction* miDisk2 = nullptr;
@@ -104,7 +104,7 @@ class VoskWindow : public QMainWindow {
     void Freeze();
     void Unfreeze();
     void Reset();
-    void Init();
+    void PowerCycle();
     void TogglePause();
     void ToggleFullSpeed();
     void UseMouse();

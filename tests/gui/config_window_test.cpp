@@ -124,8 +124,8 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(slider->value(), 40);
         QCOMPARE(slider->Status->text(), QString("Speed=  1.00 MHz"));
         QCOMPARE(slider->Label->text(), QString("CPU Speed (MHz)"));
-        QCOMPARE(slider->MinLabel->text(), QString("1khz"));
-        QCOMPARE(slider->MaxLabel->text(), QString("8MHz"));
+        QCOMPARE(slider->MinLabel->text(), QString("1 kHz"));
+        QCOMPARE(slider->MaxLabel->text(), QString("8 MHz"));
         QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
         QCOMPARE((slider->maximum() - slider->minimum()) / slider->tickInterval() + 1, 6);
         QVERIFY(!Control<QCheckBox>(window, "CPU:Model")->isChecked());
@@ -157,7 +157,7 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(window->CPUTab->Slider->value(), 60);
         QCOMPARE(window->CPUTab->Slider->Status->text(), QString("Speed=  2.00 MHz"));
         QVERIFY(Control<QCheckBox>(window, "CPU:Model")->isChecked());
-        QCOMPARE(window->VideoTab->DisplayField->text(), QString("Implosed TV"));
+        QCOMPARE(window->VideoTab->DisplayField->text(), QString("Hi-res off"));
         QCOMPARE(Marked(window->VideoTab->DisplayMenu), QStringList());
         QCOMPARE(m.speaker.SpkFilter.load(), 1); // repaired by opening the window
         QCOMPARE(window->VideoTab->FilterField->text(), QString("Light"));

@@ -1,4 +1,4 @@
-// The main window: menus and their states, zoom, Pause, Reset, Init, About, the file panels'
+// The main window: menus and their states, zoom, Pause, Reset, Power cycle, About, the file panels'
 // replies and cancels, drops, the clipboard dump and the settings written at quit.
 #include <QClipboard>
 #include <QFileDialog>
@@ -90,11 +90,11 @@ class ShellWindowTest : public QObject {
         QTest::addColumn<QStringList>("control");
         QTest::newRow("no joystick")
             << false
-            << QStringList{"Reset [Alt+R]", "Init [Alt+I]", "Pause [Alt+P] (unmarked)",
+            << QStringList{"Reset [Alt+R]", "Power cycle [Alt+I]", "Pause [Alt+P] (unmarked)",
                            "Full speed [Alt+W] (unmarked)"};
         QTest::newRow("joystick") << true
                                   << QStringList{"Reset [Alt+R]",
-                                                 "Init [Alt+I]",
+                                                 "Power cycle [Alt+I]",
                                                  "Pause [Alt+P] (unmarked)",
                                                  "Full speed [Alt+W] (unmarked)",
                                                  "-",
@@ -155,6 +155,7 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winVosk->dvDisk2->geometry(), QRect(80, 0, 80, 50));
         QCOMPARE(winVosk->btReset->geometry(), QRect(160, 0, 60, 25));
         QCOMPARE(winVosk->btInit->geometry(), QRect(160, 25, 60, 25));
+        QCOMPARE(winVosk->btInit->text(), QString("Power cycle"));
         QCOMPARE(winVosk->btConfig->geometry(), QRect(220, 0, 60, 50));
         QCOMPARE(winVosk->tvTape->geometry(), QRect(290, 10, 41, 21));
         QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
@@ -489,9 +490,10 @@ class ShellWindowTest : public QObject {
         QTest::newRow("Pause") << QStringList{"Pause"} << true;
         QTest::newRow("Pause twice") << QStringList{"Pause", "Pause"} << false;
         QTest::newRow("Pause, Reset") << QStringList{"Pause", "Reset"} << false;
-        QTest::newRow("Pause, Init") << QStringList{"Pause", "Init"} << false;
+        QTest::newRow("Pause, Power cycle") << QStringList{"Pause", "Power cycle"} << false;
         QTest::newRow("Pause, Reset button") << QStringList{"Pause", "Reset button"} << false;
-        QTest::newRow("Pause, Init button") << QStringList{"Pause", "Init button"} << false;
+        QTest::newRow("Pause, Power cycle button")
+            << QStringList{"Pause", "Power cycle button"} << false;
     }
     void pause_reset_init() {
         QFETCH(QStringList, commands);
@@ -501,7 +503,7 @@ class ShellWindowTest : public QObject {
         for (const QString& command : commands) {
             if (command == "Reset button")
                 winVosk->btReset->click();
-            else if (command == "Init button")
+            else if (command == "Power cycle button")
                 winVosk->btInit->click();
             else
                 Trigger(command);
