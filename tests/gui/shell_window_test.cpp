@@ -26,6 +26,8 @@
 #include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
+#include "core/platform/places.h"
+#include "core/platform/threads.h"
 #include "core/sound/tape.h"
 #include "core/video/composite.h"
 #include "shell_fixture.h"
@@ -240,6 +242,79 @@ class ShellWindowTest : public QObject {
         Trigger("Pause");
         QTRY_COMPARE_WITH_TIMEOUT(winVosk->status->SpeedText(), QString("Paused"), 5000);
         platform::SetNoticeHandler(nullptr);
+    }
+
+    // The speed is measured across a power cycle or a restored session, which start the
+    // machine's cycle count again: it is never below zero.
+    void speed_across_a_new_cycle_count_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("Pause, Power cycle") << false;
+        QTest::newRow("Unfreeze of an earlier session") << true;
+    }
+    void speed_across_a_new_cycle_count() {
+        QFETCH(bool, restore);
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        TempDir files;
+        std::string session = files.File("early.frz");
+        if (restore) appVosk->FreezeChosen(files.path(), "early.frz");
+        QTRY_VERIFY(m.clock.SimCycles.load() > 200000);
+        int64_t now = platform::real_time_clock_usecs();
+        winVosk->status->Update(false, false, now);
+        if (restore) {
+            appVosk->UnfreezeChosen(session);
+        } else {
+            Trigger("Pause");
+            Trigger("Power cycle");
+        }
+        QVERIFY(TakeAlerts().empty());
+        QVERIFY(m.clock.SimCycles.load() < 200000); // counted again from zero, or the session's
+        winVosk->status->Update(false, false, now + 1000000);
+        QVERIFY2(!winVosk->status->SpeedText().startsWith("-"),
+                 qPrintable(winVosk->status->SpeedText()));
+        QVERIFY(winVosk->status->SpeedText().endsWith(" MHz"));
+    }
+
+    // Without Apple2.rom the window tells it once, naming where it looked.
+    void missing_firmware_is_one_notice() {
+        static std::vector<std::string> notices;
+        notices.clear();
+        platform::SetNoticeHandler([](const std::string& text) { notices.push_back(text); });
+        TempDir empty;
+        platform::SetRomDirectory(empty.path());
+        application_ = StartProgram(*machine_);
+        platform::SetRomDirectory("");
+        platform::SetNoticeHandler(nullptr);
+        QStringList firmware;
+        for (const std::string& notice : notices)
+            if (notice.find("Apple2.rom") != std::string::npos)
+                firmware << QString::fromStdString(notice);
+        QCOMPARE(firmware,
+                 QStringList{QString::fromStdString("Apple2.rom: not found in " + empty.path() +
+                                                    ": the built-in firmware is running.")});
+    }
+
+    // Each alert of the window has one button, "OK".
+    void alerts_answer_ok_data() {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("not a disk image") << 0;
+        QTest::newRow("screenshot into no directory") << 1;
+        QTest::newRow("freeze into no directory") << 2;
+    }
+    void alerts_answer_ok() {
+        QFETCH(int, fault);
+        static std::vector<std::string> buttons;
+        buttons.clear();
+        application_ = StartProgram(*machine_);
+        platform::SetAlertHandler([](const std::string&, const std::string&,
+                                     const std::string& button) { buttons.push_back(button); });
+        TempDir files;
+        WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
+        if (fault == 0) appVosk->DisksChosen(1, {files.File("notes.txt")});
+        if (fault == 1) winVosk->WriteScreenshot(files.File("no/such/dir/shot.png"));
+        if (fault == 2) appVosk->FreezeChosen(files.File("no/such/dir"), "frozen");
+        platform::SetAlertHandler(RecordAlert);
+        QCOMPARE(buttons, std::vector<std::string>{"OK"});
     }
 
     void screenshot_is_the_frame_as_shown_data() {
