@@ -621,16 +621,8 @@ void VoskWindow::ShowConfig() {
 }
 
 void VoskWindow::PlaceBeside(QWidget* window) const {
-    // On the right, or on the left where only that side has room; its title bar on the screen.
-    QRect frame(frameGeometry().topRight() + QPoint(8, 0), window->sizeHint());
-    if (QScreen* shown = screen()) {
-        QRect area = shown->availableGeometry();
-        QRect left = frame.translated(frameGeometry().left() - 8 - frame.right(), 0);
-        if (!area.contains(frame) && area.contains(left)) frame = left;
-        frame.moveTop(std::clamp(frame.top(), area.top(),
-                                 std::max(area.top(), area.bottom() - frame.height() + 1)));
-    }
-    window->move(frame.topLeft());
+    QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(), window->sizeHint());
+    window->move(PlaceBesideFrame(frameGeometry(), window->sizeHint(), area));
 }
 
 void VoskWindow::ShowDebugger() {

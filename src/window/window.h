@@ -115,7 +115,8 @@ class VoskWindow : public QMainWindow {
     void DumpScreen();
     void SaveScreenshot();
     void ShowConfig();
-    // Moves a window of the program beside the main window (the configuration, the debugger).
+    // Moves a window of the program beside the main window, wholly on the screen (the
+    // configuration, the debugger).
     void PlaceBeside(QWidget* window) const;
     void ShowDebugger();
 

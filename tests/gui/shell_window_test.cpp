@@ -634,11 +634,13 @@ class ShellWindowTest : public QObject {
     // machine runs on meanwhile.
     void debugger_window_once() {
         application_ = StartProgram(*machine_);
+        winVosk->move(0, 40); // room on its right
         QTest::keyClick(winVosk->vEcran, Qt::Key_B, Qt::AltModifier);
         QList<DebuggerWindow*> windows = winVosk->findChildren<DebuggerWindow*>();
         QCOMPARE(windows.size(), 1);
         QVERIFY(windows[0]->isVisible());
         QVERIFY(windows[0]->x() >= winVosk->frameGeometry().right());
+        QVERIFY(winVosk->screen()->availableGeometry().contains(windows[0]->geometry()));
         Trigger("Debugger...");
         QCOMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 1);
         int64_t before = machine_->clock.SimCycles.load();
