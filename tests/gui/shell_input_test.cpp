@@ -175,6 +175,27 @@ class ShellInputTest : public QObject {
         m.disk.Drive2.FreePlaylist(m);
     }
 
+    // F6 onto an entry whose file has gone since the list was made: the drive is empty and an
+    // alert says so, as a load from the panel does.
+    void function_key_onto_a_gone_image_says_so() {
+        TempDir files;
+        FillDrive(m, m.disk.Drive1, files, 2, 0);
+        TakeAlerts();
+        std::string gone = m.disk.Drive1.Playlist[1];
+        std::remove(gone.c_str());
+        QTest::keyClick(winVosk->vEcran, Qt::Key_F6);
+        QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
+        QVERIFY(!m.disk.Drive1.HasDisk());
+        std::vector<std::string> shown; // the alert comes once the key is done
+        QTRY_VERIFY([&shown] {
+            for (const std::string& alert : TakeAlerts())
+                shown.push_back(alert);
+            return !shown.empty();
+        }());
+        QCOMPARE(shown, std::vector<std::string>{gone + ": no such file."});
+        m.disk.Drive1.FreePlaylist(m);
+    }
+
     void function_keys_without_a_list() {
         QCOMPARE(FunctionKeyImage(m, 6), -1);
         QCOMPARE(FunctionKeyImage(m, 7), -1);

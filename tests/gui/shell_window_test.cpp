@@ -752,6 +752,21 @@ class ShellWindowTest : public QObject {
         QCOMPARE(shown[1], files.File("gone.dsk") + ": no such file.");
     }
 
+    // An 800 KiB ProDOS volume chosen for a drive goes to the hard disk, with one alert that
+    // says so.
+    void large_prodos_volume_for_a_drive_is_one_alert() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        TempDir files;
+        WriteFileBytes(files.File("big.po"), std::vector<uint8_t>(819200, 0));
+        appVosk->DisksChosen(1, {files.File("big.po")});
+        QCOMPARE(TakeAlerts(), std::vector<std::string>{
+                                   files.File("big.po") +
+                                   " is a ProDOS volume of 800 KiB, too large for a Disk II: it "
+                                   "is in unit 1 of the hard disk in slot 7 instead."});
+        QVERIFY(!m.disk.Drive1.HasDisk());
+    }
+
     void lost_write_backs_alert_with_the_file_data() {
         QTest::addColumn<bool>("at_quit");
         QTest::newRow("new list for the drive") << false;
