@@ -442,10 +442,10 @@ void VoskWindow::ImagesLoaded(int drive, const std::vector<std::string>& paths) 
 
 void VoskWindow::FillRecentMenu() {
     mnRecent->clear();
-    for (const RecentImage& image : recent_) {
-        QString name = QString::fromStdString(image.path.substr(image.path.find_last_of('/') + 1));
-        QAction* entry = mnRecent->addAction(
-            QString("%1 (Disk %2)").arg(name.replace('&', "&&")).arg(image.drive));
+    std::vector<std::string> labels = RecentImageLabels(recent_);
+    for (size_t i = 0; i < recent_.size(); i++) {
+        const RecentImage& image = recent_[i];
+        QAction* entry = mnRecent->addAction(QString::fromStdString(labels[i]).replace('&', "&&"));
         entry->setToolTip(QString::fromStdString(image.path));
         connect(entry, &QAction::triggered, this,
                 [image] { appVosk->DisksChosen(image.drive, {image.path}); });
