@@ -43,6 +43,7 @@
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
+#include "window/screenshot_name.h"
 #include "window/status_line.h"
 #include "window/tape_panel.h"
 #include "window/view.h"
@@ -413,6 +414,13 @@ void VoskWindow::SaveScreenshot() {
         screenshotPanel_->Dialog()->setNameFilters({"PNG pictures (*.png)"});
         screenshotPanel_->Dialog()->setDefaultSuffix("png");
     }
+    const SDrive& drive = m.disk.Drive1;
+    bool listed = drive.HasDisk() && drive.PlaylistIndex >= 0 &&
+                  drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
+    QFileDialog* dialog = screenshotPanel_->Dialog();
+    dialog->selectFile(QString::fromStdString(
+        SuggestedScreenshotName(listed ? drive.Playlist[drive.PlaylistIndex] : std::string(),
+                                dialog->directory().absolutePath().toStdString())));
     screenshotPanel_->Show();
 }
 

@@ -317,6 +317,23 @@ class ShellWindowTest : public QObject {
         QCOMPARE(buttons, std::vector<std::string>{"OK"});
     }
 
+    // The screenshot panel offers a name: the image's in drive 1.
+    void screenshot_panel_suggests_a_name() {
+        application_ = StartProgram(*machine_);
+        TempDir files;
+        ChooseDisks(1, {MakeImage(files, "lode.dsk")});
+        Trigger("Save Screenshot...");
+        QFileDialog* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<QFileDialog*>(window); panel && panel->isVisible())
+                dialog = panel;
+        QVERIFY(dialog);
+        QCOMPARE(dialog->selectedFiles().size(), 1);
+        QVERIFY2(dialog->selectedFiles()[0].endsWith("/lode.png"),
+                 qPrintable(dialog->selectedFiles()[0]));
+        dialog->reject();
+    }
+
     void screenshot_is_the_frame_as_shown_data() {
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("dots"); // of the frame, per emulated pixel
