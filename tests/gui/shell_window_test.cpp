@@ -21,6 +21,7 @@
 #include "window/tape_panel.h"
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/write_back.h"
 #include "cards/hard_disk/hard_disk.h"
 #include "core/config/config.h"
 #include "core/machine/emulation.h"
@@ -782,6 +783,34 @@ class ShellWindowTest : public QObject {
                                    " is a ProDOS volume of 800 KiB, too large for a Disk II: it "
                                    "is in unit 1 of the hard disk in slot 7 instead."});
         QVERIFY(!m.disk.Drive1.HasDisk());
+    }
+
+    // A write-back after the motor stopped that the disk could not take (full) is a notice that
+    // stays until dismissed, later notices shown over it for their while; no dialog stops the
+    // machine.
+    void failed_write_back_is_a_lasting_notice() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        const std::string text =
+            "The disk image /disks/game.dsk cannot be written (No space left on device): it was "
+            "not written back.";
+        QueueDiskAlert(m, {text, "OK"}); // as the disk writer thread does
+        StatusLine* line = winVosk->status;
+        QTRY_COMPARE(line->currentMessage(), QString::fromStdString(text));
+        QVERIFY(line->DismissButton()->isVisible());
+        platform::SetNoticeHandler(nullptr);
+        UseWindowNotices();
+        platform::ShowNotice("later");
+        QTRY_COMPARE(line->currentMessage(), QString("later"));
+        line->clearMessage(); // as the end of the later notice's while does
+        QTRY_COMPARE(line->currentMessage(), QString::fromStdString(text));
+        line->DismissButton()->click();
+        QCOMPARE(line->currentMessage(), QString());
+        QVERIFY(!line->DismissButton()->isVisible());
+        QVERIFY(line->LastingNotice().isEmpty());
+        platform::SetNoticeHandler(nullptr);
+        QVERIFY(TakeAlerts().empty());
+        QVERIFY(m.emulation->Running());
     }
 
     void lost_write_backs_alert_with_the_file_data() {
