@@ -40,6 +40,7 @@
 #include "window/debugger_window.h"
 #include "window/disk_panel.h"
 #include "window/hard_disk_panel.h"
+#include "window/help_menu.h"
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
@@ -154,7 +155,6 @@ void VoskWindow::BuildMenus() {
     item(file, "Freeze state ...", 'F', [this] { Freeze(); });
     item(file, "Unfreeze state ...", 'U', [this] { Unfreeze(); });
     file->addSeparator();
-    item(file, "About...", 'A', [] { appVosk->AboutRequested(); });
     item(file, "Quit", 'Q', [this] { Quit(); });
 
     QMenu* control = mbMenu->addMenu("Control");
@@ -184,9 +184,25 @@ void VoskWindow::BuildMenus() {
 
     QMenu* options = mbMenu->addMenu("Options");
     item(options, "Configuration...", 'C', [this] { ShowConfig(); });
+
+    QMenu* help = mbMenu->addMenu("Help");
+    item(help, "Keyboard shortcuts...", 0, [this] {
+        ShowHelp(shortcuts_, "Keyboard shortcuts", ShortcutLines(mbMenu).join("\n"), {});
+    });
+    item(help, "README...", 0, [this] {
+        QString readme = ReadmePath();
+        ShowHelp(readme_, "README",
+                 readme.isEmpty() ? QString("The README is not installed with this program.")
+                                  : "Every option, menu and file of the program is described "
+                                    "in the README:\n" +
+                                        readme,
+                 readme);
+    });
+    help->addSeparator();
+    item(help, "About...", 'A', [] { appVosk->AboutRequested(); });
     // A menu closed (Escape included) gives the keyboard back to the screen, not to the menu
     // bar's keyboard navigation.
-    for (QMenu* menu : {file, control, window, options})
+    for (QMenu* menu : {file, control, window, options, help})
         connect(menu, &QMenu::aboutToHide, this, [this] {
             QTimer::singleShot(0, this, [this] {
                 if (!QApplication::activePopupWidget() && vEcran) vEcran->setFocus();
@@ -631,6 +647,17 @@ void VoskWindow::ShowConfig() {
 void VoskWindow::PlaceBeside(QWidget* window) const {
     QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(), window->sizeHint());
     window->move(PlaceBesideFrame(frameGeometry(), window->sizeHint(), area));
+}
+
+void VoskWindow::ShowHelp(QPointer<HelpWindow>& shown, const QString& title, const QString& text,
+                          const QString& file) {
+    if (!shown) {
+        shown = new HelpWindow(title, text, file, this);
+        PlaceBeside(shown);
+    }
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
 }
 
 void VoskWindow::ShowDebugger() {

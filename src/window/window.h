@@ -29,6 +29,7 @@ class HardDiskLine;
 class VoskView;
 class StatusLine;
 class DebuggerWindow;
+class HelpWindow;
 
 class VoskWindow : public QMainWindow {
     Q_OBJECT
@@ -119,6 +120,9 @@ class VoskWindow : public QMainWindow {
     // configuration, the debugger).
     void PlaceBeside(QWidget* window) const;
     void ShowDebugger();
+    // A window of the Help menu: made once, then brought up again.
+    void ShowHelp(QPointer<HelpWindow>& shown, const QString& title, const QString& text,
+                  const QString& file);
 
     // Zooms to a level: a window in its normal state takes the picture's size; a maximised or
     // full-screen one keeps its size and shows the picture at most that large.
@@ -150,6 +154,7 @@ class VoskWindow : public QMainWindow {
     bool placedAtCentre_ = false; // a first run's window, not the last run's place
     std::vector<RecentImage> recent_;
     QPointer<DebuggerWindow> debugger_;
+    QPointer<HelpWindow> shortcuts_, readme_;
 
   public:
     // The thread that runs the machine while the window is open; null after the quit.

@@ -2,6 +2,8 @@
 // replies and cancels, drops, the clipboard dump and the settings written at quit.
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -34,6 +36,7 @@
 #include "shell_fixture.h"
 #include "window/about.h"
 #include "window/debugger_window.h"
+#include "window/help_menu.h"
 #include "window/qt_file_panel.h"
 #include "window/status_line.h"
 #include "window/view.h"
@@ -111,27 +114,16 @@ class ShellWindowTest : public QObject {
         QStringList titles;
         for (QAction* action : winVosk->mbMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options"}));
-        QCOMPARE(Items("File"), (QStringList{"Disk 1 (F5/F6) [Alt+1]",
-                                             "Disk 2 (F7/F8) [Alt+2]",
-                                             "Hard disk 1... [Alt+H]",
-                                             "Hard disk 2... []",
-                                             "Open Recent []",
-                                             "Eject Disk 1 [] (off)",
-                                             "Write-protect Disk 1 [] (unmarked)",
-                                             "Eject Disk 2 [] (off)",
-                                             "Write-protect Disk 2 [] (unmarked)",
-                                             "Eject Hard disk 1 [] (off)",
-                                             "Eject Hard disk 2 [] (off)",
-                                             "-",
-                                             "Load Tape [Alt+T]",
-                                             "Save Tape [Alt+S] (unmarked)",
-                                             "-",
-                                             "Freeze state ... [Alt+F]",
-                                             "Unfreeze state ... [Alt+U]",
-                                             "-",
-                                             "About... [Alt+A]",
-                                             "Quit [Alt+Q]"}));
+        QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options", "Help"}));
+        QCOMPARE(Items("File"),
+                 (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]",
+                              "Hard disk 1... [Alt+H]", "Hard disk 2... []", "Open Recent []",
+                              "Eject Disk 1 [] (off)", "Write-protect Disk 1 [] (unmarked)",
+                              "Eject Disk 2 [] (off)", "Write-protect Disk 2 [] (unmarked)",
+                              "Eject Hard disk 1 [] (off)", "Eject Hard disk 2 [] (off)", "-",
+                              "Load Tape [Alt+T]", "Save Tape [Alt+S] (unmarked)", "-",
+                              "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
+                              "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
         QCOMPARE(Items("Window"),
                  (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)",
@@ -139,6 +131,8 @@ class ShellWindowTest : public QObject {
                               "Dump screen to Clipboard [Alt+D]", "Save Screenshot... [Alt+G]",
                               "Paste [Alt+V]", "-", "Debugger... [Alt+B]"}));
         QCOMPARE(Items("Options"), QStringList{"Configuration... [Alt+C]"});
+        QCOMPARE(Items("Help"), (QStringList{"Keyboard shortcuts... []", "README... []", "-",
+                                             "About... [Alt+A]"}));
         QCOMPARE(winVosk->windowTitle(), QString("Tarvelin"));
         QCOMPARE(winVosk->vEcran->objectName(), QString("Ecran"));
         QVERIFY(winVosk->vEcran->hasFocus());
@@ -634,6 +628,36 @@ class ShellWindowTest : public QObject {
         QTRY_VERIFY(!winAbout);
         Trigger("About...");
         QVERIFY(winAbout);
+    }
+
+    // Help > Keyboard shortcuts lists the keys of the menus as they are; Help > README names
+    // the README that is there.
+    void help_windows() {
+        application_ = StartProgram(*machine_);
+        Trigger("Keyboard shortcuts...");
+        QList<HelpWindow*> shown = winVosk->findChildren<HelpWindow*>();
+        QCOMPARE(shown.size(), 1);
+        QStringList lines = shown[0]->Text->text().split('\n');
+        for (const char* line :
+             {"File > Disk 1 (F5/F6): Alt+1", "Control > Pause: Alt+P",
+              "Window > Full screen: F11, Alt+Return, Alt+Enter", "Help > About...: Alt+A",
+              "Screen: F5 / F6: drive 1's previous / next image of its list"})
+            QVERIFY2(lines.contains(line), line);
+        QVERIFY(!lines.contains("File > Hard disk 2...: ")); // items without a key are left out
+        winVosk->miPause->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Z));
+        QVERIFY(ShortcutLines(winVosk->mbMenu).contains("Control > Pause: Alt+Z"));
+        Trigger("Keyboard shortcuts...");
+        QCOMPARE(winVosk->findChildren<HelpWindow*>().size(), 1); // the same window again
+        shown[0]->close();
+        QTRY_COMPARE(winVosk->findChildren<HelpWindow*>().size(), 0);
+
+        Trigger("README...");
+        shown = winVosk->findChildren<HelpWindow*>();
+        QCOMPARE(shown.size(), 1);
+        QString readme = shown[0]->Text->text().section('\n', -1);
+        QVERIFY2(readme.endsWith("/README.md") && QFileInfo(readme).isFile(), qPrintable(readme));
+        QCOMPARE(readme, ReadmePath());
+        shown[0]->close();
     }
 
     void configuration_window_once() {
