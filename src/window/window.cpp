@@ -159,7 +159,7 @@ void VoskWindow::BuildMenus() {
 
     QMenu* control = mbMenu->addMenu("Control");
     item(control, "Reset", 'R', [this] { Reset(); });
-    item(control, "Power cycle", 'I', [this] { PowerCycle(); });
+    item(control, "Restart (power cycle)", 'I', [this] { PowerCycle(); });
     miPause = checkable(item(control, "Pause", 'P', [this] { TogglePause(); }), false);
     miFullSpeed = checkable(item(control, "Full speed", 'W', [this] { ToggleFullSpeed(); }), false);
     if (JoyPlug) {
@@ -237,7 +237,8 @@ void VoskWindow::LayOut() {
         return b;
     };
     btReset = button("Reset", QRect(160, 0, 60, 25), [this] { Reset(); });
-    btInit = button("Power cycle", QRect(160, 25, 60, 25), [this] { PowerCycle(); });
+    btInit = button("Restart", QRect(160, 25, 60, 25), [this] { PowerCycle(); });
+    btInit->setToolTip("Restart: memory as at power-on, then Reset (Alt+I)");
     btConfig = button("Config...", QRect(220, 0, 60, 50), [this] { ShowConfig(); });
     for (DiskView* panel : {dvDisk1, dvDisk2}) {
         connect(panel, &DiskView::ImagesWanted, this, [this](int drive) {
@@ -645,8 +646,12 @@ void VoskWindow::ShowConfig() {
 }
 
 void VoskWindow::PlaceBeside(QWidget* window) const {
-    QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(), window->sizeHint());
-    window->move(PlaceBesideFrame(frameGeometry(), window->sizeHint(), area));
+    // Its frame as large as the main window's (the same window manager draws both); a window of
+    // a fixed size without a layout has no size hint.
+    QSize size = window->sizeHint().expandedTo(window->minimumSize()) +
+                 (frameGeometry().size() - geometry().size());
+    QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(), size);
+    window->move(PlaceBesideFrame(frameGeometry(), size, area));
 }
 
 void VoskWindow::ShowHelp(QPointer<HelpWindow>& shown, const QString& title, const QString& text,

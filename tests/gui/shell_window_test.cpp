@@ -1,4 +1,4 @@
-// The main window: menus and their states, zoom, Pause, Reset, Power cycle, About, the file panels'
+// The main window: menus and their states, zoom, Pause, Reset, Restart, About, the file panels'
 // replies and cancels, drops, the clipboard dump and the settings written at quit.
 #include <QClipboard>
 #include <QFileDialog>
@@ -96,11 +96,11 @@ class ShellWindowTest : public QObject {
         QTest::addColumn<QStringList>("control");
         QTest::newRow("no joystick")
             << false
-            << QStringList{"Reset [Alt+R]", "Power cycle [Alt+I]", "Pause [Alt+P] (unmarked)",
-                           "Full speed [Alt+W] (unmarked)"};
+            << QStringList{"Reset [Alt+R]", "Restart (power cycle) [Alt+I]",
+                           "Pause [Alt+P] (unmarked)", "Full speed [Alt+W] (unmarked)"};
         QTest::newRow("joystick") << true
                                   << QStringList{"Reset [Alt+R]",
-                                                 "Power cycle [Alt+I]",
+                                                 "Restart (power cycle) [Alt+I]",
                                                  "Pause [Alt+P] (unmarked)",
                                                  "Full speed [Alt+W] (unmarked)",
                                                  "-",
@@ -152,7 +152,7 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winVosk->dvDisk2->geometry(), QRect(80, 0, 80, 50));
         QCOMPARE(winVosk->btReset->geometry(), QRect(160, 0, 60, 25));
         QCOMPARE(winVosk->btInit->geometry(), QRect(160, 25, 60, 25));
-        QCOMPARE(winVosk->btInit->text(), QString("Power cycle"));
+        QCOMPARE(winVosk->btInit->text(), QString("Restart"));
         QCOMPARE(winVosk->btConfig->geometry(), QRect(220, 0, 60, 50));
         QCOMPARE(winVosk->tvTape->geometry(), QRect(290, 10, 41, 21));
         QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
@@ -243,7 +243,7 @@ class ShellWindowTest : public QObject {
     // machine's cycle count again: it is never below zero.
     void speed_across_a_new_cycle_count_data() {
         QTest::addColumn<bool>("restore");
-        QTest::newRow("Pause, Power cycle") << false;
+        QTest::newRow("Pause, Restart") << false;
         QTest::newRow("Unfreeze of an earlier session") << true;
     }
     void speed_across_a_new_cycle_count() {
@@ -260,7 +260,7 @@ class ShellWindowTest : public QObject {
             appVosk->UnfreezeChosen(session);
         } else {
             Trigger("Pause");
-            Trigger("Power cycle");
+            Trigger("Restart (power cycle)");
         }
         QVERIFY(TakeAlerts().empty());
         QVERIFY(m.clock.SimCycles.load() < 200000); // counted again from zero, or the session's
@@ -577,10 +577,9 @@ class ShellWindowTest : public QObject {
         QTest::newRow("Pause") << QStringList{"Pause"} << true;
         QTest::newRow("Pause twice") << QStringList{"Pause", "Pause"} << false;
         QTest::newRow("Pause, Reset") << QStringList{"Pause", "Reset"} << false;
-        QTest::newRow("Pause, Power cycle") << QStringList{"Pause", "Power cycle"} << false;
+        QTest::newRow("Pause, Restart") << QStringList{"Pause", "Restart (power cycle)"} << false;
         QTest::newRow("Pause, Reset button") << QStringList{"Pause", "Reset button"} << false;
-        QTest::newRow("Pause, Power cycle button")
-            << QStringList{"Pause", "Power cycle button"} << false;
+        QTest::newRow("Pause, Restart button") << QStringList{"Pause", "Restart button"} << false;
     }
     void pause_reset_init() {
         QFETCH(QStringList, commands);
@@ -590,7 +589,7 @@ class ShellWindowTest : public QObject {
         for (const QString& command : commands) {
             if (command == "Reset button")
                 winVosk->btReset->click();
-            else if (command == "Power cycle button")
+            else if (command == "Restart button")
                 winVosk->btInit->click();
             else
                 Trigger(command);
@@ -669,6 +668,16 @@ class ShellWindowTest : public QObject {
         Trigger("Configuration...");
         QCOMPARE(winConfig, first);
         first->close();
+        QTRY_VERIFY(!winConfig);
+        // No room on the right of the window: on its left, wholly on the screen.
+        QRect screen = winVosk->screen()->availableGeometry();
+        winVosk->move(screen.right() - winVosk->frameGeometry().width() - 100, 40);
+        Trigger("Configuration...");
+        QVERIFY(winConfig);
+        QVERIFY2(screen.contains(winConfig->frameGeometry()),
+                 qPrintable(QString("%1,%2").arg(winConfig->x()).arg(winConfig->width())));
+        QVERIFY(winConfig->frameGeometry().right() < winVosk->frameGeometry().left());
+        winConfig->close();
         QTRY_VERIFY(!winConfig);
     }
 
