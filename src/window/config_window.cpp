@@ -242,12 +242,16 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
             ShowMaximum();
         };
     };
-    JoyTime = RadioButton(this, "Joystick:Time Controlled", "Paddles timed in cycles, as the ][+'s",
+    JoyTime = RadioButton(this, "Joystick:Time Controlled", "Paddles timed in cycles",
                           QRect(20, 100, 131, 21), joystickButton(1, 3060.0f));
     JoyTime->resize(JoyTime->sizeHint());
+    JoyTime->setToolTip("A paddle reads as set for a time in cycles after the strobe, as the "
+                        "][+'s timers do; Maximum: the cycles of the full turn");
     JoyIteration = RadioButton(this, "Joystick:Iteration", "Paddles counted in reads",
                                QRect(20, 130, 131, 21), joystickButton(0, 256.0f));
     JoyIteration->resize(JoyIteration->sizeHint());
+    JoyIteration->setToolTip("A paddle reads as set for a number of reads after the strobe; "
+                             "Maximum: the reads of the full turn");
     auto* maximumLabel = new QLabel("Maximum", this);
     maximumLabel->setGeometry(220, 110, maximumLabel->sizeHint().width(), 24);
     Maximum = new QLineEdit("12345", this);

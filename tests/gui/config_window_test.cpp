@@ -150,7 +150,7 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(Control<QRadioButton>(window, "Joystick:Iteration")->text(),
                  QString("Paddles counted in reads"));
         QCOMPARE(Control<QRadioButton>(window, "Joystick:Time Controlled")->text(),
-                 QString("Paddles timed in cycles, as the ][+'s"));
+                 QString("Paddles timed in cycles"));
         QCOMPARE(Control<QLineEdit>(window, "Joystick:Maximum:")->text(), QString("256"));
         QVERIFY(Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
         QVERIFY(Control<QRadioButton>(window, "Disk:DosSkew")->isChecked());
