@@ -309,7 +309,7 @@ TEST_F(TapeTest, WavThatCannotBeCreatedOrWrittenIsReported) {
     EXPECT_NE(out.find("T=2 ( No such file or directory)\n"), std::string::npos) << out;
     EXPECT_FALSE(m.tape.TapeEcr.load());
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + missing + " !|Too bad");
+    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + missing + " !|OK");
 
     alerts.clear();
     CaptureStdout();
@@ -344,7 +344,7 @@ TEST_F(TapeTest, WavThatFillsUpIsReportedWhenItEnds) {
     EXPECT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("Erreur WriteFrames()\n", first + 1), std::string::npos) << "traced once";
     ASSERT_EQ(alerts.size(), 1u) << out;
-    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + path + " !|Too bad");
+    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + path + " !|OK");
 }
 
 // With a card that has a sound of its own the recording is stereo: the frames given, or the mono

@@ -77,7 +77,7 @@ TEST_F(TablesTest, LookupOfEachModel) {
     }
 }
 
-TEST_F(TablesTest, ImplosedTvBlanksHiresOnlyAndMonochromesLightEveryLitPixel) {
+TEST_F(TablesTest, HiresOffModelBlanksHiresOnlyAndMonochromesLightEveryLitPixel) {
     for (int32_t model : {0, 1, 2, 3}) {
         m.video.DisplayModel = model;
         InitDisplay(m);

@@ -10,6 +10,7 @@
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
+#include "core/platform/alert.h"
 #include "core/platform/files.h"
 #include "core/platform/places.h"
 #include "runner/arguments.h"
@@ -86,9 +87,10 @@ int PrintRegisters(Machine& m) {
 void ReportFirmwareProblem(const std::string& problem, bool refused) {
     // A file refused has had its alert (its size and the sizes accepted) and fails the run;
     // without the file the built-in firmware runs, and the directories searched are named.
-    if (!refused)
+    if (!refused) {
+        platform::ShowNotice(MissingFirmwareNotice);
         std::fprintf(stderr, "tarvelin-run: %s\n", problem.c_str());
-    else if (!memoryImageChosen)
+    } else if (!memoryImageChosen)
         FailLater();
 }
 

@@ -32,9 +32,7 @@ void PrintUsage(const std::vector<OptionSpec>& options, FILE* out) {
     }
     std::fprintf(out, "  %-22s %s\n", "--help, -h", "this text");
     std::fprintf(out, "  %-22s %s\n", "--version", "the program's version");
-    std::fprintf(out, "disk image kinds:\n");
-    for (size_t k = 0; k < ImageKindCount; k++)
-        std::fprintf(out, "  %-22s %s\n", ImageKinds[k].name, ImageKinds[k].names);
+    std::fputs(ImageKindsHelp().c_str(), out);
     std::fprintf(
         out, "environment:\n"
              "  TARVELIN_ROM_DIR       directory of Apple2.rom and character.rom when --rom-dir\n"

@@ -58,7 +58,8 @@ void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>&
                                static_cast<int32_t>(ParseInteger("--display-model", v, 0, 6));
                            return Effect([&m, model] { m.video.DisplayModel = model; });
                        },
-                       "screen colours: 0 Implosed TV, 1 white, 2 green, 3 amber monochrome, "
+                       "screen colours: 0 hi-res off (text and lo-res only), 1 white, 2 green, 3 "
+                       "amber monochrome, "
                        "4 Color (default), 5 Color modified, 6 Composite"});
     options.push_back({"--monitor", "NAME", Stage::AfterBoot,
                        [&m](const std::string& v) {

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "cards/disk_ii/disk.h"
-#include "cards/disk_ii/image_file.h"
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
@@ -18,6 +17,7 @@
 #include "core/video/graphic.h"
 #include "window/about.h"
 #include "window/config_window.h"
+#include "window/disk_file_problem.h"
 #include "window/disk_panel.h"
 #include "window/paste.h"
 #include "window/qt_file_panel.h"
@@ -37,7 +37,7 @@ VoskApplication* appVosk = nullptr;
 namespace {
 
 void Alert(const std::string& title, const std::string& text) {
-    platform::ShowAlert(title, text, "Too bad");
+    platform::ShowAlert(title, text, "OK");
 }
 
 // The directory and name of a save panel's choice as one path.
@@ -89,11 +89,8 @@ void VoskApplication::AboutRequested() {
 void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths) {
     std::vector<std::string> notImages;
     for (const std::string& path : paths)
-        if (!platform::PathExists(path))
-            notImages.push_back(platform::FullPath(path) + ": no such file.");
-        else if (std::string problem = ImageFileProblem(path); !problem.empty())
-            notImages.push_back(platform::FullPath(path) + " is not a disk image (DSK or NIB) ! (" +
-                                problem + ")");
+        if (std::string problem = DiskFileProblem(path); !problem.empty())
+            notImages.push_back(problem);
     {
         WindowLock lock;
         SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;

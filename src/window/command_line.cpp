@@ -2,19 +2,28 @@
 
 #include <cstdlib>
 
+#include "cards/disk_ii/image_kinds.h"
 #include "core/video/display_tables.h"
 
-const char* const CommandLineUsage =
-    "usage: tarvelin [options] [IMAGE...]\n"
-    "  IMAGE...          disk images (DSK or NIB) for drive 1's list\n"
-    "  --disk2 FILE      a disk image for drive 2's list (repeatable)\n"
-    "  --rom-dir DIR     directory of Apple2.rom and character.rom\n"
-    "  --zoom N          starting size, 1 to 10 (the nearest factor of the zoom table)\n"
-    "  --trace FILE      write the trace lines into FILE (else TARVELIN_TRACE's file, else\n"
-    "                    nowhere)\n"
-    "  --labels FILE     names for the debugger from a label file of ld65 -Ln\n"
-    "  --version         the program's version\n"
-    "  --help            this text\n";
+std::string CommandLineUsage() {
+    return "usage: tarvelin [options] [IMAGE...]\n"
+           "  IMAGE...          disk images (" +
+           ImageKindNames() +
+           ") for drive 1's list\n"
+           "  --disk2 FILE      a disk image for drive 2's list (repeatable)\n"
+           "  --hd1 FILE        the ProDOS volume FILE (.hdv, .po, .2mg) in unit 1 of the hard\n"
+           "                    disk in slot 7\n"
+           "  --hd2 FILE        the ProDOS volume FILE in unit 2 of the hard disk\n"
+           "  --rom-dir DIR     directory of Apple2.rom and character.rom\n"
+           "  --zoom N          starting size, 1 to 10 (the nearest factor of the zoom table)\n"
+           "  --trace FILE      write the trace lines into FILE (else TARVELIN_TRACE's file, "
+           "else\n"
+           "                    nowhere)\n"
+           "  --labels FILE     names for the debugger from a label file of ld65 -Ln\n"
+           "  --version         the program's version\n"
+           "  --help            this text\n" +
+           ImageKindsHelp();
+}
 
 int NearestZoomLevel(int factor) {
     int best = 0;
@@ -47,6 +56,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.version = true;
         else if (argument == "--disk2")
             line.drive2.push_back(value());
+        else if (argument == "--hd1" || argument == "--hd2")
+            line.hard_disk[argument == "--hd2"] = value();
         else if (argument == "--rom-dir")
             line.rom_dir = value();
         else if (argument == "--trace")

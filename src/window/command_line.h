@@ -7,6 +7,7 @@
 struct CommandLine {
     std::vector<std::string> drive1; // images for drive 1's list, in order
     std::vector<std::string> drive2; // --disk2, repeatable
+    std::string hard_disk[2];        // --hd1, --hd2: the volumes of the hard disk's units
     std::string rom_dir;             // --rom-dir
     std::string trace_file;          // --trace
     std::vector<std::string> labels; // --labels, repeatable
@@ -21,7 +22,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The index of the zoom table's factor nearest to factor 1..10 (the smaller one on a tie).
 int NearestZoomLevel(int factor);
 
-extern const char* const CommandLineUsage;
+// The text of --help, and of a usage error after its message.
+std::string CommandLineUsage();
 
 struct UsageError {
     std::string message;

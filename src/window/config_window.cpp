@@ -164,7 +164,7 @@ CPUConfigView::CPUConfigView(ConfigWindow* window) : m(window->m) {
     // Set before the slider reports its commits, so that opening the window changes nothing.
     Slider->setValue(InvMagicSpeed(m.clock.Speed.load()));
     Slider->Status->setText(Slider->UpdateText());
-    Slider->SetLimitLabels("1khz", "8MHz");
+    Slider->SetLimitLabels("1 kHz", "8 MHz");
     connect(Slider, &SpeedSlider::Committed, this,
             [this](int position) { ChangeSpeed(m, position); });
     Model = CheckBox(this, "CPU:Model", "65C02 processor", QRect(20, 40, 131, 21),
@@ -242,12 +242,16 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
             ShowMaximum();
         };
     };
-    JoyTime = RadioButton(this, "Joystick:Time Controlled", "Joystick : Time measurement",
+    JoyTime = RadioButton(this, "Joystick:Time Controlled", "Paddles timed in cycles",
                           QRect(20, 100, 131, 21), joystickButton(1, 3060.0f));
     JoyTime->resize(JoyTime->sizeHint());
-    JoyIteration = RadioButton(this, "Joystick:Iteration", "Joystick : Iteration",
+    JoyTime->setToolTip("A paddle reads as set for a time in cycles after the strobe, as the "
+                        "][+'s timers do; Maximum: the cycles of the full turn");
+    JoyIteration = RadioButton(this, "Joystick:Iteration", "Paddles counted in reads",
                                QRect(20, 130, 131, 21), joystickButton(0, 256.0f));
     JoyIteration->resize(JoyIteration->sizeHint());
+    JoyIteration->setToolTip("A paddle reads as set for a number of reads after the strobe; "
+                             "Maximum: the reads of the full turn");
     auto* maximumLabel = new QLabel("Maximum", this);
     maximumLabel->setGeometry(220, 110, maximumLabel->sizeHint().width(), 24);
     Maximum = new QLineEdit("12345", this);
@@ -277,8 +281,8 @@ void VideoConfigView::ShowMaximum() {
 
 void VideoConfigView::VideoDisplay(bool apply) {
     static const char* const labels[] = {
-        "Implosed TV", "White monochrome", "Green monochrome", "Amber monochrome",
-        "Color",       "Color modified"};
+        "Hi-res off", "White monochrome", "Green monochrome", "Amber monochrome",
+        "Color",      "Color modified"};
     struct ModelItem {
         QAction* item;
         int32_t model;
@@ -289,6 +293,14 @@ void VideoConfigView::VideoDisplay(bool apply) {
         entry.item->setChecked(model == entry.model);
     for (int32_t i = 0; i < 4; i++)
         Composite[i]->setChecked(model == CompositeModel && phosphor == i);
+    // The submenu that holds the choice is marked too.
+    for (QMenu* submenu : {ColorMenu, MonochromeMenu, CompositeMenu}) {
+        bool holds = false;
+        for (QAction* item : submenu->actions())
+            holds |= item->isChecked();
+        submenu->menuAction()->setCheckable(true);
+        submenu->menuAction()->setChecked(holds);
+    }
     if (model == CompositeModel)
         DisplayField->setText(phosphor == ColourMonitor
                                   ? QString("Composite")

@@ -4,11 +4,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "cards/disk_ii/disk.h"
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
+#include "core/platform/alert.h"
 #include "core/platform/files.h"
+#include "window/disk_file_problem.h"
 
 // Painting happens on the GUI thread only, so the draws need no window lock.
 
@@ -138,10 +141,18 @@ void DiskView::SwitchTo(int index) {
     if (index == d.PlaylistIndex) return;
     if (index < 0 || index >= static_cast<int>(d.Playlist.size())) return;
     MarkEntry(index);
-    // A failed load leaves the drive empty, the entry chosen.
-    ChangeMachine(m, [&d, index](Machine& m) { d.SwitchImage(m, index); });
+    // A failed load leaves the drive empty, the entry chosen, and says why once the menu or key
+    // that chose it is done.
+    int result = 0;
+    ChangeMachine(m, [&d, index, &result](Machine& m) { result = d.SwitchImage(m, index); });
     ShowImageName(index);
     Track->TrackMax(d.TrackCount);
+    if (result & SwitchNotLoaded) {
+        std::string problem = DiskFileProblem(d.Playlist[index]);
+        if (problem.empty())
+            problem = "The disk image " + d.Playlist[index] + " could not be loaded.";
+        QTimer::singleShot(0, this, [problem] { platform::ShowAlert("Disk", problem, "OK"); });
+    }
 }
 
 void DiskView::ShowImageName(int index) {

@@ -49,8 +49,11 @@ void ChooseHardDisk(Machine& m, QWidget* parent, HardDiskLine* line, int unit) {
     QString chosen = QFileDialog::getOpenFileName(
         parent, QString("Hard disk: unit %1").arg(unit + 1), {},
         "ProDOS volumes (*.hdv *.po *.2mg *.HDV *.PO *.2MG);;All files (*)");
-    if (chosen.isEmpty()) return;
-    std::string path = chosen.toStdString(), problem;
+    if (!chosen.isEmpty()) LoadHardDisk(m, line, unit, chosen.toStdString());
+}
+
+void LoadHardDisk(Machine& m, HardDiskLine* line, int unit, const std::string& path) {
+    std::string problem;
     ChangeMachine(m, [&](Machine& machine) {
         HardDiskCard* card = HardDiskInSlot7(machine);
         problem = card ? card->Load(unit, path) : "slot 7 holds another card";

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <cstdint>
+#include <string>
 
 struct Machine;
 
@@ -27,5 +28,7 @@ class HardDiskLine : public QLabel {
 // Asks for a ProDOS volume and puts it in the unit (0 or 1) of the hard disk (the card goes
 // into slot 7 when it is not in the machine); a refusal is alerted with its reason.
 void ChooseHardDisk(Machine& m, QWidget* parent, HardDiskLine* line, int unit);
+// Puts the volume at path in the unit, as the choice does (the menu's, or the command line's).
+void LoadHardDisk(Machine& m, HardDiskLine* line, int unit, const std::string& path);
 // Writes the unit's image back when changed (a failure has its alert) and empties the unit.
 void EjectHardDisk(Machine& m, HardDiskLine* line, int unit);

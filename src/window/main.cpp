@@ -14,6 +14,7 @@
 #include "window/app.h"
 #include "window/command_line.h"
 #include "window/debugger_window.h"
+#include "window/hard_disk_panel.h"
 #include "window/qt_alert.h"
 #include "window/quit_signals.h"
 #include "window/status_line.h"
@@ -27,7 +28,7 @@ bool ParseArguments(int argc, char** argv, CommandLine* line) {
         *line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         return true;
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "tarvelin: %s\n%s", error.message.c_str(), CommandLineUsage);
+        std::fprintf(stderr, "tarvelin: %s\n%s", error.message.c_str(), CommandLineUsage().c_str());
         return false;
     }
 }
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         toolkitOptions |= argv[i][0] == '-' && argv[i][1] != '-';
     if (!toolkitOptions && !ParseArguments(argc, argv, &line)) return 2;
     if (line.help) {
-        std::fputs(CommandLineUsage, stdout);
+        std::fputs(CommandLineUsage().c_str(), stdout);
         return 0;
     }
     if (line.version) {
@@ -81,6 +82,14 @@ int main(int argc, char** argv) {
     if (line.zoom_level >= 0) application->Window()->StartAtZoom(line.zoom_level);
     if (!line.drive1.empty()) application->PostDisks(1, line.drive1);
     if (!line.drive2.empty()) application->PostDisks(2, line.drive2);
+    for (int unit : {0, 1})
+        if (!line.hard_disk[unit].empty())
+            QMetaObject::invokeMethod(
+                application,
+                [application, unit, path = line.hard_disk[unit]] {
+                    LoadHardDisk(application->m, application->Window()->hdLine, unit, path);
+                },
+                Qt::QueuedConnection);
     for (const std::string& path : line.labels)
         LoadLabelFile(m, path);
     QuitSignals quitOnSignals([application] { application->Window()->Quit(); });

@@ -16,6 +16,22 @@ void AddRecentImage(std::vector<RecentImage>& recent, const RecentImage& image) 
     if (recent.size() > RecentImagesKept) recent.resize(RecentImagesKept);
 }
 
+std::vector<std::string> RecentImageLabels(const std::vector<RecentImage>& recent) {
+    auto leaf = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); };
+    std::vector<std::string> labels;
+    for (const RecentImage& image : recent) {
+        std::string name = leaf(image.path);
+        bool shared = std::count_if(recent.begin(), recent.end(), [&](const RecentImage& other) {
+                          return leaf(other.path) == name;
+                      }) > 1;
+        std::string folder = image.path.substr(0, image.path.size() - name.size());
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        labels.push_back(name + (shared ? " in " + folder : "") + " (Disk " +
+                         std::to_string(image.drive) + ")");
+    }
+    return labels;
+}
+
 std::vector<RecentImage> ReadRecentImages(const Preferences& preferences) {
     std::vector<RecentImage> recent;
     for (int entry = 0; entry < RecentImagesKept; entry++) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -41,10 +42,27 @@ void UseWindowNotices() {
 }
 
 StatusLine::StatusLine(Machine& m, QWidget* parent)
-    : QStatusBar(parent), m(m), speed_(new QLabel(this)) {
+    : QStatusBar(parent), m(m), dismiss_(new QToolButton(this)), speed_(new QLabel(this)) {
     setObjectName("Status");
     setSizeGripEnabled(false);
+    dismiss_->setText("Dismiss");
+    dismiss_->setToolTip("Dismiss the notice");
+    dismiss_->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen view
+    dismiss_->hide();
+    addPermanentWidget(dismiss_);
     addPermanentWidget(speed_);
+    connect(dismiss_, &QToolButton::clicked, this, [this] {
+        lasting_.clear();
+        dismiss_->hide();
+        clearMessage();
+    });
+    // A notice shown over the lasting one has had its while: the lasting one again.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty() && !lasting_.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                if (currentMessage().isEmpty() && !lasting_.isEmpty()) showMessage(lasting_);
+            });
+    });
     std::lock_guard guard(noticeLock);
     shown = this;
     for (const QString& notice : std::exchange(waitingNotices, {}))
@@ -63,8 +81,16 @@ void StatusLine::ShowNotice(const QString& text) {
     showMessage(text, NoticeMs);
 }
 
+void StatusLine::ShowLastingNotice(const QString& text) {
+    std::fprintf(stderr, "tarvelin: %s\n", qPrintable(text));
+    lasting_ = lasting_.isEmpty() ? text : lasting_ + " " + text;
+    setToolTip(lasting_);
+    showMessage(lasting_);
+    dismiss_->show();
+}
+
 void StatusLine::Update(bool paused, bool fullSpeed, int64_t nowUs) {
-    int64_t cycles = m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t cycles = m.clock.RunCycles.load(std::memory_order_relaxed);
     if (paused) {
         speed_->setText("Paused");
     } else if (lastCycles_ >= 0 && nowUs > lastUs_) {

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QToolButton>
 #include <cstdint>
 #include <string>
 
@@ -19,10 +20,17 @@ class StatusLine : public QStatusBar {
     void Update(bool paused, bool fullSpeed, int64_t nowUs);
 
     void ShowNotice(const QString& text);
+    // A notice that stays until its button dismisses it (a disk image that could not be written
+    // back); a later notice shows over it for its while. Also a line on standard error.
+    void ShowLastingNotice(const QString& text);
+    QString LastingNotice() const { return lasting_; }
+    QToolButton* DismissButton() const { return dismiss_; }
     QString SpeedText() const { return speed_->text(); }
 
   private:
     Machine& m;
+    QToolButton* dismiss_;
+    QString lasting_;
     QLabel* speed_;
     int64_t lastCycles_ = -1, lastUs_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "window/input.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_keys.h"
+#include "window/status_line.h"
 #include "window/window.h"
 #include "window/window_geometry.h"
 
@@ -180,8 +181,11 @@ void VoskView::Pulse() {
     if (winVosk) {
         WindowLock lock;
         UpdateDiskPanels(m, winVosk->dvDisk1, winVosk->dvDisk2);
+        // A write-back after the motor stopped that failed (a full disk), or kept a backup: a
+        // notice that stays, the machine running on.
+        for (const std::string& text : TakeDiskWriteAlerts(m))
+            winVosk->status->ShowLastingNotice(QString::fromStdString(text));
     }
-    ShowDiskWriteAlerts(m); // a write-back after the motor stopped that failed, or kept a backup
     if (m.game.JoyMode.load() && bJoy) PollJoystick(m, *bJoy);
 }
 

@@ -40,9 +40,11 @@
 #include "window/debugger_window.h"
 #include "window/disk_panel.h"
 #include "window/hard_disk_panel.h"
+#include "window/help_menu.h"
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
+#include "window/screenshot_name.h"
 #include "window/status_line.h"
 #include "window/tape_panel.h"
 #include "window/view.h"
@@ -70,7 +72,8 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
 
     status = new StatusLine(m, this); // first: the start-up notices go there
     setStatusBar(status);
-    MachineStart start; // a firmware file that was not used has had its notice
+    MachineStart start; // a missing firmware file is told of here, once; a refused one has had
+                        // its alert
     StartMachine(m, start);
     if (start.firmware != platform::RomFile::Used)
         platform::ShowNotice(start.firmware_problem + ": the built-in firmware is running.");
@@ -152,12 +155,11 @@ void VoskWindow::BuildMenus() {
     item(file, "Freeze state ...", 'F', [this] { Freeze(); });
     item(file, "Unfreeze state ...", 'U', [this] { Unfreeze(); });
     file->addSeparator();
-    item(file, "About...", 'A', [] { appVosk->AboutRequested(); });
     item(file, "Quit", 'Q', [this] { Quit(); });
 
     QMenu* control = mbMenu->addMenu("Control");
     item(control, "Reset", 'R', [this] { Reset(); });
-    item(control, "Init", 'I', [this] { Init(); });
+    item(control, "Restart (power cycle)", 'I', [this] { PowerCycle(); });
     miPause = checkable(item(control, "Pause", 'P', [this] { TogglePause(); }), false);
     miFullSpeed = checkable(item(control, "Full speed", 'W', [this] { ToggleFullSpeed(); }), false);
     if (JoyPlug) {
@@ -182,9 +184,25 @@ void VoskWindow::BuildMenus() {
 
     QMenu* options = mbMenu->addMenu("Options");
     item(options, "Configuration...", 'C', [this] { ShowConfig(); });
+
+    QMenu* help = mbMenu->addMenu("Help");
+    item(help, "Keyboard shortcuts...", 0, [this] {
+        ShowHelp(shortcuts_, "Keyboard shortcuts", ShortcutLines(mbMenu).join("\n"), {});
+    });
+    item(help, "README...", 0, [this] {
+        QString readme = ReadmePath();
+        ShowHelp(readme_, "README",
+                 readme.isEmpty() ? QString("The README is not installed with this program.")
+                                  : "Every option, menu and file of the program is described "
+                                    "in the README:\n" +
+                                        readme,
+                 readme);
+    });
+    help->addSeparator();
+    item(help, "About...", 'A', [] { appVosk->AboutRequested(); });
     // A menu closed (Escape included) gives the keyboard back to the screen, not to the menu
     // bar's keyboard navigation.
-    for (QMenu* menu : {file, control, window, options})
+    for (QMenu* menu : {file, control, window, options, help})
         connect(menu, &QMenu::aboutToHide, this, [this] {
             QTimer::singleShot(0, this, [this] {
                 if (!QApplication::activePopupWidget() && vEcran) vEcran->setFocus();
@@ -219,7 +237,8 @@ void VoskWindow::LayOut() {
         return b;
     };
     btReset = button("Reset", QRect(160, 0, 60, 25), [this] { Reset(); });
-    btInit = button("Init", QRect(160, 25, 60, 25), [this] { Init(); });
+    btInit = button("Restart", QRect(160, 25, 60, 25), [this] { PowerCycle(); });
+    btInit->setToolTip("Restart: memory as at power-on, then Reset (Alt+I)");
     btConfig = button("Config...", QRect(220, 0, 60, 50), [this] { ShowConfig(); });
     for (DiskView* panel : {dvDisk1, dvDisk2}) {
         connect(panel, &DiskView::ImagesWanted, this, [this](int drive) {
@@ -412,6 +431,13 @@ void VoskWindow::SaveScreenshot() {
         screenshotPanel_->Dialog()->setNameFilters({"PNG pictures (*.png)"});
         screenshotPanel_->Dialog()->setDefaultSuffix("png");
     }
+    const SDrive& drive = m.disk.Drive1;
+    bool listed = drive.HasDisk() && drive.PlaylistIndex >= 0 &&
+                  drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
+    QFileDialog* dialog = screenshotPanel_->Dialog();
+    dialog->selectFile(QString::fromStdString(
+        SuggestedScreenshotName(listed ? drive.Playlist[drive.PlaylistIndex] : std::string(),
+                                dialog->directory().absolutePath().toStdString())));
     screenshotPanel_->Show();
 }
 
@@ -424,8 +450,7 @@ bool VoskWindow::WriteScreenshot(const std::string& path) {
                 .scaled(QSize(ScreenWidth, ScreenHeight) * zoom, Qt::IgnoreAspectRatio,
                         zoom == 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
     if (!frame.isNull() && frame.save(QString::fromStdString(path), "PNG")) return true;
-    platform::ShowAlert("Screenshot", "The screenshot could not be saved in " + path + ".",
-                        "Too bad");
+    platform::ShowAlert("Screenshot", "The screenshot could not be saved in " + path + ".", "OK");
     return false;
 }
 
@@ -442,10 +467,10 @@ void VoskWindow::ImagesLoaded(int drive, const std::vector<std::string>& paths) 
 
 void VoskWindow::FillRecentMenu() {
     mnRecent->clear();
-    for (const RecentImage& image : recent_) {
-        QString name = QString::fromStdString(image.path.substr(image.path.find_last_of('/') + 1));
-        QAction* entry = mnRecent->addAction(
-            QString("%1 (Disk %2)").arg(name.replace('&', "&&")).arg(image.drive));
+    std::vector<std::string> labels = RecentImageLabels(recent_);
+    for (size_t i = 0; i < recent_.size(); i++) {
+        const RecentImage& image = recent_[i];
+        QAction* entry = mnRecent->addAction(QString::fromStdString(labels[i]).replace('&', "&&"));
         entry->setToolTip(QString::fromStdString(image.path));
         connect(entry, &QAction::triggered, this,
                 [image] { appVosk->DisksChosen(image.drive, {image.path}); });
@@ -568,7 +593,8 @@ void VoskWindow::Reset() {
     Resume();
 }
 
-void VoskWindow::Init() {
+void VoskWindow::PowerCycle() {
+    // Memory as at power-on, the cycle count from zero, then the Reset key.
     platform::Trace("INIT !\n");
     ChangeMachine(m, [](Machine& m) {
         InitMem(m);
@@ -620,16 +646,23 @@ void VoskWindow::ShowConfig() {
 }
 
 void VoskWindow::PlaceBeside(QWidget* window) const {
-    // On the right, or on the left where only that side has room; its title bar on the screen.
-    QRect frame(frameGeometry().topRight() + QPoint(8, 0), window->sizeHint());
-    if (QScreen* shown = screen()) {
-        QRect area = shown->availableGeometry();
-        QRect left = frame.translated(frameGeometry().left() - 8 - frame.right(), 0);
-        if (!area.contains(frame) && area.contains(left)) frame = left;
-        frame.moveTop(std::clamp(frame.top(), area.top(),
-                                 std::max(area.top(), area.bottom() - frame.height() + 1)));
+    // Its frame as large as the main window's (the same window manager draws both); a window of
+    // a fixed size without a layout has no size hint.
+    QSize size = window->sizeHint().expandedTo(window->minimumSize()) +
+                 (frameGeometry().size() - geometry().size());
+    QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(), size);
+    window->move(PlaceBesideFrame(frameGeometry(), size, area));
+}
+
+void VoskWindow::ShowHelp(QPointer<HelpWindow>& shown, const QString& title, const QString& text,
+                          const QString& file) {
+    if (!shown) {
+        shown = new HelpWindow(title, text, file, this);
+        PlaceBeside(shown);
     }
-    window->move(frame.topLeft());
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
 }
 
 void VoskWindow::ShowDebugger() {

@@ -29,6 +29,7 @@ class HardDiskLine;
 class VoskView;
 class StatusLine;
 class DebuggerWindow;
+class HelpWindow;
 
 class VoskWindow : public QMainWindow {
     Q_OBJECT
@@ -56,7 +57,7 @@ class VoskWindow : public QMainWindow {
     QWidget* bxSubstrat = nullptr;
     QPushButton* btConfig = nullptr;
     QPushButton* btReset = nullptr;
-    QPushButton* btInit = nullptr;
+    QPushButton* btInit = nullptr; // the power cycle
     QMenuBar* mbMenu = nullptr;
     QAction* miDisk1 = nullptr;
     QAction* miDisk2 = nullptr;
@@ -104,7 +105,7 @@ class VoskWindow : public QMainWindow {
     void Freeze();
     void Unfreeze();
     void Reset();
-    void Init();
+    void PowerCycle();
     void TogglePause();
     void ToggleFullSpeed();
     void UseMouse();
@@ -115,9 +116,13 @@ class VoskWindow : public QMainWindow {
     void DumpScreen();
     void SaveScreenshot();
     void ShowConfig();
-    // Moves a window of the program beside the main window (the configuration, the debugger).
+    // Moves a window of the program beside the main window, wholly on the screen (the
+    // configuration, the debugger).
     void PlaceBeside(QWidget* window) const;
     void ShowDebugger();
+    // A window of the Help menu: made once, then brought up again.
+    void ShowHelp(QPointer<HelpWindow>& shown, const QString& title, const QString& text,
+                  const QString& file);
 
     // Zooms to a level: a window in its normal state takes the picture's size; a maximised or
     // full-screen one keeps its size and shows the picture at most that large.
@@ -149,6 +154,7 @@ class VoskWindow : public QMainWindow {
     bool placedAtCentre_ = false; // a first run's window, not the last run's place
     std::vector<RecentImage> recent_;
     QPointer<DebuggerWindow> debugger_;
+    QPointer<HelpWindow> shortcuts_, readme_;
 
   public:
     // The thread that runs the machine while the window is open; null after the quit.

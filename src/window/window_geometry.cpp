@@ -1,5 +1,6 @@
 #include "window/window_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -40,6 +41,25 @@ QRect PictureInView(QSize device, int scale) {
     int left = device.width() > width ? (device.width() - width) / 2 : 0;
     int top = device.height() > height ? (device.height() - height) / 2 : 0;
     return {left, top, width, height};
+}
+
+QPoint PlaceBesideFrame(const QRect& main, QSize size, const QRect& area) {
+    constexpr int Gap = 8; // pixels between the two windows
+    auto fits = [&area, &size](int left) {
+        return left >= area.left() && left + size.width() - 1 <= area.right();
+    };
+    int right = main.left() + main.width() + Gap, left = main.left() - Gap - size.width();
+    QPoint place(right, main.top());
+    if (!fits(right))
+        place = fits(left) ? QPoint(left, main.top())
+                           : main.topLeft() + QPoint((main.width() - size.width()) / 2,
+                                                     (main.height() - size.height()) / 2);
+    // Inside the area; the top left corner (the title bar) on it when the window is larger.
+    auto into = [](int start, int length, int low, int high) {
+        return std::max(low, std::min(start, high - length + 1));
+    };
+    return {into(place.x(), size.width(), area.left(), area.right()),
+            into(place.y(), size.height(), area.top(), area.bottom())};
 }
 
 WindowPlace ReadWindowPlace(const Preferences& preferences) {

@@ -18,6 +18,10 @@ int ZoomLevelForArea(QSize area, QSize around, qreal ratio);
 // The picture's rectangle, in device pixels, centred in a view of `device` pixels.
 QRect PictureInView(QSize device, int scale);
 
+// Where a window of `size` goes beside the main window's frame `main`: on its right, else on
+// its left, else (neither side has room) over it, centred; wholly inside the screen's area.
+QPoint PlaceBesideFrame(const QRect& main, QSize size, const QRect& area);
+
 // What the window keeps between runs.
 struct WindowPlace {
     QRect frame;        // the window's geometry (without the window manager's frame); null: none

@@ -53,6 +53,14 @@ QStringList Marked(QMenu* menu) {
     return marked;
 }
 
+// The submenus marked as holding the current choice.
+QStringList MarkedSubmenus(QMenu* menu) {
+    QStringList marked;
+    for (QAction* item : menu->actions())
+        if (item->menu() && item->isChecked()) marked << item->text();
+    return marked;
+}
+
 QAction* Item(QMenu* menu, const QString& text) {
     for (QAction* item : menu->actions()) {
         if (item->menu()) {
@@ -124,20 +132,25 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(slider->value(), 40);
         QCOMPARE(slider->Status->text(), QString("Speed=  1.00 MHz"));
         QCOMPARE(slider->Label->text(), QString("CPU Speed (MHz)"));
-        QCOMPARE(slider->MinLabel->text(), QString("1khz"));
-        QCOMPARE(slider->MaxLabel->text(), QString("8MHz"));
+        QCOMPARE(slider->MinLabel->text(), QString("1 kHz"));
+        QCOMPARE(slider->MaxLabel->text(), QString("8 MHz"));
         QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
         QCOMPARE((slider->maximum() - slider->minimum()) / slider->tickInterval() + 1, 6);
         QVERIFY(!Control<QCheckBox>(window, "CPU:Model")->isChecked());
         VideoConfigView* video = window->VideoTab;
         QCOMPARE(video->DisplayField->text(), QString("Color"));
         QCOMPARE(Marked(video->DisplayMenu), QStringList({"Standard"}));
+        QCOMPARE(MarkedSubmenus(video->DisplayMenu), QStringList({"Color"}));
         QCOMPARE(video->FilterField->text(), QString("Light"));
         QCOMPARE(Marked(video->FilterMenu), QStringList({"Light"}));
         QVERIFY(Control<QCheckBox>(window, "Out:Speaker")->isChecked());
         QVERIFY(!Control<QCheckBox>(window, "Out:Tape")->isChecked());
         QVERIFY(Control<QRadioButton>(window, "Joystick:Iteration")->isChecked());
         QVERIFY(!Control<QRadioButton>(window, "Joystick:Time Controlled")->isChecked());
+        QCOMPARE(Control<QRadioButton>(window, "Joystick:Iteration")->text(),
+                 QString("Paddles counted in reads"));
+        QCOMPARE(Control<QRadioButton>(window, "Joystick:Time Controlled")->text(),
+                 QString("Paddles timed in cycles"));
         QCOMPARE(Control<QLineEdit>(window, "Joystick:Maximum:")->text(), QString("256"));
         QVERIFY(Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
         QVERIFY(Control<QRadioButton>(window, "Disk:DosSkew")->isChecked());
@@ -157,8 +170,9 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(window->CPUTab->Slider->value(), 60);
         QCOMPARE(window->CPUTab->Slider->Status->text(), QString("Speed=  2.00 MHz"));
         QVERIFY(Control<QCheckBox>(window, "CPU:Model")->isChecked());
-        QCOMPARE(window->VideoTab->DisplayField->text(), QString("Implosed TV"));
+        QCOMPARE(window->VideoTab->DisplayField->text(), QString("Hi-res off"));
         QCOMPARE(Marked(window->VideoTab->DisplayMenu), QStringList());
+        QCOMPARE(MarkedSubmenus(window->VideoTab->DisplayMenu), QStringList());
         QCOMPARE(m.speaker.SpkFilter.load(), 1); // repaired by opening the window
         QCOMPARE(window->VideoTab->FilterField->text(), QString("Light"));
         QCOMPARE(Marked(window->VideoTab->FilterMenu), QStringList({"Light"}));
@@ -199,13 +213,15 @@ class ConfigWindowTest : public QObject {
              [&m, video] {
                  return m.video.DisplayModel == 2 &&
                         video->DisplayField->text() == "Green monochrome" &&
-                        Marked(video->DisplayMenu) == QStringList({"Green"});
+                        Marked(video->DisplayMenu) == QStringList({"Green"}) &&
+                        MarkedSubmenus(video->DisplayMenu) == QStringList({"Monochrome"});
              }},
             {"Modified", choose(video->DisplayMenu, "Modified"),
              [&m, video] {
                  return m.video.DisplayModel == 5 &&
                         video->DisplayField->text() == "Color modified" &&
-                        Marked(video->DisplayMenu) == QStringList({"Modified"});
+                        Marked(video->DisplayMenu) == QStringList({"Modified"}) &&
+                        MarkedSubmenus(video->DisplayMenu) == QStringList({"Color"});
              }},
             {"Amber", choose(video->DisplayMenu, "Amber"),
              [&m] { return m.video.DisplayModel == 3; }},
@@ -216,7 +232,8 @@ class ConfigWindowTest : public QObject {
                  return m.video.DisplayModel == CompositeModel &&
                         m.video.Phosphor == GreenPhosphor &&
                         video->DisplayField->text() == "Composite green" &&
-                        Marked(video->DisplayMenu) == QStringList({"Green monitor"});
+                        Marked(video->DisplayMenu) == QStringList({"Green monitor"}) &&
+                        MarkedSubmenus(video->DisplayMenu) == QStringList({"Composite"});
              }},
             {"Composite colour", choose(video->DisplayMenu, "Color monitor"),
              [&m, video] {

@@ -26,6 +26,33 @@ class RecentImagesTest : public QObject {
                  1);
     }
 
+    // Images of the same name in different folders are told apart by their folder.
+    void labels_tell_apart_images_of_the_same_name_data() {
+        QTest::addColumn<QStringList>("paths"); // each "DRIVE PATH"
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("names of their own")
+            << QStringList{"1 /disks/game.dsk", "2 /disks/tools.nib"}
+            << QStringList{"game.dsk (Disk 1)", "tools.nib (Disk 2)"};
+        QTest::newRow("one name in two folders")
+            << QStringList{"1 /home/a/one/game.dsk", "2 /disks/x.dsk", "1 /home/a/two/game.dsk"}
+            << QStringList{"game.dsk in /home/a/one (Disk 1)", "x.dsk (Disk 2)",
+                           "game.dsk in /home/a/two (Disk 1)"};
+        QTest::newRow("at the root")
+            << QStringList{"1 /game.dsk", "2 /b/game.dsk"}
+            << QStringList{"game.dsk in / (Disk 1)", "game.dsk in /b (Disk 2)"};
+    }
+    void labels_tell_apart_images_of_the_same_name() {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, labels);
+        std::vector<RecentImage> recent;
+        for (const QString& entry : paths)
+            recent.push_back({entry.left(1).toInt(), entry.mid(2).toStdString()});
+        QStringList shown;
+        for (const std::string& label : RecentImageLabels(recent))
+            shown << QString::fromStdString(label);
+        QCOMPARE(shown, labels);
+    }
+
     void read_back_as_written_and_damaged_entries_left_out() {
         std::vector<RecentImage> recent{{2, "/a b/c.dsk"}, {1, "/d.nib"}};
         Preferences preferences;

@@ -175,6 +175,27 @@ class ShellInputTest : public QObject {
         m.disk.Drive2.FreePlaylist(m);
     }
 
+    // F6 onto an entry whose file has gone since the list was made: the drive is empty and an
+    // alert says so, as a load from the panel does.
+    void function_key_onto_a_gone_image_says_so() {
+        TempDir files;
+        FillDrive(m, m.disk.Drive1, files, 2, 0);
+        TakeAlerts();
+        std::string gone = m.disk.Drive1.Playlist[1];
+        std::remove(gone.c_str());
+        QTest::keyClick(winVosk->vEcran, Qt::Key_F6);
+        QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
+        QVERIFY(!m.disk.Drive1.HasDisk());
+        std::vector<std::string> shown; // the alert comes once the key is done
+        QTRY_VERIFY([&shown] {
+            for (const std::string& alert : TakeAlerts())
+                shown.push_back(alert);
+            return !shown.empty();
+        }());
+        QCOMPARE(shown, std::vector<std::string>{gone + ": no such file."});
+        m.disk.Drive1.FreePlaylist(m);
+    }
+
     void function_keys_without_a_list() {
         QCOMPARE(FunctionKeyImage(m, 6), -1);
         QCOMPARE(FunctionKeyImage(m, 7), -1);
@@ -316,27 +337,36 @@ class ShellInputTest : public QObject {
         QTest::addColumn<QStringList>("drive2");
         QTest::addColumn<int>("zoom");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("hardDisks"); // --hd1, --hd2
         QTest::newRow("images") << QStringList{"game.dsk", "side2.dsk"}
-                                << QStringList{"game.dsk", "side2.dsk"} << QStringList{} << -1
-                                << "";
+                                << QStringList{"game.dsk", "side2.dsk"} << QStringList{} << -1 << ""
+                                << QStringList{"", ""};
         QTest::newRow("disk2") << QStringList{"--disk2", "a.nib", "b.dsk", "--disk2", "c.dsk"}
-                               << QStringList{"b.dsk"} << QStringList{"a.nib", "c.dsk"} << -1 << "";
+                               << QStringList{"b.dsk"} << QStringList{"a.nib", "c.dsk"} << -1 << ""
+                               << QStringList{"", ""};
         QTest::newRow("zoom 10") << QStringList{"--zoom", "10"} << QStringList{} << QStringList{}
-                                 << 8 << "";
-        QTest::newRow("zoom 9 is 8")
-            << QStringList{"--zoom", "9"} << QStringList{} << QStringList{} << 7 << "";
+                                 << 8 << "" << QStringList{"", ""};
+        QTest::newRow("zoom 9 is 8") << QStringList{"--zoom", "9"} << QStringList{} << QStringList{}
+                                     << 7 << "" << QStringList{"", ""};
         QTest::newRow("zoom 1") << QStringList{"--zoom", "1"} << QStringList{} << QStringList{} << 0
-                                << "";
+                                << "" << QStringList{"", ""};
         QTest::newRow("zoom 0") << QStringList{"--zoom", "0"} << QStringList{} << QStringList{} << 0
-                                << "--zoom: not a factor from 1 to 10: '0'";
-        QTest::newRow("zoom word") << QStringList{"--zoom", "big"} << QStringList{} << QStringList{}
-                                   << 0 << "--zoom: not a factor from 1 to 10: 'big'";
+                                << "--zoom: not a factor from 1 to 10: '0'" << QStringList{"", ""};
+        QTest::newRow("zoom word")
+            << QStringList{"--zoom", "big"} << QStringList{} << QStringList{} << 0
+            << "--zoom: not a factor from 1 to 10: 'big'" << QStringList{"", ""};
         QTest::newRow("missing value") << QStringList{"--disk2"} << QStringList{} << QStringList{}
-                                       << 0 << "--disk2: missing value";
+                                       << 0 << "--disk2: missing value" << QStringList{"", ""};
         QTest::newRow("version") << QStringList{"--version"} << QStringList{} << QStringList{} << -1
-                                 << "";
+                                 << "" << QStringList{"", ""};
+        QTest::newRow("hard disks")
+            << QStringList{"--hd2", "b.hdv", "game.dsk", "--hd1", "a.po"} << QStringList{"game.dsk"}
+            << QStringList{} << -1 << "" << QStringList{"a.po", "b.hdv"};
+        QTest::newRow("hard disk without a file")
+            << QStringList{"--hd1"} << QStringList{} << QStringList{} << 0 << "--hd1: missing value"
+            << QStringList{"", ""};
         QTest::newRow("unknown") << QStringList{"--fast"} << QStringList{} << QStringList{} << 0
-                                 << "unknown option: '--fast'";
+                                 << "unknown option: '--fast'" << QStringList{"", ""};
     }
     void command_line() {
         QFETCH(QStringList, arguments);
@@ -344,6 +374,7 @@ class ShellInputTest : public QObject {
         QFETCH(QStringList, drive2);
         QFETCH(int, zoom);
         QFETCH(QString, error);
+        QFETCH(QStringList, hardDisks);
         std::vector<std::string> args;
         for (const QString& a : arguments)
             args.push_back(a.toStdString());
@@ -360,6 +391,9 @@ class ShellInputTest : public QObject {
             QCOMPARE(list(line.drive2), drive2);
             QCOMPARE(line.zoom_level, zoom);
             QCOMPARE(line.version, arguments.contains("--version"));
+            QCOMPARE((QStringList{QString::fromStdString(line.hard_disk[0]),
+                                  QString::fromStdString(line.hard_disk[1])}),
+                     hardDisks);
         } catch (const UsageError& failure) {
             QCOMPARE(QString::fromStdString(failure.message), error);
         }

@@ -1,7 +1,9 @@
-// The main window: menus and their states, zoom, Pause, Reset, Init, About, the file panels'
+// The main window: menus and their states, zoom, Pause, Reset, Restart, About, the file panels'
 // replies and cancels, drops, the clipboard dump and the settings written at quit.
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -21,16 +23,20 @@
 #include "window/tape_panel.h"
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/write_back.h"
 #include "cards/hard_disk/hard_disk.h"
 #include "core/config/config.h"
 #include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
+#include "core/platform/places.h"
+#include "core/platform/threads.h"
 #include "core/sound/tape.h"
 #include "core/video/composite.h"
 #include "shell_fixture.h"
 #include "window/about.h"
 #include "window/debugger_window.h"
+#include "window/help_menu.h"
 #include "window/qt_file_panel.h"
 #include "window/status_line.h"
 #include "window/view.h"
@@ -90,11 +96,11 @@ class ShellWindowTest : public QObject {
         QTest::addColumn<QStringList>("control");
         QTest::newRow("no joystick")
             << false
-            << QStringList{"Reset [Alt+R]", "Init [Alt+I]", "Pause [Alt+P] (unmarked)",
-                           "Full speed [Alt+W] (unmarked)"};
+            << QStringList{"Reset [Alt+R]", "Restart (power cycle) [Alt+I]",
+                           "Pause [Alt+P] (unmarked)", "Full speed [Alt+W] (unmarked)"};
         QTest::newRow("joystick") << true
                                   << QStringList{"Reset [Alt+R]",
-                                                 "Init [Alt+I]",
+                                                 "Restart (power cycle) [Alt+I]",
                                                  "Pause [Alt+P] (unmarked)",
                                                  "Full speed [Alt+W] (unmarked)",
                                                  "-",
@@ -108,27 +114,16 @@ class ShellWindowTest : public QObject {
         QStringList titles;
         for (QAction* action : winVosk->mbMenu->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options"}));
-        QCOMPARE(Items("File"), (QStringList{"Disk 1 (F5/F6) [Alt+1]",
-                                             "Disk 2 (F7/F8) [Alt+2]",
-                                             "Hard disk 1... [Alt+H]",
-                                             "Hard disk 2... []",
-                                             "Open Recent []",
-                                             "Eject Disk 1 [] (off)",
-                                             "Write-protect Disk 1 [] (unmarked)",
-                                             "Eject Disk 2 [] (off)",
-                                             "Write-protect Disk 2 [] (unmarked)",
-                                             "Eject Hard disk 1 [] (off)",
-                                             "Eject Hard disk 2 [] (off)",
-                                             "-",
-                                             "Load Tape [Alt+T]",
-                                             "Save Tape [Alt+S] (unmarked)",
-                                             "-",
-                                             "Freeze state ... [Alt+F]",
-                                             "Unfreeze state ... [Alt+U]",
-                                             "-",
-                                             "About... [Alt+A]",
-                                             "Quit [Alt+Q]"}));
+        QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options", "Help"}));
+        QCOMPARE(Items("File"),
+                 (QStringList{"Disk 1 (F5/F6) [Alt+1]", "Disk 2 (F7/F8) [Alt+2]",
+                              "Hard disk 1... [Alt+H]", "Hard disk 2... []", "Open Recent []",
+                              "Eject Disk 1 [] (off)", "Write-protect Disk 1 [] (unmarked)",
+                              "Eject Disk 2 [] (off)", "Write-protect Disk 2 [] (unmarked)",
+                              "Eject Hard disk 1 [] (off)", "Eject Hard disk 2 [] (off)", "-",
+                              "Load Tape [Alt+T]", "Save Tape [Alt+S] (unmarked)", "-",
+                              "Freeze state ... [Alt+F]", "Unfreeze state ... [Alt+U]", "-",
+                              "Quit [Alt+Q]"}));
         QCOMPARE(Items("Control"), control);
         QCOMPARE(Items("Window"),
                  (QStringList{"Zoom in [Alt++]", "Zoom out [Alt+-] (off)",
@@ -136,6 +131,8 @@ class ShellWindowTest : public QObject {
                               "Dump screen to Clipboard [Alt+D]", "Save Screenshot... [Alt+G]",
                               "Paste [Alt+V]", "-", "Debugger... [Alt+B]"}));
         QCOMPARE(Items("Options"), QStringList{"Configuration... [Alt+C]"});
+        QCOMPARE(Items("Help"), (QStringList{"Keyboard shortcuts... []", "README... []", "-",
+                                             "About... [Alt+A]"}));
         QCOMPARE(winVosk->windowTitle(), QString("Tarvelin"));
         QCOMPARE(winVosk->vEcran->objectName(), QString("Ecran"));
         QVERIFY(winVosk->vEcran->hasFocus());
@@ -155,6 +152,7 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winVosk->dvDisk2->geometry(), QRect(80, 0, 80, 50));
         QCOMPARE(winVosk->btReset->geometry(), QRect(160, 0, 60, 25));
         QCOMPARE(winVosk->btInit->geometry(), QRect(160, 25, 60, 25));
+        QCOMPARE(winVosk->btInit->text(), QString("Restart"));
         QCOMPARE(winVosk->btConfig->geometry(), QRect(220, 0, 60, 50));
         QCOMPARE(winVosk->tvTape->geometry(), QRect(290, 10, 41, 21));
         QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
@@ -239,6 +237,96 @@ class ShellWindowTest : public QObject {
         Trigger("Pause");
         QTRY_COMPARE_WITH_TIMEOUT(winVosk->status->SpeedText(), QString("Paused"), 5000);
         platform::SetNoticeHandler(nullptr);
+    }
+
+    // The speed is measured across a power cycle or a restored session, which start the
+    // machine's cycle count again: it is never below zero.
+    void speed_across_a_new_cycle_count_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("Pause, Restart") << false;
+        QTest::newRow("Unfreeze of an earlier session") << true;
+    }
+    void speed_across_a_new_cycle_count() {
+        QFETCH(bool, restore);
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        TempDir files;
+        std::string session = files.File("early.frz");
+        if (restore) appVosk->FreezeChosen(files.path(), "early.frz");
+        QTRY_VERIFY(m.clock.SimCycles.load() > 200000);
+        int64_t now = platform::real_time_clock_usecs();
+        winVosk->status->Update(false, false, now);
+        if (restore) {
+            appVosk->UnfreezeChosen(session);
+        } else {
+            Trigger("Pause");
+            Trigger("Restart (power cycle)");
+        }
+        QVERIFY(TakeAlerts().empty());
+        QVERIFY(m.clock.SimCycles.load() < 200000); // counted again from zero, or the session's
+        winVosk->status->Update(false, false, now + 1000000);
+        QVERIFY2(!winVosk->status->SpeedText().startsWith("-"),
+                 qPrintable(winVosk->status->SpeedText()));
+        QVERIFY(winVosk->status->SpeedText().endsWith(" MHz"));
+    }
+
+    // Without Apple2.rom the window tells it once, naming where it looked.
+    void missing_firmware_is_one_notice() {
+        static std::vector<std::string> notices;
+        notices.clear();
+        platform::SetNoticeHandler([](const std::string& text) { notices.push_back(text); });
+        TempDir empty;
+        platform::SetRomDirectory(empty.path());
+        application_ = StartProgram(*machine_);
+        platform::SetRomDirectory("");
+        platform::SetNoticeHandler(nullptr);
+        QStringList firmware;
+        for (const std::string& notice : notices)
+            if (notice.find("Apple2.rom") != std::string::npos)
+                firmware << QString::fromStdString(notice);
+        QCOMPARE(firmware,
+                 QStringList{QString::fromStdString("Apple2.rom: not found in " + empty.path() +
+                                                    ": the built-in firmware is running.")});
+    }
+
+    // Each alert of the window has one button, "OK".
+    void alerts_answer_ok_data() {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("not a disk image") << 0;
+        QTest::newRow("screenshot into no directory") << 1;
+        QTest::newRow("freeze into no directory") << 2;
+    }
+    void alerts_answer_ok() {
+        QFETCH(int, fault);
+        static std::vector<std::string> buttons;
+        buttons.clear();
+        application_ = StartProgram(*machine_);
+        platform::SetAlertHandler([](const std::string&, const std::string&,
+                                     const std::string& button) { buttons.push_back(button); });
+        TempDir files;
+        WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
+        if (fault == 0) appVosk->DisksChosen(1, {files.File("notes.txt")});
+        if (fault == 1) winVosk->WriteScreenshot(files.File("no/such/dir/shot.png"));
+        if (fault == 2) appVosk->FreezeChosen(files.File("no/such/dir"), "frozen");
+        platform::SetAlertHandler(RecordAlert);
+        QCOMPARE(buttons, std::vector<std::string>{"OK"});
+    }
+
+    // The screenshot panel offers a name: the image's in drive 1.
+    void screenshot_panel_suggests_a_name() {
+        application_ = StartProgram(*machine_);
+        TempDir files;
+        ChooseDisks(1, {MakeImage(files, "lode.dsk")});
+        Trigger("Save Screenshot...");
+        QFileDialog* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<QFileDialog*>(window); panel && panel->isVisible())
+                dialog = panel;
+        QVERIFY(dialog);
+        QCOMPARE(dialog->selectedFiles().size(), 1);
+        QVERIFY2(dialog->selectedFiles()[0].endsWith("/lode.png"),
+                 qPrintable(dialog->selectedFiles()[0]));
+        dialog->reject();
     }
 
     void screenshot_is_the_frame_as_shown_data() {
@@ -489,9 +577,9 @@ class ShellWindowTest : public QObject {
         QTest::newRow("Pause") << QStringList{"Pause"} << true;
         QTest::newRow("Pause twice") << QStringList{"Pause", "Pause"} << false;
         QTest::newRow("Pause, Reset") << QStringList{"Pause", "Reset"} << false;
-        QTest::newRow("Pause, Init") << QStringList{"Pause", "Init"} << false;
+        QTest::newRow("Pause, Restart") << QStringList{"Pause", "Restart (power cycle)"} << false;
         QTest::newRow("Pause, Reset button") << QStringList{"Pause", "Reset button"} << false;
-        QTest::newRow("Pause, Init button") << QStringList{"Pause", "Init button"} << false;
+        QTest::newRow("Pause, Restart button") << QStringList{"Pause", "Restart button"} << false;
     }
     void pause_reset_init() {
         QFETCH(QStringList, commands);
@@ -501,7 +589,7 @@ class ShellWindowTest : public QObject {
         for (const QString& command : commands) {
             if (command == "Reset button")
                 winVosk->btReset->click();
-            else if (command == "Init button")
+            else if (command == "Restart button")
                 winVosk->btInit->click();
             else
                 Trigger(command);
@@ -541,6 +629,36 @@ class ShellWindowTest : public QObject {
         QVERIFY(winAbout);
     }
 
+    // Help > Keyboard shortcuts lists the keys of the menus as they are; Help > README names
+    // the README that is there.
+    void help_windows() {
+        application_ = StartProgram(*machine_);
+        Trigger("Keyboard shortcuts...");
+        QList<HelpWindow*> shown = winVosk->findChildren<HelpWindow*>();
+        QCOMPARE(shown.size(), 1);
+        QStringList lines = shown[0]->Text->text().split('\n');
+        for (const char* line :
+             {"File > Disk 1 (F5/F6): Alt+1", "Control > Pause: Alt+P",
+              "Window > Full screen: F11, Alt+Return, Alt+Enter", "Help > About...: Alt+A",
+              "Screen: F5 / F6: drive 1's previous / next image of its list"})
+            QVERIFY2(lines.contains(line), line);
+        QVERIFY(!lines.contains("File > Hard disk 2...: ")); // items without a key are left out
+        winVosk->miPause->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Z));
+        QVERIFY(ShortcutLines(winVosk->mbMenu).contains("Control > Pause: Alt+Z"));
+        Trigger("Keyboard shortcuts...");
+        QCOMPARE(winVosk->findChildren<HelpWindow*>().size(), 1); // the same window again
+        shown[0]->close();
+        QTRY_COMPARE(winVosk->findChildren<HelpWindow*>().size(), 0);
+
+        Trigger("README...");
+        shown = winVosk->findChildren<HelpWindow*>();
+        QCOMPARE(shown.size(), 1);
+        QString readme = shown[0]->Text->text().section('\n', -1);
+        QVERIFY2(readme.endsWith("/README.md") && QFileInfo(readme).isFile(), qPrintable(readme));
+        QCOMPARE(readme, ReadmePath());
+        shown[0]->close();
+    }
+
     void configuration_window_once() {
         application_ = StartProgram(*machine_);
         winVosk->btConfig->click();
@@ -551,17 +669,29 @@ class ShellWindowTest : public QObject {
         QCOMPARE(winConfig, first);
         first->close();
         QTRY_VERIFY(!winConfig);
+        // No room on the right of the window: on its left, wholly on the screen.
+        QRect screen = winVosk->screen()->availableGeometry();
+        winVosk->move(screen.right() - winVosk->frameGeometry().width() - 100, 40);
+        Trigger("Configuration...");
+        QVERIFY(winConfig);
+        QVERIFY2(screen.contains(winConfig->frameGeometry()),
+                 qPrintable(QString("%1,%2").arg(winConfig->x()).arg(winConfig->width())));
+        QVERIFY(winConfig->frameGeometry().right() < winVosk->frameGeometry().left());
+        winConfig->close();
+        QTRY_VERIFY(!winConfig);
     }
 
     // Alt+B opens the debugger window beside the screen, and again brings the same one up; the
     // machine runs on meanwhile.
     void debugger_window_once() {
         application_ = StartProgram(*machine_);
+        winVosk->move(0, 40); // room on its right
         QTest::keyClick(winVosk->vEcran, Qt::Key_B, Qt::AltModifier);
         QList<DebuggerWindow*> windows = winVosk->findChildren<DebuggerWindow*>();
         QCOMPARE(windows.size(), 1);
         QVERIFY(windows[0]->isVisible());
         QVERIFY(windows[0]->x() >= winVosk->frameGeometry().right());
+        QVERIFY(winVosk->screen()->availableGeometry().contains(windows[0]->geometry()));
         Trigger("Debugger...");
         QCOMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 1);
         int64_t before = machine_->clock.SimCycles.load();
@@ -671,6 +801,49 @@ class ShellWindowTest : public QObject {
         QVERIFY(shown[0].find(files.File("notes.txt") + " is not a disk image") !=
                 std::string::npos);
         QCOMPARE(shown[1], files.File("gone.dsk") + ": no such file.");
+    }
+
+    // An 800 KiB ProDOS volume chosen for a drive goes to the hard disk, with one alert that
+    // says so.
+    void large_prodos_volume_for_a_drive_is_one_alert() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        TempDir files;
+        WriteFileBytes(files.File("big.po"), std::vector<uint8_t>(819200, 0));
+        appVosk->DisksChosen(1, {files.File("big.po")});
+        QCOMPARE(TakeAlerts(), std::vector<std::string>{
+                                   files.File("big.po") +
+                                   " is a ProDOS volume of 800 KiB, too large for a Disk II: it "
+                                   "is in unit 1 of the hard disk in slot 7 instead."});
+        QVERIFY(!m.disk.Drive1.HasDisk());
+    }
+
+    // A write-back after the motor stopped that the disk could not take (full) is a notice that
+    // stays until dismissed, later notices shown over it for their while; no dialog stops the
+    // machine.
+    void failed_write_back_is_a_lasting_notice() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        const std::string text =
+            "The disk image /disks/game.dsk cannot be written (No space left on device): it was "
+            "not written back.";
+        QueueDiskAlert(m, {text, "OK"}); // as the disk writer thread does
+        StatusLine* line = winVosk->status;
+        QTRY_COMPARE(line->currentMessage(), QString::fromStdString(text));
+        QVERIFY(line->DismissButton()->isVisible());
+        platform::SetNoticeHandler(nullptr);
+        UseWindowNotices();
+        platform::ShowNotice("later");
+        QTRY_COMPARE(line->currentMessage(), QString("later"));
+        line->clearMessage(); // as the end of the later notice's while does
+        QTRY_COMPARE(line->currentMessage(), QString::fromStdString(text));
+        line->DismissButton()->click();
+        QCOMPARE(line->currentMessage(), QString());
+        QVERIFY(!line->DismissButton()->isVisible());
+        QVERIFY(line->LastingNotice().isEmpty());
+        platform::SetNoticeHandler(nullptr);
+        QVERIFY(TakeAlerts().empty());
+        QVERIFY(m.emulation->Running());
     }
 
     void lost_write_backs_alert_with_the_file_data() {

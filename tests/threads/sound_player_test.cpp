@@ -87,8 +87,14 @@ TEST_F(SoundDeviceTest, TheEmulationThreadFeedsTheRecordingWithOrWithoutADevice)
         alerts.clear();
         RecordClicks(driver);
         bool device = std::string(driver) == "dummy";
-        EXPECT_EQ(alerts, device ? std::vector<std::string>{}
-                                 : std::vector<std::string>{"notice|I can't play sound !"});
+        if (device) {
+            EXPECT_EQ(alerts, std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].rfind("notice|Sound is off: no sound device could be opened", 0),
+                      0u)
+                << alerts[0];
+        }
     }
 }
 

@@ -308,6 +308,8 @@ void FlushChangedDrives(Machine& m);
 void WaitForDiskWrites(Machine& m);
 // Shows the alerts the write-backs raised since the last call (same threads).
 void ShowDiskWriteAlerts(Machine& m);
+// The texts of those alerts, taken to be shown another way (the window's lasting notice).
+std::vector<std::string> TakeDiskWriteAlerts(Machine& m);
 // Write-backs that failed since the last call.
 int TakeDiskWriteFailures(Machine& m);
 // Ends the disk writer thread once its write-backs have landed; the next one starts it again.

@@ -186,6 +186,13 @@ void ShowDiskWriteAlerts(Machine& m) {
     ShowWriterAlerts(*m.disk.writer);
 }
 
+std::vector<std::string> TakeDiskWriteAlerts(Machine& m) {
+    std::vector<std::string> texts;
+    for (const DiskAlert& alert : m.disk.writer->TakeAlerts())
+        texts.push_back(alert.text);
+    return texts;
+}
+
 int TakeDiskWriteFailures(Machine& m) {
     return m.disk.writer->TakeFailures();
 }

@@ -1,5 +1,7 @@
 #include "cards/disk_ii/image_kinds.h"
 
+#include <cstdio>
+
 #include "cards/disk_ii/image_file.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
@@ -18,6 +20,26 @@ const ImageKindRow ImageKinds[] = {
      &SDrive::ReadNIBImage, NibFileContent},
 };
 const size_t ImageKindCount = sizeof ImageKinds / sizeof ImageKinds[0];
+
+std::string ImageKindNames() {
+    std::string names;
+    for (size_t k = 0; k < ImageKindCount; k++)
+        names += (k == 0                   ? ""
+                  : k + 1 < ImageKindCount ? ", "
+                                           : " or ") +
+                 std::string(ImageKinds[k].name);
+    return names;
+}
+
+std::string ImageKindsHelp() {
+    std::string help = "disk image kinds:\n";
+    for (const ImageKindRow& row : ImageKinds) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-22s %s\n", row.name, row.names);
+        help += line;
+    }
+    return help;
+}
 
 const ImageKindRow* FindImageKind(int32_t kind) {
     for (const ImageKindRow& row : ImageKinds)

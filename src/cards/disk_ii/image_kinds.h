@@ -37,6 +37,11 @@ struct ImageKindRow {
 extern const ImageKindRow ImageKinds[];
 extern const size_t ImageKindCount;
 
+// The kinds' names as a list for a sentence: "WOZ, 2MG, D13, DSK or NIB".
+std::string ImageKindNames();
+// The table for --help: a line for each kind, its name and its files.
+std::string ImageKindsHelp();
+
 // The row of a kind, or null (NoImage).
 const ImageKindRow* FindImageKind(int32_t kind);
 

@@ -14,7 +14,7 @@ namespace {
 int Refuse(const std::string& path, const std::string& reason, std::vector<DiskAlert>& alerts) {
     platform::Trace("Disk image not written back: %s %s\n", path.c_str(), reason.c_str());
     alerts.push_back(
-        {"The disk image " + path + " " + reason + ": it was not written back.", "Too bad"});
+        {"The disk image " + path + " " + reason + ": it was not written back.", "OK"});
     return 1;
 }
 
@@ -157,7 +157,7 @@ int WriteBackFile(const FileWrite& write, const std::vector<uint8_t>& content,
     } else {
         text += ", nor to " + recovered + " (" + error + ").";
     }
-    alerts.push_back({text, "Too bad"});
+    alerts.push_back({text, "OK"});
     return 1;
 }
 

@@ -103,7 +103,7 @@ int32_t LoadConfig(Machine& m) {
         platform::ShowAlert("Settings",
                             "The settings file " + path + " cannot be read (" + problem +
                                 "); the settings keep their values.",
-                            "Too bad");
+                            "OK");
         return 2;
     }
     ConfigBytes in;
@@ -130,9 +130,8 @@ int32_t SaveConfig(Machine& m) {
     if (!error.empty() ||
         !platform::ReplaceFileContent(path, content.data(), content.size(), &error)) {
         platform::Trace("ERREUR SAVE CONFIG\n");
-        platform::ShowAlert("Settings",
-                            "The settings could not be saved in " + path + " (" + error + ").",
-                            "Too bad");
+        platform::ShowAlert(
+            "Settings", "The settings could not be saved in " + path + " (" + error + ").", "OK");
         return 1;
     }
     platform::Trace("Speed=%i\n", m.clock.Speed.load());

@@ -141,6 +141,6 @@ int SaveSlotsFile(Machine& m) {
     std::string error;
     if (SaveSlotLayout(path, layout, &error)) return 0;
     platform::ShowAlert(
-        "Slots", "The slot layout could not be saved in " + path + " (" + error + ").", "Too bad");
+        "Slots", "The slot layout could not be saved in " + path + " (" + error + ").", "OK");
     return 1;
 }

@@ -88,8 +88,10 @@ platform::RomFile InitBus(Machine& m, std::string* problem) {
     platform::RomFile opened = platform::OpenRomFile(file, path, &reason);
     if (opened == platform::RomFile::Missing) {
         int error = errno;
-        platform::ShowNotice("'Apple2.rom' not found!");
-        if (problem) *problem = error == ENOENT ? NotFoundIn() : path + ": " + reason;
+        if (problem)
+            *problem = error == ENOENT ? NotFoundIn() : path + ": " + reason;
+        else
+            platform::ShowNotice(MissingFirmwareNotice);
         return UseBuiltinRom(m, platform::RomFile::Missing);
     }
     int64_t size = file.Size();
@@ -103,7 +105,7 @@ platform::RomFile InitBus(Machine& m, std::string* problem) {
                                                "bytes, then $C000-$FFFF), 16384 ($C000-$FFFF) "
                                                "and 12288 ($D000-$FFFF)") +
                                 ". The built-in firmware is used instead.",
-                            "Too bad");
+                            "OK");
         if (problem)
             *problem =
                 path + ": not a firmware image: " +

@@ -25,7 +25,9 @@ void SetPROM(Machine& m, int slot, const char* data);
 
 // Loads "Apple2.rom" (20480, 16384 or 12288 bytes) and puts memory in its power-on state.
 // A missing file, or one of another size, gets an alert and the built-in firmware instead;
-// *problem, when given, then says why (the directories searched, or the size).
+// *problem, when given, then says why (the directories searched, or the size), and the caller
+// tells of a missing file (else a notice does).
 platform::RomFile InitBus(Machine& m, std::string* problem = nullptr);
+inline constexpr const char* MissingFirmwareNotice = "'Apple2.rom' not found!";
 // Power-on memory again from the loaded image.
 void InitMem(Machine& m);

@@ -831,6 +831,8 @@ interrupts:
                             std::memory_order_relaxed);
     m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
                             std::memory_order_relaxed);
+    m.clock.RunCycles.store(m.clock.RunCycles.load(std::memory_order_relaxed) + cycles,
+                            std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
 }
 

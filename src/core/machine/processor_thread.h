@@ -29,6 +29,9 @@ struct ProcessorClock {
     std::atomic<int32_t> LoopCycles{2000}; // 2 x Speed
     std::atomic<int64_t> SimCycles{0};
     std::atomic<int64_t> TimCycles{0};
+    // Every cycle run, never set back (SimCycles starts again at a power cycle and a restored
+    // session): what a speed is measured by.
+    std::atomic<int64_t> RunCycles{0};
     std::atomic<int64_t> StartUs{0}; // the pacing clock's time at emulated time 0
 
     // Off: slices run back to back without sleeping.

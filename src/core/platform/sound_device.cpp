@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/quiet_alsa.h"
 #include "core/platform/sound_player.h"
 
 namespace platform {
@@ -23,6 +24,7 @@ class DevicePlayer : public SoundPlayer {
         : format_(format), callback_(callback), cookie_(cookie), buffer_(format.buffer_size) {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, name);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program handles its signals
+        QuietAlsaErrors();                             // before SDL probes the devices
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = SDL_GetError();
             return;

@@ -153,7 +153,7 @@ std::vector<ChunkAt> ListChunks(platform::File* file, int64_t fileSize) {
 int Refused(const std::string& path, const std::string& reason) {
     platform::Trace("ERREUR DEGEL %s\n", path.c_str());
     platform::ShowAlert("Unfreeze", "The session " + path + " cannot be restored: " + reason + ".",
-                        "Too bad");
+                        "OK");
     return 2;
 }
 

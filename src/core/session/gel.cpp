@@ -84,8 +84,8 @@ int64_t WriteFiles(Machine& m, platform::File* file) {
 
 int Failed(const std::string& path, const std::string& reason) {
     platform::Trace("ERREUR GEL %s\n", path.c_str());
-    platform::ShowAlert(
-        "Freeze", "The session could not be written to " + path + " (" + reason + ").", "Too bad");
+    platform::ShowAlert("Freeze",
+                        "The session could not be written to " + path + " (" + reason + ").", "OK");
     return 1;
 }
 

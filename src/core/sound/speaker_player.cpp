@@ -1,4 +1,6 @@
 // Starting and stopping the sound player.
+#include <string>
+
 #include "core/machine/machine.h"
 #include "core/platform/alert.h"
 #include "core/sound/speaker.h"
@@ -13,7 +15,9 @@ void InitSon(Machine& m) {
     m.speaker.Ophi = platform::CreateSoundPlayer(m.speaker.MRAF, "Tarvelin", BufferProc, &m);
     if (m.speaker.Ophi->InitCheck() != 0) {
         // The machine runs silent; what it plays is still there for a tape recording.
-        platform::ShowNotice("I can't play sound !");
+        std::string reason = m.speaker.Ophi->InitError();
+        platform::ShowNotice("Sound is off: no sound device could be opened" +
+                             (reason.empty() ? std::string() : " (" + reason + ")") + ".");
         m.speaker.Ophi = platform::CreateVirtualSoundPlayer(m.speaker.MRAF, BufferProc, &m);
     }
     m.speaker.Ophi->Start();

@@ -13,7 +13,7 @@
 namespace {
 
 void AlertTapeNotWritten(const std::string& path) {
-    platform::ShowAlert("Save Tape", "I can't write the tape file " + path + " !", "Too bad");
+    platform::ShowAlert("Save Tape", "I can't write the tape file " + path + " !", "OK");
 }
 
 platform::FileFormatInfo FindWavFormat() {

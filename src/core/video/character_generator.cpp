@@ -51,7 +51,7 @@ platform::RomFile LoadCharacterRom(Machine& m) {
                  ? "is not a character set (" + reason + ")"
                  : "has " + std::to_string(size) + " bytes; the size accepted is 2048") +
             ". The built-in character set is used instead.",
-        "Too bad");
+        "OK");
     return platform::RomFile::Refused;
 }
 

@@ -93,7 +93,7 @@ void SayProblems(const std::vector<std::string>& problems) {
     std::string text;
     for (const std::string& problem : problems)
         text += problem + "\n";
-    if (!text.empty()) platform::ShowAlert("Settings", text, "Too bad");
+    if (!text.empty()) platform::ShowAlert("Settings", text, "OK");
 }
 
 } // namespace

@@ -27,9 +27,9 @@ struct Video {
     std::atomic<uint8_t> PageSwitch{0}; // page 2 (1) / page 1 (0)
     std::atomic<uint8_t> Lo_HiGraph{0}; // hi-res (1) / lo-res (0)
 
-    // 0 "Implosed TV", 1 "White monochrome", 2 "Green monochrome", 3 "Amber monochrome",
-    // 4 "Color" (default), 5 "Color modified", 6 "Composite" (video/composite.h); above 6 acts
-    // as 4, below 0 as 0.
+    // 0 "Hi-res off" (text and lo-res alone), 1 "White monochrome", 2 "Green monochrome", 3 "Amber
+    // monochrome", 4 "Color" (default), 5 "Color modified", 6 "Composite" (video/composite.h);
+    // above 6 acts as 4, below 0 as 0.
     std::atomic<int32_t> DisplayModel{4};
     // The composite model's monitor (Phosphor of video/composite.h) and whether the window
     // darkens the gaps between lines.

@@ -1,0 +1,31 @@
+# cmake -DPAGES="PROGRAM=PAGE;..." [-DGROFF=groff] -P man_pages_check.cmake: every option the
+# program's --help lists is in its manual page, and the page renders without a warning.
+foreach(pair ${PAGES})
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 program)
+    list(GET pair 1 page)
+    execute_process(COMMAND "${program}" --help RESULT_VARIABLE status OUTPUT_VARIABLE help
+                    ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${program} --help: status ${status}: ${err}")
+    endif()
+    file(READ "${page}" text)
+    string(REPLACE "\\-" "-" text "${text}") # roff's hyphen
+    string(REGEX MATCHALL "\n  --[a-z0-9][a-z0-9-]*" options "\n${help}")
+    if(NOT options)
+        message(FATAL_ERROR "${program} --help lists no options")
+    endif()
+    foreach(option ${options})
+        string(STRIP "${option}" option)
+        if(NOT text MATCHES "\\\\fB${option}\\\\fR")
+            message(FATAL_ERROR "${page}: no ${option} (in ${program} --help)")
+        endif()
+    endforeach()
+    if(GROFF)
+        execute_process(COMMAND "${GROFF}" -man -ww -z -Tutf8 "${page}" RESULT_VARIABLE status
+                        OUTPUT_QUIET ERROR_VARIABLE warnings)
+        if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+            message(FATAL_ERROR "${page} does not render cleanly: ${warnings}")
+        endif()
+    endif()
+endforeach()
