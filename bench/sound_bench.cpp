@@ -31,7 +31,8 @@ void BM_SpeakLoopToggleInEverySlot(benchmark::State& state) {
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
     StartSpeaker(m);
-    auto period = static_cast<int64_t>(SpkPerMax * 1000) + 2; // beyond any adapted period
+    // A period beyond any adapted one, in cycles.
+    auto period = static_cast<int64_t>(SpkPerMax * CyclesPerMs(m)) + 2;
     int64_t emitted = 0;
     for (auto _ : state) {
         std::memset(m.speaker.SpkTur, 1, sizeof m.speaker.SpkTur);

@@ -135,8 +135,8 @@ TEST_F(DebugRunner, BadValuesAreRefused) {
         {{"--step", "0"}, 2, "--step: out of range"},
         {{"--labels", dir.File("none.lbl")}, 1, "--labels: "},
         {{"--trace-exec", dir.File("no/such/dir")}, 1, "--trace-exec: "},
-        // A trace that cannot be written fails the run (/dev/full: every write fails).
-        {{"--trace-exec", "/dev/full", "--step", "2000"}, 1, "--trace-exec: /dev/full: "},
+        // Only a regular file takes the trace (a write that fails: RunnerStatusTest).
+        {{"--trace-exec", dir.path(), "--step", "2000"}, 1, "--trace-exec: "},
     };
     for (const Case& c : cases) {
         RunResult run = RunCountDown(c.options);

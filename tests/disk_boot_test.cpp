@@ -525,39 +525,36 @@ TEST_F(DiskBootTest, ReadOnlyImageAnswersWriteProtected) {
 
 TEST_F(DiskBootTest, SaveIsKeptWhenTheRunnerIsKilledAfterItsFlush) {
     REQUIRE_COPY(blank, "apple2/dos33-master.dsk", "master.dsk");
+    std::string trace = dir.File("trace.txt"); // written a line at a time: the written-back one
     std::vector<std::string> args = {
         TARVELIN_RUNNER, "--rom-dir", romDir,    "--unthrottled",
         "--disk1",       blank,       "--run",   "3",
         "--wait-text",   "]",         "--type",  "10 END\\rSAVE KEEPER\\r",
-        "--run",         "600",       "--trace", "/dev/stdout"}; // the written-back line
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+        "--run",         "600",       "--trace", trace};
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
+        std::string out = dir.File("out");
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(out.c_str(), "a", stderr)) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(pipeFds[1]);
     // Killed as soon as the flush of the save has landed, long before the end of the run.
-    FILE* output = fdopen(pipeFds[0], "r");
     std::string out;
-    char line[4096];
-    while (fgets(line, sizeof line, output)) {
-        out += line;
-        if (Contains(line, "Disk image written back: " + blank)) break;
+    int status = 0;
+    bool ended = false;
+    while (!Contains(out, "Disk image written back: " + blank) && !ended) {
+        usleep(20000);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        std::vector<uint8_t> lines = ReadFileBytes(trace); // empty while there is none
+        out.assign(lines.begin(), lines.end());
     }
     kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fclose(output);
+    if (!ended) waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << out;
     EXPECT_EQ(ReadFileBytes(blank).size(), 143360u);
 

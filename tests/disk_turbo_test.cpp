@@ -9,9 +9,13 @@
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/processor_thread.h"
+#include "core/platform/sound_player.h"
 #include "core/platform/threads.h"
 #include "core/sound/speaker.h"
+#include "core/sound/tape.h"
 #include "disk_fixtures.h"
+#include "sound_fixtures.h"
+#include "timed_program.h"
 
 namespace {
 
@@ -154,6 +158,58 @@ TEST_F(UnpacedSliceTest, TheSpeakerRecordsNoToggleWhileUnpaced) {
     unpaced = false;
     Speak(m);
     EXPECT_EQ(std::count(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur), 1), 1);
+}
+
+// A recording holds the stretches run unpaced too, each with its sound; the ring that is played
+// leaves them out, as they run faster than real time. The tone toggles the speaker every 500
+// cycles: 1,020.5 Hz at the ][+'s 1,020,484 cycles a second. It is recorded for a second paced,
+// a second unpaced and a second paced again.
+TEST_F(UnpacedSliceTest, ARecordingHoldsTheUnpacedStretchesWithTheirSound) {
+    InstallCard(m, 4, nullptr); // without the Mockingboard: a recording is mono
+    TimedProgram p(m, 0x0300);
+    p.Lda(0xC030);
+    p.Delay(500 - 4 - 3);
+    p.Jmp(0x0300);
+    ASSERT_EQ(p.Cycles(), 500);
+    m.cpu.GrPC = 0x0300;
+    m.clock.Pacing = false; // the paced slices count, without waiting
+    platform::SetVirtualSoundPlayer(true);
+    InitSon(m);
+    platform::SetVirtualSoundPlayer(false);
+    InitTape(m);
+    TempDir dir;
+    std::string wav = dir.File("tone.wav");
+    ASSERT_EQ(SaveTape(m, wav), 0);
+    auto runASecond = [this] {
+        int64_t end = m.clock.SimCycles.load() + static_cast<int64_t>(NativeCyclesPerSecond);
+        while (m.clock.SimCycles.load() < end)
+            RunSlice(m);
+    };
+    runASecond();
+    unpaced = true;
+    int32_t ring = m.speaker.SpkNBC.load();
+    runASecond();
+    EXPECT_LE((m.speaker.SpkNBC.load() - ring + SpkRing) % SpkRing, 1)
+        << "nothing is played but the period begun before";
+    unpaced = false;
+    runASecond();
+    double seconds = static_cast<double>(m.clock.SimCycles.load()) / NativeCyclesPerSecond;
+    EXPECT_EQ(StopSaveTape(m), 0);
+    ClearSon(m);
+
+    AudioData data = ReadAudioFile(wav);
+    ASSERT_EQ(data.channels, 1);
+    // All of it but the period under way at the end, shorter than a buffer of 1024 frames.
+    EXPECT_LE(data.samples.size() / 44100.0, seconds);
+    EXPECT_GT(data.samples.size() / 44100.0, seconds - 1024 / 44100.0);
+    // The tone in the paced second and in the unpaced one (the last is not whole).
+    for (size_t second : {0, 1}) {
+        SCOPED_TRACE(second);
+        int rises = 0;
+        for (size_t i = second * 44100 + 1; i < (second + 1) * 44100; i++)
+            rises += data.samples[i - 1] <= 0 && data.samples[i] > 0;
+        EXPECT_NEAR(rises, 1020.5, 2);
+    }
 }
 
 } // namespace

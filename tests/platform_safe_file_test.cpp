@@ -1,5 +1,4 @@
 // Crash-safe replacement of files: the target holds its old or its whole new content.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,16 +15,6 @@
 #include "test_support.h"
 
 namespace {
-
-std::vector<std::string> Names(const std::string& directory) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(directory.c_str());
-    while (dirent* entry = readdir(dir))
-        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-            names.push_back(entry->d_name);
-    closedir(dir);
-    return names;
-}
 
 bool Replace(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     return platform::ReplaceFileContent(path, bytes.data(), bytes.size(), error);
@@ -48,7 +37,7 @@ TEST(SafeFileTest, ReplacesTheContentKeepingPermissionsAndLinks) {
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link names the replaced file";
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Names(dir.path()).size(), 2u) << "no temporary file left";
+    EXPECT_EQ(DirectoryNames(dir.path()).size(), 2u) << "no temporary file left";
 
     if (geteuid() == 0) { // only the superuser can give a file to someone else
         ASSERT_EQ(chown(path.c_str(), 4321, 4321), 0);
@@ -81,7 +70,7 @@ TEST(SafeFileTest, AFailedStepLeavesTheTargetAsItWas) {
     } cases[] = {
         {"the rename fails", path, true, "cannot rename"},
         {"a pipe", fifo, false, "not a regular file"},
-        {"a directory", dir.path(), false, "not a regular file"},
+        {"a directory", dir.path(), false, "Is a directory"},
         {"no such directory", dir.File("missing/target"), false, "cannot create"},
     };
     for (const Case& c : cases) {
@@ -96,7 +85,7 @@ TEST(SafeFileTest, AFailedStepLeavesTheTargetAsItWas) {
         platform::ReplaceRename = ::rename;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(ReadFileBytes(path), kOld);
-        EXPECT_EQ(Names(dir.path()).size(), 2u) << "no temporary file left";
+        EXPECT_EQ(DirectoryNames(dir.path()).size(), 2u) << "no temporary file left";
     }
 }
 
@@ -143,13 +132,13 @@ TEST(SafeFileTest, LeftoverTemporariesNoProcessHoldsAreRemoved) {
     WriteFileBytes(dir.File(".t.dsk.1.bak.tarvelin-tmp.abcdef"), {2}); // a backup's, left over
     platform::ReplacementFile live(target); // held by this process: not a leftover
     ASSERT_TRUE(live.IsOpen()) << live.Error();
-    std::vector<std::string> names = Names(dir.path());
+    std::vector<std::string> names = DirectoryNames(dir.path());
     EXPECT_EQ(names.size(), 1 + 3 + kept.size() + 1 + 1);
     EXPECT_EQ(std::count_if(names.begin(), names.end(), IsTemporaryOfTarget), 3 + 1)
         << "the temporaries say what they are";
 
     platform::RemoveStaleTemporaries(target);
-    names = Names(dir.path());
+    names = DirectoryNames(dir.path());
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = kept;
     expected.push_back("t.dsk");

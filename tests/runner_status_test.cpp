@@ -2,6 +2,7 @@
 // standard output, and the periodic work giving the same files however it is done.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,7 +101,8 @@ TEST_F(RunnerStatusTest, ExitStatusAndFirstErrorLine) {
              "/state.frz (cannot create a temporary file: No such file or directory)."},
         {{"--record", absentDir + "/out.wav", "--run", "0.1"},
          1,
-         "tarvelin-run: I can't write the tape file " + absentDir + "/out.wav !"},
+         "tarvelin-run: I can't write the tape file " + absentDir +
+             "/out.wav (cannot create a temporary file: No such file or directory) !"},
         {{"--trace", absentDir + "/trace.txt"},
          1,
          "tarvelin-run: --trace: cannot write '" + absentDir +
@@ -217,6 +219,74 @@ TEST_F(RunnerStatusTest, FilesThatAreNotOfTheirKindFailTheRun) {
         RunResult r = Run(args);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+    }
+}
+
+// Every output takes a regular file only: a FIFO (its reader there, so that a writer would not
+// wait but write into it) or a device is refused at once, left as it was and never written.
+TEST_F(RunnerStatusTest, OutputsThatAreNoRegularFileAreRefusedAtOnce) {
+    std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Target {
+        std::string path;
+        mode_t type;
+        const char* reason;
+    } targets[] = {
+        {fifo, S_IFIFO, "not a regular file: a FIFO"},
+        {"/dev/null", S_IFCHR, "not a regular file: a character device"}, // only looked at
+    };
+    for (const char* option : {"--screenshot", "--record", "--trace", "--trace-exec", "--freeze"})
+        for (const Target& target : targets) {
+            SCOPED_TRACE(std::string(option) + " " + target.path);
+            // (a hundred instructions: a trace that would fill the FIFO would wait on it)
+            RunResult r = Run({option, target.path, "--step", "100"});
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find(target.reason), std::string::npos) << r.err;
+            struct stat st;
+            ASSERT_EQ(::lstat(target.path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, target.type) << "still what it was";
+            char byte;
+            EXPECT_LT(::read(reader, &byte, 1), 1) << "nothing went into the FIFO";
+        }
+    ::close(reader);
+}
+
+// A write that fails (files may not grow beyond 1024 bytes here) fails the run with the reason,
+// and a file written whole keeps its old content.
+TEST_F(RunnerStatusTest, AFailedWriteFailsTheRunAndAFileWrittenWholeStaysAsItWas) {
+    std::string wav = dir.File("old.wav"), frz = dir.File("old.frz"), exec = dir.File("exec.txt"),
+                trace = dir.File("own-trace.txt"), other = dir.File("other.wav");
+    const std::vector<uint8_t> old(500, 'o');
+    struct Case {
+        std::vector<std::string> args; // each writes more than 1024 bytes into the file
+        std::string kept;              // the file whose old content stays, if any
+        std::string err;
+    } cases[] = {
+        {{"--record", wav, "--run", "1"},
+         wav,
+         "I can't write the tape file " + wav +
+             " (cannot write the temporary file: File too large) !"},
+        {{"--freeze", frz}, frz, "The session could not be written to " + frz},
+        {{"--trace-exec", exec, "--step", "2000"},
+         "",
+         "--trace-exec: " + exec + ": File too large"},
+        // The trace lines of a recording's start (the formats it chooses from).
+        {{"--trace", trace, "--record", other, "--run", "0.1"},
+         "",
+         "--trace: cannot write '" + trace + "': File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        if (!c.kept.empty()) WriteFileBytes(c.kept, old);
+        RunResult r = RunRunner(Join({"--rom-dir", dir.path(), "--unthrottled"}, c.args),
+                                /*traced=*/false, /*fileBytes=*/1024);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (!c.kept.empty()) { EXPECT_EQ(ReadFileBytes(c.kept), old); }
+        for (const std::string& name : DirectoryNames(dir.path()))
+            EXPECT_EQ(name.find(".tarvelin-tmp."), std::string::npos) << "a temporary left";
     }
 }
 

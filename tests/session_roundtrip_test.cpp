@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cards/disk_ii/track_bits.h"
@@ -262,10 +263,25 @@ TEST_F(SessionTest, GelReplacesALongerOlderFile) {
 }
 
 TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
-    for (const std::string& path : {dir.File("no/such/dir/state.frz"), std::string("/dev/full")}) {
-        SCOPED_TRACE(path);
-        std::string out = Captured([&] { EXPECT_EQ(Gel(m, path), 1); });
-        EXPECT_EQ(out, "ERREUR GEL " + path + "\n");
+    std::string existing = dir.File("old.frz");
+    WriteFileBytes(existing, Bytes(500, 0x77));
+    struct Case {
+        std::string path;
+        int64_t room; // the bytes the disk takes before it is full
+    } cases[] = {
+        {dir.File("no/such/dir/state.frz"), -1},
+        {existing, 0},
+        {existing, 5000},
+        {"/dev/null", -1}, // no regular file: only looked at
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " with room for " + std::to_string(c.room));
+        std::optional<FullDisk> full;
+        if (c.room >= 0) full.emplace(c.room);
+        std::string out = Captured([&] { EXPECT_EQ(Gel(m, c.path), 1); });
+        full.reset();
+        EXPECT_EQ(out, "ERREUR GEL " + c.path + "\n");
+        EXPECT_EQ(ReadFileBytes(existing), Bytes(500, 0x77));
     }
 }
 

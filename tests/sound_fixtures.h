@@ -26,6 +26,7 @@ inline void ResetSpeakerForTest(Machine& m) {
     m.speaker.SpkNBC.store(0);
     m.speaker.Nob.store(0);
     m.speaker.SpkTps = 0;
+    m.speaker.SpkAhead = 0;
     m.speaker.SpkPer = SpkPerNom;
     m.speaker.SpkTog = 0;
     m.speaker.SpkFilter.store(1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/machine/processor_thread.h"
 #include "sound_fixtures.h"
 #include "test_support.h"
 
@@ -93,6 +94,43 @@ TEST(SoundRunner, BellSoundsAtTheRealMachinesPitch) {
     const Tone& bell = tones.back();
     EXPECT_NEAR(bell.Frequency(), 935, 3);
     EXPECT_NEAR((bell.end - bell.start) / 44100.0, 0.1, 0.01);
+}
+
+// The emulated seconds at the cycle count of each --regs line.
+std::vector<double> RegsSeconds(const std::string& out) {
+    std::vector<double> seconds;
+    for (size_t at = out.find("cycles="); at != std::string::npos; at = out.find("cycles=", at + 1))
+        seconds.push_back(std::stod(out.substr(at + 7)) / NativeCyclesPerSecond);
+    return seconds;
+}
+
+// A DOS boot runs unpaced while the drive turns (the disk accelerator, on by default): the
+// recording still holds every emulated second, each with its sound where it was made. (The
+// stretches run unpaced were left out: 20 s of a boot gave 8.9 s of sound.)
+TEST(SoundRunner, RecordingOfADiskBootHoldsEveryEmulatedSecond) {
+    REQUIRE_TEST_DATA(rom, "apple2/Apple2.rom");
+    REQUIRE_TEST_DATA(master, "apple2/dos33-master.dsk");
+    TempDir temp;
+    std::string wav = temp.File("boot.wav"), disk = temp.File("master.dsk");
+    WriteFileBytes(disk, ReadFileBytes(master));
+    // 12 s: the boot is over (the drive has stopped) and BASIC waits for a line.
+    RunResult run = RunRunner({"--rom-dir", rom.substr(0, rom.rfind('/')), "--unthrottled",
+                               "--disk1", disk, "--record", wav, "--run", "12", "--regs", "--type",
+                               "PRINT CHR$(7)\\r", "--run", "1", "--regs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<double> at = RegsSeconds(run.out);
+    ASSERT_EQ(at.size(), 2u) << run.out;
+    std::vector<short> samples = SpeakerSamples(ReadAudioFile(wav));
+    // All of it but the period under way at the end, shorter than a buffer of 1024 frames.
+    double seconds = samples.size() / 44100.0;
+    EXPECT_LE(seconds, at[1]);
+    EXPECT_GT(seconds, at[1] - 1024 / 44100.0);
+    // The power-on beep, then the bell, where it was typed.
+    std::vector<Tone> tones = FindTones(samples);
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_LT(tones[0].start / 44100.0, 0.5);
+    EXPECT_GT(tones[1].start / 44100.0, at[0]);
+    EXPECT_LT(tones[1].start / 44100.0, at[0] + 0.2);
 }
 
 TEST(SoundRunner, RecordingsAreRepeatableAndTheSpeakerCanBeCut) {

@@ -309,15 +309,23 @@ TEST_F(TapeTest, WavThatCannotBeCreatedOrWrittenIsReported) {
     EXPECT_NE(out.find("T=2 ( No such file or directory)\n"), std::string::npos) << out;
     EXPECT_FALSE(m.tape.TapeEcr.load());
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + missing + " !|OK");
+    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + missing +
+                             " (cannot create a temporary file: No such file or directory) !|OK");
 
     alerts.clear();
-    CaptureStdout();
-    EXPECT_EQ(SaveTape(m, "/dev/full"), 1) << "no room for the header";
-    out = GetCapturedStdout();
-    EXPECT_NE(out.find("Erreur CreateTrack()\n"), std::string::npos) << out;
-    EXPECT_EQ(alerts.size(), 1u);
+    std::string old = dir.File("old.wav");
+    WriteFileBytes(old, {1, 2, 3});
+    {
+        FullDisk full; // no room for the header
+        CaptureStdout();
+        EXPECT_EQ(SaveTape(m, old), 1);
+        out = GetCapturedStdout();
+    }
+    EXPECT_NE(out.find("Erreur CommitHeader()\n"), std::string::npos) << out;
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("No space left on device"), std::string::npos) << alerts[0];
     EXPECT_FALSE(m.tape.TapeEcr.load());
+    EXPECT_EQ(ReadFileBytes(old), std::vector<uint8_t>({1, 2, 3})) << "the old file stays";
 }
 
 TEST_F(TapeTest, WavThatFillsUpIsReportedWhenItEnds) {
@@ -344,7 +352,8 @@ TEST_F(TapeTest, WavThatFillsUpIsReportedWhenItEnds) {
     EXPECT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("Erreur WriteFrames()\n", first + 1), std::string::npos) << "traced once";
     ASSERT_EQ(alerts.size(), 1u) << out;
-    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + path + " !|OK");
+    EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + path +
+                             " (cannot write the temporary file: File too large) !|OK");
 }
 
 // With a card that has a sound of its own the recording is stereo: the frames given, or the mono

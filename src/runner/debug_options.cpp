@@ -1,10 +1,8 @@
 // The debugger from the command line: breakpoints, watches, the execution trace, steps and
 // label files.
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "core/debugger/debugger.h"
 #include "core/debugger/trace_line.h"
 #include "core/machine/machine.h"
+#include "core/platform/output_file.h"
 #include "runner/arguments.h"
 #include "runner/machine_driver.h"
 #include "runner/options.h"
@@ -76,33 +75,40 @@ int AddWatch(Machine& m, const std::string& range) {
     return 0;
 }
 
-// The trace file; a line that cannot be written fails the run, once said on standard error.
-struct TraceFile {
+// The file of --trace-exec: its lines are gathered and written a few kilobytes at a time, as a
+// stdio stream would (a line each would slow the run down many times). A write that fails
+// fails the run, said once on standard error.
+struct ExecutionTrace {
     std::string path;
-    FILE* file = nullptr;
-    bool failed = false;
-    ~TraceFile() {
-        if (file) std::fclose(file);
+    platform::LogFile file;
+    bool reported = false;
+
+    void ReportFailure() {
+        if (reported) return;
+        reported = true;
+        std::fprintf(stderr, "tarvelin-run: --trace-exec: %s: %s\n", path.c_str(),
+                     file.Error().c_str());
+        FailLater();
     }
 };
 
+constexpr size_t ExecutionTraceBuffer = 8192;
+std::unique_ptr<ExecutionTrace> executionTrace;
+
 int TraceExecution(Machine& m, const std::string& path) {
-    auto trace = std::make_shared<TraceFile>();
+    if (CloseExecutionTrace() != 0) return 1;
+    auto trace = std::make_unique<ExecutionTrace>();
     trace->path = path;
-    trace->file = std::fopen(path.c_str(), "w");
-    if (!trace->file) {
-        std::fprintf(stderr, "tarvelin-run: --trace-exec: %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+    if (std::string problem = trace->file.Open(path, ExecutionTraceBuffer); !problem.empty()) {
+        std::fprintf(stderr, "tarvelin-run: --trace-exec: %s: %s\n", path.c_str(), problem.c_str());
         return 1;
     }
+    executionTrace = std::move(trace);
     m.debugger.symbols.AddFirmwareLabels(m);
-    m.debugger.onInstruction = [trace](Machine& m, const InstructionRecord& record) {
+    m.debugger.onInstruction = [trace = executionTrace.get()](Machine& m,
+                                                              const InstructionRecord& record) {
         std::string line = TraceLine(record, IsCmos(m), m.debugger.symbols) + "\n";
-        if (std::fputs(line.c_str(), trace->file) >= 0 || trace->failed) return;
-        trace->failed = true;
-        std::fprintf(stderr, "tarvelin-run: --trace-exec: %s: %s\n", trace->path.c_str(),
-                     std::strerror(errno));
-        FailLater();
+        if (!trace->file.Write(line)) trace->ReportFailure();
     };
     UpdateArmed(m);
     return 0;
@@ -127,6 +133,14 @@ int StepInstructions(Machine& m, MachineDriver& driver, int64_t count) {
 }
 
 } // namespace
+
+int CloseExecutionTrace() {
+    if (!executionTrace) return 0;
+    std::unique_ptr<ExecutionTrace> trace = std::move(executionTrace);
+    if (trace->file.Close()) return 0;
+    trace->ReportFailure();
+    return 1;
+}
 
 void AddDebugOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options) {
     auto afterReset = [&m](const char* name, const char* value_name,

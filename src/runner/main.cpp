@@ -161,7 +161,9 @@ int main(int argc, char** argv) {
     // The images are written back also when an action failed; a lost write fails the run.
     // A failed write-back or recording has had its alert, naming the file and the reason.
     if (StopMachine(m) != 0 && status == 0) status = 1;
+    if (CloseExecutionTrace() != 0 && status == 0) status = 1;
     if (FailedLater() && status == 0) status = 1;
+    if (CloseTraceFile() != 0 && status == 0) status = 1;
     std::fflush(stdout);
     return status;
 }

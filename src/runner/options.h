@@ -45,6 +45,9 @@ void AddTraceOptions(std::vector<OptionSpec>& options);
 // After the command line: the file TARVELIN_TRACE names when --trace was not given; 1 (with a
 // line on standard error) when it cannot be written.
 int ChooseTraceFromEnvironment();
+// The end of the runner: the trace file closed; 1 (with a line on standard error) when a line
+// could not be written into it.
+int CloseTraceFile();
 void AddMachineOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 void AddScreenOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 void AddVideoOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
@@ -62,6 +65,9 @@ bool SoundConsumed();
 
 void AddSessionOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
 void AddDebugOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec>& options);
+// The end of the runner: the file of --trace-exec closed; 1 (with a line on standard error, once)
+// when a line could not be written into it.
+int CloseExecutionTrace();
 
 // The --regs line on standard output; 0.
 int PrintRegisters(Machine& m);

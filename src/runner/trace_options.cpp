@@ -33,3 +33,11 @@ void AddTraceOptions(std::vector<OptionSpec>& options) {
 int ChooseTraceFromEnvironment() {
     return traceOptionGiven ? 0 : ChooseTrace("", "TARVELIN_TRACE");
 }
+
+int CloseTraceFile() {
+    std::string error;
+    if (platform::CloseTraceFile(&error)) return 0;
+    std::fprintf(stderr, "tarvelin-run: %s: %s\n", traceOptionGiven ? "--trace" : "TARVELIN_TRACE",
+                 error.c_str());
+    return 1;
+}

@@ -97,5 +97,9 @@ int main(int argc, char** argv) {
 
     ClearProgram(m);
     delete application;
+    if (!platform::CloseTraceFile(&traceError)) {
+        std::fprintf(stderr, "tarvelin: trace: %s\n", traceError.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "core/machine/switches.h"
 #include "core/platform/alert.h"
 #include "core/platform/places.h"
+#include "core/platform/png_file.h"
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
 #include "core/sound/tape.h"
@@ -449,8 +450,14 @@ bool VoskWindow::WriteScreenshot(const std::string& path) {
     frame = frame.copy(0, 0, frame.width() >= SignalWidth ? SignalWidth : ScreenWidth, ScreenHeight)
                 .scaled(QSize(ScreenWidth, ScreenHeight) * zoom, Qt::IgnoreAspectRatio,
                         zoom == 1 ? Qt::SmoothTransformation : Qt::FastTransformation);
-    if (!frame.isNull() && frame.save(QString::fromStdString(path), "PNG")) return true;
-    platform::ShowAlert("Screenshot", "The screenshot could not be saved in " + path + ".", "OK");
+    frame = frame.convertToFormat(QImage::Format_RGB32); // rows of 0xffRRGGBB, none padded
+    std::string error =
+        frame.isNull() ? "empty picture"
+                       : platform::WritePng(reinterpret_cast<const uint32_t*>(frame.constBits()),
+                                            frame.width(), frame.height(), path);
+    if (error.empty()) return true;
+    platform::ShowAlert("Screenshot",
+                        "The screenshot could not be saved in " + path + " (" + error + ").", "OK");
     return false;
 }
 

@@ -356,8 +356,10 @@ class ShellWindowTest : public QObject {
                 QCOMPARE(saved.pixel((x + 1) * 2 / dots - 1, 2 * y + 1), frame.pixel(x, y));
         TakeAlerts();
         QVERIFY(!winVosk->WriteScreenshot(dir.File("absent/shot.png")));
-        QCOMPARE(TakeAlerts(), std::vector<std::string>{"The screenshot could not be saved in " +
-                                                        dir.File("absent/shot.png") + "."});
+        QCOMPARE(TakeAlerts(),
+                 std::vector<std::string>{
+                     "The screenshot could not be saved in " + dir.File("absent/shot.png") +
+                     " (cannot create a temporary file: No such file or directory)."});
         Trigger("Zoom out");
     }
 

@@ -1,7 +1,12 @@
 #include "test_support.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +20,9 @@
 #include "core/machine/cpu.h"
 #include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
-#include "core/platform/threads.h"
 #include "core/platform/alert.h"
+#include "core/platform/files.h"
+#include "core/platform/threads.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +65,7 @@ std::string Slurp(const std::string& path) {
 }
 } // namespace
 
-RunResult RunRunner(const std::vector<std::string>& args, bool traced) {
+RunResult RunRunner(const std::vector<std::string>& args, bool traced, int64_t fileBytes) {
     TempDir scratch;
     std::string out = scratch.File("out"), err = scratch.File("err"), trace = scratch.File("trace");
     pid_t pid = fork();
@@ -74,6 +80,12 @@ RunResult RunRunner(const std::vector<std::string>& args, bool traced) {
             setenv("TARVELIN_TRACE", trace.c_str(), 1);
         else
             unsetenv("TARVELIN_TRACE");
+        if (fileBytes >= 0) {
+            // A write past the limit then fails with EFBIG instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(fileBytes), static_cast<rlim_t>(fileBytes)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
         execv(TARVELIN_RUNNER, argv.data());
         _exit(127);
     }
@@ -85,6 +97,30 @@ RunResult RunRunner(const std::vector<std::string>& args, bool traced) {
     result.err = Slurp(err);
     result.trace = Slurp(trace);
     return result;
+}
+
+namespace {
+std::atomic<int64_t> writesAllowed{0};
+
+ssize_t WriteUntilFull(int fd, const void* data, size_t size, int64_t offset) {
+    int64_t left = writesAllowed.load();
+    size_t taken = static_cast<size_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(size)));
+    if (taken == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    writesAllowed.fetch_sub(static_cast<int64_t>(taken));
+    return offset < 0 ? ::write(fd, data, taken) : ::pwrite(fd, data, taken, offset);
+}
+} // namespace
+
+FullDisk::FullDisk(int64_t allowed) : previous_(platform::SystemWrite) {
+    writesAllowed.store(allowed);
+    platform::SystemWrite = WriteUntilFull;
+}
+
+FullDisk::~FullDisk() {
+    platform::SystemWrite = previous_;
 }
 
 TempDir::TempDir() {
@@ -125,6 +161,14 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::string data = Slurp(path);
     return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+std::vector<std::string> DirectoryNames(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory, ec))
+        names.push_back(entry.path().filename().string());
+    return names;
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "core/machine/machine.h"
 
 // The shared test data directory, or "" when it is absent.
@@ -28,8 +30,23 @@ struct RunResult {
     std::string trace; // the trace lines (TARVELIN_TRACE), when no --trace is given
 };
 // Runs tarvelin-run with the arguments and collects its output and its trace lines (given a
-// file by TARVELIN_TRACE unless `traced` is false).
-RunResult RunRunner(const std::vector<std::string>& args, bool traced = true);
+// file by TARVELIN_TRACE unless `traced` is false). With fileBytes, no file the runner writes
+// can grow beyond that many bytes (RLIMIT_FSIZE): a write past it fails, as on a full disk.
+RunResult RunRunner(const std::vector<std::string>& args, bool traced = true,
+                    int64_t fileBytes = -1);
+
+// While it lives, every write through platform::File fails as on a full disk (ENOSPC) once
+// `allowed` bytes have been written in all.
+class FullDisk {
+  public:
+    explicit FullDisk(int64_t allowed = 0);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    ssize_t (*previous_)(int fd, const void* data, size_t size, int64_t offset);
+};
 
 // A temporary directory, removed with its contents at the end of the scope.
 class TempDir {
@@ -59,6 +76,8 @@ class SettingsHome {
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The names in a directory, "." and ".." left out.
+std::vector<std::string> DirectoryNames(const std::string& directory);
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

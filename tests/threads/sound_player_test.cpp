@@ -63,7 +63,9 @@ TEST_F(SoundDeviceTest, DummyDeviceCallsBackAndStops) {
     EXPECT_EQ(m.speaker.Nob.load() % 2, 0);
 }
 
-TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
+// A recording follows emulated time: the device's callbacks, which find nothing played (the
+// processor stands), add nothing to it, and it ends as a complete file.
+TEST_F(SoundDeviceTest, RecordingWhileTheDevicePlaysNothingEndsWithACompleteEmptyFile) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     InitSon(m);
     ASSERT_TRUE(m.speaker.Musica.load());
@@ -75,11 +77,10 @@ TEST_F(SoundDeviceTest, RecordingFromTheDeviceThreadEndsWithACompleteFile) {
     testing::internal::GetCapturedStdout();
     AudioData data = ReadAudioFile(path);
     EXPECT_EQ(data.rate, 44100);
-    EXPECT_GE(data.samples.size(), 3u * SpkSamples);
-    EXPECT_EQ(data.samples.size() % SpkSamples, 0u) << "whole callbacks only";
+    EXPECT_EQ(data.samples.size(), 0u);
 }
 
-// The emulation thread clicks the speaker at real-time pace; SDL's thread plays and records.
+// The emulation thread clicks the speaker at real-time pace and records it; SDL's thread plays.
 // Without a device there is one notice, and the machine, silent, still records what it plays.
 TEST_F(SoundDeviceTest, TheEmulationThreadFeedsTheRecordingWithOrWithoutADevice) {
     for (const char* driver : {"dummy", "no-such-driver"}) {

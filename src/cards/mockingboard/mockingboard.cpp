@@ -194,7 +194,7 @@ class Mockingboard : public Card {
                 SkipAy(chip.ay, steps - MostSteps);
             steps = MostSteps;
         }
-        bool heard = m.speaker.Musica.load(std::memory_order_relaxed) && !SliceUnpaced(m);
+        bool heard = SliceSounds(m);
         bool silent = AySilent(chips_[0].ay) && AySilent(chips_[1].ay);
         if (!heard || silent) {
             for (Chip& chip : chips_)

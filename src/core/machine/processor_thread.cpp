@@ -106,10 +106,12 @@ namespace {
 // The slice and the devices' work after it; whether it ran unpaced.
 bool Slice(Machine& m, int64_t until) {
     int64_t before = m.clock.TimCycles.load(std::memory_order_relaxed);
-    int64_t left = until - m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t ranFrom = m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t left = until - ranFrom;
     CPU(m, static_cast<int32_t>(
                std::clamp<int64_t>(left, 1, m.clock.LoopCycles.load(std::memory_order_relaxed))));
     bool unpaced = SliceUnpaced(m);
+    m.clock.SliceCycles = m.clock.SimCycles.load(std::memory_order_relaxed) - ranFrom;
     if (unpaced) m.clock.TimCycles.store(before, std::memory_order_relaxed);
     DevicesAfterSlice(m, m.clock.TimCycles.load(std::memory_order_relaxed) - before);
     return unpaced;

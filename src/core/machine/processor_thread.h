@@ -42,11 +42,14 @@ struct ProcessorClock {
     void (*PacingSleep)(Machine& m, int64_t microseconds) = SleepUnlessWoken;
     // A device's rule for running unpaced, asked on the processor thread (Turbodisk sets it: a
     // disk spins). While it holds, a slice does not advance the pacing counter, so the speaker
-    // emits nothing, and does not wait for real time; pacing goes on from the time the slice
-    // ends.
+    // plays nothing (a recording still takes its sound), and does not wait for real time;
+    // pacing goes on from the time the slice ends.
     std::atomic<bool (*)(Machine&)> UnpacedRule{nullptr};
     // The user's full speed: every slice runs unpaced, as under the rule above.
     std::atomic<bool> FullSpeed{false};
+    // The cycles the last slice ran, all of them, whether paced, unpaced or pulled back by
+    // Turbodisk's disk accesses (the processor thread's).
+    int64_t SliceCycles = 0;
 
     // The pacing's sleep ends early when woken (a command for the emulation thread).
     std::mutex wakeLock;

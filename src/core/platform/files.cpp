@@ -28,8 +28,15 @@ template <typename Step> int64_t Complete(size_t count, Step step) {
     return static_cast<int64_t>(done);
 }
 
-// What a file that is not a regular file is, for the reason of a refusal.
-std::string NotRegular(mode_t mode) {
+ssize_t WriteThroughSystem(int fd, const void* data, size_t size, int64_t offset) {
+    return offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+}
+
+} // namespace
+
+ssize_t (*SystemWrite)(int fd, const void* data, size_t size, int64_t offset) = WriteThroughSystem;
+
+std::string NotRegularFile(unsigned mode) {
     errno = S_ISDIR(mode) ? EISDIR : EINVAL;
     if (S_ISDIR(mode)) return std::strerror(EISDIR);
     const char* kind = S_ISFIFO(mode)   ? "a FIFO"
@@ -40,22 +47,20 @@ std::string NotRegular(mode_t mode) {
     return std::string("not a regular file: ") + kind;
 }
 
-} // namespace
-
 std::string File::OpenToRead(const std::string& path, int64_t maxBytes) {
     Close();
     // Looked at first, so that nothing but a regular file is opened at all (the open of a tape
     // device rewinds it); the open itself does not wait, should a FIFO take the file's place.
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+    if (!S_ISREG(st.st_mode)) return NotRegularFile(st.st_mode);
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     std::string problem;
     if (::fstat(fd, &st) != 0) {
         problem = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        problem = NotRegular(st.st_mode);
+        problem = NotRegularFile(st.st_mode);
     } else if (st.st_size > maxBytes) {
         errno = EFBIG;
         problem = std::to_string(st.st_size) + " bytes, more than " + std::to_string(maxBytes);
@@ -121,7 +126,8 @@ int64_t File::Read(void* buffer, size_t count) {
 
 int64_t File::Write(const void* buffer, size_t count) {
     auto* bytes = static_cast<const char*>(buffer);
-    return Complete(count, [&](size_t done) { return ::write(fd_, bytes + done, count - done); });
+    return Complete(count,
+                    [&](size_t done) { return SystemWrite(fd_, bytes + done, count - done, -1); });
 }
 
 int64_t File::ReadAt(int64_t offset, void* buffer, size_t count) {
@@ -134,7 +140,7 @@ int64_t File::ReadAt(int64_t offset, void* buffer, size_t count) {
 int64_t File::WriteAt(int64_t offset, const void* buffer, size_t count) {
     auto* bytes = static_cast<const char*>(buffer);
     return Complete(count, [&](size_t done) {
-        return ::pwrite(fd_, bytes + done, count - done, offset + static_cast<off_t>(done));
+        return SystemWrite(fd_, bytes + done, count - done, offset + static_cast<int64_t>(done));
     });
 }
 

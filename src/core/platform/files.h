@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace platform {
 
 enum class OpenMode {
@@ -34,6 +36,11 @@ class File {
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
+    // Takes over an open descriptor, closing the one it had.
+    void Adopt(int fd) {
+        Close();
+        fd_ = fd;
+    }
     // Hands the open descriptor over to the caller; the File is then closed.
     int Release() {
         int fd = fd_;
@@ -53,6 +60,15 @@ class File {
   private:
     int fd_ = -1;
 };
+
+// The system's write under every File write (offset -1: at the file's position, else pwrite's);
+// tests put in one that fails, as a full disk does.
+extern ssize_t (*SystemWrite)(int fd, const void* data, size_t size, int64_t offset);
+
+// Why a file of this type (st_mode) is no regular file: "not a regular file: a FIFO" (or a
+// device, a socket), the system's words for a directory; errno is set to EISDIR for a
+// directory, else EINVAL.
+std::string NotRegularFile(unsigned mode);
 
 // The whole content of a file opened as OpenToRead opens it: empty when read, else why not.
 std::string ReadWholeRegularFile(const std::string& path, int64_t maxBytes,

@@ -1,15 +1,15 @@
 #include "core/platform/media_file.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/platform/files.h"
+#include "core/platform/safe_file.h"
 
 namespace platform {
 
@@ -65,6 +65,33 @@ std::string ShortName(const char* pretty) {
         name += *c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     return name;
 }
+
+// The written file's input and output, through the replacement's temporary file.
+sf_count_t WrittenLength(void* user) {
+    return static_cast<ReplacementFile*>(user)->Output().Size();
+}
+
+sf_count_t WrittenSeek(sf_count_t offset, int whence, void* user) {
+    File& file = static_cast<ReplacementFile*>(user)->Output();
+    sf_count_t base = whence == SEEK_CUR ? file.Position() : whence == SEEK_END ? file.Size() : 0;
+    return file.Seek(base + offset);
+}
+
+sf_count_t WrittenRead(void* buffer, sf_count_t count, void* user) {
+    return static_cast<ReplacementFile*>(user)->Output().Read(buffer, static_cast<size_t>(count));
+}
+
+sf_count_t WrittenWrite(const void* data, sf_count_t count, void* user) {
+    auto* replacement = static_cast<ReplacementFile*>(user);
+    // A write that fails is kept by the replacement, which is then not committed.
+    return replacement->Write(data, static_cast<size_t>(count)) ? count : 0;
+}
+
+sf_count_t WrittenTell(void* user) {
+    return static_cast<ReplacementFile*>(user)->Output().Position();
+}
+
+SF_VIRTUAL_IO WrittenFile = {WrittenLength, WrittenSeek, WrittenRead, WrittenWrite, WrittenTell};
 
 } // namespace
 
@@ -132,9 +159,13 @@ MediaFile::MediaFile(const std::string& path) {
 }
 
 MediaFile::MediaFile(const std::string& path, const FileFormatInfo& file_format)
-    : file_format_(file_format.id) {
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) status_ = errno;
+    : output_(std::make_unique<ReplacementFile>(path)), file_format_(file_format.id) {
+    if (!output_->IsOpen()) status_ = errno ? errno : EINVAL;
+}
+
+std::string MediaFile::WriteError() const {
+    if (output_ && !output_->Error().empty()) return output_->Error();
+    return status_ ? MediaErrorText(status_) : "";
 }
 
 MediaFile::~MediaFile() {
@@ -142,7 +173,7 @@ MediaFile::~MediaFile() {
 }
 
 int MediaFile::CountTracks() const {
-    return sound_ && fd_ < 0 && channels_ > 0 ? 1 : 0;
+    return sound_ && !output_ && channels_ > 0 ? 1 : 0;
 }
 
 MediaTrack* MediaFile::TrackAt(int index) {
@@ -150,12 +181,12 @@ MediaTrack* MediaFile::TrackAt(int index) {
 }
 
 MediaTrack* MediaFile::CreateTrack(MediaFormat* format, const EncoderInfo& encoder) {
-    if (fd_ < 0 || sound_) return nullptr;
+    if (!output_ || !output_->IsOpen() || sound_) return nullptr;
     SF_INFO info{};
     info.samplerate = static_cast<int>(format->audio.frame_rate);
     info.channels = static_cast<int>(format->audio.channel_count);
     info.format = file_format_ | encoder.id;
-    sound_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
+    sound_ = sf_open_virtual(&WrittenFile, SFM_WRITE, &info, output_.get());
     if (!sound_) {
         status_ = SoundFileError(nullptr);
         return nullptr;
@@ -167,17 +198,18 @@ MediaTrack* MediaFile::CreateTrack(MediaFormat* format, const EncoderInfo& encod
 }
 
 int MediaFile::CommitHeader() {
-    if (!sound_ || fd_ < 0) return status_ ? status_ : EBADF;
+    if (!sound_ || !output_) return status_ ? status_ : EBADF;
     sf_command(sound_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    if (!output_->Error().empty()) return EIO;
     return SoundFileError(sound_);
 }
 
 int MediaFile::CloseFile() {
     int result = 0;
+    bool written = output_ && sound_; // a track was made: the file is complete once closed
     if (sound_) result = sf_close(sound_) ? SoundFileErrors + SF_ERR_SYSTEM : 0;
     sound_ = nullptr;
-    if (fd_ >= 0 && close(fd_) != 0 && result == 0) result = errno;
-    fd_ = -1;
+    if (written && !output_->Commit() && result == 0) result = errno ? errno : EIO;
     track_.reset();
     return result;
 }
@@ -251,7 +283,7 @@ int64_t MediaTrack::Duration() const {
 
 int MediaTrack::WriteFrames(const void* buffer, int64_t frames) {
     SNDFILE* sound = file_.sound_;
-    if (!sound || file_.fd_ < 0) return EBADF;
+    if (!sound || !file_.output_) return EBADF;
     sf_count_t written = sf_writef_short(sound, static_cast<const short*>(buffer), frames);
     if (written == frames) return 0;
     int error = SoundFileError(sound);

@@ -12,6 +12,8 @@ struct sf_private_tag;
 
 namespace platform {
 
+class ReplacementFile;
+
 enum MediaType : int32_t { MediaNoType = 0, MediaRawAudio = 1, MediaEncodedAudio = 10 };
 
 struct MediaFormat {
@@ -75,7 +77,9 @@ class MediaFile {
     // Opens a file for reading: only a regular file of at most MaxMediaFileBytes (anything else
     // gives InitCheck() the cause, without waiting on the file).
     explicit MediaFile(const std::string& path);
-    // Creates or replaces a file of the given format for writing.
+    // Creates or replaces a file of the given format for writing: the file is written whole
+    // beside the target and put in its place when it is closed; until then, or when anything
+    // could not be written, the old file stays as it was.
     MediaFile(const std::string& path, const FileFormatInfo& file_format);
     ~MediaFile();
     MediaFile(const MediaFile&) = delete;
@@ -83,18 +87,21 @@ class MediaFile {
 
     // 0, or an error code for MediaErrorText.
     int InitCheck() const { return status_; }
+    // Why the written file could not be made or put in place; "" while all went well.
+    std::string WriteError() const;
     int CountTracks() const;
     MediaTrack* TrackAt(int index);
     // Writing: one track of 16-bit samples, encoded as `encoder` says.
     MediaTrack* CreateTrack(MediaFormat* format, const EncoderInfo& encoder);
     int CommitHeader();
-    // Completes and closes the written file; 0 when it was all written.
+    // Completes and closes the written file, putting it in the target's place; 0 when it was
+    // all written.
     int CloseFile();
 
   private:
     friend class MediaTrack;
     sf_private_tag* sound_ = nullptr;
-    int fd_ = -1; // the created file until a track takes it over
+    std::unique_ptr<ReplacementFile> output_; // of a file written
     int status_ = 0;
     int32_t file_format_ = 0;
     int64_t frames_ = 0;

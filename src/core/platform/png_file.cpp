@@ -5,11 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "core/platform/safe_file.h"
+
 namespace platform {
 
 namespace {
 
-// Writes width x height pixels of three bytes each.
+// Writes width x height pixels of three bytes each. The picture is encoded in memory, then
+// replaces the file whole.
 std::string WriteRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
                      const std::string& path) {
     png_image image;
@@ -18,10 +21,22 @@ std::string WriteRgb(const std::vector<uint8_t>& rgb, int32_t width, int32_t hei
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) return "";
-    std::string message = image.message[0] ? image.message : "cannot write the file";
-    png_image_free(&image);
-    return message;
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> encoded;
+    // The first call tells the size, the second fills the buffer.
+    bool made = png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr);
+    if (made) {
+        encoded.resize(size);
+        made = png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr);
+    }
+    if (!made) {
+        std::string message = image.message[0] ? image.message : "cannot encode the picture";
+        png_image_free(&image);
+        return message;
+    }
+    std::string error;
+    ReplaceFileContent(path, encoded.data(), size, &error);
+    return error;
 }
 
 } // namespace

@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/platform/output_file.h"
 
 namespace platform {
 
@@ -22,13 +23,6 @@ std::string DirectoryOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file that a write to path lands in: a symbolic link is followed.
-std::string ResolvedTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-    return path; // not there yet
 }
 
 // The file creation mask, read without changing it (umask() would, for every thread at once).
@@ -59,10 +53,8 @@ constexpr size_t kRandomPart = 6;
 
 ReplacementFile::ReplacementFile(const std::string& target) : target_(ResolvedTarget(target)) {
     // Only a regular file is replaced: a device, a pipe or a directory stays what it is.
-    struct stat st;
-    if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        Fail("not a regular file");
+    if (std::string problem = OutputTargetProblem(target_); !problem.empty()) {
+        error_ = problem;
         return;
     }
     std::string pattern = DirectoryOf(target_) + "/." + LeafName(target_) + kTemporaryMark +
@@ -129,14 +121,13 @@ bool ReplacementFile::Write(const void* data, size_t size) {
 
 bool ReplacementFile::Commit() {
     if (!output_.IsOpen() || !error_.empty()) return false;
+    if (std::string problem = OutputTargetProblem(target_); !problem.empty()) {
+        error_ = problem; // something else took the file's place meanwhile
+        return false;
+    }
     struct stat st;
     mode_t mode = 0;
     if (::lstat(target_.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            errno = EINVAL;
-            Fail("not a regular file");
-            return false;
-        }
         mode = st.st_mode & 07777;
         // The owner stays where the process may keep it (the superuser always can).
         if (::fchown(output_.Descriptor(), st.st_uid, st.st_gid) != 0)

@@ -1,22 +1,26 @@
 #include "core/platform/trace.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/platform/output_file.h"
+
 namespace platform {
 
 namespace {
 
 std::atomic<TraceSink> sink{TraceToStdout};
-FILE* traceFile = nullptr; // the programs' trace file, open until the end
+// The programs' trace file, open until CloseTraceFile. Each line goes to the file as it comes:
+// the lines written before an abnormal end are kept.
+LogFile traceFile;
+std::string tracePath;
 
 void TraceToFile(const char* text) {
-    std::fputs(text, traceFile);
+    traceFile.Write(text);
 }
 
 } // namespace
@@ -35,17 +39,21 @@ bool ChooseTraceFile(const std::string& path, std::string* error) {
         if (!named || !*named) return true;
         chosen = named;
     }
-    FILE* file = std::fopen(chosen.c_str(), "w");
-    if (!file) {
-        *error = "cannot write '" + chosen + "': " + std::strerror(errno);
+    if (std::string problem = traceFile.Open(chosen, 0); !problem.empty()) {
+        *error = "cannot write '" + chosen + "': " + problem;
         return false;
     }
-    // Line buffered: the lines written before an abnormal end are kept.
-    std::setvbuf(file, nullptr, _IOLBF, 0);
-    if (traceFile) std::fclose(traceFile);
-    traceFile = file;
+    tracePath = chosen;
     SetTraceSink(TraceToFile);
     return true;
+}
+
+bool CloseTraceFile(std::string* error) {
+    if (!traceFile.IsOpen()) return true;
+    SetTraceSink(DiscardTrace);
+    if (traceFile.Close()) return true;
+    *error = "cannot write '" + tracePath + "': " + traceFile.Error();
+    return false;
 }
 
 void Trace(const char* format, ...) {

@@ -20,8 +20,11 @@ void TraceToStdout(const char* text);
 void DiscardTrace(const char* text);
 
 // The programs' choice: the file of --trace when given (path), else the one TARVELIN_TRACE
-// names, else nowhere. The file is created or emptied, line buffered; false, with the reason,
-// when it cannot be written (the lines then go nowhere).
+// names, else nowhere. The file (only a regular one) is created or emptied and each line written
+// to it as it comes; false, with the reason, when it cannot be written (the lines then go
+// nowhere).
 bool ChooseTraceFile(const std::string& path, std::string* error);
+// Closes the trace file: false, with the reason, when a line could not be written into it.
+bool CloseTraceFile(std::string* error);
 
 } // namespace platform

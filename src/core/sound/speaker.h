@@ -39,13 +39,18 @@ struct Speaker {
     // ms from the period's start to the current slice's start (a double, so that slices of any
     // length add up to the same time)
     double SpkTps = 0.0;
+    // ms of emulated time run ahead of real time (unpaced, or pulled back by disk accesses)
+    // that the ring has not yet made up for by leaving a buffer out
+    double SpkAhead = 0.0;
     float SpkPer = SpkPerNom; // ms, the adapted buffer period
     uint8_t SpkTog = 0;       // the speaker level, 0 or 1
 
     // Output filter: 0 none, 1 light, 2 medium, 3 heavy; other values play silence.
     std::atomic<int32_t> SpkFilter{1};
-    // The last 12 unfiltered samples of the previous filtered buffer.
+    // The last 12 unfiltered samples of the previous filtered buffer: the one played, and the
+    // one recorded (the processor thread's).
     float Filter[20] = {};
+    float RecordFilter[20] = {};
     // Callbacks that found no ready buffer.
     std::atomic<uint32_t> SpkUnderruns{0};
 
@@ -53,11 +58,25 @@ struct Speaker {
     std::unique_ptr<platform::SoundPlayer> Ophi;
 };
 
+// Whether the sound of the slice under way is made: the player runs, and the slice is paced or a
+// recording takes the sound. An unpaced slice (Turbodisk's, full speed's) is heard by nobody,
+// since it runs faster than the sound is played, but recorded: a recording holds every emulated
+// second.
+bool SliceSounds(Machine& m);
 // Records a speaker toggle at the current cycle.
 void Speak(Machine& m);
-// Called after every slice with the cycles it added to the pacing counter; emits a buffer once
-// a period has passed.
-void SpeakLoop(Machine& m, int64_t cycles);
+// Called after every slice with the cycles it ran and those it added to the pacing counter;
+// emits a buffer once a period of emulated time has passed: to the running recording, and into
+// the ring to be played unless the machine has run a buffer's worth ahead of real time (the
+// ring then leaves that one out: what runs faster than real time cannot be heard).
+void SpeakLoop(Machine& m, int64_t cycles, int64_t pacedCycles);
+// The same for a slice paced in full.
+inline void SpeakLoop(Machine& m, int64_t cycles) {
+    SpeakLoop(m, cycles, cycles);
+}
+// Appends a buffer's levels, with the cards' stereo sound (null: none), to the running
+// recording (if any), filtered as they are played.
+void RecordBuffer(Machine& m, const std::atomic<uint8_t>* levels, const std::atomic<float>* cards);
 // The player's callback: plays the next ring buffer into `buffer` (1024 frames of the format's
 // one or two channels: the speaker on both, with the cards' sound); the cookie is the Machine.
 void BufferProc(void* cookie, void* buffer, size_t size, const platform::RawAudioFormat& format);

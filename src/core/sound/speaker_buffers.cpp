@@ -7,6 +7,7 @@
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
 #include "core/sound/speaker.h"
+#include "core/sound/tape.h"
 
 namespace {
 
@@ -26,16 +27,26 @@ void ComputeLevels(Machine& m, std::atomic<uint8_t>* levels) {
     std::memset(m.speaker.SpkTur + SpkSlots, 0, SpkSlots);
 }
 
-// The cards' sound of the period just ended.
-void EmitCardSounds(Machine& m, int32_t buffer) {
+// The cards' sound of the period just ended, into `out` when there is any.
+bool EmitCardSounds(Machine& m, std::atomic<float>* out) {
     float stereo[2 * SpkSamples] = {};
     bool heard = false;
     for (int slot = 0; slot < 8; slot++)
         if (m.cards.sound >> slot & 1) heard |= m.cards.card[slot]->EmitSound(m, stereo);
     if (heard)
         for (int i = 0; i < 2 * SpkSamples; i++)
-            m.speaker.CardSon[buffer][i].store(stereo[i], std::memory_order_relaxed);
-    m.speaker.CardBuf[buffer].store(heard, std::memory_order_relaxed);
+            out[i].store(stereo[i], std::memory_order_relaxed);
+    return heard;
+}
+
+// The buffer of a period run ahead of real time: recorded, not played (its toggles and the
+// cards' sound are taken all the same).
+void RecordUnheardBuffer(Machine& m) {
+    std::atomic<uint8_t> levels[SpkSamples];
+    std::atomic<float> cards[2 * SpkSamples];
+    ComputeLevels(m, levels);
+    bool heard = EmitCardSounds(m, cards);
+    RecordBuffer(m, levels, heard ? cards : nullptr);
 }
 
 void AdaptPeriod(Machine& m) {
@@ -54,19 +65,36 @@ void AdaptPeriod(Machine& m) {
 
 } // namespace
 
-const MachineDevice SpeakerDevice = {"speaker", SpeakLoop, nullptr};
+const MachineDevice SpeakerDevice = {
+    "speaker", [](Machine& m, int64_t paced) { SpeakLoop(m, m.clock.SliceCycles, paced); },
+    nullptr};
 
-void SpeakLoop(Machine& m, int64_t cycles) {
+bool SliceSounds(Machine& m) {
+    return m.speaker.Musica.load(std::memory_order_relaxed) &&
+           (!SliceUnpaced(m) || m.tape.TapeEcr.load(std::memory_order_relaxed));
+}
+
+void SpeakLoop(Machine& m, int64_t cycles, int64_t pacedCycles) {
     if (!m.speaker.Musica.load(std::memory_order_relaxed)) return;
     for (int slot = 0; slot < 8; slot++)
         if (m.cards.sound >> slot & 1) m.cards.card[slot]->RunSound(m);
-    double t = static_cast<double>(cycles) / CyclesPerMs(m) + m.speaker.SpkTps;
+    if (!SliceSounds(m)) return; // unpaced and not recorded: skipped
+    double ms = static_cast<double>(cycles) / CyclesPerMs(m);
+    m.speaker.SpkAhead += ms - static_cast<double>(pacedCycles) / CyclesPerMs(m);
+    double t = ms + m.speaker.SpkTps;
     m.speaker.SpkTps = t;
     if (t < m.speaker.SpkPer) return;
     m.speaker.SpkTps = t - m.speaker.SpkPer;
+    if (m.speaker.SpkAhead >= m.speaker.SpkPer / 2) {
+        m.speaker.SpkAhead -= m.speaker.SpkPer;
+        RecordUnheardBuffer(m);
+        return;
+    }
     int32_t buffer = m.speaker.SpkNBC.load(std::memory_order_relaxed);
     ComputeLevels(m, m.speaker.SpkSon[buffer]);
-    EmitCardSounds(m, buffer);
+    bool heard = EmitCardSounds(m, m.speaker.CardSon[buffer]);
+    m.speaker.CardBuf[buffer].store(heard, std::memory_order_relaxed);
+    RecordBuffer(m, m.speaker.SpkSon[buffer], heard ? m.speaker.CardSon[buffer] : nullptr);
     m.speaker.SpkBuf[buffer].store(1, std::memory_order_release);
     m.speaker.SpkNBC.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
     AdaptPeriod(m);

@@ -1,11 +1,48 @@
-// The sound player's callback: the next ring buffer, filtered, to the output and to a running
-// cassette recording.
+// The sound of a buffer as samples: played by the sound player's callback from the ring, and
+// appended to a running recording as the processor thread emits it.
 #include <cstring>
 
 #include "core/machine/machine.h"
 #include "core/sound/speaker.h"
 #include "core/sound/speaker_filters.h"
 #include "core/sound/tape.h"
+
+namespace {
+
+// The levels as samples through the filter, whose history is `history`; with `stereo`, the
+// speaker on both sides with the cards' sound (null: none).
+void MixBuffer(Machine& m, const std::atomic<uint8_t>* levels, const std::atomic<float>* cards,
+               float* history, float* mono, float* stereo) {
+    float work[FilterHistory + SpkSamples];
+    float* fresh = work + FilterHistory;
+    for (int i = 0; i < SpkSamples; i++)
+        fresh[i] =
+            static_cast<float>(levels[i].load(std::memory_order_relaxed) - 4) * 0.125f * 0.5f;
+
+    int32_t level = m.speaker.SpkFilter.load(std::memory_order_relaxed);
+    if (level == 0) {
+        std::memcpy(mono, fresh, sizeof(float) * SpkSamples);
+    } else if (level >= 1 && level <= 3) {
+        std::memcpy(work, history, sizeof(float) * FilterHistory);
+        std::memcpy(history, work + SpkSamples, sizeof(float) * FilterHistory);
+        ApplyFilter(level, work, mono);
+    } else {
+        std::memset(mono, 0, sizeof(float) * SpkSamples); // a damaged setting plays silence
+    }
+    if (stereo)
+        for (int i = 0; i < 2 * SpkSamples; i++)
+            stereo[i] = mono[i / 2] + (cards ? cards[i].load(std::memory_order_relaxed) : 0);
+}
+
+} // namespace
+
+void RecordBuffer(Machine& m, const std::atomic<uint8_t>* levels, const std::atomic<float>* cards) {
+    if (!m.tape.TapeEcr.load(std::memory_order_relaxed)) return;
+    float mono[SpkSamples], stereo[2 * SpkSamples];
+    bool twoChannels = m.tape.tapeChannels == 2;
+    MixBuffer(m, levels, cards, m.speaker.RecordFilter, mono, twoChannels ? stereo : nullptr);
+    WriteTape(m, mono, twoChannels ? stereo : nullptr);
+}
 
 void BufferProc(void* cookie, void* buffer, size_t, const platform::RawAudioFormat& format) {
     if (format.format != platform::AudioFloat) return;
@@ -14,36 +51,11 @@ void BufferProc(void* cookie, void* buffer, size_t, const platform::RawAudioForm
     // The flag is read first: a ready buffer's levels are then those its producer published.
     bool ready = m.speaker.SpkBuf[playing].load(std::memory_order_acquire) != 0;
 
-    float work[FilterHistory + SpkSamples];
-    float* fresh = work + FilterHistory;
-    for (int i = 0; i < SpkSamples; i++)
-        fresh[i] =
-            static_cast<float>(m.speaker.SpkSon[playing][i].load(std::memory_order_relaxed) - 4) *
-            0.125f * 0.5f;
-
-    float mono[SpkSamples];
-    int32_t level = m.speaker.SpkFilter.load(std::memory_order_relaxed);
-    if (level == 0) {
-        std::memcpy(mono, fresh, sizeof mono);
-    } else if (level >= 1 && level <= 3) {
-        std::memcpy(work, m.speaker.Filter, sizeof(float) * FilterHistory);
-        std::memcpy(m.speaker.Filter, work + SpkSamples, sizeof(float) * FilterHistory);
-        ApplyFilter(level, work, mono);
-    } else {
-        std::memset(mono, 0, sizeof mono); // a damaged setting plays silence
-    }
-    // The speaker on both sides, with the cards' sound, when a side is wanted.
     bool twoChannels = format.channel_count == 2;
-    bool recording = m.tape.TapeEcr.load(std::memory_order_relaxed);
-    float stereo[2 * SpkSamples];
-    if (twoChannels || (recording && m.tape.tapeChannels == 2)) {
-        bool cards = m.speaker.CardBuf[playing].load(std::memory_order_relaxed);
-        for (int i = 0; i < 2 * SpkSamples; i++)
-            stereo[i] = mono[i / 2] +
-                        (cards ? m.speaker.CardSon[playing][i].load(std::memory_order_relaxed) : 0);
-    }
-
-    if (recording) WriteTape(m, mono, stereo);
+    bool cards = m.speaker.CardBuf[playing].load(std::memory_order_relaxed);
+    float mono[SpkSamples], stereo[2 * SpkSamples];
+    MixBuffer(m, m.speaker.SpkSon[playing], cards ? m.speaker.CardSon[playing] : nullptr,
+              m.speaker.Filter, mono, twoChannels ? stereo : nullptr);
 
     auto* out = static_cast<float*>(buffer);
     size_t bytes = sizeof(float) * SpkSamples * (twoChannels ? 2 : 1);

@@ -4,8 +4,7 @@
 #include "core/sound/speaker.h"
 
 void Speak(Machine& m) {
-    // An unpaced slice emits no sound: its toggles are dropped.
-    if (!m.speaker.Musica.load(std::memory_order_relaxed) || SliceUnpaced(m)) return;
+    if (!SliceSounds(m)) return; // a slice nobody hears or records: its toggles are dropped
     double t = static_cast<double>(m.cpu.FasCycles) / CyclesPerMs(m) + m.speaker.SpkTps;
     auto slot = static_cast<int64_t>(t * SpkSlots / m.speaker.SpkPer + 0.5) & (2 * SpkSlots - 1);
     m.speaker.SpkTur[slot]++;

@@ -32,7 +32,7 @@ struct Cassette {
     platform::MediaTrack* bmtOUT = nullptr;
     // WriteTape calls in progress; StopSaveTape waits for them before it closes the file.
     std::atomic<int> tapeWriters{0};
-    // Set by the sound thread when a write failed; reported when the recording ends.
+    // Set by the processor thread when a write failed; reported when the recording ends.
     std::atomic<bool> tapeWriteFailed{false};
     std::string recordingPath;
     // Tells the tape panel that TapeLec or TapeEcr changed.
@@ -51,8 +51,9 @@ void ClearTape(Machine& m);
 // Starts recording the sound stream into a WAV file at path (replaced); 0 when it records. The
 // file is stereo when a card with a sound of its own is in, else mono.
 int32_t SaveTape(Machine& m, const std::string& path);
-// The sound thread's 1024 output frames, mono and stereo (left, right; null: the mono ones on
-// both sides), appended to the recording in its channels.
+// A buffer's 1024 frames, mono and stereo (left, right; null: the mono ones on both sides),
+// appended to the recording in its channels (on the processor thread, as each buffer of
+// emulated time is made).
 void WriteTape(Machine& m, const float* mono, const float* stereo = nullptr);
 // Ends the recording; 1 when it could not be written whole.
 int32_t StopSaveTape(Machine& m);

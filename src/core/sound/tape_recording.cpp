@@ -12,8 +12,9 @@
 
 namespace {
 
-void AlertTapeNotWritten(const std::string& path) {
-    platform::ShowAlert("Save Tape", "I can't write the tape file " + path + " !", "OK");
+void AlertTapeNotWritten(const std::string& path, const std::string& reason) {
+    std::string why = reason.empty() ? "" : " (" + reason + ")";
+    platform::ShowAlert("Save Tape", "I can't write the tape file " + path + why + " !", "OK");
 }
 
 platform::FileFormatInfo FindWavFormat() {
@@ -78,8 +79,9 @@ int32_t SaveTape(Machine& m, const std::string& path) {
     pr("mfeOUT =", &format);
     if (!m.tape.bmtOUT) {
         // Nothing could be recorded into this file: say so instead of pretending to record.
+        std::string reason = m.tape.bmfOUT->WriteError();
         m.tape.bmfOUT.reset();
-        AlertTapeNotWritten(path);
+        AlertTapeNotWritten(path, reason);
         TapeLook(m);
         return 1;
     }
@@ -114,12 +116,14 @@ int32_t StopSaveTape(Machine& m) {
         m.tape.TapeEcr.store(false);
         while (m.tape.tapeWriters.load() != 0)
             platform::snooze(100);
+        // A recording with a lost write is not put in the file's place.
         bool closed = m.tape.bmfOUT->CloseFile() == 0;
+        std::string reason = m.tape.bmfOUT->WriteError();
         m.tape.bmtOUT = nullptr;
         m.tape.bmfOUT.reset();
         if (!closed) platform::Trace("Erreur CloseFile()\n");
         if (!closed || m.tape.tapeWriteFailed.load()) {
-            AlertTapeNotWritten(m.tape.recordingPath);
+            AlertTapeNotWritten(m.tape.recordingPath, reason);
             result = 1;
         }
     }
