@@ -4,15 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
+#include "core/platform/trace.h"
 #include "core/session/session.h"
 
 namespace {
@@ -42,15 +40,6 @@ void FillDrives(Machine& m) {
     }
 }
 
-// The session without its header chunk, which a restore does not need.
-void DropHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    size_t header = 6 + std::strlen(GelPrologue) + 6;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data() + header, std::streamsize(bytes.size() - header));
-}
-
 void BM_Gel(benchmark::State& state) {
     Scratch scratch;
     auto machine = std::make_unique<Machine>();
@@ -69,12 +58,13 @@ void BM_Degel(benchmark::State& state) {
     FillDrives(m);
     std::string path = scratch.dir + "/state.frz";
     Gel(m, path);
-    DropHeader(path); // its only trace line would fill the report
+    platform::SetTraceSink(platform::DiscardTrace); // the header's trace line would fill the report
     for (auto _ : state) {
         m.disk.Drive1.Init(1); // no write-back between rounds
         m.disk.Drive2.Init(2);
         benchmark::DoNotOptimize(Degel(m, path));
     }
+    platform::SetTraceSink(nullptr);
 }
 BENCHMARK(BM_Degel)->Unit(benchmark::kMillisecond);
 

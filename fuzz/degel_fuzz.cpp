@@ -1,15 +1,54 @@
 // libFuzzer target: Degel on arbitrary bytes must neither crash nor touch memory out of bounds,
-// and must leave drives the controller can run on.
+// must leave the machine as it was when it refuses the file, and must leave drives the
+// controller can run on. Each input is restored as it is, which its chunks' CRCs mostly refuse,
+// and then with its CRCs made right, so that the chunks' readers see the mutations too.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/machine/machine.h"
 #include "core/session/session.h"
+#include "core/session/session_chunks.h"
 #include "fuzz_support.h"
+
+namespace {
+
+// What a refused restore must not change: the memory, the registers, the drives and the cards.
+std::vector<uint8_t> Snapshot(const Machine& m) {
+    std::vector<uint8_t> s(m.MEM, m.MEM + sizeof m.MEM);
+    s.insert(s.end(), m.ROM, m.ROM + sizeof m.ROM);
+    s.insert(s.end(), m.lc.RAMLan, m.lc.RAMLan + sizeof m.lc.RAMLan);
+    s.insert(s.end(), {m.cpu.GrA, m.cpu.GrX, m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP,
+                       static_cast<uint8_t>(m.cpu.GrPC), static_cast<uint8_t>(m.cpu.GrPC >> 8)});
+    for (const SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+        std::vector<uint8_t> nibbles = drive->ImageNibbles();
+        s.insert(s.end(), nibbles.begin(), nibbles.end());
+        s.push_back(static_cast<uint8_t>(drive->Playlist.size()));
+    }
+    for (const auto& card : m.cards.card) {
+        auto address = reinterpret_cast<uintptr_t>(card.get());
+        for (size_t i = 0; i < sizeof address; i++)
+            s.push_back(static_cast<uint8_t>(address >> (8 * i)));
+    }
+    return s;
+}
+
+void Restore(Machine& m, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> before = Snapshot(m);
+    int result = Degel(m, fuzz_support::WriteInput(m, bytes.data(), bytes.size()));
+    if (result != 0 && Snapshot(m) != before) std::abort();
+    fuzz_support::ExerciseAndDropDrives(m);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<Machine> machine = std::make_unique<Machine>();
     Machine& m = *machine;
-    Degel(m, fuzz_support::WriteInput(m, data, size));
-    fuzz_support::ExerciseAndDropDrives(m);
+    std::vector<uint8_t> bytes(data, data + size);
+    Restore(m, bytes);
+    SealChunks(bytes);
+    if (!std::equal(bytes.begin(), bytes.end(), data)) Restore(m, bytes);
     return 0;
 }

@@ -1,19 +1,27 @@
 // libFuzzer target for one drive record. A track image is hundreds of kilobytes, too large for
 // mutations to reach the fields around it, so the input leaves it out: the fixed fields and the
 // image size come from the input, the image itself is filled in here, and the rest of the input
-// follows it (the list).
+// follows it (the list). A record taken into the drive is written again as the drive now is,
+// and what is written must be taken too.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
-#include "core/session/session.h"
+#include "core/session/drive_record.h"
 #include "fuzz_support.h"
 
 namespace {
 constexpr size_t kFixedPart = 26, kHasImageAt = 19;
 constexpr uint32_t kLargestImage = 255 * DskTrackLength;
+
+bool Read(Machine& m, const std::vector<uint8_t>& bytes, int number, DriveRecord& record) {
+    platform::File file(fuzz_support::WriteInput(m, bytes.data(), bytes.size()),
+                        platform::OpenMode::ReadOnly);
+    return ReadDriveRecord(&file, file.Size(), number, record);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,10 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     record.insert(record.end(), data + rest, data + size);
 
-    platform::File file(fuzz_support::WriteInput(m, record.data(), record.size()),
-                        platform::OpenMode::ReadOnly);
     SDrive* drive = data[0] == 2 ? &m.disk.Drive2 : &m.disk.Drive1;
-    DegelDiskDrive(&file, drive, file.Size());
+    DriveRecord taken;
+    if (Read(m, record, drive->Number, taken)) {
+        PutDriveRecord(drive, taken);
+        SessionBytes again;
+        GelDiskDrive(again, drive);
+        DriveRecord retaken;
+        if (!Read(m, again, drive->Number, retaken)) std::abort();
+    }
     fuzz_support::ExerciseAndDropDrives(m);
     return 0;
 }

@@ -1,5 +1,5 @@
-// What the fuzz targets share: silence, the scratch file the input goes through, and a run of
-// the disk controller over the restored drives.
+// What the fuzz targets share: silence, the scratch file the input goes through, a run of the
+// disk controller over the restored drives, the kind of an image file.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_kinds.h"
 #include "core/machine/machine.h"
 #include "core/platform/alert.h"
 #include "core/platform/safe_file.h"
@@ -96,6 +97,13 @@ inline void ExerciseAndDropDrives(Machine& m) {
     }
     m.disk.Drive1.Init(1);
     m.disk.Drive2.Init(2);
+}
+
+// The kind the loader takes the file at path for (NoImage: none).
+inline int32_t KindOfFile(const std::string& path) {
+    platform::File file(path, platform::OpenMode::ReadOnly);
+    const ImageKindRow* row = RowOfFile(file);
+    return row ? row->kind : NoImage;
 }
 
 // The input as command-line arguments: split at its NUL bytes.

@@ -1,6 +1,8 @@
 // libFuzzer target: the DSK and NIB loaders, the controller on what they loaded, and the
 // write-back of the changed image. The first byte picks the file size (a DSK of 35 to 40 tracks
-// or a NIB), which the loaders require; the rest of the input is the file, padded with $FF.
+// or a NIB), which the loaders require; the rest of the input is the file, padded with $FF. A
+// file of such a size that begins as another kind does (a WOZ or 2MG header) is read as that
+// kind, which may refuse it; every other one is a DSK or NIB image and must load.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -24,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string path = fuzz_support::WriteInput(m, nullptr, 0) + ".image";
     if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
     m.disk.SectorSkew = data[0] & 0x80 ? 1 : 0;
-    if (m.disk.Drive1.ReadImage(m, path) != 0) std::abort(); // every such file is an image
+    int32_t kind = fuzz_support::KindOfFile(path);
+    if (kind == NoImage) std::abort(); // the size alone makes it an image
+    int loaded = m.disk.Drive1.ReadImage(m, path);
+    if ((kind == DskImage || kind == NibImage) && loaded != 0) std::abort();
+    if (loaded != 0) return 0;
+    if (m.disk.Drive1.ImageKind != kind) std::abort();
     // Nibbles stored and the image written back over the input file.
     IORdDisk(m, 0xEA);
     IORdDisk(m, 0xE9);

@@ -10,7 +10,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
-#include "core/platform/files.h"
+#include "core/session/drive_record.h"
 #include "core/session/session.h"
 
 namespace {
@@ -27,21 +27,19 @@ void Save(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// The session without its machine chunk: small inputs keep the fuzzer fast.
+// The session without its machine chunk (and that chunk's CRC): small inputs keep the fuzzer
+// fast.
 Bytes WithoutMachine(Bytes bytes) {
-    size_t machine = 6 + std::strlen(GelPrologue) + 6;
-    bytes.erase(bytes.begin() + long(machine), bytes.begin() + long(machine + 6 + 98335));
+    size_t machine = 6 + std::strlen(GelPrologue) + 6 + 4;
+    bytes.erase(bytes.begin() + long(machine), bytes.begin() + long(machine + 6 + 98335 + 4));
     return bytes;
 }
 
 // The drive's record as drive_record_fuzz takes it: the track image left out.
-Bytes RecordWithoutImage(const SDrive& drive, const std::string& path) {
-    {
-        platform::File file(path, platform::OpenMode::CreateWriteTruncate);
-        GelDiskDrive(&file, &drive);
-    }
-    std::ifstream in(path, std::ios::binary);
-    Bytes bytes(std::istreambuf_iterator<char>(in), {});
+Bytes RecordWithoutImage(const SDrive& drive) {
+    SessionBytes record;
+    GelDiskDrive(record, &drive);
+    Bytes bytes(record.begin(), record.end());
     if (drive.HasDisk()) {
         long image = 26 + 4;
         bytes.erase(bytes.begin() + image,
@@ -79,7 +77,7 @@ int main(int argc, char** argv) {
     m.disk.Drive2.SetImageNibbles(std::vector<uint8_t>(NibImageBytes).data());
     m.disk.Drive2.Modified = 1;
     Save(dir + "/nib-image-no-machine", WithoutMachine(Freeze(m, scratch)));
-    Save(records + "/nib-image", RecordWithoutImage(m.disk.Drive2, scratch));
+    Save(records + "/nib-image", RecordWithoutImage(m.disk.Drive2));
 
     m.disk.Drive1.ImageKind = DskImage;
     m.disk.Drive1.TrackCount = DskMinTracks;
@@ -88,9 +86,9 @@ int main(int argc, char** argv) {
         std::vector<uint8_t>(size_t{DskMinTracks} * DskTrackLength).data());
     m.disk.Drive1.HalfTrack = 30;
     m.disk.Drive1.SetNibblePosition(100);
-    Save(records + "/dsk-image", RecordWithoutImage(m.disk.Drive1, scratch));
+    Save(records + "/dsk-image", RecordWithoutImage(m.disk.Drive1));
     m.disk.Drive1.Init(1);
-    Save(records + "/no-image", RecordWithoutImage(m.disk.Drive1, scratch));
+    Save(records + "/no-image", RecordWithoutImage(m.disk.Drive1));
     m.disk.Drive1.Init(1);
     m.disk.Drive2.Init(2);
     std::remove(scratch.c_str());

@@ -12,6 +12,7 @@
 #include "core/machine/card.h"
 #include "core/machine/machine.h"
 #include "core/session/session.h"
+#include "core/session/session_chunks.h"
 #include "core/video/video_scanner.h"
 #include "session_fixtures.h"
 
@@ -264,6 +265,7 @@ TEST_F(CardSessionTest, SessionTheCardsCannotTakeIsRefusedAndChangesNothing) {
         SCOPED_TRACE(r.name);
         Bytes file = good;
         r.damage(file, cards, probe);
+        SealChunks(file); // changed on purpose: the CRCs follow
         WriteFileBytes(session, file);
         SetMachine(m, 0x56);
         ResetDrives(m);

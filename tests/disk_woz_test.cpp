@@ -10,6 +10,7 @@
 #include "cards/disk_ii/image_file.h"
 #include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/woz_image.h"
+#include "core/platform/crc32.h"
 #include "core/session/session.h"
 #include "disk_fixtures.h"
 
@@ -134,7 +135,7 @@ TEST_F(DiskWozTest, WritesGoBackIntoTheFileWithItsCrc) {
     ASSERT_EQ(after.size(), original.size());
     WozLayout layout;
     ASSERT_EQ(ParseWoz(after.data(), after.size(), &layout), "");
-    EXPECT_EQ(Le32(after, 8), WozCrc32(after.data() + 12, after.size() - 12));
+    EXPECT_EQ(Le32(after, 8), Crc32(after.data() + 12, after.size() - 12));
     EXPECT_EQ(layout.title, "Kept");
     EXPECT_NE(after, original);
     ASSERT_EQ(Load(d, path), 0);

@@ -10,6 +10,7 @@
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
 #include "core/session/session.h"
+#include "core/session/session_chunks.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -18,6 +19,7 @@ class HardDiskTest : public MachineTest {
   protected:
     void SetUp() override {
         ResetMachineForTest(m);
+        InitDisk(m); // drives 1 and 2, as the programs' machines have them
         card = HardDiskInSlot7(m);
         ASSERT_NE(card, nullptr);
     }
@@ -276,6 +278,7 @@ TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
     bytes[version] = 0;
     bytes[version + 1] = 0;
     bytes.erase(bytes.begin() + version + 5, bytes.begin() + version + 7);
+    SealChunks(bytes);
     std::string earlier = dir.File("earlier.gel");
     WriteFileBytes(earlier, bytes);
     ASSERT_EQ(card->Load(0, Volume(280)), "");

@@ -17,11 +17,9 @@ class FieldIoTest : public ::testing::Test {
     std::string path = dir.File("fields");
 
     template <typename Writer> Bytes Written(Writer write) {
-        {
-            platform::File file(path, platform::OpenMode::CreateWriteTruncate);
-            write(&file);
-        }
-        return ReadFileBytes(path);
+        SessionBytes out;
+        write(out);
+        return out;
     }
     platform::File* OpenWith(const Bytes& bytes) {
         WriteFileBytes(path, bytes);
@@ -32,13 +30,14 @@ class FieldIoTest : public ::testing::Test {
 };
 
 TEST_F(FieldIoTest, WritersAreLittleEndianWhateverTheHost) {
-    EXPECT_EQ(Written([](platform::File* f) { WriteInt8(f, 0xA5); }), Bytes({0xA5}));
-    EXPECT_EQ(Written([](platform::File* f) { WriteInt16(f, 0x1234); }), Bytes({0x34, 0x12}));
-    EXPECT_EQ(Written([](platform::File* f) { WriteInt32(f, 0x12345678); }),
+    EXPECT_EQ(Written([](SessionBytes& f) { WriteInt8(f, 0xA5); }), Bytes({0xA5}));
+    EXPECT_EQ(Written([](SessionBytes& f) { WriteInt16(f, 0x1234); }), Bytes({0x34, 0x12}));
+    EXPECT_EQ(Written([](SessionBytes& f) { WriteInt32(f, 0x12345678); }),
               Bytes({0x78, 0x56, 0x34, 0x12}));
-    EXPECT_EQ(Written([](platform::File* f) { WriteInt64(f, 0x0102030405060708ull); }),
+    EXPECT_EQ(Written([](SessionBytes& f) { WriteInt64(f, 0x0102030405060708ull); }),
               Bytes({8, 7, 6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(Written([](platform::File* f) { WriteString(f, "AB"); }), Bytes({'A', 'B', 0}));
+    EXPECT_EQ(Written([](SessionBytes& f) { WriteString(f, "AB"); }), Bytes({'A', 'B', 0}));
+    EXPECT_EQ(Written([](SessionBytes& f) { WriteBytes(f, "xyz", 2); }), Bytes({'x', 'y'}));
 }
 
 TEST_F(FieldIoTest, ReadersCombineInTheirFullWidth) {
@@ -61,9 +60,9 @@ TEST_F(FieldIoTest, ReadersCombineInTheirFullWidth) {
 
 TEST_F(FieldIoTest, SixtyFourBitsRoundTripAboveThirtyTwo) {
     for (uint64_t value : {0x180000000ull, 0xFFFFFFFFFFFFFFFFull, 0x8000000000000000ull}) {
-        Written([&](platform::File* f) { WriteInt64(f, value); });
+        Bytes written = Written([&](SessionBytes& f) { WriteInt64(f, value); });
         uint64_t back = 0;
-        ReadInt64(OpenWith(ReadFileBytes(path)), &back);
+        ReadInt64(OpenWith(written), &back);
         EXPECT_EQ(back, value);
     }
 }
@@ -98,8 +97,8 @@ TEST_F(FieldIoTest, ReadStringSkipsOrStoresUpToTheNul) {
     EXPECT_STREQ(text, "NoNul") << "the end of the file ends the text";
 }
 
-TEST_F(FieldIoTest, WriteInt32AtPatchesInPlaceAndKeepsThePosition) {
-    Bytes bytes = Written([](platform::File* f) {
+TEST_F(FieldIoTest, WriteInt32AtPatchesInPlaceAndKeepsTheEnd) {
+    Bytes bytes = Written([](SessionBytes& f) {
         WriteInt8(f, 0xAA);
         WriteInt32(f, 0);
         WriteInt8(f, 0xBB);

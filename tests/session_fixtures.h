@@ -22,10 +22,46 @@ using Bytes = std::vector<uint8_t>;
 
 // The cards chunk of the default layout: its head, 4 bytes of lines and count, the language
 // card's record (20 bytes), the Mockingboard's (19 and its state: two chips of 70 bytes, a
-// cycle of 8) and the Disk II's (14).
-constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 19 + 2 * 70 + 8 + 14;
-// The file records chunk: its head and two records of 26 bytes.
-constexpr size_t kFileRecordsChunk = 6 + 2 * 26;
+// cycle of 8), the Disk II's (14) and the CRC.
+constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 19 + 2 * 70 + 8 + 14 + 4;
+// The file records chunk: its head, two records of 26 bytes and the CRC.
+constexpr size_t kFileRecordsChunk = 6 + 2 * 26 + 4;
+
+inline uint32_t Get32(const Bytes& file, size_t at) {
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
+}
+
+inline void Put32(Bytes& file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++)
+        file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Where each chunk of the session begins, and last where its end mark does.
+inline std::vector<size_t> ChunkStarts(const Bytes& file) {
+    std::vector<size_t> starts;
+    size_t at = 0;
+    while (at + 2 <= file.size() && !(file[at] == 0 && file[at + 1] == 0xFF)) {
+        starts.push_back(at);
+        at += 6 + Get32(file, at + 2);
+    }
+    starts.push_back(at);
+    return starts;
+}
+
+// The session as the build before the chunks' CRCs wrote it: format version $101 in the header,
+// no CRC after each chunk's body.
+inline Bytes InEarlierFormat(const Bytes& file) {
+    std::vector<size_t> starts = ChunkStarts(file);
+    Bytes earlier;
+    for (size_t i = 0; i + 1 < starts.size(); i++) {
+        Bytes chunk(file.begin() + starts[i], file.begin() + starts[i + 1] - 4);
+        Put32(chunk, 2, Get32(chunk, 2) - 4);
+        if (chunk[0] == 0 && chunk[1] == 0) Put32(chunk, chunk.size() - 4, 0x101);
+        earlier.insert(earlier.end(), chunk.begin(), chunk.end());
+    }
+    earlier.insert(earlier.end(), file.begin() + starts.back(), file.end());
+    return earlier;
+}
 
 // A DSK file of `tracks` tracks whose bytes follow a pattern chosen by seed.
 inline std::string MakeDsk(const TempDir& dir, const std::string& name, int tracks, int seed) {

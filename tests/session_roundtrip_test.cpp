@@ -8,8 +8,10 @@
 #include <string>
 
 #include "cards/disk_ii/track_bits.h"
+#include "core/platform/crc32.h"
 #include "core/platform/safe_file.h"
 #include "core/session/session.h"
+#include "core/session/session_chunks.h"
 #include "session_fixtures.h"
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(SessionTest, RoundTripRestoresEveryValue) {
     ResetDrives(m);
     ASSERT_NE(CaptureMachine(m), machine);
     std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
-    EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
+    EXPECT_EQ(out, "Version fichier Tarvelin = :102\n");
     EXPECT_TRUE(CaptureMachine(m) == machine);
     EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
     EXPECT_TRUE(CaptureDrive(m.disk.Drive2) == drive2);
@@ -111,17 +113,24 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     Bytes file = ReadFileBytes(session);
 
     const size_t text = std::strlen(GelPrologue);
-    ASSERT_EQ(file.size(), 98415 + kFileRecordsChunk + kDefaultCardsChunk + text)
+    ASSERT_EQ(file.size(), 98427 + kFileRecordsChunk + kDefaultCardsChunk + text)
         << "both drives empty";
+    // Each chunk ends with the CRC-32 of its head and the rest of its body.
+    std::vector<size_t> starts = ChunkStarts(file);
+    ASSERT_EQ(starts.size(), 6u) << "five chunks and the end mark";
+    for (size_t i = 0; i + 1 < starts.size(); i++)
+        EXPECT_EQ(Get32(file, starts[i + 1] - 4),
+                  Crc32(file.data() + starts[i], starts[i + 1] - 4 - starts[i]))
+            << "chunk " << i + 1;
     Bytes head(file.begin(), file.begin() + 6);
-    EXPECT_EQ(head, Bytes({0, 0, static_cast<uint8_t>(text + 6), 0, 0, 0}));
+    EXPECT_EQ(head, Bytes({0, 0, static_cast<uint8_t>(text + 10), 0, 0, 0}));
     EXPECT_EQ(std::string(file.begin() + 6, file.begin() + 6 + text), GelPrologue);
     size_t at = 6 + text;
-    EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + 6), Bytes({0, 0x11, 1, 1, 0, 0}));
+    EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + 6), Bytes({0, 0x11, 2, 1, 0, 0}));
 
-    at += 6; // machine chunk
+    at += 10; // machine chunk
     Bytes machine(file.begin() + at, file.begin() + at + 6 + 23);
-    EXPECT_EQ(machine, Bytes({1,    0x11, 0x1F, 0x80, 0x01, 0x00, 0xA1, 0xB2, 0xC3, 0xD4,
+    EXPECT_EQ(machine, Bytes({1,    0x11, 0x23, 0x80, 0x01, 0x00, 0xA1, 0xB2, 0xC3, 0xD4,
                               0x34, 0x12, 0xE5, 8,    7,    6,    5,    4,    3,    2,
                               1,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(std::memcmp(file.data() + at + 6 + 23, m.MEM, sizeof m.MEM), 0);
@@ -130,35 +139,46 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     EXPECT_EQ(Bytes(file.begin() + at + 6 + 98327, file.begin() + at + 6 + 98335),
               Bytes({0x01, 0x00, 0x05, 0x00, 0x0D, 0x00, 0x00, 0x00}));
 
-    at += 6 + 98335; // disk chunk, file records, cards chunk, then the end mark
+    at += 6 + 98335 + 4; // disk chunk, file records, cards chunk, then the end mark
     Bytes disk(file.begin() + at, file.end());
-    Bytes expected = {2, 1, 54, 0, 0, 0, 6, 0};
+    Bytes expected;
+    // A chunk as written: its bytes, then their CRC.
+    auto addChunk = [&expected](Bytes chunk) {
+        uint32_t crc = Crc32(chunk.data(), chunk.size());
+        for (int i = 0; i < 4; i++)
+            chunk.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+        expected.insert(expected.end(), chunk.begin(), chunk.end());
+    };
+    Bytes disks = {2, 1, 58, 0, 0, 0, 6, 0};
     Bytes record1 = {1, 0x0A, 0x02, 0x01, 0, 0, 1, 0, 0x5A, 0, 0, 0, 0,
                      0, 0,    0,    0,    0, 0, 0, 0, 0,    0, 0, 0, 0};
     Bytes record2 = {2, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0, 0, 0, 0,
                      0, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0};
-    expected.insert(expected.end(), record1.begin(), record1.end());
-    expected.insert(expected.end(), record2.begin(), record2.end());
+    disks.insert(disks.end(), record1.begin(), record1.end());
+    disks.insert(disks.end(), record2.begin(), record2.end());
+    addChunk(disks);
     // Nothing seen of a file by either drive: number, no record, 24 zeros.
-    expected.insert(expected.end(), {3, 0, 52, 0, 0, 0});
+    Bytes files = {3, 0, 56, 0, 0, 0};
     for (uint8_t number : {1, 2}) {
-        expected.push_back(number);
-        expected.insert(expected.end(), 1 + 24, 0);
+        files.push_back(number);
+        files.insert(files.end(), 1 + 24, 0);
     }
+    addChunk(files);
     // No expansion ROM shown, no line held, then the three cards: slot, name, state version and
     // the state's length and bytes (the Mockingboard's are its own, as it saves them).
-    expected.insert(expected.end(), {4, 1, 205, 0, 0, 0, 0xFF, 0, 0, 3});
-    auto addCard = [&expected](int slot, const char* name, uint8_t version, const Bytes& state) {
-        expected.push_back(static_cast<uint8_t>(slot));
-        expected.insert(expected.end(), name, name + std::strlen(name) + 1);
-        expected.insert(expected.end(), {version, static_cast<uint8_t>(state.size()), 0, 0, 0});
-        expected.insert(expected.end(), state.begin(), state.end());
+    Bytes cards = {4, 1, 209, 0, 0, 0, 0xFF, 0, 0, 3};
+    auto addCard = [&cards](int slot, const char* name, uint8_t version, const Bytes& state) {
+        cards.push_back(static_cast<uint8_t>(slot));
+        cards.insert(cards.end(), name, name + std::strlen(name) + 1);
+        cards.insert(cards.end(), {version, static_cast<uint8_t>(state.size()), 0, 0, 0});
+        cards.insert(cards.end(), state.begin(), state.end());
     };
     addCard(0, "language card", 0, {});
     Bytes board = m.cards.card[4]->SaveState(m);
     ASSERT_EQ(board.size(), 148u);
     addCard(4, "Mockingboard", 1, board);
     addCard(6, "Disk II", 0, {});
+    addChunk(cards);
     expected.insert(expected.end(), {0x00, 0xFF});
     EXPECT_EQ(disk, expected);
 }
@@ -167,13 +187,12 @@ TEST_F(SessionTest, DriveRecordCarriesImageAndPaths) {
     SetUpDrives();
     ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
-    size_t at = 6 + std::strlen(GelPrologue) + 6 + 6 + 98335;
-    uint32_t diskLength =
-        file[at + 2] | file[at + 3] << 8 | file[at + 4] << 16 | file[at + 5] << 24;
+    size_t at = 6 + std::strlen(GelPrologue) + 10 + 6 + 98335 + 4;
+    uint32_t diskLength = Get32(file, at + 2);
     size_t image1 = 40 * 6108, image2 = 35 * 6656;
     std::string a = dir.File("a.dsk"), b = dir.File("b.dsk"), n = dir.File("c.nib");
     EXPECT_EQ(diskLength, 2 + (26 + 4 + image1 + 8 + a.size() + b.size() + 2) +
-                              (26 + 4 + image2 + 4 + n.size() + 1));
+                              (26 + 4 + image2 + 4 + n.size() + 1) + 4);
     size_t record1 = at + 8;
     EXPECT_EQ(file[record1 + 1], 0x0A) << "magnets 1 and 3";
     EXPECT_EQ(file[record1 + 19], 0xFF) << "has image";
@@ -192,7 +211,10 @@ TEST_F(SessionTest, UnknownChunkIsSkipped) {
     DriveState drive1 = CaptureDrive(m.disk.Drive1);
     ASSERT_EQ(Gel(m, session), 0);
     Bytes file = ReadFileBytes(session);
-    file.insert(file.end() - 2, {3, 7, 4, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF});
+    // One of a later version where the CRCs are, one before the header (which a file of the
+    // current format begins with) where the earlier format is.
+    file.insert(file.end() - 2, {3, 7, 8, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0, 0});
+    SealChunks(file);
     file.insert(file.begin(), {9, 9, 2, 0, 0, 0, 0x11, 0x11});
     WriteFileBytes(session, file);
     SetMachine(m, 9);
@@ -209,24 +231,26 @@ TEST_F(SessionTest, ChunksOfOtherVersionsAreSkippedByTheirLength) {
     MachineState saved = CaptureMachine(m);
     ASSERT_EQ(Gel(m, session), 0);
     const Bytes good = ReadFileBytes(session);
-    size_t machineAt = 6 + std::strlen(GelPrologue) + 6, diskAt = machineAt + 6 + 98335;
+    size_t machineAt = 6 + std::strlen(GelPrologue) + 10, diskAt = machineAt + 6 + 98335 + 4;
 
     Bytes file = good;
     file[diskAt + 1] = 0x12;
+    SealChunks(file);
     WriteFileBytes(session, file);
     SetMachine(m, 9);
     std::string out = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
     EXPECT_TRUE(CaptureMachine(m) == saved);
-    EXPECT_EQ(out, "Version fichier Tarvelin = :101\n");
+    EXPECT_EQ(out, "Version fichier Tarvelin = :102\n");
 
     file = good;
     file[machineAt + 1] = 0x12;
+    SealChunks(file);
     WriteFileBytes(session, file);
     SetMachine(m, 9);
     MachineState before = CaptureMachine(m);
     out = Captured([&] { EXPECT_EQ(Degel(m, session), 2); });
     EXPECT_TRUE(CaptureMachine(m) == before);
-    EXPECT_EQ(out, "Version fichier Tarvelin = :101\nERREUR DEGEL " + session + "\n");
+    EXPECT_EQ(out, "Version fichier Tarvelin = :102\nERREUR DEGEL " + session + "\n");
 }
 
 TEST_F(SessionTest, HeaderWithAnotherMarkerStopsBeforeTheMachine) {
@@ -242,11 +266,12 @@ TEST_F(SessionTest, HeaderWithAnotherMarkerStopsBeforeTheMachine) {
     EXPECT_EQ(out, "ERREUR DEGEL " + session + "\n");
 }
 
+// Without a header, the file is taken for one of the earlier format, which had no CRCs.
 TEST_F(SessionTest, FileWithoutHeaderIsReadAllTheSame) {
     SetMachine(m, 3);
     MachineState machine = CaptureMachine(m);
     ASSERT_EQ(Gel(m, session), 0);
-    Bytes file = ReadFileBytes(session);
+    Bytes file = InEarlierFormat(ReadFileBytes(session));
     file.erase(file.begin(), file.begin() + 6 + std::strlen(GelPrologue) + 6);
     file.insert(file.end(), {0xAA, 0xBB}); // after the end mark: ignored
     WriteFileBytes(session, file);
@@ -259,7 +284,7 @@ TEST_F(SessionTest, GelReplacesALongerOlderFile) {
     WriteFileBytes(session, Bytes(200000, 0x77));
     ASSERT_EQ(Gel(m, session), 0);
     EXPECT_EQ(ReadFileBytes(session).size(),
-              98415 + kFileRecordsChunk + kDefaultCardsChunk + std::strlen(GelPrologue));
+              98427 + kFileRecordsChunk + kDefaultCardsChunk + std::strlen(GelPrologue));
 }
 
 TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session/session_chunks.h"
 #include "test_support.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(SessionRunnerTest, RunningProgramGoesOnInANewRunner) {
     RunResult thaw = Run({"--unfreeze", session, "--screen-text", "--run", "0.2", "--screen-text"});
     ASSERT_EQ(thaw.status, 0) << thaw.out << thaw.err;
     EXPECT_TRUE(
-        Contains(thaw.trace, "DeGel >>>" + session + "\nVersion fichier Tarvelin = :101\n"));
+        Contains(thaw.trace, "DeGel >>>" + session + "\nVersion fichier Tarvelin = :102\n"));
     std::vector<std::string> lines;
     std::istringstream in(thaw.out);
     for (std::string line; std::getline(in, line);)
@@ -163,6 +164,16 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     auto at = std::find_end(bytes.begin(), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     at[6] = 'X';
+    // As the bytes are, the cards chunk's CRC tells the change.
+    WriteFileBytes(session, bytes);
+    RunResult damaged = Run({"--unfreeze", session, "--regs"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(Contains(damaged.err, "The session " + session +
+                                          " cannot be restored: its chunk 5 (the cards) is "
+                                          "damaged.\n"))
+        << damaged.err;
+    EXPECT_FALSE(Contains(damaged.out, "PC="));
+    SealChunks(bytes);
     WriteFileBytes(session, bytes);
     RunResult refused = Run({"--unfreeze", session, "--regs"});
     EXPECT_EQ(refused.status, 1);
@@ -173,13 +184,13 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     EXPECT_FALSE(Contains(refused.err, "cannot open")) << refused.err;
     EXPECT_FALSE(Contains(refused.out, "PC=")) << "the later actions do not run";
 
-    // Cut short before the machine state is whole: nothing to go on from, and it says so.
+    // Cut short: nothing is restored, and it says where.
     WriteFileBytes(session, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5000));
     RunResult cut = Run({"--unfreeze", session, "--regs"});
     EXPECT_EQ(cut.status, 1);
     EXPECT_TRUE(Contains(cut.err, "The session " + session +
-                                      " cannot be restored: it holds no whole machine state of "
-                                      "this version.\n"))
+                                      " cannot be restored: it is cut short at byte 5000, in "
+                                      "chunk 2 (the machine state).\n"))
         << cut.err;
     EXPECT_FALSE(Contains(cut.out, "PC="));
 }

@@ -776,6 +776,28 @@ class ShellWindowTest : public QObject {
         QVERIFY(m.emulation->Running());
     }
 
+    void cut_session_is_refused_with_the_reason() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        TempDir files;
+        std::string frozen = files.File("frozen");
+        Trigger("Freeze state ...");
+        emit fpGel->Dialog()->filesSelected({QString::fromStdString(frozen)});
+        QTRY_VERIFY(!fpGel);
+        std::vector<uint8_t> bytes = ReadFileBytes(frozen);
+        bytes.resize(bytes.size() / 2);
+        WriteFileBytes(frozen, bytes);
+        Trigger("Unfreeze state ...");
+        emit fpDegel->Dialog()->filesSelected({QString::fromStdString(frozen)});
+        QTRY_VERIFY(!fpDegel);
+        std::vector<std::string> shown = TakeAlerts();
+        QCOMPARE(shown.size(), size_t{1});
+        QVERIFY2(shown[0].find(frozen + " cannot be restored: it is cut short at byte " +
+                               std::to_string(bytes.size())) != std::string::npos,
+                 shown[0].c_str());
+        QVERIFY(m.emulation->Running());
+    }
+
     void drop_of_three_images() {
         Machine& m = *machine_;
         application_ = StartProgram(m);

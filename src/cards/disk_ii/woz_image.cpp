@@ -10,6 +10,7 @@
 #include "cards/disk_ii/image_file.h"
 #include "cards/disk_ii/image_kinds.h"
 #include "cards/disk_ii/write_back.h"
+#include "core/platform/crc32.h"
 #include "core/platform/files.h"
 #include "core/platform/trace.h"
 
@@ -167,25 +168,8 @@ std::string MetaValue(const uint8_t* data, size_t size, const std::string& key) 
 
 } // namespace
 
-uint32_t WozCrc32(const uint8_t* data, size_t size) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; i++) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; k++)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; i++)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 void SetWozCrc(std::vector<uint8_t>& file) {
-    Put32(file.data() + 8, WozCrc32(file.data() + HeaderBytes, file.size() - HeaderBytes));
+    Put32(file.data() + 8, Crc32(file.data() + HeaderBytes, file.size() - HeaderBytes));
 }
 
 std::string ParseWoz(const uint8_t* data, size_t size, WozLayout* layout) {
@@ -197,8 +181,7 @@ std::string ParseWoz(const uint8_t* data, size_t size, WozLayout* layout) {
         return "header: its bytes $FF $0A $0D $0A are altered (a text transfer of the file?)";
     uint32_t stored = Le32(data + 8);
     // A CRC of 0 is one that was not computed.
-    if (uint32_t crc = WozCrc32(data + HeaderBytes, size - HeaderBytes);
-        stored != 0 && stored != crc)
+    if (uint32_t crc = Crc32(data + HeaderBytes, size - HeaderBytes); stored != 0 && stored != crc)
         return "header: the CRC does not match the content (" + Hex(stored) + " stored, " +
                Hex(crc) + " computed)";
     Chunks chunks;

@@ -35,9 +35,6 @@ struct WozLayout {
 // what is wrong, naming the chunk ("TRKS chunk: track 3 runs past the end of the file").
 std::string ParseWoz(const uint8_t* data, size_t size, WozLayout* layout);
 
-// CRC-32 (the reflected polynomial $EDB88320) of the bytes.
-uint32_t WozCrc32(const uint8_t* data, size_t size);
-
 // Puts the CRC of everything after the 12-byte header into the header.
 void SetWozCrc(std::vector<uint8_t>& file);
 

@@ -13,30 +13,26 @@ using namespace session_format;
 // Body: the slot whose expansion ROM is shown (kNoExpansionOwner none), the IRQ and NMI lines
 // (a bit a slot), the count of cards, then for each card in slot order: its slot, its name and
 // NUL, its state version, the state's length and bytes.
-int64_t WriteCardsBody(const Machine& m, platform::File* file) {
+void WriteCardsBody(const Machine& m, SessionBytes& out) {
     const Slots& slots = m.cards;
     uint8_t count = 0;
     for (const auto& card : slots.card)
         count += card ? 1 : 0;
-    WriteInt8(file, slots.expansionOwner >= 0 ? static_cast<uint8_t>(slots.expansionOwner)
-                                              : kNoExpansionOwner);
-    WriteInt8(file, slots.irq);
-    WriteInt8(file, slots.nmi);
-    WriteInt8(file, count);
-    int64_t size = 4;
+    WriteInt8(out, slots.expansionOwner >= 0 ? static_cast<uint8_t>(slots.expansionOwner)
+                                             : kNoExpansionOwner);
+    WriteInt8(out, slots.irq);
+    WriteInt8(out, slots.nmi);
+    WriteInt8(out, count);
     for (int slot = 0; slot < 8; slot++) {
         const Card* card = slots.card[slot].get();
         if (!card) continue;
         std::vector<uint8_t> state = card->SaveState(m);
-        WriteInt8(file, static_cast<uint8_t>(slot));
-        WriteString(file, card->Name());
-        WriteInt8(file, card->StateVersion());
-        WriteInt32(file, static_cast<uint32_t>(state.size()));
-        file->Write(state.data(), state.size());
-        size += 1 + static_cast<int64_t>(std::strlen(card->Name())) + 1 + 1 + 4 +
-                static_cast<int64_t>(state.size());
+        WriteInt8(out, static_cast<uint8_t>(slot));
+        WriteString(out, card->Name());
+        WriteInt8(out, card->StateVersion());
+        WriteInt32(out, static_cast<uint32_t>(state.size()));
+        WriteBytes(out, state.data(), state.size());
     }
-    return size;
 }
 
 StagedCards DefaultStagedCards() {

@@ -8,14 +8,15 @@
 
 #include "core/machine/card.h"
 #include "core/platform/files.h"
+#include "core/session/field_io.h"
 
 struct Machine;
 
 // The kind of card a session names; FindCardKind for the restores of the programs.
 using CardLookup = const CardKind* (*)(const std::string& name);
 
-// Writes the chunk's body at the file's position; returns its size.
-int64_t WriteCardsBody(const Machine& m, platform::File* file);
+// Appends the chunk's body.
+void WriteCardsBody(const Machine& m, SessionBytes& out);
 
 // The cards of a session, made and given their states, not yet in the machine.
 struct StagedCards {

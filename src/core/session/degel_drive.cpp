@@ -7,25 +7,13 @@
 #include <vector>
 
 #include "core/platform/trace.h"
+#include "core/session/drive_record.h"
 #include "core/session/field_io.h"
-#include "core/session/session.h"
 #include "core/session/session_format.h"
 
 using namespace session_format;
 
 namespace {
-
-struct DriveFields {
-    uint8_t number = 0, phases = 0;
-    uint16_t halfTrack = 0;
-    uint8_t lastPhase = 0, motorOn = 0, protect = 0, writeMode = 0, latch = 0;
-    uint32_t position = 0;
-    uint8_t imageKind = 0, trackCount = 0;
-    uint32_t trackLength = 0;
-    uint8_t hasImage = 0, skewRow = 0;
-    uint16_t listSize = 0, listIndex = 0;
-    uint8_t modified = 0;
-};
 
 void ReadFixedFields(platform::File* file, DriveFields& f) {
     ReadInt8(file, &f.number);
@@ -56,74 +44,53 @@ bool ImageGeometryValid(const DriveFields& f, uint32_t imageSize) {
     return (dsk || nib) && imageSize == uint32_t{f.trackCount} * f.trackLength;
 }
 
-bool FieldsValid(const SDrive& drive, const DriveFields& f) {
+bool FieldsValid(int number, const DriveFields& f) {
     bool lengthKnown =
         f.trackLength == 0 || f.trackLength == DskTrackLength || f.trackLength == NibTrackLength;
-    return f.number == drive.Number && f.lastPhase <= 3 && f.skewRow < std::size(SkewArray) &&
+    return f.number == number && f.lastPhase <= 3 && f.skewRow < std::size(SkewArray) &&
            f.imageKind <= D13Image && (f.imageKind <= NibImage || !f.hasImage) && lengthKnown &&
            (f.position == 0 || f.position < f.trackLength) &&
            (f.listSize == 0 ? f.listIndex == 0 : f.listIndex < f.listSize);
 }
 
 // A list entry: the path and its NUL, nothing after the NUL.
-bool ReadPath(platform::File* file, int64_t end, std::string& path, bool& valid) {
+bool ReadPath(platform::File* file, int64_t end, std::string& path) {
     if (!BytesLeft(file, end, 4)) return false;
     uint32_t length = 0;
     ReadInt32(file, &length);
     if (length == 0 || length > kMaxPathBytes || !BytesLeft(file, end, length)) return false;
     std::vector<char> bytes(length);
     if (file->Read(bytes.data(), length) != length) return false;
-    if (std::memchr(bytes.data(), '\0', length) != bytes.data() + length - 1) valid = false;
+    if (std::memchr(bytes.data(), '\0', length) != bytes.data() + length - 1) return false;
     path.assign(bytes.data(), length - 1);
-    return true;
-}
-
-// A record as read from the file, not yet checked against the drive's rules.
-struct DriveRecord {
-    DriveFields fields;
-    std::unique_ptr<uint8_t[]> image;
-    std::vector<std::string> playlist;
-    bool valid = true;
-};
-
-// Reads the record up to its last byte; false when it does not fit before end, so that its
-// extent is unknown.
-bool ReadRecord(platform::File* file, int64_t end, DriveRecord& record) {
-    DriveFields& f = record.fields;
-    if (!BytesLeft(file, end, kDriveFixedPart)) return false;
-    ReadFixedFields(file, f);
-    if (f.hasImage) {
-        uint32_t imageSize = 0;
-        if (!BytesLeft(file, end, 4)) return false;
-        ReadInt32(file, &imageSize);
-        if (!BytesLeft(file, end, int64_t{imageSize})) return false;
-        if (ImageGeometryValid(f, imageSize)) {
-            record.image = std::make_unique<uint8_t[]>(imageSize);
-            if (file->Read(record.image.get(), imageSize) != imageSize) return false;
-        } else {
-            record.valid = false;
-            file->Seek(file->Position() + imageSize);
-        }
-    }
-    if (f.listSize > MaxPlaylistSize) return false;
-    record.playlist.resize(f.listSize);
-    for (std::string& path : record.playlist)
-        if (!ReadPath(file, end, path, record.valid)) return false;
     return true;
 }
 
 } // namespace
 
-bool DegelDiskDrive(platform::File* file, SDrive* drive, int64_t end) {
-    DriveRecord record;
-    bool complete = ReadRecord(file, end, record);
-    const DriveFields& f = record.fields;
-    if (!complete || !record.valid || !FieldsValid(*drive, f)) {
-        int number = drive->Number;
-        platform::Trace("Degel: drive %d record damaged, drive left empty\n", number);
-        drive->Init(number);
-        return complete;
+bool ReadDriveRecord(platform::File* file, int64_t end, int number, DriveRecord& record) {
+    DriveFields& f = record.fields;
+    if (!BytesLeft(file, end, kDriveFixedPart)) return false;
+    ReadFixedFields(file, f);
+    if (!FieldsValid(number, f)) return false;
+    if (f.hasImage) {
+        uint32_t imageSize = 0;
+        if (!BytesLeft(file, end, 4)) return false;
+        ReadInt32(file, &imageSize);
+        if (!ImageGeometryValid(f, imageSize) || !BytesLeft(file, end, int64_t{imageSize}))
+            return false;
+        record.image = std::make_unique<uint8_t[]>(imageSize);
+        if (file->Read(record.image.get(), imageSize) != imageSize) return false;
     }
+    if (f.listSize > MaxPlaylistSize) return false;
+    record.playlist.resize(f.listSize);
+    for (std::string& path : record.playlist)
+        if (!ReadPath(file, end, path)) return false;
+    return true;
+}
+
+void PutDriveRecord(SDrive* drive, DriveRecord& record) {
+    const DriveFields& f = record.fields;
     for (int k = 0; k < 4; k++)
         drive->Phase[k] = (f.phases >> k) & 1;
     // A head beyond the last track of the image stops at it.
@@ -154,5 +121,4 @@ bool DegelDiskDrive(platform::File* file, SDrive* drive, int64_t end) {
     drive->Modified = f.modified ? 1 : 0;
     drive->MotorChanged.store(1);
     drive->HeadMoved.store(1);
-    return true;
 }

@@ -4,9 +4,9 @@
 
 namespace {
 
-template <typename T> void WriteLittleEndian(platform::File* file, T value) {
+template <typename T> void WriteLittleEndian(SessionBytes& out, T value) {
     for (size_t i = 0; i < sizeof(T); i++)
-        WriteInt8(file, static_cast<uint8_t>(value >> (8 * i)));
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 template <typename T> void ReadLittleEndian(platform::File* file, T* out) {
@@ -21,26 +21,42 @@ template <typename T> void ReadLittleEndian(platform::File* file, T* out) {
 
 } // namespace
 
-int WriteInt8(platform::File* file, uint8_t value) {
-    return static_cast<int>(file->Write(&value, 1));
+void WriteInt8(SessionBytes& out, uint8_t value) {
+    out.push_back(value);
+}
+
+void WriteInt16(SessionBytes& out, uint16_t value) {
+    WriteLittleEndian(out, value);
+}
+
+void WriteInt32(SessionBytes& out, uint32_t value) {
+    WriteLittleEndian(out, value);
+}
+
+void WriteInt64(SessionBytes& out, uint64_t value) {
+    WriteLittleEndian(out, value);
+}
+
+void WriteBytes(SessionBytes& out, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+void WriteString(SessionBytes& out, const char* text) {
+    WriteBytes(out, text, std::strlen(text) + 1);
+}
+
+void WriteInt32At(SessionBytes& out, size_t pos, uint32_t value) {
+    for (size_t i = 0; i < 4; i++)
+        out[pos + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 int ReadInt8(platform::File* file, uint8_t* out) {
     return static_cast<int>(file->Read(out, 1));
 }
 
-int WriteInt16(platform::File* file, uint16_t value) {
-    WriteLittleEndian(file, value);
-    return 0;
-}
-
 int ReadInt16(platform::File* file, uint16_t* out) {
     ReadLittleEndian(file, out);
-    return 0;
-}
-
-int WriteInt32(platform::File* file, uint32_t value) {
-    WriteLittleEndian(file, value);
     return 0;
 }
 
@@ -49,18 +65,8 @@ int ReadInt32(platform::File* file, uint32_t* out) {
     return 0;
 }
 
-int WriteInt64(platform::File* file, uint64_t value) {
-    WriteLittleEndian(file, value);
-    return 0;
-}
-
 int ReadInt64(platform::File* file, uint64_t* out) {
     ReadLittleEndian(file, out);
-    return 0;
-}
-
-int WriteString(platform::File* file, const char* text) {
-    file->Write(text, std::strlen(text) + 1);
     return 0;
 }
 
@@ -72,13 +78,5 @@ int ReadString(platform::File* file, char* buffer, int len) {
         count++;
     }
     if (len > 0) buffer[count < len ? count : len - 1] = '\0';
-    return 0;
-}
-
-int WriteInt32At(platform::File* file, int64_t pos, uint32_t value) {
-    uint8_t bytes[4];
-    for (int i = 0; i < 4; i++)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    file->WriteAt(pos, bytes, sizeof bytes);
     return 0;
 }

@@ -3,21 +3,13 @@
 #include <vector>
 
 #include "core/platform/trace.h"
+#include "core/session/drive_record.h"
 #include "core/session/field_io.h"
-#include "core/session/session.h"
 #include "core/session/session_format.h"
 
 using namespace session_format;
 
-int64_t session_format::DriveRecordSize(const SDrive& drive) {
-    int64_t size = kDriveFixedPart;
-    if (ImageStored(drive)) size += 4 + int64_t{drive.TrackCount} * drive.TrackLength;
-    for (const std::string& path : drive.Playlist)
-        size += 4 + static_cast<int64_t>(path.size()) + 1;
-    return size;
-}
-
-void GelDiskDrive(platform::File* file, const SDrive* drive) {
+void GelDiskDrive(SessionBytes& out, const SDrive* drive) {
     bool stored = ImageStored(*drive);
     if (drive->HasDisk() && !stored)
         platform::Trace("Gel: the image of drive %d (%d tracks) is not stored\n", drive->Number,
@@ -26,31 +18,31 @@ void GelDiskDrive(platform::File* file, const SDrive* drive) {
     for (int k = 0; k < 4; k++)
         if (drive->Phase[k]) phases |= static_cast<uint8_t>(1 << k);
 
-    WriteInt8(file, static_cast<uint8_t>(drive->Number));
-    WriteInt8(file, phases);
-    WriteInt16(file, static_cast<uint16_t>(drive->HalfTrack.load()));
-    WriteInt8(file, static_cast<uint8_t>(drive->LastPhase));
-    WriteInt8(file, drive->MotorOn.load() ? 1 : 0);
-    WriteInt8(file, drive->Protect ? 1 : 0);
-    WriteInt8(file, drive->WriteMode ? 1 : 0);
-    WriteInt8(file, drive->Latch);
-    WriteInt32(file, static_cast<uint32_t>(drive->NibblePosition()));
-    WriteInt8(file, static_cast<uint8_t>(drive->ImageKind));
-    WriteInt8(file, static_cast<uint8_t>(drive->TrackCount));
-    WriteInt32(file, static_cast<uint32_t>(drive->TrackLength));
-    WriteInt8(file, stored ? kHasImage : 0);
-    WriteInt8(file, static_cast<uint8_t>(drive->SkewRow));
-    WriteInt16(file, static_cast<uint16_t>(drive->Playlist.size()));
-    WriteInt16(file, static_cast<uint16_t>(drive->PlaylistIndex));
-    WriteInt8(file, drive->Modified ? 1 : 0);
+    WriteInt8(out, static_cast<uint8_t>(drive->Number));
+    WriteInt8(out, phases);
+    WriteInt16(out, static_cast<uint16_t>(drive->HalfTrack.load()));
+    WriteInt8(out, static_cast<uint8_t>(drive->LastPhase));
+    WriteInt8(out, drive->MotorOn.load() ? 1 : 0);
+    WriteInt8(out, drive->Protect ? 1 : 0);
+    WriteInt8(out, drive->WriteMode ? 1 : 0);
+    WriteInt8(out, drive->Latch);
+    WriteInt32(out, static_cast<uint32_t>(drive->NibblePosition()));
+    WriteInt8(out, static_cast<uint8_t>(drive->ImageKind));
+    WriteInt8(out, static_cast<uint8_t>(drive->TrackCount));
+    WriteInt32(out, static_cast<uint32_t>(drive->TrackLength));
+    WriteInt8(out, stored ? kHasImage : 0);
+    WriteInt8(out, static_cast<uint8_t>(drive->SkewRow));
+    WriteInt16(out, static_cast<uint16_t>(drive->Playlist.size()));
+    WriteInt16(out, static_cast<uint16_t>(drive->PlaylistIndex));
+    WriteInt8(out, drive->Modified ? 1 : 0);
     if (stored) {
         // The tracks as the nibbles they read back as, the form of the image files.
         std::vector<uint8_t> nibbles = drive->ImageNibbles();
-        WriteInt32(file, static_cast<uint32_t>(nibbles.size()));
-        file->Write(nibbles.data(), nibbles.size());
+        WriteInt32(out, static_cast<uint32_t>(nibbles.size()));
+        WriteBytes(out, nibbles.data(), nibbles.size());
     }
     for (const std::string& path : drive->Playlist) {
-        WriteInt32(file, static_cast<uint32_t>(path.size() + 1));
-        WriteString(file, path.c_str());
+        WriteInt32(out, static_cast<uint32_t>(path.size() + 1));
+        WriteString(out, path.c_str());
     }
 }

@@ -18,7 +18,12 @@ constexpr uint8_t kFilesKind = 3, kFilesVersion = 0;
 constexpr uint8_t kCardsKind = 4, kCardsVersion = 1;
 
 constexpr uint8_t kHeaderMarker = 0x11;
-constexpr uint32_t kFormatVersion = 0x00000101;
+// Sessions of this format end each chunk's body with a CRC-32 of the chunk (kChunkCheck bytes,
+// counted in its length); those of the earlier format (and a file without a header) have none
+// and are checked by their sizes alone.
+constexpr uint32_t kFormatVersion = 0x00000102;
+constexpr uint32_t kEarlierFormatVersion = 0x00000101;
+constexpr int64_t kChunkCheck = 4;
 constexpr uint8_t kDiskSlot = 6;
 
 constexpr int64_t kChunkHead = 6;       // kind, version, length
@@ -41,9 +46,6 @@ inline bool ImageStored(const SDrive& drive) {
     return drive.HasDisk() && (drive.ImageKind == DskImage || drive.ImageKind == NibImage) &&
            drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
 }
-
-// Bytes of the drive's record as GelDiskDrive writes it.
-int64_t DriveRecordSize(const SDrive& drive);
 
 // Whether n more bytes lie between the file's position and end.
 inline bool BytesLeft(platform::File* file, int64_t end, int64_t n) {
