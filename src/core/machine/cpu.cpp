@@ -831,8 +831,6 @@ interrupts:
                             std::memory_order_relaxed);
     m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
                             std::memory_order_relaxed);
-    m.clock.RunCycles.store(m.clock.RunCycles.load(std::memory_order_relaxed) + cycles,
-                            std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
 }
 

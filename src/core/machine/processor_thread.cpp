@@ -112,6 +112,8 @@ bool Slice(Machine& m, int64_t until) {
                std::clamp<int64_t>(left, 1, m.clock.LoopCycles.load(std::memory_order_relaxed))));
     bool unpaced = SliceUnpaced(m);
     m.clock.SliceCycles = m.clock.SimCycles.load(std::memory_order_relaxed) - ranFrom;
+    m.clock.RunCycles.store(m.clock.RunCycles.load(std::memory_order_relaxed) + m.clock.SliceCycles,
+                            std::memory_order_relaxed);
     if (unpaced) m.clock.TimCycles.store(before, std::memory_order_relaxed);
     DevicesAfterSlice(m, m.clock.TimCycles.load(std::memory_order_relaxed) - before);
     return unpaced;
