@@ -436,7 +436,7 @@ class ShellWindowTest : public QObject {
         QVERIFY(winVosk->miEject[1]->isEnabled());
         Trigger("Eject Disk 2");
         QVERIFY(!m.disk.Drive2.HasDisk());
-        QVERIFY(!winVosk->dvDisk2->ImageField);
+        QVERIFY(winVosk->dvDisk2->ImageField->isHidden());
         QVERIFY(!winVosk->miEject[1]->isEnabled());
 
         auto recentItems = [] {
