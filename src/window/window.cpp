@@ -40,6 +40,7 @@
 #include "window/debugger_window.h"
 #include "window/disk_panel.h"
 #include "window/hard_disk_panel.h"
+#include "window/menu_bar_keys.h"
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
@@ -108,6 +109,7 @@ bool VoskWindow::event(QEvent* event) {
 void VoskWindow::BuildMenus() {
     mbMenu = new QMenuBar(this);
     mbMenu->setObjectName("Menu");
+    LeaveAltToShortcuts(mbMenu); // the keys stay the emulated keyboard's
     auto item = [this](QMenu* menu, const char* label, char key, std::function<void()> command) {
         QAction* action = menu->addAction(label);
         if (key) action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key)));
