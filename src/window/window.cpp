@@ -38,6 +38,7 @@
 #include "window/config_window.h"
 #include "window/cursor.h"
 #include "window/debugger_window.h"
+#include "window/dialog_loops.h"
 #include "window/disk_panel.h"
 #include "window/hard_disk_panel.h"
 #include "window/menu_bar_keys.h"
@@ -54,6 +55,7 @@ VoskWindow* winVosk = nullptr;
 namespace {
 constexpr int BoxHeight = 50;
 constexpr int PulseMs = 100;
+constexpr int QuitRetryMs = 10; // while a dismissed dialog's loop returns
 } // namespace
 
 WindowLock::WindowLock() : window_(winVosk) {
@@ -665,6 +667,14 @@ bool VoskWindow::QuitRequested() {
 }
 
 void VoskWindow::closeEvent(QCloseEvent* event) {
+    if (!quitDone_ && InDialogLoop()) {
+        // A dialog's code goes on with its window once the dialog has returned: the dialogs
+        // are dismissed, and the window closes from the main loop.
+        event->ignore();
+        DismissDialogs();
+        QTimer::singleShot(QuitRetryMs, this, [this] { Quit(); });
+        return;
+    }
     if (!quitDone_) QuitRequested();
     event->accept();
 }
