@@ -688,5 +688,8 @@ void VoskWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) dropped.push_back(url.toLocalFile().toStdString());
     event->acceptProposedAction();
-    appVosk->PostDisks(1, std::move(dropped)); // into drive 1
+    if (dropped.empty()) // only addresses that are not files here: nothing to load
+        platform::ShowNotice(NoImageNotice(1, 0));
+    else
+        appVosk->PostDisks(1, std::move(dropped)); // into drive 1
 }

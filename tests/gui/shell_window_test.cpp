@@ -673,6 +673,63 @@ class ShellWindowTest : public QObject {
         QCOMPARE(shown[1], files.File("gone.dsk") + ": no such file.");
     }
 
+    // Nothing usable dropped or chosen (files that are not images, addresses that are not
+    // files here) leaves drive 1 as it was, and the status line says so.
+    void drop_or_choice_of_no_image_leaves_the_drive_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QStringList>("names"); // in the temporary directory, or addresses
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("alerts");
+        const QString none = "No disk image among the files: drive 1 is as it was.";
+        QTest::newRow("dropped files, not images")
+            << true << QStringList{"notes.txt", "gone.dsk"} << none << 2;
+        QTest::newRow("dropped addresses, not files")
+            << true << QStringList{"https://example.com/game.dsk"}
+            << "Nothing to load: drive 1 is as it was." << 0;
+        QTest::newRow("chosen in the panel") << false << QStringList{"notes.txt"} << none << 1;
+    }
+    void drop_or_choice_of_no_image_leaves_the_drive() {
+        QFETCH(bool, dropped);
+        QFETCH(QStringList, names);
+        QFETCH(QString, notice);
+        QFETCH(int, alerts);
+        Machine& m = *machine_;
+        UseWindowNotices();
+        application_ = StartProgram(m);
+        TempDir files;
+        std::string kept = MakeImage(files, "kept.dsk");
+        ChooseDisks(1, {kept});
+        WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
+        QList<QUrl> urls;
+        std::vector<std::string> paths;
+        for (const QString& name : names) {
+            bool address = name.contains("://");
+            paths.push_back(files.File(name.toStdString()));
+            urls << (address ? QUrl(name)
+                             : QUrl::fromLocalFile(QString::fromStdString(paths.back())));
+        }
+        if (dropped) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(winVosk, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(winVosk, &drop);
+        } else {
+            ChooseDisks(1, paths);
+        }
+        QTRY_COMPARE(winVosk->status->currentMessage(), notice);
+        QCOMPARE(m.disk.Drive1.PlaylistSize, 1);
+        QCOMPARE(m.disk.Drive1.Playlist[0], kept);
+        QVERIFY(m.disk.Drive1.HasDisk());
+        QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("kept.dsk"));
+        QVERIFY(winVosk->miDisk1->isEnabled());
+        QCOMPARE(TakeAlerts().size(), size_t(alerts));
+        platform::SetNoticeHandler(nullptr);
+    }
+
     void lost_write_backs_alert_with_the_file_data() {
         QTest::addColumn<bool>("at_quit");
         QTest::newRow("new list for the drive") << false;
