@@ -2,9 +2,11 @@
 // replies and cancels, drops, the clipboard dump and the settings written at quit.
 #include <QClipboard>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -568,6 +570,46 @@ class ShellWindowTest : public QObject {
         QTRY_VERIFY(machine_->clock.SimCycles.load() > before);
         windows[0]->close();
         QTRY_COMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 0);
+    }
+
+    // Closed, the debugger stops nothing: its breakpoints stay listed, switched off, and the
+    // machine it had stopped goes on (it stopped again and again with no window saying why).
+    void closing_the_debugger_disarms_its_breakpoints() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        // $0300 INX; JMP $0300
+        ChangeMachine(m, [](Machine& m) {
+            const uint8_t loop[] = {0xE8, 0x4C, 0x00, 0x03};
+            std::copy(std::begin(loop), std::end(loop), m.MEM + 0x0300);
+            m.cpu.GrPC = 0x0300;
+        });
+        Trigger("Debugger...");
+        QPointer<DebuggerWindow> debugger = winVosk->findChild<DebuggerWindow*>();
+        QVERIFY(debugger->AddBreakpoint("$0300"));
+        auto stops = [&m] {
+            uint64_t count = 0;
+            ChangeMachine(m, [&count](Machine& m) { count = m.debugger.stops; });
+            return count;
+        };
+        QTRY_COMPARE(stops(), uint64_t{1});
+        QVERIFY(!m.emulation->Running());
+        debugger->close();
+        QTRY_VERIFY(!debugger);
+        QTRY_VERIFY(m.emulation->Running());
+        int64_t start = m.clock.SimCycles.load();
+        QTRY_VERIFY(m.clock.SimCycles.load() > start + 100000); // the loop went round and round
+        QCOMPARE(stops(), uint64_t{1});
+        bool armed = true, enabled = true;
+        ChangeMachine(m, [&](Machine& m) {
+            armed = m.debugger.armed;
+            enabled = m.debugger.breakpoints.at(0).enabled;
+        });
+        QVERIFY(!armed && !enabled);
+        // Opened again, it lists the breakpoint switched off.
+        Trigger("Debugger...");
+        debugger = winVosk->findChild<DebuggerWindow*>();
+        QCOMPARE(debugger->breakpoints->count(), 1);
+        QCOMPARE(debugger->breakpoints->item(0)->checkState(), Qt::Unchecked);
     }
 
     void disk_panel_reply_and_cancel() {
