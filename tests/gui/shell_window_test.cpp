@@ -186,7 +186,13 @@ class ShellWindowTest : public QObject {
         });
         line->Refresh();
         QCOMPARE(line->text(), QString("HD 1:\u25CFvolume.hdv 2: -"));
-        ChangeMachine(*machine_, [](Machine& m) { FindHardDisk(m)->Eject(0); });
+        // A read just before the eject: the empty unit shows no light.
+        ChangeMachine(*machine_, [](Machine& m) {
+            FindHardDisk(m)->ReadIO(m, 0);
+            FindHardDisk(m)->Eject(0);
+        });
+        line->Refresh();
+        QCOMPARE(line->text(), QString("HD 1: - 2: -"));
     }
 
     // Each unit's image chosen from its menu item (the file dialog answered as a user would),
@@ -194,6 +200,9 @@ class ShellWindowTest : public QObject {
     // holds an image.
     void hard_disk_units_from_the_menu() {
         application_ = StartProgram(*machine_);
+        // Paused: the firmware's boot scan, when it comes after the card is in slot 7, reads
+        // unit 1 as soon as it holds a volume, and its light would show.
+        Trigger("Pause");
         TempDir dir;
         auto choose = [&](const QString& item, const std::string& name) {
             std::string path = dir.File(name);
