@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The desktop program under Xvfb: time from start to the first painted frame (the firmware's
 "APPLE ]["), resident memory after start-up, CPU use of the whole process at the idle BASIC
-prompt over 20 s, and the latency from a key press (XTest) to its character painted.
+prompt over 20 s, the latency from a key press (XTest) to its character painted, and the quit
+(Alt+Q; SIGTERM with the disk and freeze file panels open).
 Usage: bench/gui_perf.py [build/tarvelin] [runs]. Needs Xvfb and the test data firmware."""
 import ctypes
 import ctypes.util
@@ -120,6 +121,36 @@ def one_run(program, firmware, charset, idle_seconds):
     return result
 
 
+def panels_quit_ms(program, firmware):
+    """The quit (SIGTERM) with the disk and freeze file panels open, in milliseconds."""
+    xvfb, display = xscreen.start_xvfb()
+    env, home = xscreen.private_environment(display)
+    app = subprocess.Popen([program, "--rom-dir", firmware, "--zoom", "1"], env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def xdotool(*args):
+        return subprocess.run(["xdotool", *args], env=env, capture_output=True,
+                              text=True).stdout.split()
+    try:
+        win = xdotool("search", "--sync", "--onlyvisible", "--name", "^Tarvelin$")[0]
+        for key in ("alt+1", "alt+f"):  # Disk 1, Freeze state
+            xdotool("windowfocus", "--sync", win)
+            xdotool("key", key)
+            time.sleep(0.5)
+        if len(xdotool("search", "--onlyvisible", "--pid", str(app.pid))) < 3:
+            raise RuntimeError("the file panels did not open")
+        quitting = time.monotonic()
+        app.terminate()
+        app.wait(10)
+        return (time.monotonic() - quitting) * 1000
+    finally:
+        app.kill()
+        app.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "tarvelin")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
@@ -131,12 +162,14 @@ def main():
     firmware = os.path.join(data, "apple2")
     charset = open(os.path.join(firmware, "character.rom"), "rb").read()
     results = [one_run(program, firmware, charset, 20) for _ in range(runs)]
+    for result in results:
+        result["quit, panels open ms"] = panels_quit_ms(program, firmware)
     goals = {"first frame ms": 300, "RSS MB": 80, "idle CPU %": 3, "key latency ms": 50,
-             "quit ms": 300}
+             "quit ms": 300, "quit, panels open ms": 300}
     print(f"tarvelin under Xvfb, median of {runs} runs (goal in brackets):")
     for name, goal in goals.items():
         values = [r[name] for r in results]
-        print(f"  {name:15} {statistics.median(values):8.2f}   "
+        print(f"  {name:20} {statistics.median(values):8.2f}   "
               f"(runs: {', '.join(f'{v:.2f}' for v in values)}; goal < {goal})")
 
 

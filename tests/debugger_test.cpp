@@ -90,6 +90,21 @@ TEST_F(DebuggerTest, ConditionsAndHitCounts) {
     }
 }
 
+// A breakpoint switched off stops nothing and leaves the processor its own fast loop.
+TEST_F(DebuggerTest, SwitchedOffBreakpointsLeaveTheDebuggerUnarmed) {
+    Load(0x0200, {0xEA, 0x4C, 0x00, 0x02}); // NOP; JMP $0200
+    Break("$0200");
+    EXPECT_TRUE(m.debugger.armed);
+    m.debugger.breakpoints[0].enabled = false;
+    UpdateArmed(m);
+    EXPECT_FALSE(m.debugger.armed);
+    EXPECT_FALSE(Run());
+    m.debugger.breakpoints[0].enabled = true;
+    UpdateArmed(m);
+    EXPECT_TRUE(m.debugger.armed);
+    EXPECT_TRUE(Run());
+}
+
 TEST_F(DebuggerTest, BadBreakpointsAreRefusedWithTheReason) {
     for (const char* text : {"", "nowhere", "$10000", "sideways:$0300", "$0300.$0200", "card:9",
                              "$0300,Q==1", "$0300,A==", "$0300,hits=0"}) {

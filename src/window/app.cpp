@@ -1,8 +1,11 @@
 #include "window/app.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/image_file.h"
+#include "cards/hard_disk/hard_disk.h"
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
@@ -45,7 +48,20 @@ std::string SavePath(const std::string& directory, const std::string& name) {
     return platform::FullPath(directory) + "/" + name;
 }
 
+// Whether the list holds an image for a drive or for the hard disk: a list without one leaves
+// the drive as it was.
+bool AnyDiskImage(const std::vector<std::string>& paths) {
+    return std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
+        return DetectImage(path) != NoImage || IsHardDiskVolume(path);
+    });
+}
+
 } // namespace
+
+std::string NoImageNotice(int drive, size_t files) {
+    return std::string(files == 0 ? "Nothing to load" : "No disk image among the files") +
+           ": drive " + std::to_string(drive) + " is as it was.";
+}
 
 void DeletePanel(platform::FilePanel*& panel) {
     delete panel;
@@ -91,18 +107,22 @@ void VoskApplication::DisksChosen(int number, const std::vector<std::string>& pa
     for (const std::string& path : paths)
         if (std::string problem = DiskFileProblem(path); !problem.empty())
             notImages.push_back(problem);
+    bool load = AnyDiskImage(paths);
     {
         WindowLock lock;
         SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
-        ChangeMachine(m, [&drive, &paths](Machine& m) {
-            drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
-            drive.LoadPlaylist(m, paths);
-        });
-        panel->SetupAll();
-        window_->ImagesLoaded(number, drive.Playlist);
+        if (load) {
+            ChangeMachine(m, [&drive, &paths](Machine& m) {
+                drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
+                drive.LoadPlaylist(m, paths);
+            });
+            panel->SetupAll();
+            window_->ImagesLoaded(number, drive.Playlist);
+        }
     }
+    if (!load) platform::ShowNotice(NoImageNotice(number, paths.size()));
     for (const std::string& text : notImages)
         Alert("Disk", text);
 }

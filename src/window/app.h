@@ -34,7 +34,8 @@ class VoskApplication : public QObject {
     void AboutRequested();
 
     // The choices of the file panels. The files of a disk panel become the list of drive 1 or
-    // 2, with an alert for each file that is not a disk image.
+    // 2, with an alert for each file that is not a disk image; without one image among them
+    // the drive stays as it was (a notice says so).
     void DisksChosen(int drive, const std::vector<std::string>& paths);
     void FreezeChosen(const std::string& directory, const std::string& name);
     void UnfreezeChosen(const std::string& path);
@@ -54,6 +55,9 @@ class VoskApplication : public QObject {
 };
 
 extern VoskApplication* appVosk;
+
+// The notice for a choice or drop of `files` files of which none is a disk image.
+std::string NoImageNotice(int drive, size_t files);
 
 // Deletes a file panel and sets its pointer null.
 void DeletePanel(platform::FilePanel*& panel);

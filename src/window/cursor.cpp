@@ -1,6 +1,8 @@
 #include "window/cursor.h"
 
 #include <QBitmap>
+#include <QImage>
+#include <cstring>
 
 // clang-format off
 const uint8_t LeMagnifiqueCurseur[68] = {
@@ -12,9 +14,25 @@ const uint8_t LeMagnifiqueCurseur[68] = {
 };
 // clang-format on
 
+namespace {
+
+// A bitmap of rows of whole bytes, the first pixel in the high bit. Each byte of the picture is
+// set, the padding of its rows too, so that the conversions read no undefined memory.
+QBitmap Bitmap(QSize size, const uint8_t* rows) {
+    QImage image(size, QImage::Format_Mono);
+    std::memset(image.bits(), 0, static_cast<size_t>(image.sizeInBytes())); // fill() skips padding
+    image.setColor(0, QColor(Qt::color0).rgb());
+    image.setColor(1, QColor(Qt::color1).rgb());
+    int bytes = (size.width() + 7) / 8;
+    for (int y = 0; y < size.height(); y++)
+        std::memcpy(image.scanLine(y), rows + y * bytes, static_cast<size_t>(bytes));
+    return QBitmap::fromImage(image, Qt::MonoOnly);
+}
+
+} // namespace
+
 QCursor MagnifiqueCursor() {
     QSize size(LeMagnifiqueCurseur[0], LeMagnifiqueCurseur[0]);
-    QBitmap colour = QBitmap::fromData(size, LeMagnifiqueCurseur + 4, QImage::Format_Mono);
-    QBitmap mask = QBitmap::fromData(size, LeMagnifiqueCurseur + 36, QImage::Format_Mono);
-    return QCursor(colour, mask, LeMagnifiqueCurseur[3], LeMagnifiqueCurseur[2]);
+    return QCursor(Bitmap(size, LeMagnifiqueCurseur + 4), Bitmap(size, LeMagnifiqueCurseur + 36),
+                   LeMagnifiqueCurseur[3], LeMagnifiqueCurseur[2]);
 }

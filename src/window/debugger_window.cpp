@@ -215,11 +215,20 @@ DebuggerWindow::DebuggerWindow(Machine& m, Emulation& emulation, QWidget* parent
 }
 
 DebuggerWindow::~DebuggerWindow() {
-    ChangeMachine(m, [](Machine& m) {
-        m.debugger.keepHistory = false;
-        m.debugger.onStop = nullptr;
+    // Closed, the debugger stops nothing: its breakpoints stay listed, switched off, and a
+    // machine it stopped goes on.
+    bool stopped = false;
+    ChangeMachine(m, [&stopped](Machine& m) {
+        Debugger& d = m.debugger;
+        d.keepHistory = false;
+        d.onStop = nullptr;
+        for (Breakpoint& breakpoint : d.breakpoints)
+            breakpoint.enabled = false;
+        d.plan = {};
+        stopped = d.atStop;
         UpdateArmed(m);
     });
+    if (stopped) emulation_.SetRunning(true);
 }
 
 void DebuggerWindow::Build() {
@@ -318,6 +327,7 @@ void DebuggerWindow::Build() {
         ChangeMachine(m, [index, on](Machine& m) {
             if (index >= 0 && index < static_cast<int>(m.debugger.breakpoints.size()))
                 m.debugger.breakpoints[index].enabled = on;
+            UpdateArmed(m);
         });
     });
     auto* remove = new QPushButton("Remove", points);

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 
 #include "cards/disk_ii/disk.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-// A file name as menu and button text: '&' would make a shortcut.
+// A file name as menu text: '&' would make a shortcut.
 QString MenuText(const std::string& path) {
     return QString::fromStdString(platform::LeafName(path)).replace('&', "&&");
 }
@@ -26,6 +28,27 @@ QString MenuText(const std::string& path) {
 const QColor ViewColour(255, 255, 255);
 
 } // namespace
+
+QString ElidedButton::ShownText() const {
+    // The label as the button shows it: '&&' is one '&', and no letter is underlined.
+    QString whole = text().replace("&&", "&");
+    // The room the style leaves the label: the button but its frame, margins and menu arrow.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    int arrow = menu() ? style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this) : 0;
+    int around =
+        style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(arrow, 0), this).width();
+    return fontMetrics().elidedText(whole, Qt::ElideMiddle, width() - around);
+}
+
+void ElidedButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = ShownText().replace('&', "&&");
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
 
 LedView::LedView(int drive, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), Drive(drive) {
@@ -71,6 +94,23 @@ DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget
     connect(Button, &QPushButton::clicked, this, [this] { emit ImagesWanted(Drive); });
     Led = new LedView(drive, QRect(7, 18, 5, 5), "Led", Button);
     Track = new TrackView(drive, QRect(7, 7, 2, 4), "Track", Button);
+
+    // The field and its menu live as long as the panel: their own items change the drive, so
+    // they are updated in place, never made again.
+    ImageField = new ElidedButton(this);
+    ImageField->setFocusPolicy(Qt::NoFocus);
+    ImageField->setObjectName(":");
+    ImageField->setGeometry(1, 29, 79, 19);
+    ImageField->hide();
+    ImageMenu = new QMenu("---", ImageField);
+    ImageMenu->setObjectName("---");
+    entriesEnd_ = ImageMenu->addSeparator();
+    protect_ = ImageMenu->addAction("Write-protected");
+    protect_->setCheckable(true);
+    connect(protect_, &QAction::triggered, this, [this] { emit ProtectWanted(Drive); });
+    connect(ImageMenu->addAction("Eject"), &QAction::triggered, this,
+            [this] { emit EjectWanted(Drive); });
+    ImageField->setMenu(ImageMenu);
 }
 
 SDrive& DiskView::drive() const {
@@ -78,41 +118,26 @@ SDrive& DiskView::drive() const {
 }
 
 void DiskView::SetupAll() {
-    delete ImageField; // and its menu
-    ImageField = nullptr;
-    ImageMenu = nullptr;
-    entries_ = nullptr;
     SDrive& d = drive();
     int entries = static_cast<int>(d.Playlist.size());
-    if (entries != 0) {
-        ImageField = new QPushButton(this);
-        ImageField->setFocusPolicy(Qt::NoFocus);
-        ImageField->setObjectName(":");
-        ImageField->setGeometry(1, 29, 79, 19);
-        ImageMenu = new QMenu("---", ImageField);
-        ImageMenu->setObjectName("---");
-        entries_ = new QActionGroup(ImageMenu);
-        entries_->setExclusive(true);
-        for (int i = 0; i < entries; i++) {
-            QAction* item = ImageMenu->addAction(MenuText(d.Playlist[i]));
-            item->setCheckable(true);
-            item->setChecked(i == d.PlaylistIndex);
-            entries_->addAction(item);
-            connect(item, &QAction::triggered, this, [this, i] { SwitchTo(i); });
-        }
-        ImageMenu->addSeparator();
-        QAction* protect = ImageMenu->addAction("Write-protected");
-        protect->setCheckable(true);
-        protect->setChecked(d.ProtectSwitch);
-        connect(protect, &QAction::triggered, this, [this] { emit ProtectWanted(Drive); });
-        connect(ImageMenu->addAction("Eject"), &QAction::triggered, this,
-                [this] { emit EjectWanted(Drive); });
-        ImageField->setMenu(ImageMenu);
-        if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries) ShowImageName(d.PlaylistIndex);
-        QSize preferred = ImageField->sizeHint();
-        ImageField->resize(std::min(preferred.width(), width() - 1), preferred.height());
-        ImageField->show();
+    // The old entries go once the event loop has them: one of them may be what called here.
+    if (entries_) {
+        for (QAction* item : entries_->actions())
+            ImageMenu->removeAction(item);
+        entries_->deleteLater();
     }
+    entries_ = new QActionGroup(this);
+    entries_->setExclusive(true);
+    for (int i = 0; i < entries; i++) {
+        auto* item = new QAction(MenuText(d.Playlist[i]), entries_);
+        item->setCheckable(true);
+        item->setChecked(i == d.PlaylistIndex);
+        ImageMenu->insertAction(entriesEnd_, item);
+        connect(item, &QAction::triggered, this, [this, i] { SwitchTo(i); });
+    }
+    protect_->setChecked(d.ProtectSwitch);
+    if (d.PlaylistIndex >= 0 && d.PlaylistIndex < entries) ShowImageName(d.PlaylistIndex);
+    ImageField->setVisible(entries != 0);
     Track->TrackMax(d.TrackCount);
 }
 
@@ -156,29 +181,33 @@ void DiskView::SwitchTo(int index) {
 }
 
 void DiskView::ShowImageName(int index) {
-    if (!ImageField) return;
     SDrive& d = drive();
     // An image whose file cannot be written is in the drive write-protected, and so is every
     // image with the drive's switch on: the user is told.
-    bool readOnly = d.ReadOnly && d.HasDisk();
-    QString name = MenuText(d.Playlist[index]);
+    QString name = QString::fromStdString(platform::LeafName(d.Playlist[index]));
+    QString path = QString::fromStdString(d.Playlist[index]);
     // An image's own title (WOZ metadata) follows its file name.
-    if (!d.Title.empty() && d.HasDisk()) name += " \u2014 " + QString::fromStdString(d.Title);
-    bool held = d.HeldElsewhere && d.HasDisk();
-    if (readOnly) {
-        ImageField->setText("RO: " + name);
-        ImageField->setToolTip(name + " is read-only: the drive is write-protected");
-    } else if (held) {
-        ImageField->setText("In use: " + name);
-        ImageField->setToolTip(
-            name + " is in use by another program or drive: this drive is write-protected");
-    } else if (d.ProtectSwitch) {
-        ImageField->setText("WP: " + name);
-        ImageField->setToolTip(name + ": the drive's write-protect switch is on");
-    } else {
-        ImageField->setText(name);
-        ImageField->setToolTip(name);
+    if (!d.Title.empty() && d.HasDisk()) {
+        QString title = " \u2014 " + QString::fromStdString(d.Title);
+        name += title;
+        path += title;
     }
+    QString mark, why;
+    if (d.ReadOnly && d.HasDisk()) {
+        mark = "RO: ";
+        why = " is read-only: the drive is write-protected";
+    } else if (d.HeldElsewhere && d.HasDisk()) {
+        mark = "In use: ";
+        why = " is in use by another program or drive: this drive is write-protected";
+    } else if (d.ProtectSwitch) {
+        mark = "WP: ";
+        why = ": the drive's write-protect switch is on";
+    }
+    QString shown = mark + name;
+    ImageField->setText(shown.replace('&', "&&"));
+    ImageField->setToolTip(path + why);
+    QSize preferred = ImageField->sizeHint();
+    ImageField->resize(std::min(preferred.width(), width() - 1), preferred.height());
 }
 
 void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2) {

@@ -2,15 +2,28 @@
 // and the pop-up menu of the drive's image list.
 #pragma once
 
+#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
 
 struct Machine;
+class QAction;
 class QActionGroup;
 class QMenu;
-class QPushButton;
 class SDrive;
+
+// A button whose label, when it is wider than the button, shows its start and end around an
+// ellipsis (the whole of it stays its text).
+class ElidedButton : public QPushButton {
+    Q_OBJECT
+  public:
+    using QPushButton::QPushButton;
+    QString ShownText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The motor LED: a black or red disc of 5 x 5 pixels.
 class LedView : public QWidget {
@@ -42,7 +55,8 @@ class DiskView : public QWidget {
     Q_OBJECT
   public:
     DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent);
-    // Rebuilds the image menu from the drive's list and sizes the strip to its track count.
+    // Fills the image menu with the drive's list (the field hidden while it is empty) and sizes
+    // the strip to its track count. It may be called from the menu's own items.
     void SetupAll();
     void SetLed(int state);
     void SetTrack(int position); // half-track
@@ -54,8 +68,8 @@ class DiskView : public QWidget {
     Machine& m;
     int32_t Drive;
     QPushButton* Button;
-    QMenu* ImageMenu = nullptr;        // owned by ImageField
-    QPushButton* ImageField = nullptr; // shows the name of the image in the drive
+    QMenu* ImageMenu = nullptr;         // owned by ImageField
+    ElidedButton* ImageField = nullptr; // the name of the image in the drive, its path the tip
     LedView* Led;
     TrackView* Track;
 
@@ -70,7 +84,9 @@ class DiskView : public QWidget {
     void MarkEntry(int index);
     // The field shows the name of list entry `index`, marked when the image is read-only.
     void ShowImageName(int index);
-    QActionGroup* entries_ = nullptr;
+    QActionGroup* entries_ = nullptr; // the list's entries, above entriesEnd_
+    QAction* entriesEnd_ = nullptr;   // the separator
+    QAction* protect_ = nullptr;      // the write-protect switch
 };
 
 // The pulse's panel updates: HeadMoved -> SetTrack, MotorChanged -> SetLed, then both flags of

@@ -35,7 +35,8 @@ void HardDiskLine::Refresh() {
     setVisible(present);
     QString text = "HD";
     for (int u = 0; u < HardDiskUnits; u++) {
-        bool busy = accesses[u] != seen_[u];
+        // The count goes on from one image to the next: an empty unit moves nothing.
+        bool busy = !names[u].empty() && accesses[u] != seen_[u];
         seen_[u] = accesses[u];
         ejects_[u]->setEnabled(!names[u].empty());
         QString name =

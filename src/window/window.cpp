@@ -39,9 +39,11 @@
 #include "window/config_window.h"
 #include "window/cursor.h"
 #include "window/debugger_window.h"
+#include "window/dialog_loops.h"
 #include "window/disk_panel.h"
 #include "window/hard_disk_panel.h"
 #include "window/help_menu.h"
+#include "window/menu_bar_keys.h"
 #include "window/paste.h"
 #include "window/qt_bitmap.h"
 #include "window/qt_file_panel.h"
@@ -56,6 +58,7 @@ VoskWindow* winVosk = nullptr;
 namespace {
 constexpr int BoxHeight = 50;
 constexpr int PulseMs = 100;
+constexpr int QuitRetryMs = 10; // while a dismissed dialog's loop returns
 } // namespace
 
 WindowLock::WindowLock() : window_(winVosk) {
@@ -112,6 +115,7 @@ bool VoskWindow::event(QEvent* event) {
 void VoskWindow::BuildMenus() {
     mbMenu = new QMenuBar(this);
     mbMenu->setObjectName("Menu");
+    LeaveAltToShortcuts(mbMenu); // the keys stay the emulated keyboard's
     auto item = [this](QMenu* menu, const char* label, char key, std::function<void()> command) {
         QAction* action = menu->addAction(label);
         if (key) action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key)));
@@ -703,6 +707,14 @@ bool VoskWindow::QuitRequested() {
 }
 
 void VoskWindow::closeEvent(QCloseEvent* event) {
+    if (!quitDone_ && InDialogLoop()) {
+        // A dialog's code goes on with its window once the dialog has returned: the dialogs
+        // are dismissed, and the window closes from the main loop.
+        event->ignore();
+        DismissDialogs();
+        QTimer::singleShot(QuitRetryMs, this, [this] { Quit(); });
+        return;
+    }
     if (!quitDone_) QuitRequested();
     event->accept();
 }
@@ -716,5 +728,8 @@ void VoskWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) dropped.push_back(url.toLocalFile().toStdString());
     event->acceptProposedAction();
-    appVosk->PostDisks(1, std::move(dropped)); // into drive 1
+    if (dropped.empty()) // only addresses that are not files here: nothing to load
+        platform::ShowNotice(NoImageNotice(1, 0));
+    else
+        appVosk->PostDisks(1, std::move(dropped)); // into drive 1
 }

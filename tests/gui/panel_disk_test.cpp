@@ -1,9 +1,12 @@
 // The drive panels: image menu, LED, head strip and the pulse's updates.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <sys/stat.h>
 
@@ -77,7 +80,7 @@ class DiskPanelTest : public QObject {
         QCOMPARE(panel1->Led->parentWidget(), panel1->Button);
         QCOMPARE(panel1->Led->geometry(), QRect(7, 18, 5, 5));
         QCOMPARE(panel1->Track->geometry(), QRect(7, 7, 2, 4));
-        QVERIFY(!panel1->ImageField);
+        QVERIFY(panel1->ImageField->isHidden());
         QCOMPARE(PaintedPixel(panel1->Led, {2, 2}), Black);
         QCOMPARE(PaintedPixel(panel1->Track, {0, 0}), Blue); // head at track 0
     }
@@ -101,11 +104,11 @@ class DiskPanelTest : public QObject {
         Machine& m = *machine_;
         LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
         panel1->SetupAll();
-        QVERIFY(panel1->ImageField);
+        QVERIFY(panel1->ImageField->isVisible());
         LoadList(m, m.disk.Drive1, {dir->File("missing.dsk")});
         panel1->SetupAll();
-        QVERIFY(!panel1->ImageField);
-        QVERIFY(!panel1->ImageMenu);
+        QVERIFY(panel1->ImageField->isHidden());
+        QVERIFY(ItemTexts(*panel1).isEmpty());
         QCOMPARE(panel1->Track->width(), 0);
     }
 
@@ -154,6 +157,82 @@ class DiskPanelTest : public QObject {
         QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
+    }
+
+    // The switch and Eject chosen in the image menu, as the user does (the menu runs its own
+    // event loop from the field's click), with the window's handlers: the field and its menu
+    // outlive their own items.
+    void theMenusSwitchAndEjectLeaveTheFieldAndMenuWhole_data() {
+        QTest::addColumn<int>("drive");
+        QTest::addColumn<QString>("item");
+        for (int drive : {1, 2})
+            for (const char* item : {"Write-protected", "Eject"})
+                QTest::newRow(qPrintable(QString("drive %1, %2").arg(drive).arg(item)))
+                    << drive << QString(item);
+    }
+    void theMenusSwitchAndEjectLeaveTheFieldAndMenuWhole() {
+        QFETCH(int, drive);
+        QFETCH(QString, item);
+        Machine& m = *machine_;
+        DiskView* panel = drive == 1 ? panel1 : panel2;
+        SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+        connect(panel, &DiskView::ProtectWanted, panel, [&m, &d, panel] {
+            d.SetProtectSwitch(!d.ProtectSwitch);
+            panel->SetupAll();
+        });
+        connect(panel, &DiskView::EjectWanted, panel, [&m, &d, panel] {
+            d.FreePlaylist(m);
+            panel->SetupAll();
+        });
+        LoadList(m, d, {MakeDsk(*dir, "one.dsk", 35, 1)});
+        panel->SetupAll();
+        QPointer<QPushButton> field = panel->ImageField;
+        QPointer<QMenu> menu = panel->ImageMenu;
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!shown) return;
+            for (QAction* action : shown->actions())
+                if (action->text() == item) shown->setActiveAction(action);
+            QTest::keyClick(shown, Qt::Key_Return);
+            chosen = true;
+        });
+        QTest::mouseClick(panel->ImageField, Qt::LeftButton);
+        QTRY_VERIFY(chosen);
+        QVERIFY2(field && menu, "the field or its menu was deleted by its own item");
+        QCOMPARE(panel->ImageField, field.data());
+        if (item == "Eject") {
+            QVERIFY(!d.HasDisk());
+            QVERIFY(field->isHidden());
+            QVERIFY(ItemTexts(*panel).isEmpty());
+        } else {
+            QVERIFY(d.ProtectSwitch);
+            QCOMPARE(field->text(), QString("WP: one.dsk"));
+            QCOMPARE(ItemTexts(*panel), QStringList({"one.dsk*"}));
+        }
+    }
+
+    // A long name shows its start and end around an ellipsis in the field; the tooltip has the
+    // image's whole path.
+    void aLongNameIsElidedInTheMiddleWithThePathInTheTooltip() {
+        Machine& m = *machine_;
+        std::string path = MakeDsk(*dir, "The Incredible Adventure & Sequel side 1.dsk", 35, 1);
+        LoadList(m, m.disk.Drive1, {path});
+        panel1->SetupAll();
+        ElidedButton* field = panel1->ImageField;
+        QCOMPARE(field->text(), QString("The Incredible Adventure && Sequel side 1.dsk"));
+        QCOMPARE(field->toolTip(), QString::fromStdString(path));
+        QVERIFY(field->width() <= panel1->width());
+        QString shown = field->ShownText();
+        QVERIFY2(shown.startsWith("Th") && shown.endsWith("sk") && shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QVERIFY(field->fontMetrics().horizontalAdvance(shown) <
+                field->fontMetrics().horizontalAdvance(field->text()) / 2);
+        // A short name is shown whole.
+        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
+        panel1->SetupAll();
+        QCOMPARE(field->ShownText(), QString("a.dsk"));
+        QCOMPARE(field->toolTip(), QString::fromStdString(dir->File("a.dsk")));
     }
 
     void aReadOnlyImageIsMarkedInTheField() {

@@ -128,6 +128,26 @@ class ShellInputTest : public QObject {
         QVERIFY(winVosk->vEcran->hasFocus()); // Tab stays in the view
     }
 
+    // Alt pressed and released alone leaves the keys with the screen, not with the menu bar's
+    // keyboard navigation; Alt with a letter is still a menu item's key. Sent to the window, as
+    // the keyboard does, for its focus widget and the menu bar's filter.
+    void a_lone_alt_leaves_the_keys_with_the_screen() {
+        QWindow* window = winVosk->windowHandle();
+        winVosk->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(winVosk));
+        QVERIFY(winVosk->vEcran->hasFocus());
+        QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(window, Qt::Key_A);
+        QCOMPARE(Latched(), 0xC1);
+        QVERIFY(winVosk->vEcran->hasFocus());
+        QVERIFY(!winVosk->mbMenu->activeAction());
+        bool running = m.emulation->Running();
+        QTest::keyClick(window, Qt::Key_P, Qt::AltModifier); // Pause
+        QCOMPARE(m.emulation->Running(), !running);
+        m.emulation->SetRunning(false); // as the other tests have it
+    }
+
     // Typed faster than the program reads, right after Return too: nothing is lost.
     void keys_typed_ahead_arrive_in_order() {
         QTest::keyClicks(winVosk->vEcran, "10");

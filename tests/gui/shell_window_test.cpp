@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -182,7 +184,13 @@ class ShellWindowTest : public QObject {
         });
         line->Refresh();
         QCOMPARE(line->text(), QString("HD 1:\u25CFvolume.hdv 2: -"));
-        ChangeMachine(*machine_, [](Machine& m) { FindHardDisk(m)->Eject(0); });
+        // A read just before the eject: the empty unit shows no light.
+        ChangeMachine(*machine_, [](Machine& m) {
+            FindHardDisk(m)->ReadIO(m, 0);
+            FindHardDisk(m)->Eject(0);
+        });
+        line->Refresh();
+        QCOMPARE(line->text(), QString("HD 1: - 2: -"));
     }
 
     // Each unit's image chosen from its menu item (the file dialog answered as a user would),
@@ -190,6 +198,9 @@ class ShellWindowTest : public QObject {
     // holds an image.
     void hard_disk_units_from_the_menu() {
         application_ = StartProgram(*machine_);
+        // Paused: the firmware's boot scan, when it comes after the card is in slot 7, reads
+        // unit 1 as soon as it holds a volume, and its light would show.
+        Trigger("Pause");
         TempDir dir;
         auto choose = [&](const QString& item, const std::string& name) {
             std::string path = dir.File(name);
@@ -526,7 +537,7 @@ class ShellWindowTest : public QObject {
         QVERIFY(winVosk->miEject[1]->isEnabled());
         Trigger("Eject Disk 2");
         QVERIFY(!m.disk.Drive2.HasDisk());
-        QVERIFY(!winVosk->dvDisk2->ImageField);
+        QVERIFY(winVosk->dvDisk2->ImageField->isHidden());
         QVERIFY(!winVosk->miEject[1]->isEnabled());
 
         auto recentItems = [] {
@@ -702,6 +713,46 @@ class ShellWindowTest : public QObject {
         QTRY_COMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 0);
     }
 
+    // Closed, the debugger stops nothing: its breakpoints stay listed, switched off, and the
+    // machine it had stopped goes on (it stopped again and again with no window saying why).
+    void closing_the_debugger_disarms_its_breakpoints() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        // $0300 INX; JMP $0300
+        ChangeMachine(m, [](Machine& m) {
+            const uint8_t loop[] = {0xE8, 0x4C, 0x00, 0x03};
+            std::copy(std::begin(loop), std::end(loop), m.MEM + 0x0300);
+            m.cpu.GrPC = 0x0300;
+        });
+        Trigger("Debugger...");
+        QPointer<DebuggerWindow> debugger = winVosk->findChild<DebuggerWindow*>();
+        QVERIFY(debugger->AddBreakpoint("$0300"));
+        auto stops = [&m] {
+            uint64_t count = 0;
+            ChangeMachine(m, [&count](Machine& m) { count = m.debugger.stops; });
+            return count;
+        };
+        QTRY_COMPARE(stops(), uint64_t{1});
+        QVERIFY(!m.emulation->Running());
+        debugger->close();
+        QTRY_VERIFY(!debugger);
+        QTRY_VERIFY(m.emulation->Running());
+        int64_t start = m.clock.SimCycles.load();
+        QTRY_VERIFY(m.clock.SimCycles.load() > start + 100000); // the loop went round and round
+        QCOMPARE(stops(), uint64_t{1});
+        bool armed = true, enabled = true;
+        ChangeMachine(m, [&](Machine& m) {
+            armed = m.debugger.armed;
+            enabled = m.debugger.breakpoints.at(0).enabled;
+        });
+        QVERIFY(!armed && !enabled);
+        // Opened again, it lists the breakpoint switched off.
+        Trigger("Debugger...");
+        debugger = winVosk->findChild<DebuggerWindow*>();
+        QCOMPARE(debugger->breakpoints->count(), 1);
+        QCOMPARE(debugger->breakpoints->item(0)->checkState(), Qt::Unchecked);
+    }
+
     void disk_panel_reply_and_cancel() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
@@ -868,6 +919,63 @@ class ShellWindowTest : public QObject {
         platform::SetNoticeHandler(nullptr);
         QVERIFY(TakeAlerts().empty());
         QVERIFY(m.emulation->Running());
+    }
+
+    // Nothing usable dropped or chosen (files that are not images, addresses that are not
+    // files here) leaves drive 1 as it was, and the status line says so.
+    void drop_or_choice_of_no_image_leaves_the_drive_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QStringList>("names"); // in the temporary directory, or addresses
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("alerts");
+        const QString none = "No disk image among the files: drive 1 is as it was.";
+        QTest::newRow("dropped files, not images")
+            << true << QStringList{"notes.txt", "gone.dsk"} << none << 2;
+        QTest::newRow("dropped addresses, not files")
+            << true << QStringList{"https://example.com/game.dsk"}
+            << "Nothing to load: drive 1 is as it was." << 0;
+        QTest::newRow("chosen in the panel") << false << QStringList{"notes.txt"} << none << 1;
+    }
+    void drop_or_choice_of_no_image_leaves_the_drive() {
+        QFETCH(bool, dropped);
+        QFETCH(QStringList, names);
+        QFETCH(QString, notice);
+        QFETCH(int, alerts);
+        Machine& m = *machine_;
+        UseWindowNotices();
+        application_ = StartProgram(m);
+        TempDir files;
+        std::string kept = MakeImage(files, "kept.dsk");
+        ChooseDisks(1, {kept});
+        WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
+        QList<QUrl> urls;
+        std::vector<std::string> paths;
+        for (const QString& name : names) {
+            bool address = name.contains("://");
+            paths.push_back(files.File(name.toStdString()));
+            urls << (address ? QUrl(name)
+                             : QUrl::fromLocalFile(QString::fromStdString(paths.back())));
+        }
+        if (dropped) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(winVosk, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(winVosk, &drop);
+        } else {
+            ChooseDisks(1, paths);
+        }
+        QTRY_COMPARE(winVosk->status->currentMessage(), notice);
+        QCOMPARE(m.disk.Drive1.PlaylistSize, 1);
+        QCOMPARE(m.disk.Drive1.Playlist[0], kept);
+        QVERIFY(m.disk.Drive1.HasDisk());
+        QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("kept.dsk"));
+        QVERIFY(winVosk->miDisk1->isEnabled());
+        QCOMPARE(TakeAlerts().size(), size_t(alerts));
+        platform::SetNoticeHandler(nullptr);
     }
 
     void lost_write_backs_alert_with_the_file_data() {

@@ -159,8 +159,9 @@ class Session:
                               text=True).stdout
 
 
-def run_on_firmware(program, source, scenario, prepare=None):
-    """Starts the program (after prepare(home), when given) and returns scenario(session)'s exit
+def run_on_firmware(program, source, scenario, prepare=None, launcher=()):
+    """Starts the program (after prepare(home), when given: the arguments it returns follow the
+    program's own; under the launcher's command, when given) and returns scenario(session)'s exit
     status; SKIP, with the reason, without Xvfb and its tools or without the firmware. The
     program's output is printed and everything is taken down at the end."""
     missing = missing_tools()
@@ -175,10 +176,9 @@ def run_on_firmware(program, source, scenario, prepare=None):
     charset = open(os.path.join(firmware, "character.rom"), "rb").read()
     xvfb, display = start_xvfb()
     env, home = private_environment(display)
-    if prepare:
-        prepare(home)
-    app = subprocess.Popen([program, "--rom-dir", firmware, "--zoom", "1"], env=env,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    extra = (prepare(home) if prepare else None) or []
+    app = subprocess.Popen([*launcher, program, "--rom-dir", firmware, "--zoom", "1", *extra],
+                           env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         # At 1x, the window's client area at (100, 100) of the screen (there is no frame).
         session = Session(display, env, home, charset, app)

@@ -60,7 +60,8 @@ struct Debugger {
     int64_t previousStopCycle = 0; // the cycle count at the stop before the last one
 };
 
-// Sets `armed` from what the debugger has to do; after every change of the above.
+// Sets `armed` from what the debugger has to do (a breakpoint switched off does nothing);
+// after every change of the above.
 void UpdateArmed(Machine& m);
 
 // The steps: the machine stops again once the plan is done (or at a breakpoint on the way).

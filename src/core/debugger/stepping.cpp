@@ -1,5 +1,8 @@
 // The step plans: what the debug loop checks before each instruction to end a step.
 #include "core/debugger/debugger.h"
+
+#include <algorithm>
+
 #include "core/machine/machine.h"
 
 namespace {
@@ -38,6 +41,8 @@ void PlanRunTo(Machine& m, uint16_t address) {
 
 void UpdateArmed(Machine& m) {
     Debugger& d = m.debugger;
-    d.armed = !d.breakpoints.empty() || !d.watches.empty() || d.onInstruction || d.keepHistory ||
+    bool breaks = std::any_of(d.breakpoints.begin(), d.breakpoints.end(),
+                              [](const Breakpoint& b) { return b.enabled; });
+    d.armed = breaks || !d.watches.empty() || d.onInstruction || d.keepHistory ||
               d.plan.kind != StepPlan::Kind::None;
 }
