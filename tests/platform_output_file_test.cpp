@@ -118,7 +118,8 @@ TEST(OutputFileTest, WritersWriteANewOrAnExistingRegularFile) {
 TEST(OutputFileTest, WhatIsNoRegularFileIsRefusedAtOnceAndLeftAsItWas) {
     TempDir dir;
     std::string fifo = dir.File("fifo"), directory = dir.File("directory"),
-                dangling = dir.File("dangling"), socketPath = dir.File("socket");
+                dangling = dir.File("dangling"), socketPath = dir.File("socket"),
+                device = CharacterDeviceIn(dir);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Its reader is there, so that a writer that took the FIFO would not wait but write into it.
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -139,8 +140,7 @@ TEST(OutputFileTest, WhatIsNoRegularFileIsRefusedAtOnceAndLeftAsItWas) {
         {directory, S_IFDIR, "Is a directory"},
         {dangling, S_IFLNK, "a symbolic link to nothing"},
         {socketPath, S_IFSOCK, "not a regular file: a socket"},
-        // Only looked at: never opened, written or replaced.
-        {"/dev/null", S_IFCHR, "not a regular file: a character device"},
+        {device, S_IFCHR, "not a regular file: a character device"},
     };
     for (const Writer& writer : kWriters)
         for (const Target& target : targets) {
@@ -152,7 +152,8 @@ TEST(OutputFileTest, WhatIsNoRegularFileIsRefusedAtOnceAndLeftAsItWas) {
             EXPECT_LT(read(reader, &byte, 1), 1) << "nothing went into the FIFO";
         }
     EXPECT_FALSE(platform::PathExists(dir.File("nothing"))) << "the link's target was not made";
-    EXPECT_EQ(DirectoryNames(dir.path()).size(), 4u) << "no temporary file left";
+    size_t made = device.rfind(dir.path(), 0) == 0 ? 5 : 4;
+    EXPECT_EQ(DirectoryNames(dir.path()).size(), made) << "no temporary file left";
     close(reader);
     close(listener);
 }

@@ -235,7 +235,7 @@ TEST_F(RunnerStatusTest, OutputsThatAreNoRegularFileAreRefusedAtOnce) {
         const char* reason;
     } targets[] = {
         {fifo, S_IFIFO, "not a regular file: a FIFO"},
-        {"/dev/null", S_IFCHR, "not a regular file: a character device"}, // only looked at
+        {CharacterDeviceIn(dir), S_IFCHR, "not a regular file: a character device"},
     };
     for (const char* option : {"--screenshot", "--record", "--trace", "--trace-exec", "--freeze"})
         for (const Target& target : targets) {

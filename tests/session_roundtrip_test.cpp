@@ -297,7 +297,7 @@ TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
         {dir.File("no/such/dir/state.frz"), -1},
         {existing, 0},
         {existing, 5000},
-        {"/dev/null", -1}, // no regular file: only looked at
+        {CharacterDeviceIn(dir), -1}, // no regular file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " with room for " + std::to_string(c.room));

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +123,12 @@ FullDisk::FullDisk(int64_t allowed) : previous_(platform::SystemWrite) {
 
 FullDisk::~FullDisk() {
     platform::SystemWrite = previous_;
+}
+
+std::string CharacterDeviceIn(const TempDir& dir) {
+    std::string device = dir.File("null-device");
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) return device;
+    return "/dev/null";
 }
 
 TempDir::TempDir() {

@@ -48,6 +48,13 @@ class FullDisk {
     ssize_t (*previous_)(int fd, const void* data, size_t size, int64_t offset);
 };
 
+class TempDir;
+
+// A character device to offer an output as its target: one made in the directory where the
+// process may (the superuser: the null device's numbers), else /dev/null, which a process that
+// cannot make devices cannot replace or remove either.
+std::string CharacterDeviceIn(const TempDir& dir);
+
 // A temporary directory, removed with its contents at the end of the scope.
 class TempDir {
   public:
