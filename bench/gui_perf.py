@@ -53,6 +53,15 @@ class Keys:
         self.x11.XFlush(self.screen.display)
 
 
+def stop(app, xvfb, home):
+    """Ends the program and its X server, and removes its private home."""
+    app.kill()
+    app.wait()
+    xvfb.terminate()
+    xvfb.wait()
+    shutil.rmtree(home, ignore_errors=True)
+
+
 def one_run(program, firmware, charset, idle_seconds):
     xvfb, display = xscreen.start_xvfb()
     env, home = xscreen.private_environment(display)
@@ -113,11 +122,7 @@ def one_run(program, firmware, charset, idle_seconds):
         app.wait(10)
         result["quit ms"] = (time.monotonic() - quitting) * 1000
     finally:
-        app.kill()
-        app.wait()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        stop(app, xvfb, home)
     return result
 
 
@@ -144,11 +149,7 @@ def panels_quit_ms(program, firmware):
         app.wait(10)
         return (time.monotonic() - quitting) * 1000
     finally:
-        app.kill()
-        app.wait()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        stop(app, xvfb, home)
 
 
 def main():
