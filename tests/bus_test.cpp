@@ -39,12 +39,12 @@ TEST_F(BusTest, IOPageGoesToTheHandlersAndNothingElseDoes) {
     SetIOHooks(m, 6, RecordWrite, RecordRead);
     EXPECT_EQ(m.IOReadBase[14], RecordRead);
     EXPECT_EQ(m.IOWriteBase[14], RecordWrite);
-    EXPECT_EQ(Busr(m, 0xC0E5), 0x5A);
+    EXPECT_EQ(ReadBus(m, 0xC0E5), 0x5A);
     EXPECT_EQ(lastLow, 0xE5);
-    Busw(m, 0xC0E0, 1);
+    WriteBus(m, 0xC0E0, 1);
     EXPECT_EQ(lastLow, 0xE0);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(Busr(m, 0xC100), m.MEM[0xC100]);
+    EXPECT_EQ(ReadBus(m, 0xC100), m.MEM[0xC100]);
     EXPECT_EQ(calls, 2);
 }
 
@@ -85,7 +85,7 @@ TEST_F(BusTest, WritesAboveTheRamFollowTheLanguageCard) {
         m.lc.IOLanRead = c.read;
         m.lc.IOLanPage = c.page;
         uint8_t romByte = m.MEM[c.address];
-        Busw(m, c.address, 0xA5);
+        WriteBus(m, c.address, 0xA5);
         EXPECT_EQ(m.MEM[c.address], romByte);
         EXPECT_EQ(m.RefMem[c.address], 1);
         if (c.ram_index >= 0)

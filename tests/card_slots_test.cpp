@@ -30,9 +30,9 @@ class SlotPagesTest : public MachineTest {
 
 TEST_F(SlotPagesTest, TheDiskIIBootRomAndSwitchesFollowTheCard) {
     EXPECT_TRUE(PageIs(0xC600, bootRom));
-    Busr(m, 0xC0E9);
+    ReadBus(m, 0xC0E9);
     EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "slot 6 turns the motor on";
-    Busr(m, 0xC0E8);
+    ReadBus(m, 0xC0E8);
 
     SlotLayout layout = DefaultSlotLayout();
     layout[5] = "Disk II";
@@ -40,9 +40,9 @@ TEST_F(SlotPagesTest, TheDiskIIBootRomAndSwitchesFollowTheCard) {
     InstallCards(m, layout);
     EXPECT_TRUE(PageIs(0xC500, bootRom));
     EXPECT_TRUE(PageIs(0xC600, zeros)) << "the image's page is the card's, not the slot's";
-    Busr(m, 0xC0E9);
+    ReadBus(m, 0xC0E9);
     EXPECT_EQ(m.disk.Drive1.MotorOn, 0) << "nothing answers in slot 6";
-    Busr(m, 0xC0D9);
+    ReadBus(m, 0xC0D9);
     EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "slot 5 does";
 
     layout[5] = "";

@@ -92,7 +92,7 @@ class CardTest : public MachineTest {
     // Whether $C800-$CFFE shows these bytes ($CFFF itself is not read: that releases them).
     bool ExpansionShows(const uint8_t* bytes) {
         for (uint16_t a = 0xC800; a < 0xCFFF; a++)
-            if (Busr(m, a) != bytes[a - 0xC800]) return false;
+            if (ReadBus(m, a) != bytes[a - 0xC800]) return false;
         return true;
     }
 };
@@ -103,16 +103,16 @@ TEST_F(CardTest, CardAnswersAtItsSlotsLinesAndEmptySlotsFloat) {
         InstallCards(m, SlotLayout());
         InstallCard(m, slot, MakeProbe());
         for (int low = 0; low < 16; low++)
-            Busw(m, IOLine(slot, low), static_cast<uint8_t>(0x90 + low));
+            WriteBus(m, IOLine(slot, low), static_cast<uint8_t>(0x90 + low));
         for (int other = 0; other <= 7; other++) {
             if (other == slot) continue;
             for (int low = 0; low < 16; low++) {
-                Busw(m, IOLine(other, low), 0x01);
-                EXPECT_EQ(Busr(m, IOLine(other, low)), kFloatingByte) << "slot " << other;
+                WriteBus(m, IOLine(other, low), 0x01);
+                EXPECT_EQ(ReadBus(m, IOLine(other, low)), kFloatingByte) << "slot " << other;
             }
         }
         for (int low = 0; low < 16; low++)
-            EXPECT_EQ(Busr(m, IOLine(slot, low)), 0x90 + low) << "line " << low;
+            EXPECT_EQ(ReadBus(m, IOLine(slot, low)), 0x90 + low) << "line " << low;
     }
 }
 
@@ -125,21 +125,21 @@ TEST_F(CardTest, RomPageAndExpansionRomAppearInTheSlotSpace) {
         InstallCard(m, second, std::make_unique<ProbeCard>(0x90));
         const ProbeCard& probe = *Probe(m, slot);
         const ProbeCard& other = *Probe(m, second);
-        EXPECT_EQ(Busr(m, 0xC800), kFirmwareByte) << "nothing selected yet";
+        EXPECT_EQ(ReadBus(m, 0xC800), kFirmwareByte) << "nothing selected yet";
 
         bool romShown = true;
         for (int i = 0; i < 256; i++)
-            romShown &= Busr(m, static_cast<uint16_t>(0xC000 + 0x100 * slot + i)) == probe.rom[i];
+            romShown &= ReadBus(m, static_cast<uint16_t>(0xC000 + 0x100 * slot + i)) == probe.rom[i];
         EXPECT_TRUE(romShown);
         EXPECT_TRUE(ExpansionShows(probe.expansion.data())) << "selected by its page";
 
-        Busr(m, static_cast<uint16_t>(0xC000 + 0x100 * second + 0x42));
+        ReadBus(m, static_cast<uint16_t>(0xC000 + 0x100 * second + 0x42));
         EXPECT_TRUE(ExpansionShows(other.expansion.data())) << "the other card's own access";
-        Busw(m, static_cast<uint16_t>(0xC000 + 0x100 * slot), 0);
+        WriteBus(m, static_cast<uint16_t>(0xC000 + 0x100 * slot), 0);
         EXPECT_TRUE(ExpansionShows(probe.expansion.data())) << "a write selects as well";
 
-        EXPECT_EQ(Busr(m, 0xCFFF), kFirmwareByte);
-        EXPECT_EQ(Busr(m, 0xC800), kFirmwareByte) << "released by $CFFF";
+        EXPECT_EQ(ReadBus(m, 0xCFFF), kFirmwareByte);
+        EXPECT_EQ(ReadBus(m, 0xC800), kFirmwareByte) << "released by $CFFF";
         EXPECT_EQ(m.cards.expansionOwner, -1);
     }
 }
@@ -175,8 +175,8 @@ class CardSessionTest : public MachineTest {
     void SetUpProbe(Machine& machine) {
         InstallCard(machine, 4, MakeProbe());
         for (int low = 0; low < 16; low++)
-            Busw(machine, static_cast<uint16_t>(0xC0C0 + low), static_cast<uint8_t>(low * 13));
-        Busr(machine, 0xC4A0);
+            WriteBus(machine, static_cast<uint16_t>(0xC0C0 + low), static_cast<uint8_t>(low * 13));
+        ReadBus(machine, 0xC4A0);
         SetInterruptLine(machine, 4, InterruptLine::Irq, true);
     }
 
@@ -220,10 +220,10 @@ TEST_F(CardSessionTest, ProbeStateAndSlotsComeBack) {
     ResetDrives(*fresh);
     Captured([&] { ASSERT_EQ(Degel(*fresh, session, WithProbe), 0); });
     ASSERT_NE(Probe(*fresh, 4), nullptr);
-    EXPECT_EQ(Busr(*fresh, 0xC0C5), 5 * 13);
+    EXPECT_EQ(ReadBus(*fresh, 0xC0C5), 5 * 13);
     EXPECT_EQ(fresh->cards.irq, 0x10);
     EXPECT_EQ(fresh->cards.expansionOwner, 4);
-    EXPECT_EQ(Busr(*fresh, 0xC800), Probe(*fresh, 4)->expansion[0]);
+    EXPECT_EQ(ReadBus(*fresh, 0xC800), Probe(*fresh, 4)->expansion[0]);
     EXPECT_EQ(CurrentSlotLayout(*fresh),
               SlotLayout({"language card", "", "", "", "probe", "", "Disk II", ""}));
 }

@@ -220,17 +220,17 @@ TEST_F(DebuggerTest, MemoryViewsOfTheLanguageCardBanks) {
     EXPECT_FALSE(PokeBank(m, MemoryBank::Processor, 0xD000, 0));   // the ROM is read
     EXPECT_FALSE(PokeBank(m, MemoryBank::Rom, 0xD000, 0));
     EXPECT_FALSE(PokeBank(m, MemoryBank::Processor, 0xC030, 0));
-    Busr(m, 0xC088);
-    EXPECT_EQ(Busr(m, 0xD000), 0x11);
-    EXPECT_EQ(Busr(m, 0xE000), 0x33);
+    ReadBus(m, 0xC088);
+    EXPECT_EQ(ReadBus(m, 0xD000), 0x11);
+    EXPECT_EQ(ReadBus(m, 0xE000), 0x33);
     EXPECT_EQ(PeekBank(m, MemoryBank::CardBank2, 0xD000), 0x22);
     EXPECT_EQ(PeekBank(m, MemoryBank::Processor, 0xD000), 0x11);
-    Busr(m, 0xC080);
-    EXPECT_EQ(Busr(m, 0xD000), 0x22);
+    ReadBus(m, 0xC080);
+    EXPECT_EQ(ReadBus(m, 0xD000), 0x22);
     EXPECT_EQ(PeekBank(m, MemoryBank::CardBank1, 0xD000), 0x11);
     ASSERT_TRUE(PokeBank(m, MemoryBank::Processor, 0xD001, 0x44)); // bank 2, read now
-    EXPECT_EQ(Busr(m, 0xD001), 0x44);
-    Busr(m, 0xC082);
+    EXPECT_EQ(ReadBus(m, 0xD001), 0x44);
+    ReadBus(m, 0xC082);
     EXPECT_EQ(PeekBank(m, MemoryBank::CardBank2, 0xD001), 0x44);
     EXPECT_EQ(PeekBank(m, MemoryBank::Processor, 0xD001), m.ROM[0x1001]);
 }

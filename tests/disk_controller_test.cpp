@@ -30,8 +30,8 @@ class DiskControllerTest : public DiskTest {
         ASSERT_TRUE(SetNibbleTracks(drive, nibbles.data(), tracks, length, sync));
         drive.Protect = 0;
     }
-    uint8_t Read(int n) { return Busr(m, static_cast<uint16_t>(0xC0E0 + n)); }
-    void Write(int n, uint8_t value) { Busw(m, static_cast<uint16_t>(0xC0E0 + n), value); }
+    uint8_t Read(int n) { return ReadBus(m, static_cast<uint16_t>(0xC0E0 + n)); }
+    void Write(int n, uint8_t value) { WriteBus(m, static_cast<uint16_t>(0xC0E0 + n), value); }
     void PhaseOn(int k) { Read(2 * k + 1); }
     // Emulated time passes.
     void Wait(int64_t cycles) { m.clock.SimCycles += cycles; }

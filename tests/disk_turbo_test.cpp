@@ -79,17 +79,17 @@ TEST_F(TurboDiskRuleTest, UnpacedOnlyWhileADiskTurns) {
 
 TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
     GiveDisk(m.disk.Drive2);
-    Busr(m, 0xC0EB); // drive 2
-    Busr(m, 0xC0E9); // motor on
+    ReadBus(m, 0xC0EB); // drive 2
+    ReadBus(m, 0xC0E9); // motor on
     EXPECT_TRUE(TurboDiskUnpaced(m));
-    Busr(m, 0xC0EA); // drive 1, empty: the motor line goes with the selection
+    ReadBus(m, 0xC0EA); // drive 1, empty: the motor line goes with the selection
     EXPECT_FALSE(TurboDiskUnpaced(m));
-    Busr(m, 0xC0EB);
+    ReadBus(m, 0xC0EB);
     m.clock.SimCycles += 100;
-    Busr(m, 0xC0E8);
+    ReadBus(m, 0xC0E8);
     EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load());
     m.clock.SimCycles += 500;
-    Busr(m, 0xC0E8); // off again: the spin-down counts from the first switch-off
+    ReadBus(m, 0xC0E8); // off again: the spin-down counts from the first switch-off
     EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
     m.clock.SimCycles += SpinDownCycles - 500;
     EXPECT_FALSE(TurboDiskUnpaced(m));

@@ -20,7 +20,7 @@ class LanguageCardTest : public MachineTest {
     }
     void Touch(std::initializer_list<uint16_t> switches) {
         for (uint16_t address : switches)
-            EXPECT_EQ(Busr(m, address), 0x80);
+            EXPECT_EQ(ReadBus(m, address), 0x80);
     }
     uint8_t RomAt(uint16_t address) { return m.ROM[address - 0xC000]; }
 };
@@ -56,19 +56,19 @@ TEST_F(LanguageCardTest, OnlyTwoSuccessiveOddReadsEnableWriting) {
             auto address =
                 static_cast<uint16_t>(0xC000 + std::stoi(std::string(p + 1, 2), nullptr, 16));
             if (*p == 'r')
-                EXPECT_EQ(Busr(m, address), 0x80);
+                EXPECT_EQ(ReadBus(m, address), 0x80);
             else
-                Busw(m, address, 0);
+                WriteBus(m, address, 0);
         }
         EXPECT_EQ(m.lc.IOLanWrite, c.enabled) << c.accesses;
     }
 }
 
 TEST_F(LanguageCardTest, WritesSwitchTheReadSourceAndBank) {
-    Busw(m, 0xC08B, 0);
+    WriteBus(m, 0xC08B, 0);
     EXPECT_EQ(m.lc.IOLanRead, 1);
     EXPECT_EQ(m.lc.IOLanPage, 1);
-    Busw(m, 0xC082, 0);
+    WriteBus(m, 0xC082, 0);
     EXPECT_EQ(m.lc.IOLanRead, 0);
     EXPECT_EQ(m.lc.IOLanPage, 0);
 }
@@ -91,7 +91,7 @@ TEST_F(LanguageCardTest, IncrementOfASwitchIsAReadThenAWrite) {
 
 TEST_F(LanguageCardTest, BanksSwapThroughMem) {
     Touch({0xC08B, 0xC08B});
-    Busw(m, 0xD000, 0x12);
+    WriteBus(m, 0xD000, 0x12);
     EXPECT_EQ(m.MEM[0xD000], 0x12);
     Touch({0xC083});
     EXPECT_EQ(m.lc.RAMLan[0x1000], 0x12);
@@ -102,7 +102,7 @@ TEST_F(LanguageCardTest, BanksSwapThroughMem) {
 
 TEST_F(LanguageCardTest, WritesUnderRomShowOnceRamIsRead) {
     uint8_t rom = RomAt(0xE000);
-    Busw(m, 0xE000, 0x34);
+    WriteBus(m, 0xE000, 0x34);
     EXPECT_EQ(m.MEM[0xE000], rom);
     EXPECT_EQ(m.lc.RAMLan[0x2000], 0x34);
     Touch({0xC080});
@@ -111,7 +111,7 @@ TEST_F(LanguageCardTest, WritesUnderRomShowOnceRamIsRead) {
 
 TEST_F(LanguageCardTest, BackToRomKeepsTheRam) {
     Touch({0xC083});
-    Busw(m, 0xF000, 0x56);
+    WriteBus(m, 0xF000, 0x56);
     Touch({0xC082});
     EXPECT_EQ(m.MEM[0xF000], RomAt(0xF000));
     EXPECT_EQ(m.lc.RAMLan[0x3000], 0x56);

@@ -620,23 +620,23 @@ TEST_F(MockingboardMachineTest, ResetKeyLeavesTheAysAndPowerOnSilencesThem) {
     m.cpu.GrPC = 0x200;
     for (int i = 0; i < 30; i++)
         Step(m);
-    EXPECT_EQ(Busr(m, 0xC40E), 0xC0);
+    EXPECT_EQ(ReadBus(m, 0xC40E), 0xC0);
     m.clock.SimCycles = 5000;
     ResetMachine(m);
-    EXPECT_EQ(Busr(m, 0xC40E), 0x80) << "the 6522 is reset";
-    EXPECT_EQ(Busr(m, 0xC402), 0x00);
+    EXPECT_EQ(ReadBus(m, 0xC40E), 0x80) << "the 6522 is reset";
+    EXPECT_EQ(ReadBus(m, 0xC402), 0x00);
     // The AY, read through the bus: port B back to outputs at inactive (not 0, a reset), R8
     // latched, then read.
     auto readR8 = [this] {
-        Busw(m, 0xC400, 0x04);
-        Busw(m, 0xC402, 0x07);
-        Busw(m, 0xC403, 0xFF);
-        Busw(m, 0xC401, 0x08);
-        Busw(m, 0xC400, 0x07);
-        Busw(m, 0xC400, 0x04);
-        Busw(m, 0xC403, 0x00);
-        Busw(m, 0xC400, 0x05);
-        return Busr(m, 0xC401);
+        WriteBus(m, 0xC400, 0x04);
+        WriteBus(m, 0xC402, 0x07);
+        WriteBus(m, 0xC403, 0xFF);
+        WriteBus(m, 0xC401, 0x08);
+        WriteBus(m, 0xC400, 0x07);
+        WriteBus(m, 0xC400, 0x04);
+        WriteBus(m, 0xC403, 0x00);
+        WriteBus(m, 0xC400, 0x05);
+        return ReadBus(m, 0xC401);
     };
     EXPECT_EQ(readR8(), 15) << "the AY plays on";
     m.clock.SimCycles = 0;
@@ -649,7 +649,7 @@ TEST_F(MockingboardMachineTest, ResetKeyLeavesTheAysAndPowerOnSilencesThem) {
 TEST_F(MockingboardMachineTest, StateIsSavedAndRefusedWhenDamaged) {
     for (int i = 0; i < 40; i++)
         Step(m);
-    Busw(m, 0xC481, 0x33); // ORA of the second 6522
+    WriteBus(m, 0xC481, 0x33); // ORA of the second 6522
     Card& card = *m.cards.card[4];
     std::vector<uint8_t> state = card.SaveState(m);
     std::unique_ptr<Card> other = FindCardKind("Mockingboard")->make();

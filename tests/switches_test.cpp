@@ -22,9 +22,9 @@ TEST_F(SwitchesTest, KeyLatchAndStrobe) {
     char a = 'A';
     EXPECT_EQ(KeyPressed(m, &a, 1), 0);
     EXPECT_EQ(m.keyboard.KeyCode.load(), 0xC1);
-    EXPECT_EQ(Busr(m, 0xC000), 0xC1);
-    EXPECT_EQ(Busr(m, 0xC010), 0);
-    EXPECT_EQ(Busr(m, 0xC000), 0x41);
+    EXPECT_EQ(ReadBus(m, 0xC000), 0xC1);
+    EXPECT_EQ(ReadBus(m, 0xC010), 0);
+    EXPECT_EQ(ReadBus(m, 0xC000), 0x41);
     struct Case {
         uint8_t host, code;
     } cases[] = {{10, 0x8D},  {13, 0x8D},  {28, 0x88},  {29, 0x95}, {27, 0x9B},
@@ -42,9 +42,9 @@ TEST_F(SwitchesTest, KeyLatchAndStrobe) {
 // What a program reading the keyboard sees: each key at $C000 until it clears the strobe.
 std::string ReadKeys(Machine& m) {
     std::string read;
-    while (Busr(m, 0xC000) & 0x80) {
-        read += static_cast<char>(Busr(m, 0xC000) & 0x7F);
-        Busr(m, 0xC010);
+    while (ReadBus(m, 0xC000) & 0x80) {
+        read += static_cast<char>(ReadBus(m, 0xC000) & 0x7F);
+        ReadBus(m, 0xC010);
     }
     return read;
 }
@@ -77,25 +77,25 @@ TEST_F(SwitchesTest, APasteFollowsTheTypedKeysAndResetForgetsBoth) {
     TypeAhead(m, 0xD9, false);
     PasteAhead(m, "LIST\n");
     ResetMachine(m);
-    Busr(m, 0xC010);
+    ReadBus(m, 0xC010);
     EXPECT_EQ(ReadKeys(m), "") << "the Reset key empties the queue";
     EXPECT_EQ(m.keyboard.pasteLeft.load(), 0u);
 }
 
 TEST_F(SwitchesTest, PaddlesInIterationMode) {
     m.game.mouseX = 140; // 0.5 of the width
-    Busr(m, 0xC070);
+    ReadBus(m, 0xC070);
     for (int i = 0; i < 128; i++)
-        ASSERT_EQ(Busr(m, 0xC064), 0x80) << i;
-    EXPECT_EQ(Busr(m, 0xC064), 0);
+        ASSERT_EQ(ReadBus(m, 0xC064), 0x80) << i;
+    EXPECT_EQ(ReadBus(m, 0xC064), 0);
     m.game.mouseX = 0;
-    Busr(m, 0xC070);
-    EXPECT_EQ(Busr(m, 0xC064), 0);
+    ReadBus(m, 0xC070);
+    EXPECT_EQ(ReadBus(m, 0xC064), 0);
     m.game.mouseY = 96;
-    Busr(m, 0xC070);
+    ReadBus(m, 0xC070);
     for (int i = 0; i < 128; i++)
-        ASSERT_EQ(Busr(m, 0xC065), 0x80);
-    EXPECT_EQ(Busr(m, 0xC065), 0);
+        ASSERT_EQ(ReadBus(m, 0xC065), 0x80);
+    EXPECT_EQ(ReadBus(m, 0xC065), 0);
 }
 
 TEST_F(SwitchesTest, PaddlesInTimeMode) {
@@ -104,22 +104,22 @@ TEST_F(SwitchesTest, PaddlesInTimeMode) {
     m.game.JoyMode = 1;
     m.game.JoyX = 0.5f;
     m.clock.SimCycles = 10'000;
-    Busr(m, 0xC070);
+    ReadBus(m, 0xC070);
     m.clock.SimCycles = 10'000 + 1530;
-    EXPECT_EQ(Busr(m, 0xC064), 0x80);
+    EXPECT_EQ(ReadBus(m, 0xC064), 0x80);
     m.clock.SimCycles = 10'000 + 1531;
-    EXPECT_EQ(Busr(m, 0xC064), 0);
+    EXPECT_EQ(ReadBus(m, 0xC064), 0);
 }
 
 TEST_F(SwitchesTest, ButtonsCarryNoise) {
     m.game.mouseB = 1;
-    uint8_t pressed = Busr(m, 0xC061);
+    uint8_t pressed = ReadBus(m, 0xC061);
     EXPECT_TRUE(pressed & 0x80);
     m.game.mouseB = 0;
     for (int i = 0; i < 32; i++)
-        EXPECT_FALSE(Busr(m, 0xC061) & 0x80);
+        EXPECT_FALSE(ReadBus(m, 0xC061) & 0x80);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Busr(m, 0xC068), 0);
+    EXPECT_EQ(ReadBus(m, 0xC068), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Read TapeGame :8\n");
 }
 
@@ -132,7 +132,7 @@ TEST_F(SwitchesTest, ModeSwitchesSetTheirFlags) {
                  {0xC055, &m.video.PageSwitch, 1}, {0xC054, &m.video.PageSwitch, 0},
                  {0xC057, &m.video.Lo_HiGraph, 1}, {0xC056, &m.video.Lo_HiGraph, 0}};
     for (const auto& c : cases) {
-        Busw(m, c.address, 0);
+        WriteBus(m, c.address, 0);
         EXPECT_EQ(c.flag->load(), c.value) << std::hex << c.address;
     }
 }

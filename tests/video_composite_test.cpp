@@ -78,7 +78,7 @@ class CompositeTest : public VideoTest {
     void HiresLine(int line, const std::vector<uint8_t>& bytes) {
         int base = 0x2000 + 1024 * (line & 7) + 128 * ((line >> 3) & 7) + 40 * (line >> 6);
         for (int c = 0; c < 40; c++)
-            Busw(m, static_cast<uint16_t>(base + c),
+            WriteBus(m, static_cast<uint16_t>(base + c),
                  c < static_cast<int>(bytes.size()) ? bytes[c] : 0);
     }
     std::vector<uint8_t> Bytes(int from, std::vector<uint8_t> shown) const {
@@ -93,7 +93,7 @@ TEST_F(CompositeTest, LoresColoursAreThePublishedOnes) {
     for (int colour = 0; colour < 16; colour++) {
         SCOPED_TRACE(testing::Message() << "colour " << colour);
         for (int a = 0x0400; a < 0x0800; a++)
-            Busw(m, static_cast<uint16_t>(a), static_cast<uint8_t>(colour * 17));
+            WriteBus(m, static_cast<uint16_t>(a), static_cast<uint8_t>(colour * 17));
         Refresh();
         for (int x : {280, 281, 282, 283}) // every phase of the colour clock
             ExpectPublished(Dot(x, 100), published[colour]);
@@ -145,7 +145,7 @@ TEST_F(CompositeTest, ColourComesFromThePatternOfDots) {
 // The colour killer: text alone carries no burst; mixed mode's text rows do.
 TEST_F(CompositeTest, TextIsWhiteAloneAndFringedInMixedMode) {
     for (int a = 0x0400; a < 0x0800; a++)
-        Busw(m, static_cast<uint16_t>(a), static_cast<uint8_t>(0xC1 + a % 26));
+        WriteBus(m, static_cast<uint16_t>(a), static_cast<uint8_t>(0xC1 + a % 26));
     struct Case {
         uint8_t graphics, mixed;
         bool fringed;

@@ -42,7 +42,7 @@ TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
         std::vector<uint8_t> before(m.video.bbEcran->Bits(),
                                     m.video.bbEcran->Bits() +
                                         m.video.bbEcran->BytesPerRow() * ScreenHeight);
-        Busw(m, c.address, c.code);
+        WriteBus(m, c.address, c.code);
         Rect copied = Refresh();
         if (c.column < 0) {
             EXPECT_EQ(copied, NoCopy);
@@ -58,21 +58,21 @@ TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
 
 TEST_F(RefreshTest, TextPageOnlyDrawnWhenDisplayed) {
     SetModes(0, 0, 1, 0);
-    Busw(m, 0x0400, 0xC1);
+    WriteBus(m, 0x0400, 0xC1);
     EXPECT_EQ(Refresh(), NoCopy) << "page 1 is hidden while page 2 shows";
     EXPECT_EQ(m.RefMem[0x0400], 1) << "its mark waits";
-    Busw(m, 0x0801, 0xC2);
+    WriteBus(m, 0x0801, 0xC2);
     EXPECT_EQ(Refresh(), (Rect{7, 0, 13, 7}));
     EXPECT_TRUE(CellShowsGlyph(1, 0, 0xC2));
-    Busr(m, 0xC054); // page 1: the switch marks it whole
+    ReadBus(m, 0xC054); // page 1: the switch marks it whole
     EXPECT_EQ(Refresh(), (Rect{0, 0, 279, 191}));
     EXPECT_TRUE(CellShowsGlyph(0, 0, 0xC1));
 }
 
 TEST_F(RefreshTest, LoresCellsAreTwoBlocksLowNibbleOnTop) {
     SetModes(1, 0, 0, 0);
-    Busw(m, 0x0400, 0x1F);
-    Busw(m, 0x07D1, 0x5A); // row 23, column 1
+    WriteBus(m, 0x0400, 0x1F);
+    WriteBus(m, 0x07D1, 0x5A); // row 23, column 1
     EXPECT_EQ(Refresh(), (Rect{0, 0, 13, 191}));
     for (int x = 0; x < 7; x++)
         for (int y = 0; y < 8; y++) {
@@ -91,7 +91,7 @@ TEST_F(RefreshTest, MixedModeShowsTextRowsTwentyToTwentyThree) {
         SCOPED_TRACE(testing::Message()
                      << "hires " << int(c.hires) << " address " << std::hex << c.address);
         SetModes(1, 1, 0, c.hires);
-        Busw(m, c.address, 0x12);
+        WriteBus(m, c.address, 0x12);
         Rect copied = Refresh();
         int offset = c.address & 1023, column = TextMap.XText[offset], row = TextMap.YText[offset];
         EXPECT_EQ(copied, (Rect{7 * column, 8 * row, 7 * column + 6, 8 * row + 7}));
@@ -104,13 +104,13 @@ TEST_F(RefreshTest, MixedModeShowsTextRowsTwentyToTwentyThree) {
 
 TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndKeepsTextMarks) {
     SetModes(1, 1, 0, 1);
-    Busw(m, 0x2250, 0x7F); // line 160, under text row 20
-    Busw(m, 0x3FD0, 0x7F); // line 191
-    Busw(m, 0x0400, 0xC1); // text row 0, under the graphics
+    WriteBus(m, 0x2250, 0x7F); // line 160, under text row 20
+    WriteBus(m, 0x3FD0, 0x7F); // line 191
+    WriteBus(m, 0x0400, 0xC1); // text row 0, under the graphics
     EXPECT_EQ(Refresh(), NoCopy);
     EXPECT_TRUE(CellShowsGlyph(0, 20, m.MEM[0x0650]));
     EXPECT_EQ(m.RefMem[0x0400], 1) << "the text page's mark waits until its row shows";
-    Busr(m, 0xC052); // full screen: uncovers the lines
+    ReadBus(m, 0xC052); // full screen: uncovers the lines
     EXPECT_EQ(Refresh(), (Rect{0, 160, 279, 191}));
     EXPECT_EQ(Pixel(0, 160), m.video.CoWhite);
     EXPECT_EQ(Pixel(3, 191), m.video.CoWhite);
@@ -118,7 +118,7 @@ TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndKeepsTextMarks) {
 
 TEST_F(RefreshTest, FullScreenHiresKeepsTextMarks) {
     SetModes(1, 0, 0, 1);
-    Busw(m, 0x0400, 0xC1);
+    WriteBus(m, 0x0400, 0xC1);
     Refresh();
     EXPECT_EQ(m.RefMem[0x0400], 1);
 }
@@ -143,7 +143,7 @@ TEST_F(RefreshTest, HiresSpansAndTheirRectangles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (uint16_t a : c.writes)
-            Busw(m, a, 0x55);
+            WriteBus(m, a, 0x55);
         EXPECT_EQ(Refresh(), c.copied);
         for (uint16_t a : c.writes) // shown bytes: page 1, no hole
             if (a < 0x4000 && (a & 127) < 120) { EXPECT_EQ(m.RefMem[a], 0); }
@@ -162,8 +162,8 @@ TEST_F(RefreshTest, OneUnmarkedByteBetweenMarkedOnesIsRedrawn) {
             screen->FillRect(screen->Bounds(), m.video.CoBlack);
         m.MEM[0x2006] = 0x7F; // written behind the bus's back: not marked
         m.MEM[0x2007] = 0x7F;
-        Busw(m, 0x2005, 0x00);
-        Busw(m, c.second, 0x00);
+        WriteBus(m, 0x2005, 0x00);
+        WriteBus(m, c.second, 0x00);
         Refresh();
         EXPECT_EQ(Pixel(45, 0) != m.video.CoBlack, c.middle_redrawn); // column 6
         std::memset(m.MEM + 0x2005, 0, 4);
@@ -205,8 +205,8 @@ TEST_F(RefreshTest, HiresPixelColoursFollowNeighboursParityAndPaletteBit) {
     SetModes(1, 0, 0, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.byte0) << " " << int(c.byte1));
-        Busw(m, 0x2000, c.byte0);
-        Busw(m, 0x2001, c.byte1);
+        WriteBus(m, 0x2000, c.byte0);
+        WriteBus(m, 0x2001, c.byte1);
         Refresh();
         for (const auto& p : c.pixels)
             EXPECT_EQ(Pixel(p.x, 0), *p.colour) << "x " << p.x;
@@ -254,14 +254,14 @@ TEST_F(RefreshTest, ZoomScalesTheCopiedRectangle) {
     SetModes(1, 0, 0, 1);
     for (int32_t zoom : {1, 3, 10}) {
         m.video.ZoomScale = zoom;
-        Busw(m, 0x2000, 0x01);
+        WriteBus(m, 0x2000, 0x01);
         EXPECT_EQ(Refresh(), (Rect{0, 0, 10 * zoom - 1, zoom - 1})) << "zoom " << zoom;
     }
 }
 
 TEST_F(RefreshTest, FlashRedrawsFlashingCodesOfTheShownPageEverySixteenthRefresh) {
-    Busw(m, 0x0400, 0x60);
-    Busw(m, 0x0401, 0xC1);
+    WriteBus(m, 0x0400, 0x60);
+    WriteBus(m, 0x0401, 0xC1);
     m.MEM[0x0800] = 0x60;
     Refresh();
     ASSERT_TRUE(CellShowsGlyph(0, 0, 0x60));
@@ -298,7 +298,7 @@ TEST_F(RefreshTest, ModeSwitchesRedrawWhatTheyChange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.soft_switch);
-        Busr(m, c.soft_switch);
+        ReadBus(m, c.soft_switch);
         EXPECT_EQ(Refresh(), c.copied);
     }
 }

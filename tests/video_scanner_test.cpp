@@ -143,12 +143,12 @@ TEST_F(FloatingBusTest, ReadsThatDriveNothingSeeTheFetchedByte) {
     m.MEM[TextAt(0x400, 12, 5)] = 0xC1;
     At(3, 100, 30);
     for (uint16_t address : {0xC010, 0xC020, 0xC030, 0xC040, 0xC057, 0xC070, 0xC090, 0xC0FF})
-        EXPECT_EQ(Busr(m, address), 0x5A) << std::hex << address;
-    EXPECT_EQ(Busr(m, 0xC051), 0x5A) << "the byte was fetched before the switch to text";
-    EXPECT_EQ(Busr(m, 0xC051), 0xC1) << "then text row 12";
-    EXPECT_EQ(Busr(m, 0xC080), 0x80) << "the language card answers";
+        EXPECT_EQ(ReadBus(m, address), 0x5A) << std::hex << address;
+    EXPECT_EQ(ReadBus(m, 0xC051), 0x5A) << "the byte was fetched before the switch to text";
+    EXPECT_EQ(ReadBus(m, 0xC051), 0xC1) << "then text row 12";
+    EXPECT_EQ(ReadBus(m, 0xC080), 0x80) << "the language card answers";
     At(3, 100, 31);
-    EXPECT_EQ(Busr(m, 0xC050), 0x00) << "one cycle later, the next column";
+    EXPECT_EQ(ReadBus(m, 0xC050), 0x00) << "one cycle later, the next column";
 }
 
 // The floating-bus program of programs/floating_bus.s, run through the runner with different

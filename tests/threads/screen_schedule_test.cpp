@@ -49,7 +49,7 @@ TEST_F(ScreenScheduleTest, RefreshesWhileTheProgramWritesAndNotWhileHeldUnchange
     EXPECT_EQ(view.TakeLastCopy(), (platform::Rect{0, 0, 6, 7})) << "only the changing cell";
     emulation.SetRunning(false);
     // No flashing code on the page ($40-$7F): every 16th refresh would redraw it.
-    ChangeMachine(m, [](Machine& m) { Busw(m, 0x0400, 0xA0); });
+    ChangeMachine(m, [](Machine& m) { WriteBus(m, 0x0400, 0xA0); });
     platform::snooze(40000); // the last writes are drawn by the first idle refresh
     int copies = view.Copies();
     platform::snooze(60000); // three refresh periods

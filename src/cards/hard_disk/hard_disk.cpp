@@ -197,7 +197,7 @@ uint8_t HardDiskCard::Execute(Machine& m) {
     for (size_t i = 0; i < BlockBytes; i++) {
         auto at = static_cast<uint16_t>(buffer + i);
         if (command == 1)
-            Busw(m, at, data[i]);
+            WriteBus(m, at, data[i]);
         else
             data[i] = m.MEM[at];
     }

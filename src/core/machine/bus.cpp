@@ -13,7 +13,7 @@
 #include "core/platform/files.h"
 #include "core/platform/places.h"
 
-void BuswHigh(Machine& m, uint16_t address, uint8_t value) {
+void WriteBusHigh(Machine& m, uint16_t address, uint8_t value) {
     if (address <= 0xCFFF || !m.lc.IOLanWrite) {
         if (address <= 0xC0FF)
             m.IOWriteBase[(address - 0xC000) >> 4](m, address & 0xFF, value);

@@ -11,10 +11,10 @@ struct Machine;
 using IOReadHandler = uint8_t (*)(Machine& m, uint8_t low);
 using IOWriteHandler = void (*)(Machine& m, uint8_t low, uint8_t value);
 
-// Busr and Busw, the reads and writes of the bus, are inline in machine/machine.h.
+// ReadBus and WriteBus, the reads and writes of the bus, are inline in machine/machine.h.
 
 // The part of a write above $BFFF: I/O handlers, ROM protection and the language card.
-void BuswHigh(Machine& m, uint16_t address, uint8_t value);
+void WriteBusHigh(Machine& m, uint16_t address, uint8_t value);
 
 // The byte the video scanner fetches in the current cycle, which a read of an address that
 // drives nothing returns (video/video_scanner.cpp).

@@ -173,19 +173,19 @@ void ResetProcessor(Machine& m) {
     m.cpu.GrA = m.cpu.GrX = m.cpu.GrY = 0;
     m.cpu.GrP = FlagAlways;
     m.cpu.GrSP = 0xFF;
-    m.cpu.GrPC = static_cast<uint16_t>(m.MEM[0xFFFC] | m.MEM[0xFFFD] << 8);
+    m.cpu.GrPC = static_cast<uint16_t>(ReadMemory(m, 0xFFFC) | ReadMemory(m, 0xFFFD) << 8);
     m.cpu.nmiPending = m.cpu.waiting = m.cpu.lagI = false;
     for (bool& traced : m.cpu.invalidTraced)
         traced = false;
 }
 
 bool IsTrapped(Machine& m) {
-    uint8_t op = m.MEM[m.cpu.GrPC];
+    uint8_t op = ReadMemory(m, m.cpu.GrPC);
     if (IsStopOpcode(m, op)) return true;
-    uint16_t operand = static_cast<uint16_t>(m.MEM[(m.cpu.GrPC + 1) & 0xFFFF] |
-                                             m.MEM[(m.cpu.GrPC + 2) & 0xFFFF] << 8);
+    uint16_t operand = static_cast<uint16_t>(ReadMemory(m, (m.cpu.GrPC + 1) & 0xFFFF) |
+                                             ReadMemory(m, (m.cpu.GrPC + 2) & 0xFFFF) << 8);
     if (op == 0x4C) return operand == m.cpu.GrPC;
-    if (m.MEM[(m.cpu.GrPC + 1) & 0xFFFF] != 0xFE) return false;
+    if (ReadMemory(m, (m.cpu.GrPC + 1) & 0xFFFF) != 0xFE) return false;
     switch (op) {
     case 0x10: return !(m.cpu.GrP & FlagN);
     case 0x30: return m.cpu.GrP & FlagN;
@@ -229,17 +229,18 @@ void Interpret(Machine& m, const int32_t limit) {
 #undef ROW
 
 // Operand fetches and effective addresses.
-#define FETCH() m.MEM[PC++]
+#define FETCH() ReadMemory(m, PC++)
 #define FETCH16()                                                                                  \
-    (PC += 2, static_cast<uint16_t>(m.MEM[static_cast<uint16_t>(PC - 2)] |                         \
-                                    m.MEM[static_cast<uint16_t>(PC - 1)] << 8))
+    (PC += 2, static_cast<uint16_t>(ReadMemory(m, static_cast<uint16_t>(PC - 2)) |                 \
+                                    ReadMemory(m, static_cast<uint16_t>(PC - 1)) << 8))
 #define ZP() (ea = FETCH())
 #define ZPX() (ea = static_cast<uint8_t>(FETCH() + X))
 #define ZPY() (ea = static_cast<uint8_t>(FETCH() + Y))
 #define ABS() (ea = FETCH16())
 #define ABSX() (ea = static_cast<uint16_t>(FETCH16() + X))
 #define ABSY() (ea = static_cast<uint16_t>(FETCH16() + Y))
-#define POINTER(p) static_cast<uint16_t>(m.MEM[p] | m.MEM[static_cast<uint8_t>((p) + 1)] << 8)
+#define POINTER(p)                                                                                 \
+    static_cast<uint16_t>(ReadMemory(m, p) | ReadMemory(m, static_cast<uint8_t>((p) + 1)) << 8)
 #define INDX() (v = static_cast<uint8_t>(FETCH() + X), ea = POINTER(v))
 #define INDY() (v = FETCH(), ea = static_cast<uint16_t>(POINTER(v) + Y))
 #define ZPI() (v = FETCH(), ea = POINTER(v))
@@ -249,12 +250,12 @@ void Interpret(Machine& m, const int32_t limit) {
 #define ABSY_R() (ea = FETCH16(), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
 #define INDY_R() (v = FETCH(), ea = POINTER(v), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
 // Data access at an effective address: $C000-$CFFF through the I/O handlers and the slots, all
-// writes through Busw.
+// writes through WriteBus.
 #ifdef TARVELIN_FLAT_MEMORY
 // Built so for cpu_step_tests: 64 KiB of plain RAM, no I/O page and no ROM.
-#define READ_AHEAD(a, before) m.MEM[a]
-#define READ(a) m.MEM[a]
-#define WRITE(a, value) (m.MEM[a] = (value))
+#define READ_AHEAD(a, before) ReadMemory(m, a)
+#define READ(a) ReadMemory(m, a)
+#define WRITE(a, value) WriteMemory(m, a, value)
 #else
 // The cycle of an access `before` cycles ahead of the instruction's last one, where it reads or
 // writes its data.
@@ -264,17 +265,17 @@ void Interpret(Machine& m, const int32_t limit) {
 #define READ_AHEAD(a, before)                                                                      \
     (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
                      stop = InterruptStop(m, P, limit, cycles), io)                                \
-                  : m.MEM[a])
+                  : ReadMemory(m, a))
 #define READ(a) READ_AHEAD(a, 0)
 // Only writes that a device sees publish their cycle: I/O, and the pages the beam watches.
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
         if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
             m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
-            Busw(m, a, value);                                                                     \
+            WriteBus(m, a, value);                                                                 \
             if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles);                           \
         } else {                                                                                   \
-            Busw(m, a, value);                                                                     \
+            WriteBus(m, a, value);                                                                 \
         }                                                                                          \
     } while (0)
 #endif
@@ -286,13 +287,13 @@ void Interpret(Machine& m, const int32_t limit) {
 #define ABSY_RMW() (ea = FETCH16(), UNCARRIED_READ(Y), ea = static_cast<uint16_t>(ea + Y))
 #define ABSX_RMW_R()                                                                               \
     (ea = FETCH16(), CROSS(ea, X), UNCARRIED_READ(X), ea = static_cast<uint16_t>(ea + X))
-#define PUSH(value) (m.MEM[0x100 + SP--] = (value))
-#define PULL() m.MEM[0x100 + ++SP]
+#define PUSH(value) WriteMemory(m, static_cast<uint16_t>(0x100 + SP--), (value))
+#define PULL() ReadMemory(m, static_cast<uint16_t>(0x100 + ++SP))
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
     if (cycles >= stop) goto interrupts;                                                           \
-    goto* dispatch[op = m.MEM[PC++]]
+    goto* dispatch[op = ReadMemory(m, PC++)]
 #define NEXT(op)                                                                                   \
     cycles += InstrCycles[0x##op];                                                                 \
     DISPATCH()
@@ -323,7 +324,7 @@ void Interpret(Machine& m, const int32_t limit) {
     PUSH(P | (b) | FlagAlways);                                                                    \
     P |= FlagI;                                                                                    \
     if (IsCmos(m)) P &= ~FlagD;                                                                    \
-    PC = static_cast<uint16_t>(m.MEM[vector] | m.MEM[(vector) + 1] << 8)
+    PC = static_cast<uint16_t>(ReadMemory(m, vector) | ReadMemory(m, (vector) + 1) << 8)
 // The I flag changes for the interrupt look after the next instruction, when a line is active
 // or may come by then (else no look sees the difference).
 #define LAG_I(change)                                                                              \
@@ -412,12 +413,13 @@ void Interpret(Machine& m, const int32_t limit) {
 #define TRB()                                                                                      \
     P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ);                                                      \
     v &= static_cast<uint8_t>(~A)
-// Read-modify-write in the zero page (MEM directly) and at an absolute address (through the bus).
+// Read-modify-write in the zero page (memory directly) and at an absolute address (through the
+// bus).
 #define RMW_ZP(mode, body)                                                                         \
     mode;                                                                                          \
-    v = m.MEM[ea];                                                                                 \
+    v = ReadMemory(m, ea);                                                                         \
     body;                                                                                          \
-    m.MEM[ea] = v
+    WriteMemory(m, ea, v)
 #define RMW_ABS(mode, body)                                                                        \
     mode;                                                                                          \
     v = READ_AHEAD(ea, 2);                                                                         \
@@ -452,19 +454,19 @@ void Interpret(Machine& m, const int32_t limit) {
 // The 65C02's zero-page bit instructions.
 #define RMB(n)                                                                                     \
     ZP();                                                                                          \
-    m.MEM[ea] &= static_cast<uint8_t>(~(1 << (n)))
+    WriteMemory(m, ea, ReadMemory(m, ea) & static_cast<uint8_t>(~(1 << (n))))
 #define SMB(n)                                                                                     \
     ZP();                                                                                          \
-    m.MEM[ea] |= static_cast<uint8_t>(1 << (n))
+    WriteMemory(m, ea, ReadMemory(m, ea) | static_cast<uint8_t>(1 << (n)))
 #define BBX(n, set)                                                                                \
     do {                                                                                           \
         ZP();                                                                                      \
-        bool taken_ = ((m.MEM[ea] >> (n)) & 1) == (set);                                           \
+        bool taken_ = ((ReadMemory(m, ea) >> (n)) & 1) == (set);                                   \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
         if (taken_) PC = static_cast<uint16_t>(PC + offset_);                                      \
     } while (0)
 
-    if (stop > 0) goto* dispatch[op = m.MEM[PC++]];
+    if (stop > 0) goto* dispatch[op = ReadMemory(m, PC++)];
     goto interrupts; // one is due before the first instruction
 
     // One line an opcode, in opcode order.
@@ -479,7 +481,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(02) { NMOS_ONLY(02); UNDOCUMENTED(02); STOP(); NEXT(02); } CMOS_NOP(02, 2)
     OP(03) { NMOS_ONLY(03); UNDOCUMENTED(03); RMW_ABS(INDX(), SLO()); NEXT(03); } CMOS_NOP(03, 1)
     OP(04) { CMOS_ONLY(04); RMW_ZP(ZP(), TSB()); NEXT_CMOS(04); } NMOS(04) { PC++; NEXT(04); }
-    OP(05) { ZP(); LOAD(A, A | m.MEM[ea]); NEXT(05); }
+    OP(05) { ZP(); LOAD(A, A | ReadMemory(m, ea)); NEXT(05); }
     OP(06) { RMW_ZP(ZP(), ASLV()); NEXT(06); }
     OP(07) { CMOS_ONLY(07); RMB(0); NEXT_CMOS(07); } NMOS(07) { RMW_ZP(ZP(), SLO()); NEXT(07); }
     OP(08) { PUSH(P | FlagB | FlagAlways); NEXT(08); }
@@ -496,7 +498,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(12) { CMOS_ONLY(12); ZPI(); LOAD(A, A | READ(ea)); NEXT_CMOS(12); } NMOS(12) { STOP(); NEXT(12); }
     OP(13) { NMOS_ONLY(13); UNDOCUMENTED(13); RMW_ABS(INDY(), SLO()); NEXT(13); } CMOS_NOP(13, 1)
     OP(14) { CMOS_ONLY(14); RMW_ZP(ZP(), TRB()); NEXT_CMOS(14); } NMOS(14) { PC++; NEXT(14); }
-    OP(15) { ZPX(); LOAD(A, A | m.MEM[ea]); NEXT(15); }
+    OP(15) { ZPX(); LOAD(A, A | ReadMemory(m, ea)); NEXT(15); }
     OP(16) { RMW_ZP(ZPX(), ASLV()); NEXT(16); }
     OP(17) { CMOS_ONLY(17); RMB(1); NEXT_CMOS(17); } NMOS(17) { RMW_ZP(ZPX(), SLO()); NEXT(17); }
     OP(18) { P &= ~FlagC; NEXT(18); }
@@ -513,14 +515,14 @@ void Interpret(Machine& m, const int32_t limit) {
         uint8_t low = FETCH();
         PUSH(PC >> 8);
         PUSH(PC & 0xFF);
-        PC = static_cast<uint16_t>(low | m.MEM[PC] << 8);
+        PC = static_cast<uint16_t>(low | ReadMemory(m, PC) << 8);
         NEXT(20);
     }
     OP(21) { INDX(); LOAD(A, A & READ(ea)); NEXT(21); }
     OP(22) { NMOS_ONLY(22); UNDOCUMENTED(22); STOP(); NEXT(22); } CMOS_NOP(22, 2)
     OP(23) { NMOS_ONLY(23); UNDOCUMENTED(23); RMW_ABS(INDX(), RLA()); NEXT(23); } CMOS_NOP(23, 1)
-    OP(24) { ZP(); BITTEST(m.MEM[ea]); NEXT(24); }
-    OP(25) { ZP(); LOAD(A, A & m.MEM[ea]); NEXT(25); }
+    OP(24) { ZP(); BITTEST(ReadMemory(m, ea)); NEXT(24); }
+    OP(25) { ZP(); LOAD(A, A & ReadMemory(m, ea)); NEXT(25); }
     OP(26) { RMW_ZP(ZP(), ROLV()); NEXT(26); }
     OP(27) { CMOS_ONLY(27); RMB(2); NEXT_CMOS(27); } NMOS(27) { RMW_ZP(ZP(), RLA()); NEXT(27); }
     OP(28) { LAG_I(PULL_P()); NEXT(28); }
@@ -536,8 +538,8 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(31) { INDY_R(); LOAD(A, A & READ(ea)); NEXT(31); }
     OP(32) { CMOS_ONLY(32); ZPI(); LOAD(A, A & READ(ea)); NEXT_CMOS(32); } NMOS(32) { STOP(); NEXT(32); }
     OP(33) { NMOS_ONLY(33); UNDOCUMENTED(33); RMW_ABS(INDY(), RLA()); NEXT(33); } CMOS_NOP(33, 1)
-    OP(34) { CMOS_ONLY(34); ZPX(); BITTEST(m.MEM[ea]); NEXT_CMOS(34); } NMOS(34) { PC++; NEXT(34); }
-    OP(35) { ZPX(); LOAD(A, A & m.MEM[ea]); NEXT(35); }
+    OP(34) { CMOS_ONLY(34); ZPX(); BITTEST(ReadMemory(m, ea)); NEXT_CMOS(34); } NMOS(34) { PC++; NEXT(34); }
+    OP(35) { ZPX(); LOAD(A, A & ReadMemory(m, ea)); NEXT(35); }
     OP(36) { RMW_ZP(ZPX(), ROLV()); NEXT(36); }
     OP(37) { CMOS_ONLY(37); RMB(3); NEXT_CMOS(37); } NMOS(37) { RMW_ZP(ZPX(), RLA()); NEXT(37); }
     OP(38) { P |= FlagC; NEXT(38); }
@@ -560,7 +562,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(42) { NMOS_ONLY(42); UNDOCUMENTED(42); STOP(); NEXT(42); } CMOS_NOP(42, 2)
     OP(43) { NMOS_ONLY(43); UNDOCUMENTED(43); RMW_ABS(INDX(), SRE()); NEXT(43); } CMOS_NOP(43, 1)
     OP(44) { NMOS_ONLY(44); UNDOCUMENTED(44); PC++; NEXT(44); } CMOS_NOP(44, 2)
-    OP(45) { ZP(); LOAD(A, A ^ m.MEM[ea]); NEXT(45); }
+    OP(45) { ZP(); LOAD(A, A ^ ReadMemory(m, ea)); NEXT(45); }
     OP(46) { RMW_ZP(ZP(), LSRV()); NEXT(46); }
     OP(47) { CMOS_ONLY(47); RMB(4); NEXT_CMOS(47); } NMOS(47) { RMW_ZP(ZP(), SRE()); NEXT(47); }
     OP(48) { PUSH(A); NEXT(48); }
@@ -577,7 +579,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(52) { CMOS_ONLY(52); ZPI(); LOAD(A, A ^ READ(ea)); NEXT_CMOS(52); } NMOS(52) { STOP(); NEXT(52); }
     OP(53) { NMOS_ONLY(53); UNDOCUMENTED(53); RMW_ABS(INDY(), SRE()); NEXT(53); } CMOS_NOP(53, 1)
     OP(54) { NMOS_ONLY(54); UNDOCUMENTED(54); PC++; NEXT(54); } CMOS_NOP(54, 2)
-    OP(55) { ZPX(); LOAD(A, A ^ m.MEM[ea]); NEXT(55); }
+    OP(55) { ZPX(); LOAD(A, A ^ ReadMemory(m, ea)); NEXT(55); }
     OP(56) { RMW_ZP(ZPX(), LSRV()); NEXT(56); }
     OP(57) { CMOS_ONLY(57); RMB(5); NEXT_CMOS(57); } NMOS(57) { RMW_ZP(ZPX(), SRE()); NEXT(57); }
     OP(58) { LAG_I(P &= ~FlagI); NEXT(58); }
@@ -597,8 +599,8 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(61) { INDX(); ADC(READ(ea)); NEXT(61); }
     OP(62) { NMOS_ONLY(62); UNDOCUMENTED(62); STOP(); NEXT(62); } CMOS_NOP(62, 2)
     OP(63) { NMOS_ONLY(63); UNDOCUMENTED(63); RMW_ABS(INDX(), RRA()); NEXT(63); } CMOS_NOP(63, 1)
-    OP(64) { CMOS_ONLY(64); ZP(); m.MEM[ea] = 0; NEXT_CMOS(64); } NMOS(64) { PC++; NEXT(64); }
-    OP(65) { ZP(); ADC(m.MEM[ea]); NEXT(65); }
+    OP(64) { CMOS_ONLY(64); ZP(); WriteMemory(m, ea, 0); NEXT_CMOS(64); } NMOS(64) { PC++; NEXT(64); }
+    OP(65) { ZP(); ADC(ReadMemory(m, ea)); NEXT(65); }
     OP(66) { RMW_ZP(ZP(), RORV()); NEXT(66); }
     OP(67) { CMOS_ONLY(67); RMB(6); NEXT_CMOS(67); } NMOS(67) { RMW_ZP(ZP(), RRA()); NEXT(67); }
     OP(68) { A = PULL(); SETNZ(A); NEXT(68); }
@@ -627,8 +629,8 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(71) { INDY_R(); ADC(READ(ea)); NEXT(71); }
     OP(72) { CMOS_ONLY(72); ZPI(); ADC(READ(ea)); NEXT_CMOS(72); } NMOS(72) { STOP(); NEXT(72); }
     OP(73) { NMOS_ONLY(73); UNDOCUMENTED(73); RMW_ABS(INDY(), RRA()); NEXT(73); } CMOS_NOP(73, 1)
-    OP(74) { CMOS_ONLY(74); ZPX(); m.MEM[ea] = 0; NEXT_CMOS(74); } NMOS(74) { PC++; NEXT(74); }
-    OP(75) { ZPX(); ADC(m.MEM[ea]); NEXT(75); }
+    OP(74) { CMOS_ONLY(74); ZPX(); WriteMemory(m, ea, 0); NEXT_CMOS(74); } NMOS(74) { PC++; NEXT(74); }
+    OP(75) { ZPX(); ADC(ReadMemory(m, ea)); NEXT(75); }
     OP(76) { RMW_ZP(ZPX(), RORV()); NEXT(76); }
     OP(77) { CMOS_ONLY(77); RMB(7); NEXT_CMOS(77); } NMOS(77) { RMW_ZP(ZPX(), RRA()); NEXT(77); }
     OP(78) { LAG_I(P |= FlagI); NEXT(78); }
@@ -652,10 +654,10 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(81) { INDX(); WRITE(ea, A); NEXT(81); }
     OP(82) { NMOS_ONLY(82); UNDOCUMENTED(82); PC++; NEXT(82); } CMOS_NOP(82, 2)
     OP(83) { NMOS_ONLY(83); UNDOCUMENTED(83); INDX(); WRITE(ea, A & X); NEXT(83); } CMOS_NOP(83, 1)
-    OP(84) { ZP(); m.MEM[ea] = Y; NEXT(84); }
-    OP(85) { ZP(); m.MEM[ea] = A; NEXT(85); }
-    OP(86) { ZP(); m.MEM[ea] = X; NEXT(86); }
-    OP(87) { CMOS_ONLY(87); SMB(0); NEXT_CMOS(87); } NMOS(87) { ZP(); m.MEM[ea] = A & X; NEXT(87); }
+    OP(84) { ZP(); WriteMemory(m, ea, Y); NEXT(84); }
+    OP(85) { ZP(); WriteMemory(m, ea, A); NEXT(85); }
+    OP(86) { ZP(); WriteMemory(m, ea, X); NEXT(86); }
+    OP(87) { CMOS_ONLY(87); SMB(0); NEXT_CMOS(87); } NMOS(87) { ZP(); WriteMemory(m, ea, A & X); NEXT(87); }
     OP(88) { Y--; SETNZ(Y); NEXT(88); }
     OP(89) { CMOS_ONLY(89); v = FETCH(); P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ); NEXT_CMOS(89); } NMOS(89) { PC++; NEXT(89); }
     OP(8A) { A = X; SETNZ(A); NEXT(8A); }
@@ -669,10 +671,10 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(91) { INDY(); WRITE(ea, A); NEXT(91); }
     OP(92) { CMOS_ONLY(92); ZPI(); WRITE(ea, A); NEXT_CMOS(92); } NMOS(92) { STOP(); NEXT(92); }
     OP(93) { NMOS_ONLY(93); UNDOCUMENTED(93); v = FETCH(); STORE_AND_HIGH(POINTER(v), Y, A & X); NEXT(93); } CMOS_NOP(93, 1)
-    OP(94) { ZPX(); m.MEM[ea] = Y; NEXT(94); }
-    OP(95) { ZPX(); m.MEM[ea] = A; NEXT(95); }
-    OP(96) { ZPY(); m.MEM[ea] = X; NEXT(96); }
-    OP(97) { CMOS_ONLY(97); SMB(1); NEXT_CMOS(97); } NMOS(97) { ZPY(); m.MEM[ea] = A & X; NEXT(97); }
+    OP(94) { ZPX(); WriteMemory(m, ea, Y); NEXT(94); }
+    OP(95) { ZPX(); WriteMemory(m, ea, A); NEXT(95); }
+    OP(96) { ZPY(); WriteMemory(m, ea, X); NEXT(96); }
+    OP(97) { CMOS_ONLY(97); SMB(1); NEXT_CMOS(97); } NMOS(97) { ZPY(); WriteMemory(m, ea, A & X); NEXT(97); }
     OP(98) { A = Y; SETNZ(A); NEXT(98); }
     OP(99) { ABSY(); WRITE(ea, A); NEXT(99); }
     OP(9A) { SP = X; NEXT(9A); }
@@ -686,10 +688,10 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(A1) { INDX(); LOAD(A, READ(ea)); NEXT(A1); }
     OP(A2) { LOAD(X, FETCH()); NEXT(A2); }
     OP(A3) { NMOS_ONLY(A3); UNDOCUMENTED(A3); INDX(); LAX(READ(ea)); NEXT(A3); } CMOS_NOP(A3, 1)
-    OP(A4) { ZP(); LOAD(Y, m.MEM[ea]); NEXT(A4); }
-    OP(A5) { ZP(); LOAD(A, m.MEM[ea]); NEXT(A5); }
-    OP(A6) { ZP(); LOAD(X, m.MEM[ea]); NEXT(A6); }
-    OP(A7) { CMOS_ONLY(A7); SMB(2); NEXT_CMOS(A7); } NMOS(A7) { ZP(); LAX(m.MEM[ea]); NEXT(A7); }
+    OP(A4) { ZP(); LOAD(Y, ReadMemory(m, ea)); NEXT(A4); }
+    OP(A5) { ZP(); LOAD(A, ReadMemory(m, ea)); NEXT(A5); }
+    OP(A6) { ZP(); LOAD(X, ReadMemory(m, ea)); NEXT(A6); }
+    OP(A7) { CMOS_ONLY(A7); SMB(2); NEXT_CMOS(A7); } NMOS(A7) { ZP(); LAX(ReadMemory(m, ea)); NEXT(A7); }
     OP(A8) { Y = A; SETNZ(Y); NEXT(A8); }
     OP(A9) { LOAD(A, FETCH()); NEXT(A9); }
     OP(AA) { X = A; SETNZ(X); NEXT(AA); }
@@ -703,10 +705,10 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(B1) { INDY_R(); LOAD(A, READ(ea)); NEXT(B1); }
     OP(B2) { CMOS_ONLY(B2); ZPI(); LOAD(A, READ(ea)); NEXT_CMOS(B2); } NMOS(B2) { STOP(); NEXT(B2); }
     OP(B3) { NMOS_ONLY(B3); UNDOCUMENTED(B3); INDY_R(); LAX(READ(ea)); NEXT(B3); } CMOS_NOP(B3, 1)
-    OP(B4) { ZPX(); LOAD(Y, m.MEM[ea]); NEXT(B4); }
-    OP(B5) { ZPX(); LOAD(A, m.MEM[ea]); NEXT(B5); }
-    OP(B6) { ZPY(); LOAD(X, m.MEM[ea]); NEXT(B6); }
-    OP(B7) { CMOS_ONLY(B7); SMB(3); NEXT_CMOS(B7); } NMOS(B7) { ZPY(); LAX(m.MEM[ea]); NEXT(B7); }
+    OP(B4) { ZPX(); LOAD(Y, ReadMemory(m, ea)); NEXT(B4); }
+    OP(B5) { ZPX(); LOAD(A, ReadMemory(m, ea)); NEXT(B5); }
+    OP(B6) { ZPY(); LOAD(X, ReadMemory(m, ea)); NEXT(B6); }
+    OP(B7) { CMOS_ONLY(B7); SMB(3); NEXT_CMOS(B7); } NMOS(B7) { ZPY(); LAX(ReadMemory(m, ea)); NEXT(B7); }
     OP(B8) { P &= ~FlagV; NEXT(B8); }
     OP(B9) { ABSY_R(); LOAD(A, READ(ea)); NEXT(B9); }
     OP(BA) { X = SP; SETNZ(X); NEXT(BA); }
@@ -720,8 +722,8 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(C1) { INDX(); CMPR(A, READ(ea)); NEXT(C1); }
     OP(C2) { NMOS_ONLY(C2); UNDOCUMENTED(C2); PC++; NEXT(C2); } CMOS_NOP(C2, 2)
     OP(C3) { NMOS_ONLY(C3); UNDOCUMENTED(C3); RMW_ABS(INDX(), DCP()); NEXT(C3); } CMOS_NOP(C3, 1)
-    OP(C4) { ZP(); CMPR(Y, m.MEM[ea]); NEXT(C4); }
-    OP(C5) { ZP(); CMPR(A, m.MEM[ea]); NEXT(C5); }
+    OP(C4) { ZP(); CMPR(Y, ReadMemory(m, ea)); NEXT(C4); }
+    OP(C5) { ZP(); CMPR(A, ReadMemory(m, ea)); NEXT(C5); }
     OP(C6) { RMW_ZP(ZP(), DECV()); NEXT(C6); }
     OP(C7) { CMOS_ONLY(C7); SMB(4); NEXT_CMOS(C7); } NMOS(C7) { RMW_ZP(ZP(), DCP()); NEXT(C7); }
     OP(C8) { Y++; SETNZ(Y); NEXT(C8); }
@@ -752,7 +754,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(D2) { CMOS_ONLY(D2); ZPI(); CMPR(A, READ(ea)); NEXT_CMOS(D2); } NMOS(D2) { STOP(); NEXT(D2); }
     OP(D3) { NMOS_ONLY(D3); UNDOCUMENTED(D3); RMW_ABS(INDY(), DCP()); NEXT(D3); } CMOS_NOP(D3, 1)
     OP(D4) { NMOS_ONLY(D4); UNDOCUMENTED(D4); PC++; NEXT(D4); } CMOS_NOP(D4, 2)
-    OP(D5) { ZPX(); CMPR(A, m.MEM[ea]); NEXT(D5); }
+    OP(D5) { ZPX(); CMPR(A, ReadMemory(m, ea)); NEXT(D5); }
     OP(D6) { RMW_ZP(ZPX(), DECV()); NEXT(D6); }
     OP(D7) { CMOS_ONLY(D7); SMB(5); NEXT_CMOS(D7); } NMOS(D7) { RMW_ZP(ZPX(), DCP()); NEXT(D7); }
     OP(D8) { P &= ~FlagD; NEXT(D8); }
@@ -768,8 +770,8 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(E1) { INDX(); SBC(READ(ea)); NEXT(E1); }
     OP(E2) { NMOS_ONLY(E2); UNDOCUMENTED(E2); PC++; NEXT(E2); } CMOS_NOP(E2, 2)
     OP(E3) { NMOS_ONLY(E3); UNDOCUMENTED(E3); RMW_ABS(INDX(), ISC()); NEXT(E3); } CMOS_NOP(E3, 1)
-    OP(E4) { ZP(); CMPR(X, m.MEM[ea]); NEXT(E4); }
-    OP(E5) { ZP(); SBC(m.MEM[ea]); NEXT(E5); }
+    OP(E4) { ZP(); CMPR(X, ReadMemory(m, ea)); NEXT(E4); }
+    OP(E5) { ZP(); SBC(ReadMemory(m, ea)); NEXT(E5); }
     OP(E6) { RMW_ZP(ZP(), INCV()); NEXT(E6); }
     OP(E7) { CMOS_ONLY(E7); SMB(6); NEXT_CMOS(E7); } NMOS(E7) { RMW_ZP(ZP(), ISC()); NEXT(E7); }
     OP(E8) { X++; SETNZ(X); NEXT(E8); }
@@ -786,7 +788,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(F2) { CMOS_ONLY(F2); ZPI(); SBC(READ(ea)); NEXT_CMOS(F2); } NMOS(F2) { STOP(); NEXT(F2); }
     OP(F3) { NMOS_ONLY(F3); UNDOCUMENTED(F3); RMW_ABS(INDY(), ISC()); NEXT(F3); } CMOS_NOP(F3, 1)
     OP(F4) { NMOS_ONLY(F4); UNDOCUMENTED(F4); PC++; NEXT(F4); } CMOS_NOP(F4, 2)
-    OP(F5) { ZPX(); SBC(m.MEM[ea]); NEXT(F5); }
+    OP(F5) { ZPX(); SBC(ReadMemory(m, ea)); NEXT(F5); }
     OP(F6) { RMW_ZP(ZPX(), INCV()); NEXT(F6); }
     OP(F7) { CMOS_ONLY(F7); SMB(7); NEXT_CMOS(F7); } NMOS(F7) { RMW_ZP(ZPX(), ISC()); NEXT(F7); }
     OP(F8) { P |= FlagD; NEXT(F8); }

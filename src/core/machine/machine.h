@@ -60,18 +60,27 @@ inline uint8_t ReadIOSpace(Machine& m, uint16_t address) {
     return ReadSlotSpace(m, address);
 }
 
-inline uint8_t Busr(Machine& m, uint16_t address) {
+// The byte the processor reads at an address outside the I/O space, with no effect on anything;
+// and a plain store where the processor writes there (the zero page and the stack).
+inline uint8_t ReadMemory(const Machine& m, uint16_t address) {
+    return m.MEM[address];
+}
+inline void WriteMemory(Machine& m, uint16_t address, uint8_t value) {
+    m.MEM[address] = value;
+}
+
+inline uint8_t ReadBus(Machine& m, uint16_t address) {
     return IsIOSpace(address) ? ReadIOSpace(m, address) : m.MEM[address];
 }
 
-inline void Busw(Machine& m, uint16_t address, uint8_t value) {
+inline void WriteBus(Machine& m, uint16_t address, uint8_t value) {
     if (m.video.watched[address >> 8]) ScanBeforeWrite(m);
     m.RefMem[address] |= 1;
     if (address <= 0xBFFF) {
         m.MEM[address] = value;
         return;
     }
-    BuswHigh(m, address, value);
+    WriteBusHigh(m, address, value);
 }
 
 // The current cycle count, also in the middle of a slice.
