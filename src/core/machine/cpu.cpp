@@ -185,6 +185,33 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
     return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at, cycles), limit));
 }
 
+#ifndef TARVELIN_FLAT_MEMORY
+// The slice's cycle of an access `before` cycles ahead of the instruction's last one.
+[[gnu::always_inline]] inline int32_t AccessCycle(const Machine& m, uint8_t op, int32_t cycles,
+                                                  int32_t before) {
+    return cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - before;
+}
+
+// A dummy read or write in the I/O space, at the instruction's cycle `before` its last one;
+// returns the next `stop` (an I/O access may change an interrupt line). Out of line: the dummy
+// accesses of the I/O space are rare, and the interpreter stays smaller without them.
+[[gnu::noinline, gnu::cold]] int32_t DummyIORead(Machine& m, uint16_t address, uint8_t op,
+                                                 int32_t before, uint8_t p, int32_t limit,
+                                                 int32_t cycles) {
+    m.cpu.FasCycles = AccessCycle(m, op, cycles, before);
+    (void)ReadIOSpace(m, address);
+    return InterruptStop(m, p, limit, cycles);
+}
+
+[[gnu::noinline, gnu::cold]] int32_t DummyIOWrite(Machine& m, uint16_t address, uint8_t value,
+                                                  uint8_t op, int32_t before, uint8_t p,
+                                                  int32_t limit, int32_t cycles) {
+    m.cpu.FasCycles = AccessCycle(m, op, cycles, before);
+    WriteBus(m, address, value);
+    return InterruptStop(m, p, limit, cycles);
+}
+#endif
+
 } // namespace
 
 void ResetProcessor(Machine& m) {
@@ -248,11 +275,12 @@ void Interpret(Machine& m, const int32_t limit) {
 
 // Every bus cycle of an instruction is one of the accesses below, made in the processor's order.
 // MEM_READ and MEM_WRITE reach memory outside the I/O space (the program, the zero page, the
-// stack, the vectors); READ and WRITE a data address, which may be I/O, `before` cycles ahead of
-// the instruction's last one for the _AHEAD forms. PEEK and POKE are the dummy cycles only memory
+// stack, the vectors); READ and WRITE a data address, which may be I/O, on the instruction's last
+// cycle (READ_AHEAD `before` cycles ahead of it). PEEK and POKE are the dummy cycles only memory
 // sees (a read of the program, the zero page or the stack; a zero-page write of the unchanged
-// value): nothing can tell them, so they are left out. A dummy access of a data address is made
-// where SEEN says something sees it.
+// value): nothing can tell them, so only the flat build, which records every cycle, makes them.
+// The dummy accesses of a data address are
+// made where SEEN says something sees them, through DUMMY_IO_READ and DUMMY_IO_WRITE.
 #ifdef TARVELIN_FLAT_MEMORY
 // Built so for cpu_step_tests: 64 KiB of plain RAM, no I/O page and no ROM, and every cycle
 // reported to RecordBusCycle.
@@ -261,15 +289,15 @@ void Interpret(Machine& m, const int32_t limit) {
 #define DUMMY(...) __VA_ARGS__
 #define SEEN(a) true
 #define READ_AHEAD(a, before) MEM_READ(a)
-#define WRITE_AHEAD(a, value, before) MEM_WRITE(a, value)
+#define WRITE(a, value) MEM_WRITE(a, value)
+#define DUMMY_IO_READ(a, before) (void)MEM_READ(a)
+#define DUMMY_IO_WRITE(a, value, before) MEM_WRITE(a, value)
 #else
 #define MEM_READ(a) ReadMemory(m, a)
 #define MEM_WRITE(a, value) WriteMemory(m, a, value)
 #define DUMMY(...) (void)0
 #define SEEN(a) IsIOSpace(a)
-// The cycle of an access `before` cycles ahead of the instruction's last one.
-#define ACCESS_CYCLE(before)                                                                       \
-    (cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
+#define ACCESS_CYCLE(before) AccessCycle(m, op, cycles, before)
 // $C000-$CFFF through the I/O handlers and the slots; an I/O access may change an interrupt line.
 #define READ_AHEAD(a, before)                                                                      \
     (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
@@ -277,19 +305,22 @@ void Interpret(Machine& m, const int32_t limit) {
                   : ReadMemory(m, a))
 // All writes through WriteBus; only those a device sees publish their cycle: I/O, and the pages
 // the beam watches.
-#define WRITE_AHEAD(a, value, before)                                                              \
+#define WRITE(a, value)                                                                            \
     do {                                                                                           \
         if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
-            m.cpu.FasCycles = ACCESS_CYCLE(before);                                                \
+            m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
             WriteBus(m, a, value);                                                                 \
             if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles);                           \
         } else {                                                                                   \
             WriteBus(m, a, value);                                                                 \
         }                                                                                          \
     } while (0)
+// The dummy accesses of an address in the I/O space.
+#define DUMMY_IO_READ(a, before) stop = DummyIORead(m, a, op, before, P, limit, cycles)
+#define DUMMY_IO_WRITE(a, value, before)                                                           \
+    stop = DummyIOWrite(m, a, value, op, before, P, limit, cycles)
 #endif
 #define READ(a) READ_AHEAD(a, 0)
-#define WRITE(a, value) WRITE_AHEAD(a, value, 0)
 #define PEEK(a) DUMMY((void)MEM_READ(static_cast<uint16_t>(a)))
 #define POKE(a, value) DUMMY(MEM_WRITE(a, value))
 
@@ -321,7 +352,7 @@ void Interpret(Machine& m, const int32_t limit) {
         if (IsCmos(m))                                                                             \
             PEEK(PC - 1);                                                                          \
         else                                                                                       \
-            (void)READ_AHEAD(UNCARRIED(base, index), before);                                      \
+            DUMMY_IO_READ(UNCARRIED(base, index), before);                                         \
     }
 // Indexed reads take that cycle only when the index carries into the high byte.
 #define INDEXED_READ(base, index)                                                                  \
@@ -451,7 +482,7 @@ void Interpret(Machine& m, const int32_t limit) {
         }                                                                                          \
     } while (0)
 #define READ_AGAIN()                                                                               \
-    if (SEEN(ea)) (void)READ(ea)
+    if (SEEN(ea)) DUMMY_IO_READ(ea, 0)
 #define ADC(operand) ARITHMETIC(AddBinary, AddDecimal, operand, READ_AGAIN())
 #define SBC(operand) ARITHMETIC(SubtractBinary, SubtractDecimal, operand, READ_AGAIN())
 // With an immediate operand the 65C02's decimal cycle reads $007F (ADC) or $00B8 (SBC), as the
@@ -519,9 +550,9 @@ void Interpret(Machine& m, const int32_t limit) {
     v = READ_AHEAD(ea, 2);                                                                         \
     if (SEEN(ea)) {                                                                                \
         if (IsCmos(m))                                                                             \
-            (void)READ_AHEAD(ea, 1);                                                               \
+            DUMMY_IO_READ(ea, 1);                                                                  \
         else                                                                                       \
-            WRITE_AHEAD(ea, v, 1);                                                                 \
+            DUMMY_IO_WRITE(ea, v, 1);                                                              \
     }                                                                                              \
     body;                                                                                          \
     WRITE(ea, v)
