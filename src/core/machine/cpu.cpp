@@ -279,8 +279,8 @@ void Interpret(Machine& m, const int32_t limit) {
 // cycle (READ_AHEAD `before` cycles ahead of it). PEEK and POKE are the dummy cycles only memory
 // sees (a read of the program, the zero page or the stack; a zero-page write of the unchanged
 // value): nothing can tell them, so only the flat build, which records every cycle, makes them.
-// The dummy accesses of a data address are
-// made where SEEN says something sees them, through DUMMY_IO_READ and DUMMY_IO_WRITE.
+// The dummy accesses of a data address are made where SEEN says something sees them, through
+// DUMMY_IO_READ and DUMMY_IO_WRITE.
 #ifdef TARVELIN_FLAT_MEMORY
 // Built so for cpu_step_tests: 64 KiB of plain RAM, no I/O page and no ROM, and every cycle
 // reported to RecordBusCycle.
