@@ -85,8 +85,8 @@ TEST_F(SlotsRunnerTest, ABadLineIsReportedAndTheFileKept) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Contains(run.err, "tarvelin-run: " + slots +
                                       ", line 2: no card is named \"Disk 2\" (the cards: "
-                                      "language card, Disk II, hard disk, Mockingboard); slot 5 "
-                                      "stays empty\n"))
+                                      "disk-ii, hard-disk, mockingboard; slot 0: language-card); "
+                                      "slot 5 stays empty\n"))
         << run.err;
     EXPECT_EQ(ReadFileBytes(slots), std::vector<uint8_t>(text.begin(), text.end()));
 }
@@ -98,7 +98,7 @@ TEST_F(SlotsRunnerTest, WrittenAtTheEndOnlyWithTheSettings) {
     RunResult run = Run(noFirmware.path(), {"--run", "0.01"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint8_t> written = ReadFileBytes(slots);
-    EXPECT_TRUE(Contains(std::string(written.begin(), written.end()), "\nslot6 = Disk II\n"));
+    EXPECT_TRUE(Contains(std::string(written.begin(), written.end()), "\nslot6 = disk-ii\n"));
 }
 
 } // namespace
