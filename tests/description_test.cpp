@@ -33,7 +33,7 @@ TEST(DescriptionTest, TheDefaultIsThePlusAsItComes) {
     EXPECT_EQ(d.ramKiB, 64);
     EXPECT_EQ(d.firmware.main, "Apple2.rom");
     EXPECT_EQ(d.firmware.characters, "character.rom");
-    EXPECT_EQ(d.slots, SlotLayout({"", "", "", "", "mockingboard", "", "disk-ii", ""}));
+    EXPECT_EQ(d.cards, SlotLayout({"", "", "", "", "mockingboard", "", "disk-ii", ""}));
     EXPECT_EQ(CardsOf(d), DefaultSlotLayout());
     auto m = std::make_unique<Machine>();
     EXPECT_EQ(DescribeMachine(*m), d);
@@ -46,13 +46,13 @@ TEST(DescriptionTest, TheMachineIsMadeAsItsDescriptionSays) {
     d.processor = ProcessorKind::Cmos65C02;
     d.ramKiB = 48;
     d.firmware.main = "mine.rom";
-    d.slots = {"", "hard-disk", "", "", "", "disk-ii", "", ""};
+    d.cards = {"", "hard-disk", "", "", "", "disk-ii", "", ""};
     auto m = std::make_unique<Machine>(d);
     EXPECT_EQ(m->cpu.CMOS.load(), 1);
     EXPECT_EQ(CurrentSlotLayout(*m), SlotLayout({"", "hard-disk", "", "", "", "disk-ii", "", ""}));
     EXPECT_EQ(DescribeMachine(*m), d);
     // The slot 0 card goes nowhere else; slot 0's card follows from the RAM alone.
-    d.slots = {"disk-ii", "language-card", "", "", "", "", "", ""};
+    d.cards = {"disk-ii", "language-card", "", "", "", "", "", ""};
     ApplyDescription(*m, d);
     EXPECT_EQ(CurrentSlotLayout(*m), SlotLayout());
 }
@@ -61,8 +61,8 @@ TEST(DescriptionTest, CardsAlreadyInTheirSlotsStayAndNewOnesAreReset) {
     auto m = std::make_unique<Machine>();
     const Card* disk = m->cards.card[6].get();
     MachineDescription d = DescribeMachine(*m);
-    d.slots[4].clear();
-    d.slots[2] = "mockingboard";
+    d.cards[4].clear();
+    d.cards[2] = "mockingboard";
     ApplyDescription(*m, d);
     EXPECT_EQ(m->cards.card[6].get(), disk);
     EXPECT_EQ(CurrentSlotLayout(*m), Layout({{4, ""}, {2, "mockingboard"}}));

@@ -45,15 +45,15 @@ std::string CardsHelp() {
 }
 
 SlotLayout CardsOf(const MachineDescription& d) {
-    SlotLayout cards = d.slots;
+    SlotLayout cards = d.cards;
     cards[0] = d.ramKiB == FullRamKiB ? SlotZeroCard().name : "";
     return cards;
 }
 
 MachineDescription WithCards(MachineDescription d, const SlotLayout& cards) {
     d.ramKiB = FindCardKind(cards[0]) == &SlotZeroCard() ? FullRamKiB : SmallRamKiB;
-    d.slots = cards;
-    d.slots[0].clear();
+    d.cards = cards;
+    d.cards[0].clear();
     return d;
 }
 
@@ -65,19 +65,19 @@ void PlaceCard(SlotLayout& layout, int slot, const CardKind* kind) {
 }
 
 bool SetCardIn(MachineDescription& d, const CardKind& kind, bool in) {
-    auto there = std::find_if(d.slots.begin() + 1, d.slots.end(), [&kind](const std::string& name) {
+    auto there = std::find_if(d.cards.begin() + 1, d.cards.end(), [&kind](const std::string& name) {
         return FindCardKind(name) == &kind;
     });
     if (!in) {
-        if (there != d.slots.end()) there->clear();
+        if (there != d.cards.end()) there->clear();
         return false;
     }
-    if (there != d.slots.end()) return true;
+    if (there != d.cards.end()) return true;
     int slot = kind.defaultSlot;
-    for (int free = 1; free < 8 && (slot < 1 || !d.slots[slot].empty()); free++)
+    for (int free = 1; free < 8 && (slot < 1 || !d.cards[slot].empty()); free++)
         slot = free;
-    if (slot < 1 || !d.slots[slot].empty()) return false;
-    d.slots[slot] = kind.name;
+    if (slot < 1 || !d.cards[slot].empty()) return false;
+    d.cards[slot] = kind.name;
     return true;
 }
 
@@ -118,7 +118,7 @@ bool SetCardIn(Machine& m, const std::string& name, bool in) {
 SlotLayout SavedCards(const Machine& m) {
     SlotLayout cards = CurrentSlotLayout(m);
     for (int slot = 0; slot < 8; slot++)
-        if (m.runOnly.slots >> slot & 1) cards[slot] = m.runOnly.saved[slot];
+        if (m.runOnly.which >> slot & 1) cards[slot] = m.runOnly.saved[slot];
     return cards;
 }
 
@@ -156,7 +156,7 @@ std::string RunChoices::ChooseRam(const std::string& text) {
 MachineDescription RunChoices::Over(MachineDescription d) const {
     if (ramKiB) d.ramKiB = ramKiB;
     for (int slot = 1; slot < 8; slot++)
-        if (card[slot]) PlaceCard(d.slots, slot, FindCardKind(*card[slot]));
+        if (card[slot]) PlaceCard(d.cards, slot, FindCardKind(*card[slot]));
     return d;
 }
 
@@ -165,8 +165,8 @@ void ApplyRunChoices(Machine& m, const RunChoices& choices) {
     MachineDescription run = choices.Over(settled);
     SlotLayout before = CardsOf(settled), after = CardsOf(run);
     for (int slot = 0; slot < 8; slot++)
-        if (before[slot] != after[slot] && !(m.runOnly.slots >> slot & 1)) {
-            m.runOnly.slots |= static_cast<uint8_t>(1 << slot);
+        if (before[slot] != after[slot] && !(m.runOnly.which >> slot & 1)) {
+            m.runOnly.which |= static_cast<uint8_t>(1 << slot);
             m.runOnly.saved[slot] = before[slot];
         }
     ApplyDescription(m, run);

@@ -30,15 +30,15 @@ struct MachineDescription {
     int ramKiB = FullRamKiB; // SmallRamKiB or FullRamKiB
     FirmwareFiles firmware;
     // The card of slots 1-7 by its name in the card table, "" none. Slot 0's card follows from
-    // ramKiB: slots[0] is not looked at.
-    SlotLayout slots;
+    // ramKiB: cards[0] is not looked at.
+    SlotLayout cards;
     bool operator==(const MachineDescription&) const = default;
 };
 
 // The slots whose card this run chose (RunChoices), each with the card the settings gave it,
 // which is what the slots file keeps.
 struct RunOnlyCards {
-    uint8_t slots = 0; // a bit a slot
+    uint8_t which = 0; // a bit a slot
     SlotLayout saved;
 };
 
