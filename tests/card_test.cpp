@@ -225,7 +225,7 @@ TEST_F(CardSessionTest, ProbeStateAndSlotsComeBack) {
     EXPECT_EQ(fresh->cards.expansionOwner, 4);
     EXPECT_EQ(ReadBus(*fresh, 0xC800), Probe(*fresh, 4)->expansion[0]);
     EXPECT_EQ(CurrentSlotLayout(*fresh),
-              SlotLayout({"language card", "", "", "", "probe", "", "Disk II", ""}));
+              SlotLayout({"language-card", "", "", "", "probe", "", "disk-ii", ""}));
 }
 
 TEST_F(CardSessionTest, SessionTheCardsCannotTakeIsRefusedAndChangesNothing) {

@@ -55,7 +55,7 @@ TEST_F(ConfigTest, FileLivesInTheUserSettingsDirectory) {
 TEST_F(ConfigTest, FirstStartKeepsTheDefaults) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadConfig(m), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR LOAD CONFIG\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Settings not loaded\n");
     EXPECT_EQ(m.clock.Speed.load(), 1000);
     EXPECT_EQ(m.video.DisplayModel.load(), CompositeModel) << "new users start in composite";
     EXPECT_EQ(m.game.JoyMaximum.load(), 256.0f);
@@ -170,7 +170,7 @@ TEST_F(ConfigTest, ASettingsDirectoryThatCannotBeMadeIsReported) {
     std::vector<std::string> alerts = RecordAlerts([&] {
         testing::internal::CaptureStdout();
         EXPECT_EQ(SaveConfig(m), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR SAVE CONFIG\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Settings not saved\n");
     });
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].find(dir.File("file") + ": Not a directory"), std::string::npos)
@@ -227,7 +227,7 @@ TEST_F(ConfigTest, AFailedReplacementLeavesTheOldFile) {
     EXPECT_EQ(SaveConfig(m), 1);
     std::string out = testing::internal::GetCapturedStdout();
     platform::ReplaceRename = ::rename;
-    EXPECT_EQ(out, "ERREUR SAVE CONFIG\n");
+    EXPECT_EQ(out, "Settings not saved\n");
     EXPECT_EQ(ReadFileBytes(File()), stored);
 }
 

@@ -263,7 +263,7 @@ TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
     std::vector<uint8_t> bytes = ReadFileBytes(session);
     // The cards chunk (kind 4): the card's name, its state version 1 and two units without an
     // image become version 0 and no state.
-    const std::string name = "hard disk";
+    const std::string name = "hard-disk";
     auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end() + 1);
     ASSERT_NE(at, bytes.end());
     size_t version = static_cast<size_t>(at - bytes.begin()) + name.size() + 1;

@@ -173,11 +173,11 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
         cards.insert(cards.end(), {version, static_cast<uint8_t>(state.size()), 0, 0, 0});
         cards.insert(cards.end(), state.begin(), state.end());
     };
-    addCard(0, "language card", 0, {});
+    addCard(0, "language-card", 0, {});
     Bytes board = m.cards.card[4]->SaveState(m);
     ASSERT_EQ(board.size(), 148u);
-    addCard(4, "Mockingboard", 1, board);
-    addCard(6, "Disk II", 0, {});
+    addCard(4, "mockingboard", 1, board);
+    addCard(6, "disk-ii", 0, {});
     addChunk(cards);
     expected.insert(expected.end(), {0x00, 0xFF});
     EXPECT_EQ(disk, expected);

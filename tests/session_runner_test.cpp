@@ -157,10 +157,10 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     EXPECT_EQ(thaw.status, 1);
     EXPECT_TRUE(Contains(thaw.trace, "ERREUR DEGEL " + dir.File("absent.frz") + "\n"));
 
-    // The Disk II renamed in the session's list of cards: a card this build does not have.
+    // The disk-ii renamed in the session's list of cards: a card this build does not have.
     ASSERT_EQ(Run({"--freeze", session}).status, 0);
     std::vector<uint8_t> bytes = ReadFileBytes(session);
-    std::string name = "Disk II";
+    std::string name = "disk-ii";
     auto at = std::find_end(bytes.begin(), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     at[6] = 'X';
@@ -179,7 +179,7 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Contains(refused.err, "The session " + session +
                                           " cannot be restored: it has a card this program does "
-                                          "not know, \"Disk IX\" in slot 6.\n"))
+                                          "not know, \"disk-iX\" in slot 6.\n"))
         << refused.err;
     EXPECT_FALSE(Contains(refused.err, "cannot open")) << refused.err;
     EXPECT_FALSE(Contains(refused.out, "PC=")) << "the later actions do not run";
@@ -204,7 +204,7 @@ class SettingsRunnerTest : public SessionRunnerTest {
 TEST_F(SettingsRunnerTest, ReadAtStartAndWrittenAtTheEnd) {
     RunResult first = Run({"--settings", "--speed", "2000", "--run", "0.01"});
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_TRUE(Contains(first.trace, "ERREUR LOAD CONFIG\n"));
+    EXPECT_TRUE(Contains(first.trace, "Settings not loaded\n"));
     EXPECT_TRUE(Contains(first.trace, "Speed=2000\n"));
     std::vector<uint8_t> bytes = ReadFileBytes(File());
     ASSERT_EQ(bytes.size(), 21u);
@@ -214,7 +214,7 @@ TEST_F(SettingsRunnerTest, ReadAtStartAndWrittenAtTheEnd) {
     // The stored speed paces the next run: one emulated second is 2 000 000 cycles.
     RunResult second = Run({"--settings", "--run", "1", "--regs"});
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_FALSE(Contains(second.trace, "ERREUR LOAD CONFIG"));
+    EXPECT_FALSE(Contains(second.trace, "Settings not loaded"));
     EXPECT_TRUE(Contains(second.trace, "Speed=2000\n")) << second.err;
 }
 
@@ -238,7 +238,7 @@ TEST_F(SettingsRunnerTest, AFileThatCannotBeWrittenFailsTheRun) {
     setenv("XDG_CONFIG_HOME", dir.File("file/missing").c_str(), 1);
     RunResult run = Run({"--settings", "--run", "0.01"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Contains(run.trace, "ERREUR SAVE CONFIG\n")) << run.err;
+    EXPECT_TRUE(Contains(run.trace, "Settings not saved\n")) << run.err;
     EXPECT_TRUE(Contains(run.err, "The settings could not be saved in " + dir.File("file/missing")))
         << run.err;
 }

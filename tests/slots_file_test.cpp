@@ -26,35 +26,51 @@ struct ParseCase {
 };
 
 TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
-    const std::string cards = "(the cards: language card, Disk II, hard disk, Mockingboard)";
+    const std::string cards =
+        "(the cards: disk-ii, hard-disk, mockingboard; slot 0: language-card)";
     const ParseCase cases[] = {
         {"", DefaultSlotLayout(), {}},
         {"# nothing\n\n   \n", DefaultSlotLayout(), {}},
         {"slot6 =\n", Layout({{6, ""}}), {}},
-        {"slot5 = Disk II\n", Layout({{5, "Disk II"}, {6, ""}}), {}},
-        {"  slot3=Disk II  \r\nslot0 =\r\n", Layout({{3, "Disk II"}, {6, ""}, {0, ""}}), {}},
-        {"slot6 = Disk II\n", DefaultSlotLayout(), {}},
+        {"slot5 = disk-ii\n", Layout({{5, "disk-ii"}, {6, ""}}), {}},
+        {"  slot3=disk-ii  \r\nslot0 =\r\n", Layout({{3, "disk-ii"}, {6, ""}, {0, ""}}), {}},
+        {"slot6 = disk-ii\n", DefaultSlotLayout(), {}},
         {"slot5 = Disk 2\n",
          DefaultSlotLayout(),
          {"line 1: no card is named \"Disk 2\" " + cards + "; slot 5 stays empty"}},
         {"\nslot6 = disk ii\n",
          DefaultSlotLayout(),
-         {"line 2: no card is named \"disk ii\" " + cards + "; slot 6 keeps the Disk II"}},
-        {"slot8 = Disk II\nslot = x\nslot6\nSlot6 =\n",
+         {"line 2: no card is named \"disk ii\" " + cards + "; slot 6 keeps the disk-ii"}},
+        {"slot8 = disk-ii\nslot = x\nslot6\nSlot6 =\n",
          DefaultSlotLayout(),
          {"line 1: not \"slotN = CARD\" with N from 0 to 7 " + cards,
           "line 2: not \"slotN = CARD\" with N from 0 to 7 " + cards,
           "line 3: not \"slotN = CARD\" with N from 0 to 7 " + cards,
           "line 4: not \"slotN = CARD\" with N from 0 to 7 " + cards}},
-        {"slot5 = Disk II\nslot3 = Disk II\n",
-         Layout({{5, "Disk II"}, {6, ""}}),
-         {"line 2: the Disk II is in slot 5 already (one card of each kind); slot 3 stays "
+        {"slot5 = disk-ii\nslot3 = disk-ii\n",
+         Layout({{5, "disk-ii"}, {6, ""}}),
+         {"line 2: the disk-ii is in slot 5 already (one card of each kind); slot 3 stays "
           "empty"}},
-        {"slot5 = Disk II\nslot4 = Disk II\n",
-         Layout({{5, "Disk II"}, {6, ""}}),
-         {"line 2: the Disk II is in slot 5 already (one card of each kind); slot 4 keeps the "
-          "Mockingboard"}},
-        {"slot4 =\nslot2 = Mockingboard\n", Layout({{4, ""}, {2, "Mockingboard"}}), {}},
+        {"slot5 = disk-ii\nslot4 = Disk II\n",
+         Layout({{5, "disk-ii"}, {6, ""}}),
+         {"line 2: the disk-ii is in slot 5 already (one card of each kind); slot 4 keeps the "
+          "mockingboard"}},
+        {"slot4 =\nslot2 = mockingboard\n", Layout({{4, ""}, {2, "mockingboard"}}), {}},
+        // The slot 0 card goes in slot 0 only, and slot 0 takes no other.
+        {"slot3 = language-card\n",
+         DefaultSlotLayout(),
+         {"line 1: the language-card goes in slot 0 only; slot 3 stays empty"}},
+        {"slot0 = disk-ii\n",
+         DefaultSlotLayout(),
+         {"line 1: the disk-ii goes in slots 1-7 only; slot 0 keeps the language-card"}},
+        // The names earlier builds wrote.
+        {"slot0 = language card\nslot5 = Disk II\nslot2 = Mockingboard\nslot1 = hard disk\n",
+         Layout({{5, "disk-ii"}, {6, ""}, {2, "mockingboard"}, {4, ""}, {1, "hard-disk"}}),
+         {}},
+        {"slot6 = Disk II\nslot5 = disk-ii\n",
+         DefaultSlotLayout(),
+         {"line 2: the disk-ii is in slot 6 already (one card of each kind); slot 5 stays "
+          "empty"}},
         // Written by a build that knew no Mockingboard: its empty slot 4 said nothing of it.
         {"# The card in each slot (language card, Disk II); nothing after = leaves the slot "
          "empty.\nslot0 = language card\nslot4 =\nslot6 = Disk II\n",
@@ -62,12 +78,17 @@ TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
          {}},
         {"# The card in each slot (language card, Disk II); nothing after = leaves the slot "
          "empty.\nslot4 = Disk II\n",
-         Layout({{4, "Disk II"}, {6, ""}}),
+         Layout({{4, "disk-ii"}, {6, ""}}),
          {}},
+        // A build that knew it, by its former name or its name, left it out on purpose.
         {"# The card in each slot (language card, Disk II, Mockingboard); nothing after\nslot4 =\n",
          Layout({{4, ""}}),
          {}},
-        {"slot6 =\nslot6 = Disk II\n",
+        {"# The card in each slot (language-card, disk-ii, hard-disk, mockingboard); nothing "
+         "after\nslot4 =\n",
+         Layout({{4, ""}}),
+         {}},
+        {"slot6 =\nslot6 = disk-ii\n",
          Layout({{6, ""}}),
          {"line 2: slot 6 was given on line 1 already"}},
     };
@@ -80,14 +101,14 @@ TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
 
 TEST(SlotsFileTest, FormattedLayoutsReadBackAsThemselves) {
     for (const SlotLayout& layout :
-         {DefaultSlotLayout(), SlotLayout{}, Layout({{5, "Disk II"}, {6, ""}})}) {
+         {DefaultSlotLayout(), SlotLayout{}, Layout({{5, "disk-ii"}, {6, ""}})}) {
         std::vector<std::string> problems;
         EXPECT_EQ(ParseSlotLayout(FormatSlotLayout(layout), &problems), layout);
         EXPECT_TRUE(problems.empty());
     }
     std::string text = FormatSlotLayout(DefaultSlotLayout());
-    EXPECT_NE(text.find("\nslot0 = language card\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nslot5 = \nslot6 = Disk II\nslot7 = \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nslot0 = language-card\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nslot5 = \nslot6 = disk-ii\nslot7 = \n"), std::string::npos) << text;
 }
 
 // The slots file beside the settings file in a settings directory of the test's own.
@@ -121,7 +142,7 @@ TEST_F(SlotsSettingsTest, TheFileIsInstalledAndKeptAsItIsWhenItGivesTheLayout) {
     const std::string text = "# mine\nslot5 = Disk II\nslot7 = Disk 2\n";
     Write(text);
     LoadAndSave();
-    EXPECT_EQ(CurrentSlotLayout(m), Layout({{5, "Disk II"}, {6, ""}}));
+    EXPECT_EQ(CurrentSlotLayout(m), Layout({{5, "disk-ii"}, {6, ""}}));
     EXPECT_EQ(ReadFileBytes(Slots()), std::vector<uint8_t>(text.begin(), text.end()))
         << "its comment and the line left out stay";
 

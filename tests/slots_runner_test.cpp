@@ -2,9 +2,11 @@
 // error, and the firmware booting from the slot it gives the Disk II.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/machine/card.h"
 #include "test_support.h"
 
 namespace {
@@ -85,8 +87,8 @@ TEST_F(SlotsRunnerTest, ABadLineIsReportedAndTheFileKept) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Contains(run.err, "tarvelin-run: " + slots +
                                       ", line 2: no card is named \"Disk 2\" (the cards: "
-                                      "language card, Disk II, hard disk, Mockingboard); slot 5 "
-                                      "stays empty\n"))
+                                      "disk-ii, hard-disk, mockingboard; slot 0: language-card); "
+                                      "slot 5 stays empty\n"))
         << run.err;
     EXPECT_EQ(ReadFileBytes(slots), std::vector<uint8_t>(text.begin(), text.end()));
 }
@@ -98,7 +100,119 @@ TEST_F(SlotsRunnerTest, WrittenAtTheEndOnlyWithTheSettings) {
     RunResult run = Run(noFirmware.path(), {"--run", "0.01"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<uint8_t> written = ReadFileBytes(slots);
-    EXPECT_TRUE(Contains(std::string(written.begin(), written.end()), "\nslot6 = Disk II\n"));
+    EXPECT_TRUE(Contains(std::string(written.begin(), written.end()), "\nslot6 = disk-ii\n"));
+}
+
+// --slot and --ram on the built-in firmware, without the slots file or with it.
+class CardChoiceRunnerTest : public ::testing::Test {
+  protected:
+    RunResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--rom-dir", noFirmware.path(), "--unthrottled"});
+        return RunRunner(args);
+    }
+    TempDir dir, noFirmware;
+    SettingsHome home{dir.path()};
+    std::string slots = dir.File("tarvelin-slots");
+};
+
+// The built-in firmware holds the Disk II's boot ROM at $C600; it shows in the card's slot, and
+// an empty slot's page holds zeros.
+TEST_F(CardChoiceRunnerTest, ACardChosenShowsInItsSlotOnly) {
+    const struct {
+        std::vector<std::string> choices;
+        bool five, six; // the boot ROM in $C500, in $C600
+    } cases[] = {
+        {{}, false, true},
+        {{"--slot", "6="}, false, false},
+        {{"--slot", "5=disk-ii"}, true, false},
+        {{"--slot", "5=Disk II"}, true, false}, // the name earlier builds wrote
+        {{"--slot", "6=", "--slot", "5=disk-ii"}, true, false},
+        {{"--slot", "5=mockingboard", "--slot", "6=disk-ii"}, false, true},
+    };
+    const std::string zeros = " 00 00 00 00 00 00 00 00\n";
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.choices;
+        args.insert(args.end(), {"--run", "0.1", "--peek", "C500.C507", "--peek", "C600.C607"});
+        RunResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(!Contains(run.out, "C500-" + zeros), c.five) << run.out;
+        EXPECT_EQ(!Contains(run.out, "C600-" + zeros), c.six) << run.out;
+    }
+}
+
+// A program typed at the monitor: $C081 twice (the language card's RAM written), $55 stored at
+// $D000, $C080 (its RAM read), $D000 copied to $0320, $C082 (the ROM read again), RTS. With
+// 64 KiB $0320 holds the $55; with 48 KiB the write is lost and the ROM's byte is read.
+TEST_F(CardChoiceRunnerTest, RamChoosesTheLanguageCard) {
+    for (const char* ram : {"64", "48"}) {
+        RunResult run =
+            Run({"--ram", ram, "--run", "2", "--type",
+                 "300:AD 81 C0 AD 81 C0 A9 55 8D 00 D0 AD 80 C0 AD 00 D0 8D 20 03 AD 82 C0 60\\r"
+                 "300G\\r",
+                 "--run", "0.5", "--peek", "320"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Contains(run.out, "0320- 55\n"), ram == std::string("64")) << ram << run.out;
+    }
+}
+
+TEST_F(CardChoiceRunnerTest, BadChoicesAreUsageErrorsNamingTheValidOnes) {
+    const std::string cards = "(the cards: disk-ii, hard-disk, mockingboard";
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--slot", "8=disk-ii"}, "--slot: not N=NAME with a slot N from 1 to 7 " + cards},
+        {{"--slot", "0="}, "--slot: not N=NAME with a slot N from 1 to 7 " + cards},
+        {{"--slot", "disk-ii"}, "--slot: not N=NAME with a slot N from 1 to 7 " + cards},
+        {{"--slot", "5=floppy"}, "--slot: no card is named \"floppy\" " + cards + "): '5=floppy'"},
+        {{"--slot", "5=disk-ii", "--slot", "5="}, "--slot: slot 5 is chosen twice: '5='"},
+        {{"--slot", "5=disk-ii", "--slot", "3=disk-ii"},
+         "--slot: the disk-ii is chosen for slot 5 already (one card of each kind): '3=disk-ii'"},
+        {{"--ram", "32"},
+         "--ram: not 48 (KiB, no language-card) or 64 (the language-card in slot 0): '32'"},
+        {{"--slot"}, "--slot: missing value"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--regs"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult run = Run(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_TRUE(Contains(run.err, "tarvelin-run: " + c.error)) << run.err;
+        EXPECT_EQ(run.out, "") << "nothing ran";
+    }
+}
+
+// The slots file keeps its own cards: those of --slot and --ram are this run's.
+TEST_F(CardChoiceRunnerTest, TheSlotsFileKeepsItsOwnCards) {
+    const std::string text = "slot6 = Disk II\nslot4 =\n";
+    WriteFileBytes(slots, std::vector<uint8_t>(text.begin(), text.end()));
+    RunResult run = Run({"--settings", "--slot", "6=", "--slot", "4=mockingboard", "--ram", "48",
+                         "--run", "0.1", "--peek", "C600.C607"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "C600- 00 00 00 00 00 00 00 00\n")) << run.out;
+    EXPECT_EQ(ReadFileBytes(slots), std::vector<uint8_t>(text.begin(), text.end()));
+
+    std::remove(slots.c_str());
+    run = Run({"--settings", "--slot", "5=disk-ii", "--slot", "7=hard-disk", "--run", "0.1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint8_t> written = ReadFileBytes(slots);
+    std::string saved(written.begin(), written.end());
+    EXPECT_TRUE(Contains(saved, "\nslot0 = language-card\n")) << saved;
+    EXPECT_TRUE(Contains(saved, "\nslot5 = \nslot6 = disk-ii\nslot7 = \n")) << saved;
+}
+
+TEST_F(CardChoiceRunnerTest, HelpListsTheCardsOfTheTable) {
+    RunResult run = RunRunner({"--help"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(Contains(run.out, "  --slot N=NAME ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  --ram KIB ")) << run.out;
+    for (size_t i = 0; i < CardKindCount; i++) {
+        const CardKind& kind = CardKinds[i];
+        EXPECT_EQ(Contains(run.out, "\n  " + std::string(kind.name) + " "), kind.defaultSlot != 0)
+            << kind.name << run.out;
+    }
+    EXPECT_TRUE(Contains(run.out, "  disk-ii                Disk II (slot 6 by default)\n"))
+        << run.out;
 }
 
 } // namespace

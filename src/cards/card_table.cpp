@@ -7,9 +7,9 @@ std::unique_ptr<Card> MakeDiskIICard();   // disk_ii/disk_card.cpp
 std::unique_ptr<Card> MakeHardDiskCard(); // hard_disk/hard_disk.cpp
 
 const CardKind CardKinds[] = {
-    {"language card", 0, MakeLanguageCard, -1},
-    {"Disk II", 6, MakeDiskIICard, 6},
-    {"hard disk", -1, MakeHardDiskCard, -1},
-    {"Mockingboard", 4, MakeMockingboard, -1},
+    {"language-card", 0, MakeLanguageCard, -1, "Language card", "language card"},
+    {"disk-ii", 6, MakeDiskIICard, 6, "Disk II", "Disk II"},
+    {"hard-disk", -1, MakeHardDiskCard, -1, "Hard disk", "hard disk"},
+    {"mockingboard", 4, MakeMockingboard, -1, "Mockingboard", "Mockingboard"},
 };
 const size_t CardKindCount = std::size(CardKinds);

@@ -63,7 +63,7 @@ namespace {
 // Its switches are its whole interface: they drive no data onto the bus.
 class LanguageCard : public Card {
   public:
-    const char* Name() const override { return "language card"; }
+    const char* Name() const override { return "language-card"; }
     uint8_t ReadIO(Machine& m, uint8_t low) override {
         IOLan(m, low, false);
         return 0x80;

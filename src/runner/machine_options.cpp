@@ -2,12 +2,12 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
+#include "core/machine/description.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
@@ -22,6 +22,24 @@ namespace {
 // A memory image replaces everything the firmware would have put in memory.
 bool memoryImageChosen = false;
 
+// The cards and RAM of the command line, each chosen once.
+RunChoices runChoices;
+
+// --slot and --ram: the choice is checked against those made before it, and applied alone.
+OptionSpec RunChoice(Machine& m, const char* name, const char* value_name,
+                     std::string (RunChoices::*choose)(const std::string&), const char* help) {
+    return {name, value_name, Stage::Cards,
+            [&m, name, choose](const std::string& value) {
+                std::string problem = (runChoices.*choose)(value);
+                if (!problem.empty())
+                    throw UsageError(std::string(name) + ": " + problem + ": '" + value + "'");
+                RunChoices one;
+                (one.*choose)(value);
+                return Effect([&m, one] { ApplyRunChoices(m, one); });
+            },
+            help};
+}
+
 OptionStep LoadMemoryImage(Machine& m, const std::string& path) {
     memoryImageChosen = true;
     auto image = std::make_shared<std::vector<uint8_t>>();
@@ -32,7 +50,8 @@ OptionStep LoadMemoryImage(Machine& m, const std::string& path) {
         throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "' (" + problem +
                          ")");
     return [&m, image] {
-        std::memcpy(m.MEM, image->data(), image->size());
+        for (size_t address = 0; address < image->size(); address++)
+            WriteMemory(m, static_cast<uint16_t>(address), (*image)[address]);
         return 0;
     };
 }
@@ -60,7 +79,7 @@ int Peek(Machine& m, uint16_t first, uint16_t last) {
     for (int address = first; address <= last;) {
         std::printf("%04X-", address);
         do
-            std::printf(" %02X", m.MEM[address]);
+            std::printf(" %02X", ReadMemory(m, static_cast<uint16_t>(address)));
         while (++address <= last && address % 8 != 0);
         std::printf("\n");
     }
@@ -99,6 +118,12 @@ void AddMachineOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec
         {"--rom-dir", "DIR", Stage::BeforeBoot,
          [](const std::string& dir) { return Effect([dir] { platform::SetRomDirectory(dir); }); },
          "directory of Apple2.rom and character.rom"});
+    options.push_back(RunChoice(m, "--slot", "N=NAME", &RunChoices::ChooseSlot,
+                                "put the card NAME (below) in slot N (1-7) for this run, N= "
+                                "empties it (repeatable; the slots file keeps its own)"));
+    options.push_back(RunChoice(m, "--ram", "KIB", &RunChoices::ChooseRam,
+                                "48 (no language card) or 64 (the language card in slot 0) for "
+                                "this run"));
     options.push_back({"--memory-image", "FILE", Stage::AfterBoot,
                        [&m](const std::string& path) { return LoadMemoryImage(m, path); },
                        "copy a 64 KiB file into memory after the firmware is loaded"});

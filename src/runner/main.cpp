@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cards/disk_ii/image_kinds.h"
+#include "core/machine/description.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_life.h"
 #include "core/platform/alert.h"
@@ -33,6 +34,7 @@ void PrintUsage(const std::vector<OptionSpec>& options, FILE* out) {
     std::fprintf(out, "  %-22s %s\n", "--help, -h", "this text");
     std::fprintf(out, "  %-22s %s\n", "--version", "the program's version");
     std::fputs(ImageKindsHelp().c_str(), out);
+    std::fputs(CardsHelp().c_str(), out);
     std::fprintf(
         out, "environment:\n"
              "  TARVELIN_ROM_DIR       directory of Apple2.rom and character.rom when --rom-dir\n"
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
     int status = ChooseTraceFromEnvironment();
     if (status == 0) status = RunStage(steps, Stage::Setup);
     if (status == 0) status = RunStage(steps, Stage::BeforeBoot);
+    if (status == 0) status = RunStage(steps, Stage::Cards);
     if (status == 0) {
         platform::SetVirtualSoundPlayer(true);
         MachineStart start;

@@ -11,6 +11,7 @@ struct Machine;
 enum class Stage {
     Setup,      // before anything else: where the trace lines go
     BeforeBoot, // before the firmware is loaded
+    Cards,      // then this run's own cards and RAM, over those of the slots file
     AfterBoot,  // after the firmware and devices are set up, before the processor reset
     AfterReset, // after the processor reset, before the processor thread starts
     Action,     // in the order given, while the machine runs

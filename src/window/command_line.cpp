@@ -20,9 +20,13 @@ std::string CommandLineUsage() {
            "else\n"
            "                    nowhere)\n"
            "  --labels FILE     names for the debugger from a label file of ld65 -Ln\n"
+           "  --slot N=NAME     the card NAME (below) in slot N (1-7) for this run, N= empties\n"
+           "                    it (repeatable; the slots file keeps its own)\n"
+           "  --ram KIB         48 (no language card) or 64 (the language card in slot 0) for\n"
+           "                    this run\n"
            "  --version         the program's version\n"
            "  --help            this text\n" +
-           ImageKindsHelp();
+           ImageKindsHelp() + CardsHelp();
 }
 
 int NearestZoomLevel(int factor) {
@@ -39,6 +43,12 @@ int ParseZoom(const std::string& value) {
     if (value.empty() || *end != '\0' || factor < 1 || factor > 10)
         throw UsageError{"--zoom: not a factor from 1 to 10: '" + value + "'"};
     return NearestZoomLevel(static_cast<int>(factor));
+}
+
+// --slot N=NAME or --ram KIB into the run's choices.
+void Choose(RunChoices& cards, const std::string& option, const std::string& value) {
+    std::string problem = option == "--slot" ? cards.ChooseSlot(value) : cards.ChooseRam(value);
+    if (!problem.empty()) throw UsageError{option + ": " + problem + ": '" + value + "'"};
 }
 } // namespace
 
@@ -66,6 +76,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.labels.push_back(value());
         else if (argument == "--zoom")
             line.zoom_level = ParseZoom(value());
+        else if (argument == "--slot" || argument == "--ram")
+            Choose(line.cards, argument, value());
         else if (argument.size() > 1 && argument[0] == '-')
             throw UsageError{"unknown option: '" + argument + "'"};
         else

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/machine/description.h"
+
 struct CommandLine {
     std::vector<std::string> drive1; // images for drive 1's list, in order
     std::vector<std::string> drive2; // --disk2, repeatable
@@ -12,6 +14,7 @@ struct CommandLine {
     std::string trace_file;          // --trace
     std::vector<std::string> labels; // --labels, repeatable
     int zoom_level = -1;             // index into the zoom table, from --zoom; -1: none
+    RunChoices cards;                // --slot (repeatable) and --ram: this run's cards and RAM
     bool help = false;
     bool version = false; // --version
 };

@@ -20,7 +20,9 @@
 #include <functional>
 
 #include "cards/disk_ii/disk.h"
+#include "core/machine/bus.h"
 #include "core/machine/cpu.h"
+#include "core/machine/description.h"
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
@@ -169,15 +171,85 @@ CPUConfigView::CPUConfigView(ConfigWindow* window) : m(window->m) {
             [this](int position) { ChangeSpeed(m, position); });
     Model = CheckBox(this, "CPU:Model", "65C02 processor", QRect(20, 40, 131, 21),
                      m.cpu.CMOS.load() != 0, [this](bool on) { m.cpu.CMOS.store(on); });
-    bool boardIn = false;
-    ChangeMachine(m, [&boardIn](Machine& m) { boardIn = SlotOfCard(m, "Mockingboard") >= 0; });
-    Mockingboard = CheckBox(
-        this, "Cards:Mockingboard", "Mockingboard", QRect(20, 65, 200, 21), boardIn,
-        [this](bool on) {
-            bool in = false;
-            ChangeMachine(m, [on, &in](Machine& m) { in = SetCardIn(m, "Mockingboard", on); });
-            Mockingboard->setChecked(in);
-        });
+}
+
+SlotsConfigView::SlotsConfigView(ConfigWindow* window) : m(window->m) {
+    setObjectName("Slots");
+    // Another RAM is another machine: it starts again as at power-on.
+    auto ramButton = [this](int kib) {
+        return [this, kib] {
+            ChangeMachine(m, [kib](Machine& m) {
+                MachineDescription d = DescribeMachine(m);
+                if (d.ramKiB == kib) return;
+                d.ramKiB = kib;
+                ChangeDescription(m, d);
+                InitMem(m);
+                InitCPU(m);
+            });
+            ShowCards();
+        };
+    };
+    auto* ramLabel = new QLabel("RAM", this);
+    ramLabel->setGeometry(20, 10, 40, 21);
+    SmallRam = RadioButton(this, "RAM:48", "48 KiB", QRect(70, 10, 80, 21), ramButton(SmallRamKiB));
+    FullRam = RadioButton(this, "RAM:64", "64 KiB (language card)", QRect(150, 10, 200, 21),
+                          ramButton(FullRamKiB));
+    const char* restarts = "Changing the RAM restarts the machine (memory as at power-on)";
+    SmallRam->setToolTip(restarts);
+    FullRam->setToolTip(restarts);
+    int top = 45;
+    for (size_t i = 0; i < CardKindCount; i++) {
+        const CardKind* kind = &CardKinds[i];
+        if (!GoesInSlots(*kind)) continue;
+        std::string title = kind->title;
+        QCheckBox* in =
+            CheckBox(this, ("Cards:" + title).c_str(), kind->title, QRect(20, top, 150, 21), false,
+                     [this, kind](bool on) {
+                         ChangeMachine(m, [kind, on](Machine& m) { SetCardIn(m, kind->name, on); });
+                         ShowCards();
+                     });
+        auto* menu = new QMenu(this);
+        for (int slot = 1; slot < 8; slot++)
+            MenuItem(menu, "", this, [this, kind, slot] {
+                ChangeMachine(m, [kind, slot](Machine& m) {
+                    MachineDescription d = DescribeMachine(m);
+                    PlaceCard(d.cards, slot, kind);
+                    ChangeDescription(m, d);
+                });
+                ShowCards();
+            });
+        auto* field = new QPushButton(this);
+        field->setObjectName(QString::fromStdString("Slot:" + title));
+        field->setMenu(menu);
+        field->setGeometry(180, top, 150, 24);
+        Cards.push_back({kind, in, field});
+        top += 30;
+    }
+    ShowCards();
+}
+
+void SlotsConfigView::ShowCards() {
+    MachineDescription d;
+    ChangeMachine(m, [&d](Machine& m) { d = DescribeMachine(m); });
+    (d.ramKiB == SmallRamKiB ? SmallRam : FullRam)->setChecked(true);
+    for (const CardRow& row : Cards) {
+        int at = 0;
+        for (int slot = 1; slot < 8; slot++)
+            if (FindCardKind(d.cards[slot]) == row.kind) at = slot;
+        row.in->setChecked(at != 0);
+        row.slot->setText(at ? QString("Slot %1").arg(at) : QString("No slot"));
+        // A slot another card holds is not offered: the card comes out of it first.
+        QList<QAction*> items = row.slot->menu()->actions();
+        for (int slot = 1; slot < 8; slot++) {
+            const CardKind* there = FindCardKind(d.cards[slot]);
+            QAction* item = items[slot - 1];
+            item->setChecked(slot == at);
+            item->setEnabled(!there || there == row.kind);
+            item->setText(there && there != row.kind
+                              ? QString("Slot %1: %2").arg(slot).arg(there->title)
+                              : QString("Slot %1").arg(slot));
+        }
+    }
 }
 
 VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
@@ -343,20 +415,21 @@ ConfigWindow::ConfigWindow(Machine& m)
         move(area.x() + (area.width() - WindowWidth) / 2,
              area.y() + (area.height() - WindowHeight) / 2);
     }
-    Substrat = new QWidget(this);
-    Substrat->setObjectName("Substrat");
-    Substrat->setGeometry(0, 0, WindowWidth, WindowHeight);
-    Tabs = new QTabWidget(Substrat);
+    Background = new QWidget(this);
+    Background->setObjectName("Background");
+    Background->setGeometry(0, 0, WindowWidth, WindowHeight);
+    Tabs = new QTabWidget(Background);
     Tabs->setObjectName("Config tabs");
     Tabs->setGeometry(5, 5, WindowWidth - 10, WindowHeight - 40);
     CPUTab = new CPUConfigView(this);
     VideoTab = new VideoConfigView(this);
     DiskTab = new DiskConfigView(this);
+    SlotsTab = new SlotsConfigView(this);
     for (QWidget* tab : {static_cast<QWidget*>(CPUTab), static_cast<QWidget*>(VideoTab),
-                         static_cast<QWidget*>(DiskTab)})
+                         static_cast<QWidget*>(DiskTab), static_cast<QWidget*>(SlotsTab)})
         Tabs->addTab(tab, tab->objectName());
-    OkButton = new QPushButton("OK", Substrat);
-    OkButton->setObjectName("Bouton");
+    OkButton = new QPushButton("OK", Background);
+    OkButton->setObjectName("OK");
     OkButton->setGeometry(170, 220, 61, 21);
     connect(OkButton, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -1,10 +1,12 @@
-// The configuration window: three tabs of controls that change the settings at once, and "OK".
+// The configuration window: four tabs of controls that change the settings at once, and "OK".
 #pragma once
 
 #include <QSlider>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
+struct CardKind;
 struct Machine;
 class QAction;
 class QActionGroup;
@@ -47,7 +49,26 @@ class CPUConfigView : public QWidget {
     Machine& m;
     SpeedSlider* Slider;
     QCheckBox* Model;
-    QCheckBox* Mockingboard; // the card in or out of its slot
+};
+
+// The RAM and the cards of the machine's description: a check box for each card of the table
+// (in or out) with the pop-up menu of its slot.
+class SlotsConfigView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SlotsConfigView(ConfigWindow* window);
+    // Shows the machine's description.
+    void ShowCards();
+
+    Machine& m;
+    QRadioButton* SmallRam; // 48 KiB
+    QRadioButton* FullRam;  // 64 KiB, the language card in slot 0
+    struct CardRow {
+        const CardKind* kind;
+        QCheckBox* in;
+        QPushButton* slot; // its menu: "Slot 1" to "Slot 7"
+    };
+    std::vector<CardRow> Cards;
 };
 
 class VideoConfigView : public QWidget {
@@ -100,7 +121,8 @@ class ConfigWindow : public QWidget { // a top-level window, deletes itself on c
     CPUConfigView* CPUTab;
     VideoConfigView* VideoTab;
     DiskConfigView* DiskTab;
-    QWidget* Substrat;
+    SlotsConfigView* SlotsTab;
+    QWidget* Background;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     platform::UseQtAlerts();
     UseWindowNotices();
     LoadConfig(m); // a slots file's problems are alerts
+    ApplyRunChoices(m, line.cards);
     ReadDisplayPreferences(m);
     if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program

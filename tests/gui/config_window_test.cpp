@@ -76,11 +76,14 @@ template <typename T> T* Control(QWidget* window, const char* name) {
     return window->findChild<T*>(name);
 }
 
-// The Mockingboard's slot, -1 out, as the machine's thread sees it.
-int BoardSlot(Machine& m) {
+// The slot of a card, -1 out, as the machine's thread sees it.
+int CardSlot(Machine& m, const char* name) {
     int slot = -1;
-    ChangeMachine(m, [&slot](Machine& m) { slot = SlotOfCard(m, "Mockingboard"); });
+    ChangeMachine(m, [&slot, name](Machine& m) { slot = SlotOfCard(m, name); });
     return slot;
+}
+int BoardSlot(Machine& m) {
+    return CardSlot(m, "Mockingboard");
 }
 
 void Commit(QLineEdit* field, const QString& text) {
@@ -123,10 +126,11 @@ class ConfigWindowTest : public QObject {
         Open();
         QCOMPARE(window->windowTitle(), QString("Configuration"));
         QCOMPARE(window->size(), QSize(400, 250));
-        QCOMPARE(window->Tabs->count(), 3);
+        QCOMPARE(window->Tabs->count(), 4);
         QCOMPARE(window->Tabs->tabText(0), QString("CPU"));
         QCOMPARE(window->Tabs->tabText(1), QString("Video/Joystick/Sound"));
         QCOMPARE(window->Tabs->tabText(2), QString("Disk"));
+        QCOMPARE(window->Tabs->tabText(3), QString("Slots"));
         QCOMPARE(window->OkButton->text(), QString("OK"));
         SpeedSlider* slider = window->CPUTab->Slider;
         QCOMPARE(slider->value(), 40);
@@ -156,6 +160,36 @@ class ConfigWindowTest : public QObject {
         QVERIFY(Control<QRadioButton>(window, "Disk:DosSkew")->isChecked());
         QVERIFY(!Control<QRadioButton>(window, "Disk:ProDosSkew")->isChecked());
         QCOMPARE(m.clock.Speed.load(), 1000); // opening changes nothing
+    }
+
+    // The Slots tab shows the description; a slot menu moves its card, and offers no slot
+    // that another card holds.
+    void slotsShowAndMoveTheCards() {
+        Machine& m = *machine_;
+        RunChoices choices;
+        QCOMPARE(choices.ChooseSlot("5=hard-disk"), std::string());
+        QCOMPARE(choices.ChooseRam("48"), std::string());
+        ApplyRunChoices(m, choices);
+        Open();
+        SlotsConfigView* tab = window->SlotsTab;
+        QVERIFY(tab->SmallRam->isChecked());
+        auto field = [this](const char* name) { return Control<QPushButton>(window, name); };
+        QCOMPARE(field("Slot:Disk II")->text(), QString("Slot 6"));
+        QCOMPARE(field("Slot:Hard disk")->text(), QString("Slot 5"));
+        QCOMPARE(field("Slot:Mockingboard")->text(), QString("Slot 4"));
+        QVERIFY(Control<QCheckBox>(window, "Cards:Hard disk")->isChecked());
+        QAction* five = field("Slot:Disk II")->menu()->actions()[4];
+        QCOMPARE(five->text(), QString("Slot 5: Hard disk"));
+        QVERIFY(!five->isEnabled());
+        field("Slot:Disk II")->menu()->actions()[2]->trigger();
+        QCOMPARE(CardSlot(m, "disk-ii"), 3);
+        QCOMPARE(field("Slot:Disk II")->text(), QString("Slot 3"));
+        QVERIFY2(field("Slot:Mockingboard")->menu()->actions()[5]->isEnabled(), "6 is free");
+        QVERIFY(field("Slot:Disk II")->menu()->actions()[2]->isChecked());
+        Control<QCheckBox>(window, "Cards:Mockingboard")->click();
+        QCOMPARE(field("Slot:Mockingboard")->text(), QString("No slot"));
+        // The choice is the user's: the slots file keeps the machine's cards.
+        QCOMPARE(SavedCards(m), CurrentSlotLayout(m));
     }
 
     // A settings file of other values: speed 2 MHz, 65C02, model 0, filter 9 (out of range),
@@ -209,6 +243,12 @@ class ConfigWindowTest : public QObject {
             {"65C02 off", click("CPU:Model"), [&m] { return m.cpu.CMOS == 0; }},
             {"Mockingboard out", click("Cards:Mockingboard"), [&m] { return BoardSlot(m) == -1; }},
             {"Mockingboard in", click("Cards:Mockingboard"), [&m] { return BoardSlot(m) == 4; }},
+            {"Disk II out", click("Cards:Disk II"), [&m] { return CardSlot(m, "disk-ii") == -1; }},
+            {"Disk II in", click("Cards:Disk II"), [&m] { return CardSlot(m, "disk-ii") == 6; }},
+            {"hard disk in", click("Cards:Hard disk"),
+             [&m] { return CardSlot(m, "hard-disk") == 1; }},
+            {"48 KiB", click("RAM:48"), [&m] { return CardSlot(m, "language-card") == -1; }},
+            {"64 KiB", click("RAM:64"), [&m] { return CardSlot(m, "language-card") == 0; }},
             {"Green", choose(video->DisplayMenu, "Green"),
              [&m, video] {
                  return m.video.DisplayModel == 2 &&

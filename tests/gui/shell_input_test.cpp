@@ -385,6 +385,29 @@ class ShellInputTest : public QObject {
         QTest::newRow("hard disk without a file")
             << QStringList{"--hd1"} << QStringList{} << QStringList{} << 0 << "--hd1: missing value"
             << QStringList{"", ""};
+        QTest::newRow("cards and RAM")
+            << QStringList{"--slot", "5=disk-ii", "game.dsk", "--slot", "6=", "--ram", "48"}
+            << QStringList{"game.dsk"} << QStringList{} << -1 << "" << QStringList{"", ""};
+        QTest::newRow("slot 8")
+            << QStringList{"--slot", "8=disk-ii"} << QStringList{} << QStringList{} << 0
+            << "--slot: not N=NAME with a slot N from 1 to 7 (the cards: disk-ii, hard-disk, "
+               "mockingboard; nothing after = empties the slot): '8=disk-ii'"
+            << QStringList{"", ""};
+        QTest::newRow("no such card")
+            << QStringList{"--slot", "5=floppy"} << QStringList{} << QStringList{} << 0
+            << "--slot: no card is named \"floppy\" (the cards: disk-ii, hard-disk, "
+               "mockingboard): '5=floppy'"
+            << QStringList{"", ""};
+        QTest::newRow("card twice")
+            << QStringList{"--slot", "5=disk-ii", "--slot", "2=disk-ii"} << QStringList{}
+            << QStringList{} << 0
+            << "--slot: the disk-ii is chosen for slot 5 already (one card of each kind): "
+               "'2=disk-ii'"
+            << QStringList{"", ""};
+        QTest::newRow("RAM 32") << QStringList{"--ram", "32"} << QStringList{} << QStringList{} << 0
+                                << "--ram: not 48 (KiB, no language-card) or 64 (the "
+                                   "language-card in slot 0): '32'"
+                                << QStringList{"", ""};
         QTest::newRow("unknown") << QStringList{"--fast"} << QStringList{} << QStringList{} << 0
                                  << "unknown option: '--fast'" << QStringList{"", ""};
     }
@@ -417,6 +440,21 @@ class ShellInputTest : public QObject {
         } catch (const UsageError& failure) {
             QCOMPARE(QString::fromStdString(failure.message), error);
         }
+    }
+    // The choices of --slot and --ram, and the cards the usage names, from the card table.
+    void command_line_cards() {
+        CommandLine line = ParseCommandLine({"--slot", "5=disk-ii", "--slot", "6=", "--ram", "48"});
+        RunChoices expected;
+        QCOMPARE(expected.ChooseSlot("5=disk-ii"), std::string());
+        QCOMPARE(expected.ChooseSlot("6="), std::string());
+        QCOMPARE(expected.ChooseRam("48"), std::string());
+        QVERIFY(line.cards.Over(DefaultDescription()) == expected.Over(DefaultDescription()));
+        QCOMPARE(ParseCommandLine({}).cards.Over(DefaultDescription()) == DefaultDescription(),
+                 true);
+        std::string usage = CommandLineUsage();
+        QVERIFY(usage.find("  --slot N=NAME ") != std::string::npos);
+        QVERIFY(usage.find("  --ram KIB ") != std::string::npos);
+        QVERIFY(usage.find(CardsHelp()) != std::string::npos);
     }
 };
 

@@ -7,7 +7,7 @@
 namespace {
 class DiskIICard : public Card {
   public:
-    const char* Name() const override { return "Disk II"; }
+    const char* Name() const override { return "disk-ii"; }
     uint8_t ReadIO(Machine& m, uint8_t low) override { return IORdDisk(m, low); }
     void WriteIO(Machine& m, uint8_t low, uint8_t value) override { IOWrDisk(m, low, value); }
     // A 13-sector disk in drive 1 boots with the 13-sector boot page; others with the image's.

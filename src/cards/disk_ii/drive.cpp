@@ -136,7 +136,7 @@ namespace {
 // eject.
 void ShowDiskBootPage(Machine& m) {
     for (int slot = 1; slot < 8; slot++)
-        if (m.cards.card[slot] && std::string(m.cards.card[slot]->Name()) == "Disk II")
+        if (m.cards.card[slot] && std::string(m.cards.card[slot]->Name()) == "disk-ii")
             ShowSlotPage(m, slot);
 }
 } // namespace

@@ -174,7 +174,7 @@ uint8_t HardDiskCard::ReadIO(Machine& m, uint8_t low) {
     case 3: {
         // The Disk II of slot 6 boots when drive 1 holds a disk.
         const Card* six = m.cards.card[6].get();
-        return six && std::strcmp(six->Name(), "Disk II") == 0 && m.disk.Drive1.HasDisk();
+        return six && std::strcmp(six->Name(), "disk-ii") == 0 && m.disk.Drive1.HasDisk();
     }
     default: return 0;
     }

@@ -42,7 +42,7 @@ struct HardDiskUnit {
 class HardDiskCard : public Card {
   public:
     ~HardDiskCard() override;
-    const char* Name() const override { return "hard disk"; }
+    const char* Name() const override { return "hard-disk"; }
     uint8_t ReadIO(Machine& m, uint8_t low) override;
     void WriteIO(Machine&, uint8_t, uint8_t) override {}
     const uint8_t* SlotRom() const override;

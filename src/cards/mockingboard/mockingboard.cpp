@@ -79,7 +79,7 @@ bool Plausible(const Chip& chip) {
 
 class Mockingboard : public Card {
   public:
-    const char* Name() const override { return "Mockingboard"; }
+    const char* Name() const override { return "mockingboard"; }
     uint8_t ReadIO(Machine& m, uint8_t) override { return FloatingBus(m); }
     void WriteIO(Machine&, uint8_t, uint8_t) override {}
     bool SlotPageIO() const override { return true; }

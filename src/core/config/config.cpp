@@ -95,7 +95,7 @@ int32_t LoadConfig(Machine& m) {
     platform::File file;
     std::string problem = file.OpenToRead(path, kMaxConfigBytes);
     if (!problem.empty()) {
-        platform::Trace("ERREUR LOAD CONFIG\n");
+        platform::Trace("Settings not loaded\n");
         if (!platform::PathExists(path)) { // a new user sees the picture of a real monitor
             m.video.DisplayModel.store(CompositeModel);
             return 1;
@@ -129,7 +129,7 @@ int32_t SaveConfig(Machine& m) {
     std::copy(std::begin(out.bytes), std::end(out.bytes), content.begin());
     if (!error.empty() ||
         !platform::ReplaceFileContent(path, content.data(), content.size(), &error)) {
-        platform::Trace("ERREUR SAVE CONFIG\n");
+        platform::Trace("Settings not saved\n");
         platform::ShowAlert(
             "Settings", "The settings could not be saved in " + path + " (" + error + ").", "OK");
         return 1;

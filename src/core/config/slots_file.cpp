@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/config/text_lines.h"
+#include "core/machine/description.h"
+#include "core/machine/machine.h"
 #include "core/platform/alert.h"
 #include "core/platform/files.h"
 #include "core/platform/places.h"
@@ -17,10 +19,15 @@ constexpr int64_t kMaxSlotsFileBytes = 64 * 1024;
 const std::string kHeaderStart = "# The card in each slot (";
 
 std::string CardNames() {
-    std::string names;
-    for (size_t i = 0; i < CardKindCount; i++)
-        names += (i ? ", " : "") + std::string(CardKinds[i].name);
-    return names;
+    return SlotCardNames() + "; slot 0: " + SlotZeroCard().name;
+}
+
+// Whether the header of a file this program wrote (the names between its commas) names the
+// kind, by its name or its former one.
+bool WriterKnew(const std::string& names, const CardKind& kind) {
+    return names.find(", " + std::string(kind.name) + ",") != std::string::npos ||
+           (kind.formerName &&
+            names.find(", " + std::string(kind.formerName) + ",") != std::string::npos);
 }
 } // namespace
 
@@ -64,20 +71,29 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
                     std::to_string(lineOfSlot[slot]) + " already");
             continue;
         }
-        if (!name.empty() && !FindCardKind(name)) {
+        const CardKind* kind = FindCardKind(name);
+        if (!name.empty() && !kind) {
             problem("no card is named \"" + name + "\" (the cards: " + CardNames() + "); " +
                     Kept(layout, slot));
             continue;
         }
-        // A machine has one card of each kind: naming it moves it from the slot it had by default.
-        auto other = std::find(layout.begin(), layout.end(), name);
-        if (!name.empty() && other != layout.end() && lineOfSlot[other - layout.begin()]) {
-            problem("the " + name + " is in slot " + std::to_string(other - layout.begin()) +
-                    " already (one card of each kind); " + Kept(layout, slot));
+        if (kind && GoesInSlots(*kind) != (slot != 0)) {
+            problem("the " + std::string(kind->name) +
+                    (slot ? " goes in slot 0 only" : " goes in slots 1-7 only") + "; " +
+                    Kept(layout, slot));
             continue;
         }
-        if (!name.empty() && other != layout.end()) other->clear();
-        layout[slot] = name;
+        // A machine has one card of each kind: naming it moves it from the slot it had by default.
+        auto other = std::find_if(layout.begin(), layout.end(), [kind](const std::string& there) {
+            return FindCardKind(there) == kind;
+        });
+        if (kind && other != layout.end() && lineOfSlot[other - layout.begin()]) {
+            problem("the " + std::string(kind->name) + " is in slot " +
+                    std::to_string(other - layout.begin()) + " already (one card of each kind); " +
+                    Kept(layout, slot));
+            continue;
+        }
+        PlaceCard(layout, slot, kind);
         lineOfSlot[slot] = number;
     }
     // A file written by a build that knew no such card left its default slot empty only for
@@ -86,7 +102,7 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
         for (size_t i = 0; i < CardKindCount; i++) {
             const CardKind& kind = CardKinds[i];
             std::string name = kind.name;
-            if (kind.defaultSlot < 0 || writerKnew.find(", " + name + ",") != std::string::npos ||
+            if (kind.defaultSlot < 0 || WriterKnew(writerKnew, kind) ||
                 std::find(layout.begin(), layout.end(), name) != layout.end() ||
                 !layout[kind.defaultSlot].empty())
                 continue;
@@ -96,9 +112,10 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
 }
 
 std::string FormatSlotLayout(const SlotLayout& layout) {
-    std::string text = kHeaderStart + CardNames() +
-                       "); nothing after = leaves "
-                       "the slot empty.\n";
+    std::string names;
+    for (size_t i = 0; i < CardKindCount; i++)
+        names += (i ? ", " : "") + std::string(CardKinds[i].name);
+    std::string text = kHeaderStart + names + "); nothing after = leaves the slot empty.\n";
     for (int slot = 0; slot < 8; slot++)
         text += "slot" + std::to_string(slot) + " = " + layout[slot] + "\n";
     return text;
@@ -128,12 +145,12 @@ void InstallSlotsFile(Machine& m) {
     SlotLayout layout = LoadSlotLayout(SlotsFilePath(), &problems);
     for (const std::string& problem : problems)
         platform::ShowAlert("Slots", problem, "OK");
-    InstallCards(m, layout);
+    ApplyDescription(m, WithCards(DescribeMachine(m), layout));
 }
 
 int SaveSlotsFile(Machine& m) {
     std::string path = SlotsFilePath();
-    SlotLayout layout = CurrentSlotLayout(m);
+    SlotLayout layout = SavedCards(m);
     std::vector<std::string> problems;
     // A file that gives the layout already is left as it is, with its comments and its lines
     // left out.

@@ -71,8 +71,8 @@ platform::RomFile UseBuiltinRom(Machine& m, platform::RomFile result) {
     return result;
 }
 
-std::string NotFoundIn() {
-    std::string text = "Apple2.rom: not found in ";
+std::string NotFoundIn(const std::string& name) {
+    std::string text = name + ": not found in ";
     std::vector<std::string> directories = platform::RomSearchDirectories();
     for (size_t i = 0; i < directories.size(); i++)
         text += (i ? " or " : "") + directories[i];
@@ -82,14 +82,14 @@ std::string NotFoundIn() {
 } // namespace
 
 platform::RomFile InitBus(Machine& m, std::string* problem) {
-    std::string path = platform::JoinPath(platform::RomDirectory(), "Apple2.rom");
+    std::string path = platform::JoinPath(platform::RomDirectory(), m.firmware.main);
     platform::File file;
     std::string reason;
     platform::RomFile opened = platform::OpenRomFile(file, path, &reason);
     if (opened == platform::RomFile::Missing) {
         int error = errno;
         if (problem)
-            *problem = error == ENOENT ? NotFoundIn() : path + ": " + reason;
+            *problem = error == ENOENT ? NotFoundIn(m.firmware.main) : path + ": " + reason;
         else
             platform::ShowNotice(MissingFirmwareNotice);
         return UseBuiltinRom(m, platform::RomFile::Missing);

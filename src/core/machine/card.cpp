@@ -24,8 +24,10 @@ void SelectExpansionRom(Machine& m, int slot) {
 }
 
 const CardKind* FindCardKind(const std::string& name) {
-    for (size_t i = 0; i < CardKindCount; i++)
-        if (name == CardKinds[i].name) return &CardKinds[i];
+    for (size_t i = 0; i < CardKindCount; i++) {
+        const CardKind& kind = CardKinds[i];
+        if (name == kind.name || (kind.formerName && name == kind.formerName)) return &kind;
+    }
     return nullptr;
 }
 
@@ -92,7 +94,10 @@ void CopyCardRoms(Machine& m) {
 void InstallCards(Machine& m, const SlotLayout& layout) {
     for (int slot = 0; slot < 8; slot++) {
         const CardKind* kind = FindCardKind(layout[slot]);
+        const Card* there = m.cards.card[slot].get();
+        if (there && kind && kind == FindCardKind(there->Name())) continue;
         InstallCard(m, slot, kind ? kind->make() : nullptr);
+        if (kind) m.cards.card[slot]->Reset(m);
     }
 }
 
@@ -104,26 +109,13 @@ SlotLayout CurrentSlotLayout(const Machine& m) {
 }
 
 int SlotOfCard(const Machine& m, const std::string& name) {
-    for (int slot = 0; slot < 8; slot++)
-        if (m.cards.card[slot] && name == m.cards.card[slot]->Name()) return slot;
-    return -1;
-}
-
-bool SetCardIn(Machine& m, const std::string& name, bool in) {
     const CardKind* kind = FindCardKind(name);
-    int slot = SlotOfCard(m, name);
-    if (!in || !kind) {
-        if (slot >= 0) InstallCard(m, slot, nullptr);
-        return false;
+    for (int slot = 0; slot < 8; slot++) {
+        const Card* card = m.cards.card[slot].get();
+        if (card && (name == card->Name() || (kind && FindCardKind(card->Name()) == kind)))
+            return slot;
     }
-    if (slot >= 0) return true;
-    slot = kind->defaultSlot;
-    for (int free = 1; free < 8 && (slot < 0 || m.cards.card[slot]); free++)
-        slot = free;
-    if (slot < 0 || m.cards.card[slot]) return false;
-    InstallCard(m, slot, kind->make());
-    m.cards.card[slot]->Reset(m);
-    return true;
+    return -1;
 }
 
 void SetInterruptLine(Machine& m, int slot, InterruptLine line, bool active) {

@@ -79,15 +79,18 @@ struct Slots {
 
 // The table of cards: one row a kind of card.
 struct CardKind {
-    const char* name;
-    int defaultSlot; // -1: not installed unless the slots file says so
+    const char* name; // lower case words joined by "-"
+    int defaultSlot;  // -1: not installed unless the slots file says so; 0: the slot 0 card
     std::unique_ptr<Card> (*make)();
     // The slot page of the firmware image that is the card's ROM (the images hold the Disk II's
     // boot ROM at $C600), -1 none: it shows in the card's slot, and nowhere without the card.
     int imagePage;
+    const char* title = "";           // its name for people ("Disk II")
+    const char* formerName = nullptr; // the name earlier builds wrote in slots files and sessions
 };
 extern const CardKind CardKinds[];
 extern const size_t CardKindCount;
+// The kind of that name, or of that former name; null none.
 const CardKind* FindCardKind(const std::string& name);
 
 // The card of each slot by its kind's name ("" an empty slot).
@@ -102,15 +105,13 @@ void ShowSlotPage(Machine& m, int slot);
 // Shows the ROM page of every card in its slot's $Cn00-$CnFF (after the firmware was read), and
 // the firmware image's $C800-$CFFF.
 void CopyCardRoms(Machine& m);
-// Installs the cards of a layout; names not in the table leave their slot empty.
+// Installs the cards of a layout: a card already of its slot's kind stays, the others are made
+// and reset; names not in the table leave their slot empty.
 void InstallCards(Machine& m, const SlotLayout& layout);
 // The machine's layout.
 SlotLayout CurrentSlotLayout(const Machine& m);
-// The slot of the card of that kind, -1 none.
+// The slot of the card of that kind (by its name or former name), -1 none.
 int SlotOfCard(const Machine& m, const std::string& name);
-// Takes the card of that kind out, or puts it in: in its usual slot, else the first empty one
-// from 1 up (none: it stays out); false when it stays out.
-bool SetCardIn(Machine& m, const std::string& name, bool in);
 
 // Shows the expansion ROM of the card in slot at $C800-$CFFF, or the firmware image's bytes
 // for -1; the card must have one.

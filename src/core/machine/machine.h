@@ -11,6 +11,7 @@
 #include "core/machine/bus.h"
 #include "core/machine/card.h"
 #include "core/machine/cpu.h"
+#include "core/machine/description.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
@@ -41,10 +42,14 @@ struct Machine {
     Debugger debugger;
     // The thread that runs the machine, when one does (set by Emulation).
     Emulation* emulation = nullptr;
+    // What the machine keeps of its description beyond its cards and processor.
+    MachineModel model = MachineModel::AppleIIPlus;
+    FirmwareFiles firmware; // read by InitBus and InitGraphic
+    RunOnlyCards runOnly;   // the cards of this run only, which the slots file does not keep
 
-    // A ][+ with the cards of the default layout.
-
-    Machine();
+    // A machine of the description (ApplyDescription); by default the ][+ as it comes.
+    explicit Machine(const MachineDescription& description);
+    Machine() : Machine(DefaultDescription()) {}
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 };

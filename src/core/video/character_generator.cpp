@@ -27,7 +27,7 @@ void DecodeCharacterRom(Machine& m, const uint8_t* bytes, size_t count) {
 }
 
 platform::RomFile LoadCharacterRom(Machine& m) {
-    std::string path = platform::JoinPath(platform::RomDirectory(), "character.rom");
+    std::string path = platform::JoinPath(platform::RomDirectory(), m.firmware.characters);
     platform::File file;
     std::string reason;
     platform::RomFile opened = platform::OpenRomFile(file, path, &reason);
