@@ -321,7 +321,8 @@ TEST_F(TapeTest, WavThatCannotBeCreatedOrWrittenIsReported) {
         EXPECT_EQ(SaveTape(m, old), 1);
         out = GetCapturedStdout();
     }
-    EXPECT_NE(out.find("Erreur CommitHeader()\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("cassette recording: the header could not be written\n"), std::string::npos)
+        << out;
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].find("No space left on device"), std::string::npos) << alerts[0];
     EXPECT_FALSE(m.tape.TapeEcr.load());
@@ -348,9 +349,11 @@ TEST_F(TapeTest, WavThatFillsUpIsReportedWhenItEnds) {
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(started, 0);
     EXPECT_EQ(stopped, 1);
-    size_t first = out.find("Erreur WriteFrames()\n");
+    size_t first = out.find("cassette recording: samples could not be written\n");
     EXPECT_NE(first, std::string::npos) << out;
-    EXPECT_EQ(out.find("Erreur WriteFrames()\n", first + 1), std::string::npos) << "traced once";
+    EXPECT_EQ(out.find("cassette recording: samples could not be written\n", first + 1),
+              std::string::npos)
+        << "traced once";
     ASSERT_EQ(alerts.size(), 1u) << out;
     EXPECT_EQ(alerts[0], "Save Tape|I can't write the tape file " + path +
                              " (cannot write the temporary file: File too large) !|OK");

@@ -90,7 +90,7 @@ TEST_F(TablesTest, HiresOffModelBlanksHiresOnlyAndMonochromesLightEveryLitPixel)
         }
     }
     for (int i = 0; i < 16; i++) {
-        platform::rgb_color c = platform::ScreenColorMap().ColorForIndex(m.video.PaletteIndex[i]);
+        platform::rgb_color c = m.video.colors.ColorForIndex(m.video.PaletteIndex[i]);
         EXPECT_EQ(c.red, Palette[i].red);
         EXPECT_EQ(c.green, Palette[i].green);
         EXPECT_EQ(c.blue, Palette[i].blue);
@@ -110,7 +110,7 @@ TEST_F(TablesTest, ColourIndicesAreDistinctAndHoldTheirColours) {
     std::set<uint8_t> indices;
     for (const auto& c : cases) {
         indices.insert(*c.index);
-        EXPECT_EQ(platform::ScreenColorMap().ColorForIndex(*c.index), c.colour);
+        EXPECT_EQ(m.video.colors.ColorForIndex(*c.index), c.colour);
     }
     EXPECT_EQ(indices.size(), 7u);
     EXPECT_EQ(Palette[9], (platform::rgb_color{253, 56, 0, 0}));

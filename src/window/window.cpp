@@ -599,14 +599,14 @@ void VoskWindow::Unfreeze() {
 }
 
 void VoskWindow::Reset() {
-    platform::Trace("RESET !\n");
+    platform::Trace("Reset\n");
     ChangeMachine(m, ResetMachine);
     Resume();
 }
 
 void VoskWindow::PowerCycle() {
     // Memory as at power-on, the cycle count from zero, then the Reset key.
-    platform::Trace("INIT !\n");
+    platform::Trace("Power cycle\n");
     ChangeMachine(m, [](Machine& m) {
         InitMem(m);
         InitCPU(m);

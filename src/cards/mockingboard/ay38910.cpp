@@ -22,14 +22,14 @@ uint32_t EnvelopePeriod(const Ay38910& ay) {
 // Levels 0-15 as amplitudes: 3 dB a step, 0 silent.
 struct VolumeTable {
     float level[16];
-    VolumeTable() : level() {
+    constexpr VolumeTable() : level() {
         for (int i = 1; i < 16; i++)
             level[i] = static_cast<float>(std::pow(2.0, (i - 15) / 2.0));
     }
 };
+constexpr VolumeTable VolumeLevels;
 const VolumeTable& Volumes() {
-    static const VolumeTable table;
-    return table;
+    return VolumeLevels;
 }
 
 // The envelope `levels` levels on: a shape without CONT, or with HOLD, holds after its first

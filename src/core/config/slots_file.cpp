@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kSlotsName = "tarvelin-slots";
 constexpr int64_t kMaxSlotsFileBytes = 64 * 1024;
 // The header the file is written with: the cards this program knows follow it.
-const std::string kHeaderStart = "# The card in each slot (";
+constexpr std::string_view kHeaderStart = "# The card in each slot (";
 
 std::string CardNames() {
     return SlotCardNames() + "; slot 0: " + SlotZeroCard().name;
@@ -115,7 +115,8 @@ std::string FormatSlotLayout(const SlotLayout& layout) {
     std::string names;
     for (size_t i = 0; i < CardKindCount; i++)
         names += (i ? ", " : "") + std::string(CardKinds[i].name);
-    std::string text = kHeaderStart + names + "); nothing after = leaves the slot empty.\n";
+    std::string text =
+        std::string(kHeaderStart) + names + "); nothing after = leaves the slot empty.\n";
     for (int slot = 0; slot < 8; slot++)
         text += "slot" + std::to_string(slot) + " = " + layout[slot] + "\n";
     return text;

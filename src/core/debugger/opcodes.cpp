@@ -1,9 +1,7 @@
 #include "core/debugger/opcodes.h"
 
 #include <array>
-#include <cstring>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 namespace {
 
@@ -72,45 +70,47 @@ constexpr ModeName ModeNames[] = {
 };
 
 // The data use of a mnemonic, whatever its mode (an accumulator or immediate mode has none).
-Use UseOf(const std::string& mnemonic) {
-    static constexpr const char* Reads[] = {"LDA", "LDX", "LDY", "LAX", "ADC", "SBC",
-                                            "AND", "ORA", "EOR", "CMP", "CPX", "CPY",
-                                            "BIT", "NOP", "LAS", "BBR", "BBS"};
-    static constexpr const char* Writes[] = {"STA", "STX", "STY", "STZ", "SAX",
-                                             "SHA", "SHX", "SHY", "TAS"};
-    static constexpr const char* Modifies[] = {"ASL", "LSR", "ROL", "ROR", "INC", "DEC",
-                                               "SLO", "RLA", "SRE", "RRA", "DCP", "ISC",
-                                               "TSB", "TRB", "RMB", "SMB"};
-    std::string stem = mnemonic.substr(0, 3);
-    for (const char* name : Reads)
+constexpr Use UseOf(std::string_view mnemonic) {
+    constexpr std::string_view Reads[] = {"LDA", "LDX", "LDY", "LAX", "ADC", "SBC",
+                                          "AND", "ORA", "EOR", "CMP", "CPX", "CPY",
+                                          "BIT", "NOP", "LAS", "BBR", "BBS"};
+    constexpr std::string_view Writes[] = {"STA", "STX", "STY", "STZ", "SAX",
+                                           "SHA", "SHX", "SHY", "TAS"};
+    constexpr std::string_view Modifies[] = {"ASL", "LSR", "ROL", "ROR", "INC", "DEC",
+                                             "SLO", "RLA", "SRE", "RRA", "DCP", "ISC",
+                                             "TSB", "TRB", "RMB", "SMB"};
+    std::string_view stem = mnemonic.substr(0, 3);
+    for (std::string_view name : Reads)
         if (stem == name) return Use::Read;
-    for (const char* name : Writes)
+    for (std::string_view name : Writes)
         if (stem == name) return Use::Write;
-    for (const char* name : Modifies)
+    for (std::string_view name : Modifies)
         if (stem == name) return Use::ReadModifyWrite;
     return Use::None;
 }
 
 using Table = std::array<Opcode, 256>;
 
-Table Parse(const char* const (&rows)[16]) {
+// The table of one processor from its rows, at compile time.
+constexpr Table Parse(const char* const (&rows)[16]) {
     Table table{};
     for (int row = 0; row < 16; row++) {
-        std::istringstream words(rows[row]);
-        std::string word;
-        for (int column = 0; column < 16 && words >> word; column++) {
-            int op = row * 16 + column;
+        std::string_view words = rows[row];
+        for (int column = 0; column < 16 && !words.empty(); column++) {
+            size_t end = words.find(' ');
+            std::string_view word = words.substr(0, end);
+            words = end == std::string_view::npos ? std::string_view() : words.substr(end + 1);
             size_t colon = word.find(':');
+            std::string_view name = word.substr(0, colon);
             Mode mode = Mode::Implied;
-            if (colon != std::string::npos)
-                for (const ModeName& name : ModeNames)
-                    if (word.compare(colon + 1, std::string::npos, name.name) == 0)
-                        mode = name.mode;
-            std::string name = word.substr(0, colon);
+            if (colon != std::string_view::npos)
+                for (const ModeName& known : ModeNames)
+                    if (word.substr(colon + 1) == known.name) mode = known.mode;
             bool operand = mode != Mode::Implied && mode != Mode::Accumulator &&
                            mode != Mode::Immediate && mode != Mode::Relative;
-            Opcode& entry = table[op];
-            std::strncpy(entry.mnemonic, name.c_str(), sizeof entry.mnemonic - 1);
+            Opcode& entry = table[row * 16 + column];
+            for (size_t k = 0; k < name.size() && k < sizeof entry.mnemonic - 1; k++)
+                entry.mnemonic[k] = name[k];
             entry.mode = mode;
             entry.use = operand ? UseOf(name) : Use::None;
         }
@@ -118,11 +118,12 @@ Table Parse(const char* const (&rows)[16]) {
     return table;
 }
 
+constexpr Table NmosTable = Parse(NmosRows), CmosTable = Parse(CmosRows);
+
 } // namespace
 
 const Opcode& DecodeOpcode(uint8_t op, bool cmos) {
-    static const Table nmos = Parse(NmosRows), wdc = Parse(CmosRows);
-    return (cmos ? wdc : nmos)[op];
+    return (cmos ? CmosTable : NmosTable)[op];
 }
 
 int ModeLength(Mode mode) {

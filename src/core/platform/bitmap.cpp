@@ -38,11 +38,6 @@ std::array<rgb_color, 256> ColorMap::Colors() const {
     return colors_;
 }
 
-ColorMap& ScreenColorMap() {
-    static ColorMap screen;
-    return screen;
-}
-
 Bitmap::Bitmap(Rect bounds, ColorMap& colors)
     : bounds_{0, 0, std::max(bounds.right, -1), std::max(bounds.bottom, -1)},
       bytes_per_row_((bounds_.Width() + 3) & ~3),

@@ -43,13 +43,10 @@ class ColorMap {
     int count_ = 1;
 };
 
-// The screen's colour map, which every bitmap of the program uses by default.
-ColorMap& ScreenColorMap();
-
 class Bitmap {
   public:
     // Pixels over bounds (0, 0)-(right, bottom), all at index 0; rows padded to 4 bytes.
-    explicit Bitmap(Rect bounds, ColorMap& colors = ScreenColorMap());
+    Bitmap(Rect bounds, ColorMap& colors);
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 

@@ -91,7 +91,8 @@ sf_count_t WrittenTell(void* user) {
     return static_cast<ReplacementFile*>(user)->Output().Position();
 }
 
-SF_VIRTUAL_IO WrittenFile = {WrittenLength, WrittenSeek, WrittenRead, WrittenWrite, WrittenTell};
+const SF_VIRTUAL_IO WrittenFile = {WrittenLength, WrittenSeek, WrittenRead, WrittenWrite,
+                                   WrittenTell};
 
 } // namespace
 
@@ -186,7 +187,8 @@ MediaTrack* MediaFile::CreateTrack(MediaFormat* format, const EncoderInfo& encod
     info.samplerate = static_cast<int>(format->audio.frame_rate);
     info.channels = static_cast<int>(format->audio.channel_count);
     info.format = file_format_ | encoder.id;
-    sound_ = sf_open_virtual(&WrittenFile, SFM_WRITE, &info, output_.get());
+    sound_ = sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&WrittenFile), // libsndfile only reads it
+                             SFM_WRITE, &info, output_.get());
     if (!sound_) {
         status_ = SoundFileError(nullptr);
         return nullptr;

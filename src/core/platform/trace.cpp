@@ -16,11 +16,13 @@ namespace {
 std::atomic<TraceSink> sink{TraceToStdout};
 // The programs' trace file, open until CloseTraceFile. Each line goes to the file as it comes:
 // the lines written before an abnormal end are kept.
-LogFile traceFile;
-std::string tracePath;
+struct TraceFile {
+    LogFile file;
+    std::string path;
+} traceFile;
 
 void TraceToFile(const char* text) {
-    traceFile.Write(text);
+    traceFile.file.Write(text);
 }
 
 } // namespace
@@ -39,20 +41,20 @@ bool ChooseTraceFile(const std::string& path, std::string* error) {
         if (!named || !*named) return true;
         chosen = named;
     }
-    if (std::string problem = traceFile.Open(chosen, 0); !problem.empty()) {
+    if (std::string problem = traceFile.file.Open(chosen, 0); !problem.empty()) {
         *error = "cannot write '" + chosen + "': " + problem;
         return false;
     }
-    tracePath = chosen;
+    traceFile.path = chosen;
     SetTraceSink(TraceToFile);
     return true;
 }
 
 bool CloseTraceFile(std::string* error) {
-    if (!traceFile.IsOpen()) return true;
+    if (!traceFile.file.IsOpen()) return true;
     SetTraceSink(DiscardTrace);
-    if (traceFile.Close()) return true;
-    *error = "cannot write '" + tracePath + "': " + traceFile.Error();
+    if (traceFile.file.Close()) return true;
+    *error = "cannot write '" + traceFile.path + "': " + traceFile.file.Error();
     return false;
 }
 

@@ -70,9 +70,9 @@ int32_t SaveTape(Machine& m, const std::string& path) {
     if (status == 0) {
         m.tape.bmtOUT = m.tape.bmfOUT->CreateTrack(&format, encoder);
         if (!m.tape.bmtOUT) {
-            platform::Trace("Erreur CreateTrack()\n");
+            platform::Trace("cassette recording: the track could not be made\n");
         } else if (m.tape.bmfOUT->CommitHeader() != 0) {
-            platform::Trace("Erreur CommitHeader()\n");
+            platform::Trace("cassette recording: the header could not be written\n");
             m.tape.bmtOUT = nullptr;
         }
     }
@@ -103,7 +103,7 @@ void WriteTape(Machine& m, const float* mono, const float* stereo) {
             frames[i] = static_cast<int16_t>(std::clamp(sample, -1.0f, 1.0f) * 32767);
         }
         if (m.tape.bmtOUT->WriteFrames(frames, SpkSamples) != 0) {
-            platform::Trace("Erreur WriteFrames()\n");
+            platform::Trace("cassette recording: samples could not be written\n");
             m.tape.tapeWriteFailed.store(true, std::memory_order_relaxed);
         }
     }
@@ -121,7 +121,7 @@ int32_t StopSaveTape(Machine& m) {
         std::string reason = m.tape.bmfOUT->WriteError();
         m.tape.bmtOUT = nullptr;
         m.tape.bmfOUT.reset();
-        if (!closed) platform::Trace("Erreur CloseFile()\n");
+        if (!closed) platform::Trace("cassette recording: the file could not be closed\n");
         if (!closed || m.tape.tapeWriteFailed.load()) {
             AlertTapeNotWritten(m.tape.recordingPath, reason);
             result = 1;

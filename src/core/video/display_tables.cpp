@@ -25,7 +25,7 @@ const uint8_t CoLookupColor[128] = {
 const int32_t ZoomTab[9] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
 
 void InitColorIndices(Machine& m) {
-    platform::ColorMap& screen = platform::ScreenColorMap();
+    platform::ColorMap& screen = m.video.colors;
     auto index = [&](uint8_t r, uint8_t g, uint8_t b) {
         return screen.IndexForColor({r, g, b, 255});
     };

@@ -16,14 +16,14 @@ platform::RomFile InitGraphic(Machine& m) {
     m.video.PageSwitch = 0;
     m.video.Lo_HiGraph = 0;
     InitColorIndices(m);
-    m.video.bbEcran =
-        std::make_unique<platform::Bitmap>(platform::Rect{0, 0, ScreenWidth, ScreenHeight});
+    m.video.bbEcran = std::make_unique<platform::Bitmap>(
+        platform::Rect{0, 0, ScreenWidth, ScreenHeight}, m.video.colors);
     m.video.bbEcran->FillRect(m.video.bbEcran->Bounds(), m.video.CoBlack);
-    m.video.bbScan =
-        std::make_unique<platform::Bitmap>(platform::Rect{0, 0, ScreenWidth, ScreenHeight});
+    m.video.bbScan = std::make_unique<platform::Bitmap>(
+        platform::Rect{0, 0, ScreenWidth, ScreenHeight}, m.video.colors);
     m.video.bbScan->FillRect(m.video.bbScan->Bounds(), m.video.CoBlack);
     m.video.bbChar = std::make_unique<platform::Bitmap>(
-        platform::Rect{0, 0, GlyphBitmapWidth - 1, GlyphRows - 1});
+        platform::Rect{0, 0, GlyphBitmapWidth - 1, GlyphRows - 1}, m.video.colors);
     m.video.composite.reset(new CompositeScreen{});
     platform::RomFile characters = LoadCharacterRom(m);
     InitDisplay(m);

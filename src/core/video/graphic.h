@@ -36,6 +36,8 @@ struct Video {
     std::atomic<int32_t> Phosphor{0};
     std::atomic<bool> Scanlines{false};
 
+    // The colours of this machine's bitmaps.
+    platform::ColorMap colors;
     // The emulated screen, bounds (0, 0)-(280, 192): x 0..279 and y 0..191 are shown, each line
     // as the beam last scanned it. Its lock is held by every refresh, by the publishing of the
     // scan and by InitDisplay.
