@@ -18,14 +18,6 @@
 
 namespace {
 
-// The default layout with some slots changed.
-SlotLayout Layout(std::initializer_list<std::pair<int, const char*>> changes) {
-    SlotLayout layout = DefaultSlotLayout();
-    for (auto [slot, name] : changes)
-        layout[slot] = name;
-    return layout;
-}
-
 TEST(DescriptionTest, TheDefaultIsThePlusAsItComes) {
     MachineDescription d = DefaultDescription();
     EXPECT_EQ(d.model, MachineModel::AppleIIPlus);

@@ -11,14 +11,6 @@
 
 namespace {
 
-// The default layout with some slots changed.
-SlotLayout Layout(std::initializer_list<std::pair<int, const char*>> changes) {
-    SlotLayout layout = DefaultSlotLayout();
-    for (auto [slot, name] : changes)
-        layout[slot] = name;
-    return layout;
-}
-
 struct ParseCase {
     const char* text;
     SlotLayout layout;

@@ -217,3 +217,10 @@ void StopProcessorForTest(Machine& m) {
     delete m.emulation;
     m.clock.Pacing = true;
 }
+
+SlotLayout Layout(std::initializer_list<std::pair<int, const char*>> changes) {
+    SlotLayout layout = DefaultSlotLayout();
+    for (auto [slot, name] : changes)
+        layout[slot] = name;
+    return layout;
+}

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include "core/machine/card.h"
 #include "core/machine/machine.h"
 
 // The shared test data directory, or "" when it is absent.
@@ -102,6 +103,8 @@ std::vector<std::string> RecordAlerts(const std::function<void()>& work);
 // Puts the processor and memory in a known state for a unit test: RAM cleared, I/O handlers of
 // power-on, registers at reset values, PC at $0200.
 void ResetMachineForTest(Machine& m);
+// The default layout with some slots changed.
+SlotLayout Layout(std::initializer_list<std::pair<int, const char*>> changes);
 // Runs exactly one instruction at GrPC.
 void Step(Machine& m);
 
