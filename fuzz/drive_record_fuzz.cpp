@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
+#include "cards/disk_ii/drive_record.h"
 #include "core/machine/machine.h"
 #include "core/platform/files.h"
-#include "core/session/drive_record.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     record.insert(record.end(), data + rest, data + size);
 
-    SDrive* drive = data[0] == 2 ? &m.disk.Drive2 : &m.disk.Drive1;
+    SDrive* drive = data[0] == 2 ? &Disk6(m).Drive2 : &Disk6(m).Drive1;
     DriveRecord taken;
     if (Read(m, record, drive->Number, taken)) {
         PutDriveRecord(drive, taken);

@@ -16,6 +16,7 @@
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/woz_image.h"
 #include "core/platform/trace.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 #include "test_support.h"
 
@@ -92,7 +93,7 @@ TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
     std::vector<uint8_t> before = ReadFileBytes(master);
     RunResult run = Catalog({"--disk1", master});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.trace, "Fichier DSK reconnu\n"));
+    EXPECT_TRUE(Contains(run.trace, "DSK image recognised\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
@@ -123,8 +124,8 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
         // (17, 15): nothing else of the disk changes.
         EXPECT_EQ(ChangedSectors(before, ReadFileBytes(blank)),
                   (std::set<std::pair<int, int>>{{17, 0}, {17, 15}, {19, 14}, {19, 15}}));
-        EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
-        EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
+        EXPECT_FALSE(Contains(save.err, "checksum error")) << save.err;
+        EXPECT_FALSE(Contains(save.err, "nibble outside the 6-and-2 table")) << save.err;
 
         RunResult load = LoadKeeper(blank);
         ASSERT_EQ(load.status, 0) << load.out << load.err;
@@ -168,7 +169,7 @@ TEST_F(DiskBootTest, ProdosVolumeIsWrittenBackInTheOrderItWasRead) {
     RunResult create =
         BootProdosMenu({"--disk1", dsk}, {"--type", "CREATE NEWDIR\\r", "--run", "3"});
     ASSERT_EQ(create.status, 0) << create.out << create.err;
-    EXPECT_FALSE(Contains(create.out, "Erreur")) << create.out;
+    EXPECT_FALSE(Contains(create.out, "checksum error")) << create.out;
     RunResult list = BootProdosMenu(
         {"--disk1", dsk}, {"--type", "CAT\\r", "--wait-text", "BLOCKS FREE", "--screen-text"});
     ASSERT_EQ(list.status, 0) << list.out << list.err;
@@ -239,17 +240,17 @@ TEST_F(DiskBootTest, CatalogOfAnEmptyDriveEndsWithIOError) {
 // A NIB image of a DSK test disk, as a drive loads it: each track's nibbles, then sync bytes up
 // to the NIB track length.
 std::vector<uint8_t> NibOfDsk(Machine& m, const std::string& dsk) {
-    InitDisk(m);
+    InitDisk(Disk6(m));
     platform::SetTraceSink([](const char*) {});
-    int read = m.disk.Drive1.ReadImage(m, dsk);
+    int read = Disk6(m).Drive1.ReadImage(m, dsk);
     platform::SetTraceSink(nullptr);
     EXPECT_EQ(read, 0);
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
-    std::vector<uint8_t> tracks = m.disk.Drive1.ImageNibbles();
+    std::vector<uint8_t> tracks = Disk6(m).Drive1.ImageNibbles();
     for (size_t t = 0; t < 35 && read == 0; t++)
         std::memcpy(nib.data() + t * NibTrackLength, tracks.data() + t * DskTrackLength,
                     DskTrackLength);
-    m.disk.Drive1.Init(1);
+    Disk6(m).Drive1.Init(1);
     return nib;
 }
 
@@ -260,9 +261,9 @@ struct MadeImage {
     const char* recognised;
 };
 const MadeImage MadeImages[] = {
-    {"disk.nib", NibOfDsk, "Fichier NIB reconnu\n"},
+    {"disk.nib", NibOfDsk, "NIB image recognised\n"},
     {"disk.woz", [](Machine& m, const std::string& dsk) { return WozOfDsk(m, dsk); },
-     "Fichier WOZ reconnu\n"},
+     "WOZ image recognised\n"},
 };
 
 // The image of that kind made from a DSK file, in a file of the temporary directory.
@@ -467,15 +468,15 @@ TEST_F(DiskBootTest, PublicImageFilesLoad) {
         SCOPED_TRACE(name);
         std::string path = TestDataFile(name);
         if (path.empty()) GTEST_SKIP() << "test data " << name << " is absent";
-        InitDisk(m);
+        InitDisk(Disk6(m));
         platform::SetTraceSink([](const char*) {});
-        int read = m.disk.Drive1.ReadImage(m, path);
+        int read = Disk6(m).Drive1.ReadImage(m, path);
         platform::SetTraceSink(nullptr);
         ASSERT_EQ(read, 0);
-        EXPECT_EQ(m.disk.Drive1.ImageKind, kind);
+        EXPECT_EQ(Disk6(m).Drive1.ImageKind, kind);
         // A WOZ track of a turn at 300 rpm, or a NIB track.
-        EXPECT_GE(m.disk.Drive1.BitsAt(0), 50000);
-        m.disk.Drive1.Init(1);
+        EXPECT_GE(Disk6(m).Drive1.BitsAt(0), 50000);
+        Disk6(m).Drive1.Init(1);
     }
 }
 

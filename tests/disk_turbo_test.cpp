@@ -13,6 +13,7 @@
 #include "core/platform/threads.h"
 #include "core/sound/speaker.h"
 #include "core/sound/tape.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 #include "sound_fixtures.h"
 #include "timed_program.h"
@@ -67,32 +68,32 @@ TEST_F(TurboDiskRuleTest, UnpacedOnlyWhileADiskTurns) {
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        m.disk.Drive1.Init(1);
-        m.disk.TurboDisk = c.turbo;
-        if (c.disk) GiveDisk(m.disk.Drive1);
-        m.disk.Drive1.MotorOn = c.motorOn;
+        Disk6(m).Drive1.Init(1);
+        m.diskSettings.turbo = c.turbo;
+        if (c.disk) GiveDisk(Disk6(m).Drive1);
+        Disk6(m).Drive1.MotorOn = c.motorOn;
         if (c.offCyclesAgo != -1)
-            m.disk.Drive1.MotorOffAt = m.clock.SimCycles.load() - c.offCyclesAgo;
-        EXPECT_EQ(TurboDiskUnpaced(m), c.unpaced);
+            Disk6(m).Drive1.MotorOffAt = m.clock.SimCycles.load() - c.offCyclesAgo;
+        EXPECT_EQ(TurboDiskUnpaced(m, Disk6(m)), c.unpaced);
     }
 }
 
 TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
-    GiveDisk(m.disk.Drive2);
+    GiveDisk(Disk6(m).Drive2);
     ReadBus(m, 0xC0EB); // drive 2
     ReadBus(m, 0xC0E9); // motor on
-    EXPECT_TRUE(TurboDiskUnpaced(m));
+    EXPECT_TRUE(TurboDiskUnpaced(m, Disk6(m)));
     ReadBus(m, 0xC0EA); // drive 1, empty: the motor line goes with the selection
-    EXPECT_FALSE(TurboDiskUnpaced(m));
+    EXPECT_FALSE(TurboDiskUnpaced(m, Disk6(m)));
     ReadBus(m, 0xC0EB);
     m.clock.SimCycles += 100;
     ReadBus(m, 0xC0E8);
-    EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load());
+    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.SimCycles.load());
     m.clock.SimCycles += 500;
     ReadBus(m, 0xC0E8); // off again: the spin-down counts from the first switch-off
-    EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
+    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
     m.clock.SimCycles += SpinDownCycles - 500;
-    EXPECT_FALSE(TurboDiskUnpaced(m));
+    EXPECT_FALSE(TurboDiskUnpaced(m, Disk6(m)));
 }
 
 // The processor thread's loop with a fake clock, run on the test thread over JMP $0200.

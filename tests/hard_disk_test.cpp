@@ -11,6 +11,7 @@
 #include "core/platform/files.h"
 #include "core/session/session.h"
 #include "core/session/session_chunks.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -19,7 +20,7 @@ class HardDiskTest : public MachineTest {
   protected:
     void SetUp() override {
         ResetMachineForTest(m);
-        InitDisk(m); // drives 1 and 2, as the programs' machines have them
+        InitDisk(Disk6(m)); // drives 1 and 2, as the programs' machines have them
         card = HardDiskInSlot7(m);
         ASSERT_NE(card, nullptr);
     }
@@ -194,12 +195,12 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         m.MEM[0x2000] = 0x5A;
         ASSERT_EQ(Call(2, 0xF0, 0x2000, 9).first, 0);
         std::string session = dir.File("hd.gel");
-        ASSERT_EQ(Gel(m, session), 0);
+        ASSERT_EQ(FreezeSession(m, session), 0);
         EXPECT_EQ(ReadFileBytes(path)[9 * 512], 0x5A);
         card->Eject(1);
         c.change(path);
         testing::internal::CaptureStderr();
-        ASSERT_EQ(Degel(m, session), 0);
+        ASSERT_EQ(RestoreSession(m, session), 0);
         std::string notice = testing::internal::GetCapturedStderr();
         card = FindHardDisk(m);
         ASSERT_NE(card, nullptr);
@@ -209,7 +210,7 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         if (!c.loaded) continue;
         // Frozen again, the session is the same.
         std::string again = dir.File("again.gel");
-        ASSERT_EQ(Gel(m, again), 0);
+        ASSERT_EQ(FreezeSession(m, again), 0);
         EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
         EXPECT_EQ(Call(0, 0xF0, 0, 0).first, c.protect ? 0x2B : 0x00);
         ASSERT_EQ(Call(1, 0xF0, 0x3000, 9).first, 0);
@@ -259,7 +260,7 @@ TEST_F(HardDiskTest, StatesTheCardTakesAndRefuses) {
 // restores an empty card, and is frozen again as this build freezes an empty card.
 TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
     std::string session = dir.File("empty.gel");
-    ASSERT_EQ(Gel(m, session), 0);
+    ASSERT_EQ(FreezeSession(m, session), 0);
     std::vector<uint8_t> bytes = ReadFileBytes(session);
     // The cards chunk (kind 4): the card's name, its state version 1 and two units without an
     // image become version 0 and no state.
@@ -282,12 +283,12 @@ TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
     std::string earlier = dir.File("earlier.gel");
     WriteFileBytes(earlier, bytes);
     ASSERT_EQ(card->Load(0, Volume(280)), "");
-    ASSERT_EQ(Degel(m, earlier), 0);
+    ASSERT_EQ(RestoreSession(m, earlier), 0);
     card = FindHardDisk(m);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->Unit(0).path, "");
     std::string again = dir.File("again.gel");
-    ASSERT_EQ(Gel(m, again), 0);
+    ASSERT_EQ(FreezeSession(m, again), 0);
     EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
 }
 

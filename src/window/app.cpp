@@ -31,8 +31,8 @@ platform::Joystick* bJoy = nullptr;
 uint8_t JoyPlug = 0;
 AboutWindow* winAbout = nullptr;
 platform::FilePanel* fpDisk = nullptr;
-platform::FilePanel* fpGel = nullptr;
-platform::FilePanel* fpDegel = nullptr;
+platform::FilePanel* fpFreeze = nullptr;
+platform::FilePanel* fpRestore = nullptr;
 platform::FilePanel* fpTapeLoad = nullptr;
 platform::FilePanel* fpTapeSave = nullptr;
 VoskApplication* appVosk = nullptr;
@@ -78,7 +78,7 @@ VoskApplication::VoskApplication(Machine& m) : m(m) {
 
 VoskApplication::~VoskApplication() {
     CancelPaste(m);
-    for (platform::FilePanel** panel : {&fpDisk, &fpGel, &fpDegel, &fpTapeLoad, &fpTapeSave})
+    for (platform::FilePanel** panel : {&fpDisk, &fpFreeze, &fpRestore, &fpTapeLoad, &fpTapeSave})
         DeletePanel(*panel);
     delete winAbout;
     delete winConfig;
@@ -110,16 +110,16 @@ void VoskApplication::DisksChosen(int number, const std::vector<std::string>& pa
     bool load = AnyDiskImage(paths);
     {
         WindowLock lock;
-        SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;
+        SDrive* drive = PanelDrive(m, 0, number);
         DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
         window_->EnableDrives(true);
-        if (load) {
-            ChangeMachine(m, [&drive, &paths](Machine& m) {
-                drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
-                drive.LoadPlaylist(m, paths);
+        if (load && drive) {
+            ChangeMachine(m, [drive, &paths](Machine& m) {
+                drive->FreePlaylist(m); // a failed write-back has its own alert, naming the file
+                drive->LoadPlaylist(m, paths);
             });
             panel->SetupAll();
-            window_->ImagesLoaded(number, drive.Playlist);
+            window_->ImagesLoaded(number, drive->Playlist);
         }
     }
     if (!load) platform::ShowNotice(NoImageNotice(number, paths.size()));
@@ -134,11 +134,11 @@ void VoskApplication::ResumeAfterPanel() {
 void VoskApplication::FreezeChosen(const std::string& directory, const std::string& name) {
     WindowLock lock;
     std::string path = SavePath(directory, name);
-    platform::Trace("Gel >>>%s\n", path.c_str());
+    platform::Trace("Freeze: %s\n", path.c_str());
     // A failed freeze has its own alert, with the reason.
-    ChangeMachine(m, [&path](Machine& m) { Gel(m, path); });
+    ChangeMachine(m, [&path](Machine& m) { FreezeSession(m, path); });
     ResumeAfterPanel();
-    DeletePanel(fpGel);
+    DeletePanel(fpFreeze);
 }
 
 void VoskApplication::UnfreezeChosen(const std::string& chosen) {
@@ -146,10 +146,10 @@ void VoskApplication::UnfreezeChosen(const std::string& chosen) {
     {
         WindowLock lock;
         std::string path = platform::FullPath(chosen);
-        platform::Trace("DeGel >>>%s\n", path.c_str());
+        platform::Trace("Restore: %s\n", path.c_str());
         ChangeMachine(m, [&](Machine& m) {
             // 2: refused, with its own alert naming the reason.
-            int result = Degel(m, path);
+            int result = RestoreSession(m, path);
             if (result != 0 && result != 2)
                 failure = "I can't unfreeze the state from " + path + " !";
             GraphicModeUpdate(m);
@@ -157,7 +157,7 @@ void VoskApplication::UnfreezeChosen(const std::string& chosen) {
         ResumeAfterPanel();
         window_->dvDisk1->SetupAll();
         window_->dvDisk2->SetupAll();
-        DeletePanel(fpDegel);
+        DeletePanel(fpRestore);
     }
     if (!failure.empty()) Alert("Frozen session", failure);
 }

@@ -19,8 +19,8 @@ extern platform::Joystick* bJoy; // the first host joystick, or null
 extern uint8_t JoyPlug;          // 1 when a host joystick was found at start-up
 extern AboutWindow* winAbout;
 extern platform::FilePanel* fpDisk;
-extern platform::FilePanel* fpGel;
-extern platform::FilePanel* fpDegel;
+extern platform::FilePanel* fpFreeze;
+extern platform::FilePanel* fpRestore;
 extern platform::FilePanel* fpTapeLoad;
 extern platform::FilePanel* fpTapeSave;
 

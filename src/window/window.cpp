@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cards/disk_ii/disk.h"
 #include "core/config/config.h"
 #include "core/config/preferences.h"
 #include "core/machine/bus.h"
@@ -436,12 +437,12 @@ void VoskWindow::SaveScreenshot() {
         screenshotPanel_->Dialog()->setNameFilters({"PNG pictures (*.png)"});
         screenshotPanel_->Dialog()->setDefaultSuffix("png");
     }
-    const SDrive& drive = m.disk.Drive1;
-    bool listed = drive.HasDisk() && drive.PlaylistIndex >= 0 &&
-                  drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
+    const SDrive* drive = PanelDrive(m, 0, 1);
+    bool listed = drive && drive->HasDisk() && drive->PlaylistIndex >= 0 &&
+                  drive->PlaylistIndex < static_cast<int32_t>(drive->Playlist.size());
     QFileDialog* dialog = screenshotPanel_->Dialog();
     dialog->selectFile(QString::fromStdString(
-        SuggestedScreenshotName(listed ? drive.Playlist[drive.PlaylistIndex] : std::string(),
+        SuggestedScreenshotName(listed ? drive->Playlist[drive->PlaylistIndex] : std::string(),
                                 dialog->directory().absolutePath().toStdString())));
     screenshotPanel_->Show();
 }
@@ -491,24 +492,25 @@ void VoskWindow::FillRecentMenu() {
 
 void VoskWindow::UpdateDriveItems() {
     for (int drive : {1, 2}) {
-        SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
-        miEject[drive - 1]->setEnabled(d.HasDisk() || !d.Playlist.empty());
-        miProtect[drive - 1]->setChecked(d.ProtectSwitch);
+        const SDrive* d = PanelDrive(m, 0, drive);
+        miEject[drive - 1]->setEnabled(d && (d->HasDisk() || !d->Playlist.empty()));
+        miProtect[drive - 1]->setChecked(d && d->ProtectSwitch);
     }
 }
 
 void VoskWindow::Eject(int drive) {
-    SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+    SDrive* d = PanelDrive(m, 0, drive);
     // Written back first when changed; a failed write-back has its own alert.
-    ChangeMachine(m, [&d](Machine& m) { d.FreePlaylist(m); });
+    if (d) ChangeMachine(m, [d](Machine& m) { d->FreePlaylist(m); });
     (drive == 1 ? dvDisk1 : dvDisk2)->SetupAll();
     UpdateDriveItems();
 }
 
 void VoskWindow::ToggleProtect(int drive) {
-    SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
-    bool on = !d.ProtectSwitch;
-    ChangeMachine(m, [&d, on](Machine&) { d.SetProtectSwitch(on); });
+    SDrive* d = PanelDrive(m, 0, drive);
+    if (!d) return;
+    bool on = !d->ProtectSwitch;
+    ChangeMachine(m, [d, on](Machine&) { d->SetProtectSwitch(on); });
     (drive == 1 ? dvDisk1 : dvDisk2)->SetupAll();
     UpdateDriveItems();
 }
@@ -588,14 +590,14 @@ void VoskWindow::SaveOrStopTape() {
 
 void VoskWindow::Freeze() {
     emulation->SetRunning(false);
-    ShowSavePanel(fpGel, this, [](const std::string& directory, const std::string& name) {
+    ShowSavePanel(fpFreeze, this, [](const std::string& directory, const std::string& name) {
         appVosk->FreezeChosen(directory, name);
     });
 }
 
 void VoskWindow::Unfreeze() {
     emulation->SetRunning(false);
-    ShowOpenPanel(fpDegel, this, [](const std::string& path) { appVosk->UnfreezeChosen(path); });
+    ShowOpenPanel(fpRestore, this, [](const std::string& path) { appVosk->UnfreezeChosen(path); });
 }
 
 void VoskWindow::Reset() {
