@@ -564,4 +564,67 @@ TEST_F(DiskBootTest, SaveIsKeptWhenTheRunnerIsKilledAfterItsFlush) {
     EXPECT_EQ(load.status, 0) << load.out << load.err;
 }
 
+// A second Disk II in slot 5 (put there by --s5d1, the slot being empty) with its own drives:
+// DOS 3.3, booted from slot 6, lists the disk of slot 5 and saves a program on it, which goes
+// back to that disk's file; the disk of slot 6 is left as it was.
+TEST_F(DiskBootTest, DosReadsAndWritesTheDiskIIOfSlotFive) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    std::vector<uint8_t> masterBefore = ReadFileBytes(master), blankBefore = ReadFileBytes(blank);
+    RunResult run = Run({"--disk1",
+                         master,
+                         "--s5d1",
+                         blank,
+                         "--wait-text",
+                         "DOS VERSION 3.3",
+                         "--run",
+                         "0.3",
+                         "--type",
+                         "CATALOG,S5,D1\\r",
+                         "--wait-text",
+                         "DISK VOLUME",
+                         "--run",
+                         "0.5",
+                         "--screen-text",
+                         "--type",
+                         "10 PRINT \"IN SLOT 5\"\\rSAVE KEEPER,S5,D1\\r",
+                         "--run",
+                         "5",
+                         "--type",
+                         "CATALOG,S5,D1\\r",
+                         "--wait-text",
+                         "A 002 KEEPER",
+                         "--run",
+                         "0.5",
+                         "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string first = run.out.substr(0, run.out.find("]SAVE KEEPER"));
+    EXPECT_TRUE(Contains(first, "]CATALOG,S5,D1\n")) << run.out;
+    EXPECT_TRUE(Contains(first, " HELLO\n")) << run.out;
+    EXPECT_FALSE(Contains(first, "INTBASIC")) << "the master's catalog is slot 6's: " << run.out;
+    EXPECT_TRUE(Contains(run.out, " A 002 KEEPER\n")) << run.out;
+    // As for the save on drive 1 of slot 6 (SavedProgramSurvivesTheRun): the VTOC, the catalog
+    // and the file's two sectors on track 19.
+    EXPECT_EQ(ChangedSectors(blankBefore, ReadFileBytes(blank)),
+              (std::set<std::pair<int, int>>{{17, 0}, {17, 15}, {19, 14}, {19, 15}}));
+    EXPECT_EQ(ReadFileBytes(master), masterBefore);
+}
+
+// --s5d1 and --s5d2 need slot 5 empty or holding a Disk II.
+TEST_F(DiskBootTest, SlotFiveHoldingAnotherCardRefusesItsDriveOptions) {
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    SettingsHome home{dir.path()};
+    WriteFileBytes(dir.File("tarvelin-slots"), {'s', 'l', 'o', 't', '5', '=', 'M', 'o', 'c', 'k',
+                                                'i', 'n', 'g', 'b', 'o', 'a', 'r', 'd', '\n'});
+    for (const char* option : {"--s5d1", "--s5d2"}) {
+        SCOPED_TRACE(option);
+        RunResult run = Run({"--settings", option, blank, "--regs"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Contains(run.err, std::string("tarvelin-run: ") + option +
+                                          ": slot 5 holds another card, not a Disk II\n"))
+            << run.err;
+        EXPECT_FALSE(Contains(run.out, "PC=")) << "the run ends there";
+    }
+}
+
 } // namespace
