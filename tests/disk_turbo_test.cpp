@@ -8,6 +8,7 @@
 #include "cards/disk_ii/track_bits.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
+#include "core/machine/devices.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/sound_player.h"
 #include "core/platform/threads.h"
@@ -94,6 +95,28 @@ TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
     EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
     m.clock.SimCycles += SpinDownCycles - 500;
     EXPECT_FALSE(TurboDiskUnpaced(m, Disk6(m)));
+}
+
+// The processor thread's rule asks every card: a disk turning in the Disk II of slot 5 unpaces
+// the processor as one in slot 6 does.
+TEST_F(TurboDiskRuleTest, TheRuleAsksTheDiskIIOfEitherSlot) {
+    InstallCard(m, 5, FindCardKind("Disk II")->make());
+    const struct {
+        const char* what;
+        uint16_t motorOn; // the controller's motor-on switch, 0 none
+        bool unpaced;
+    } cases[] = {{"nothing turns", 0, false},
+                 {"slot 6's disk turns", 0xC0E9, true},
+                 {"slot 5's disk turns", 0xC0D9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot : {5, 6}) {
+            DiskIIInSlot(m, slot)->Drive1.Init(1);
+            GiveDisk(DiskIIInSlot(m, slot)->Drive1);
+        }
+        if (c.motorOn) ReadBus(m, c.motorOn);
+        EXPECT_EQ(CardsWantUnpaced(m), c.unpaced);
+    }
 }
 
 // The processor thread's loop with a fake clock, run on the test thread over JMP $0200.

@@ -70,6 +70,38 @@ TEST_F(HardDiskTest, SlotRomIdentifiesABlockDeviceOfTwoUnits) {
     EXPECT_EQ(m.MEM[0xC7FE] & 0x0F, 0x0F) << "status, read, write, format";
 }
 
+// Register 3 ($C0F3) tells the ROM whether the card of slot 6 would boot: the Disk II there with
+// a disk in drive 1 (firmware/harddisk.s then gives it the boot).
+TEST_F(HardDiskTest, BootsFromTheDiskIIOfSlotSixOnlyWhenItsDrive1HoldsADisk) {
+    std::string dsk = dir.File("boot.dsk");
+    WriteFileBytes(dsk, PatternDsk(35, 1));
+    const struct {
+        const char* name;
+        const char* slotSix;
+        int drive; // the drive given the disk, 0 none
+        uint8_t boots;
+    } cases[] = {{"disk in drive 1", "Disk II", 1, 1},
+                 {"disk in drive 2 only", "Disk II", 2, 0},
+                 {"no disk", "Disk II", 0, 0},
+                 {"another card in slot 6", "Mockingboard", 0, 0},
+                 {"slot 6 empty", nullptr, 0, 0}};
+    auto quietly = [](auto work) { // the trace lines of the loads
+        testing::internal::CaptureStdout();
+        work();
+        testing::internal::GetCapturedStdout();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallCard(m, 6, c.slotSix ? FindCardKind(c.slotSix)->make() : nullptr);
+        if (c.drive) {
+            SDrive& drive = c.drive == 1 ? Disk6(m).Drive1 : Disk6(m).Drive2;
+            quietly([&] { ASSERT_EQ(drive.ReadImage(m, dsk), 0); });
+        }
+        EXPECT_EQ(ReadBus(m, 0xC0F3), c.boots);
+        if (c.drive) quietly([&] { ClearDisk(m, Disk6(m)); });
+    }
+}
+
 TEST_F(HardDiskTest, CommandsThroughTheDriver) {
     std::string path = Volume(1600);
     ASSERT_EQ(card->Load(0, path), "");

@@ -74,6 +74,36 @@ TEST_F(SessionTest, RoundTripRestoresEveryValue) {
     EXPECT_EQ(Disk6(m).selected, &Disk6(m).Drive2);
 }
 
+// Each Disk II's state is its card's, whatever its slot: a second controller in slot 5, with
+// its own drives and selection, comes back in slot 5 of a machine that had none there.
+TEST_F(SessionTest, EachDiskIIComesBackInItsSlot) {
+    SetUpDrives();
+    InstallCard(m, 5, FindCardKind("Disk II")->make());
+    DiskII& five = *DiskIIInSlot(m, 5);
+    PutList(m, five.Drive2, {MakeDsk(dir, "five.dsk", 35, 7)}, 0);
+    five.Drive2.HalfTrack = 30;
+    five.selectedNumber = 1;
+    five.selected = &five.Drive2;
+    Disk6(m).selectedNumber = 0;
+    Disk6(m).selected = &Disk6(m).Drive1;
+    DriveState six1 = CaptureDrive(Disk6(m).Drive1), six2 = CaptureDrive(Disk6(m).Drive2);
+    DriveState five1 = CaptureDrive(five.Drive1), five2 = CaptureDrive(five.Drive2);
+    ASSERT_EQ(FreezeSession(m, session), 0);
+    Captured([&] { ClearDisk(m, five); }); // the files are free for the restore
+    InstallCard(m, 5, nullptr);
+    ResetDrives(m);
+
+    Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
+    ASSERT_NE(DiskIIInSlot(m, 5), nullptr);
+    DiskII& restored = *DiskIIInSlot(m, 5);
+    EXPECT_TRUE(CaptureDrive(restored.Drive1) == five1);
+    EXPECT_TRUE(CaptureDrive(restored.Drive2) == five2);
+    EXPECT_EQ(restored.selected, &restored.Drive2);
+    EXPECT_TRUE(CaptureDrive(Disk6(m).Drive1) == six1);
+    EXPECT_TRUE(CaptureDrive(Disk6(m).Drive2) == six2);
+    EXPECT_EQ(Disk6(m).selected, &Disk6(m).Drive1);
+}
+
 TEST_F(SessionTest, RestoreIntoAnotherMachineLeavesTheFirstAsItWas) {
     SetMachine(m, 0x21);
     SetUpDrives();
