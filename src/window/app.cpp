@@ -86,9 +86,9 @@ VoskApplication::~VoskApplication() {
     appVosk = nullptr;
 }
 
-void VoskApplication::PostDisks(int drive, std::vector<std::string> paths) {
+void VoskApplication::PostDisks(int drive, std::vector<std::string> paths, int slot) {
     QMetaObject::invokeMethod(
-        this, [this, drive, paths = std::move(paths)] { DisksChosen(drive, paths); },
+        this, [this, drive, slot, paths = std::move(paths)] { DisksChosen(drive, paths, slot); },
         Qt::QueuedConnection);
 }
 
@@ -102,7 +102,7 @@ void VoskApplication::AboutRequested() {
     winAbout->show();
 }
 
-void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths) {
+void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths, int slot) {
     std::vector<std::string> notImages;
     for (const std::string& path : paths)
         if (std::string problem = DiskFileProblem(path); !problem.empty())
@@ -110,8 +110,8 @@ void VoskApplication::DisksChosen(int number, const std::vector<std::string>& pa
     bool load = AnyDiskImage(paths);
     {
         WindowLock lock;
-        SDrive* drive = PanelDrive(m, 0, number);
-        DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
+        SDrive* drive = PanelDrive(m, slot, number);
+        DiskView* panel = window_->PanelOf(slot, number);
         window_->EnableDrives(true);
         if (load && drive) {
             ChangeMachine(m, [drive, &paths](Machine& m) {
@@ -119,7 +119,8 @@ void VoskApplication::DisksChosen(int number, const std::vector<std::string>& pa
                 drive->LoadPlaylist(m, paths);
             });
             panel->SetupAll();
-            window_->ImagesLoaded(number, drive->Playlist);
+            // The recent images are those of the usual drives, which the keys switch too.
+            if (slot == 0) window_->ImagesLoaded(number, drive->Playlist);
         }
     }
     if (!load) platform::ShowNotice(NoImageNotice(number, paths.size()));
@@ -155,8 +156,7 @@ void VoskApplication::UnfreezeChosen(const std::string& chosen) {
             GraphicModeUpdate(m);
         });
         ResumeAfterPanel();
-        window_->dvDisk1->SetupAll();
-        window_->dvDisk2->SetupAll();
+        window_->SetUpDrivePanels();
         DeletePanel(fpRestore);
     }
     if (!failure.empty()) Alert("Frozen session", failure);

@@ -87,7 +87,8 @@ DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget
     : QWidget(parent), m(m), Drive(drive), Slot(slot) {
     setObjectName(name);
     setGeometry(frame);
-    QString label = QString("Disk %1").arg(drive);
+    QString label =
+        slot ? QString("S%1 Disk %2").arg(slot).arg(drive) : QString("Disk %1").arg(drive);
     Button = new QPushButton(label, this);
     Button->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen view
     Button->setObjectName(label);

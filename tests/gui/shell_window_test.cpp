@@ -29,6 +29,7 @@
 #include "cards/disk_ii/write_back.h"
 #include "cards/hard_disk/hard_disk.h"
 #include "core/config/config.h"
+#include "core/machine/card.h"
 #include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
@@ -514,6 +515,51 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(*machine_, false, Opening::LastPlace);
         QCOMPARE(machine_->video.ZoomScale.load(), 3);
         QVERIFY(winVosk->screen()->availableGeometry().contains(winVosk->frameGeometry()));
+    }
+
+    // A Disk II in slot 5 has a panel row of its own while it is there: its drive buttons open
+    // the disk panel for its drives, its image menus eject them, and files dropped on its
+    // panels go to its drives; slot 6's drives and the recent images are left alone.
+    void slot_five_row() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        QVERIFY(winVosk->bxSlotFive->isHidden());
+        ChangeMachine(m, [](Machine& m) { InstallCard(m, 5, FindCardKind("Disk II")->make()); });
+        QTRY_VERIFY(winVosk->bxSlotFive->isVisible());
+        QCOMPARE(winVosk->dvFive2->Button->text(), QString("S5 Disk 2"));
+        TempDir dir;
+        std::string five = MakeImage(dir, "five.dsk"), dropped = MakeImage(dir, "dropped.dsk");
+
+        QTest::mouseClick(winVosk->dvFive2->Button, Qt::LeftButton);
+        QVERIFY(fpDisk && fpDisk->IsShown());
+        emit fpDisk->Dialog()->filesSelected({QString::fromStdString(five)});
+        fpDisk->Dialog()->hide();
+        QTRY_VERIFY(DiskIIInSlot(m, 5)->Drive2.HasDisk());
+        QCOMPARE(DiskIIInSlot(m, 5)->Drive2.Playlist[0], five);
+        QVERIFY(!Disk6(m).Drive2.HasDisk());
+        QCOMPARE(winVosk->dvFive2->ImageField->text(), QString("five.dsk"));
+        emit winVosk->mnRecent->aboutToShow();
+        QCOMPARE(winVosk->mnRecent->actions()[0]->text(), QString("No recent images"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+        QPoint at = winVosk->dvFive1->mapTo(winVosk, winVosk->dvFive1->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk, &drop);
+        QTRY_VERIFY(DiskIIInSlot(m, 5)->Drive1.HasDisk());
+        QCOMPARE(DiskIIInSlot(m, 5)->Drive1.Playlist[0], dropped);
+        QVERIFY(!Disk6(m).Drive1.HasDisk());
+
+        for (QAction* item : winVosk->dvFive2->ImageMenu->actions())
+            if (item->text() == "Eject") item->trigger();
+        QVERIFY(!DiskIIInSlot(m, 5)->Drive2.HasDisk());
+        QVERIFY(winVosk->dvFive2->ImageField->isHidden());
+
+        ChangeMachine(m, [](Machine& m) { InstallCard(m, 5, nullptr); });
+        QTRY_VERIFY(winVosk->bxSlotFive->isHidden());
     }
 
     // Per drive: the write-protect switch (the menu and the panel's image field show it) and
