@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "core/machine/card.h"
 #include "core/platform/safe_file.h"
 #include "core/session/session.h"
 #include "disk_controller.h"
@@ -79,6 +80,18 @@ TEST_F(DiskWriteBackTest, AFileChangedBehindTheDrivesBackIsKeptAsBackup) {
         }
         if (k.backupsBefore) { EXPECT_EQ(ReadFileBytes(path + ".1.bak"), (Bytes{1, 2, 3})); }
     }
+}
+
+// A Disk II taken out of its slot (the slots changed) writes its drives' changes back first.
+TEST_F(DiskWriteBackTest, ACardTakenOutWritesItsChangesBack) {
+    const Bytes a = PatternDsk(35, 1), b = PatternDsk(35, 2);
+    std::string path = Make(a, "disk.dsk");
+    LoadChanged(path, b);
+    Traced([&] {
+        InstallCard(m, 6, nullptr);
+        return 0;
+    });
+    EXPECT_EQ(ReadFileBytes(path), b);
 }
 
 // A file that is not as the session last saw it (its content, or only its time, changed since

@@ -2,8 +2,10 @@
 // frozen session.
 #include "cards/disk_ii/disk_card.h"
 
+#include "cards/disk_ii/write_back.h"
 #include "core/machine/builtin_firmware.h"
 #include "core/machine/machine.h"
+#include "core/platform/alert.h"
 
 namespace {
 // The chunks of the sessions of earlier builds that held the controller's state.
@@ -43,9 +45,28 @@ const uint8_t* DiskIICard::PageFor(const Machine&) const {
     return HoldsThirteenSectorDisk(disk.Drive1) ? BuiltinThirteenSectorBoot : nullptr;
 }
 
+DiskIICard::~DiskIICard() {
+    if (writer_) writer_->Wait(); // the queued copies point at the drives
+    for (SDrive* drive : {&disk.Drive1, &disk.Drive2}) {
+        bool listed = drive->PlaylistIndex >= 0 &&
+                      drive->PlaylistIndex < static_cast<int32_t>(drive->Playlist.size());
+        if (!drive->HasDisk() || !drive->Modified || drive->NotItsFile || !listed) continue;
+        std::vector<DiskAlert> alerts;
+        WriteBackImage(CopyImage(*drive, drive->Playlist[drive->PlaylistIndex]), alerts);
+        for (const DiskAlert& alert : alerts)
+            platform::ShowAlert("Disk", alert.text, alert.button);
+    }
+}
+
+void DiskIICard::AfterSlice(Machine& m, int64_t) {
+    if (!writer_) writer_ = m.writer;
+    FlushStoppedDrives(m, disk);
+}
+
 // A processor start or reset writes back the drives' changes and turns both motors off (and the
 // panels' LEDs with them).
 void DiskIICard::Reset(Machine& m) {
+    if (!writer_) writer_ = m.writer;
     FlushChangedDrives(m, disk);
     for (SDrive* drive : {&disk.Drive1, &disk.Drive2}) {
         drive->MotorOn = 0;

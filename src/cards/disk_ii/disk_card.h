@@ -8,17 +8,21 @@
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/drive_record.h"
 #include "core/machine/card.h"
+#include "core/machine/file_writer.h"
 
 class DiskIICard : public Card {
   public:
     DiskIICard() { InitDisk(disk); }
+    // Taken out of its slot: the write-backs under way land, and the drives' changes are written
+    // back.
+    ~DiskIICard() override;
     const char* Name() const override { return "Disk II"; }
     uint8_t ReadIO(Machine& m, uint8_t low) override { return IORdDisk(m, disk, low); }
     void WriteIO(Machine& m, uint8_t low, uint8_t value) override { IOWrDisk(m, disk, low, value); }
     const uint8_t* PageFor(const Machine& m) const override;
     void PowerOn(Machine&) override { InitDisk(disk); }
     void Reset(Machine& m) override;
-    void AfterSlice(Machine& m, int64_t) override { FlushStoppedDrives(m, disk); }
+    void AfterSlice(Machine& m, int64_t) override;
     bool Stop(Machine& m) override { return ClearDisk(m, disk) == 0; }
     bool WantsUnpaced(const Machine& m) const override { return TurboDiskUnpaced(m, disk); }
     bool HasBootMedium() const override { return disk.Drive1.HasDisk(); }
@@ -31,6 +35,7 @@ class DiskIICard : public Card {
     DiskII disk;
 
   private:
+    std::shared_ptr<FileWriter> writer_; // the machine's, once the card may have queued to it
     // What a restored session recorded of each drive's file, for Restored.
     FileRecord recorded_[2];
     bool restored_ = false; // a session put drive records in the drives
