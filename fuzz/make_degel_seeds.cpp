@@ -39,7 +39,7 @@ Bytes WithoutMachine(Bytes bytes) {
 // The drive's record as drive_record_fuzz takes it: the track image left out.
 Bytes RecordWithoutImage(const SDrive& drive) {
     SessionBytes record;
-    GelDiskDrive(record, &drive);
+    FreezeDrive(record, drive);
     Bytes bytes(record.begin(), record.end());
     if (drive.HasDisk()) {
         long image = 26 + 4;

@@ -416,7 +416,7 @@ TEST_F(DiskBootTest, ProdosBootsFromTheHardDiskAndSavesOnA32MiBVolume) {
 // frozen at once is the same file.
 TEST_F(DiskBootTest, SessionFrozenWithTheHardDiskGoesOnFromItsVolume) {
     REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
-    std::string session = dir.File("menu.gel"), again = dir.File("again.gel");
+    std::string session = dir.File("menu.frz"), again = dir.File("again.frz");
     RunResult freeze = Run({"--hd1", prodos, "--timeout", "20", "--wait-text",
                             "S7,D1:/PRODOS.2.4.3", "--run", "0.3", "--freeze", session});
     ASSERT_EQ(freeze.status, 0) << freeze.out << freeze.err;

@@ -226,7 +226,7 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         // A write not yet written back goes to the file before the freeze.
         m.MEM[0x2000] = 0x5A;
         ASSERT_EQ(Call(2, 0xF0, 0x2000, 9).first, 0);
-        std::string session = dir.File("hd.gel");
+        std::string session = dir.File("hd.frz");
         ASSERT_EQ(FreezeSession(m, session), 0);
         EXPECT_EQ(ReadFileBytes(path)[9 * 512], 0x5A);
         card->Eject(1);
@@ -241,7 +241,7 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         EXPECT_EQ(card->Unit(0).path, "");
         if (!c.loaded) continue;
         // Frozen again, the session is the same.
-        std::string again = dir.File("again.gel");
+        std::string again = dir.File("again.frz");
         ASSERT_EQ(FreezeSession(m, again), 0);
         EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
         EXPECT_EQ(Call(0, 0xF0, 0, 0).first, c.protect ? 0x2B : 0x00);
@@ -291,7 +291,7 @@ TEST_F(HardDiskTest, StatesTheCardTakesAndRefuses) {
 // A session of an earlier build, whose hard disk kept no state (state version 0, no bytes),
 // restores an empty card, and is frozen again as this build freezes an empty card.
 TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
-    std::string session = dir.File("empty.gel");
+    std::string session = dir.File("empty.frz");
     ASSERT_EQ(FreezeSession(m, session), 0);
     std::vector<uint8_t> bytes = ReadFileBytes(session);
     // The cards chunk (kind 4): the card's name, its state version 1 and two units without an
@@ -312,14 +312,14 @@ TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
     bytes[version + 1] = 0;
     bytes.erase(bytes.begin() + version + 5, bytes.begin() + version + 7);
     SealChunks(bytes);
-    std::string earlier = dir.File("earlier.gel");
+    std::string earlier = dir.File("earlier.frz");
     WriteFileBytes(earlier, bytes);
     ASSERT_EQ(card->Load(0, Volume(280)), "");
     ASSERT_EQ(RestoreSession(m, earlier), 0);
     card = FindHardDisk(m);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->Unit(0).path, "");
-    std::string again = dir.File("again.gel");
+    std::string again = dir.File("again.frz");
     ASSERT_EQ(FreezeSession(m, again), 0);
     EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
 }

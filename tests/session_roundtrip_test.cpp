@@ -317,14 +317,14 @@ TEST_F(SessionTest, FileWithoutHeaderIsReadAllTheSame) {
     EXPECT_TRUE(CaptureMachine(m) == machine);
 }
 
-TEST_F(SessionTest, GelReplacesALongerOlderFile) {
+TEST_F(SessionTest, FreezeReplacesALongerOlderFile) {
     WriteFileBytes(session, Bytes(200000, 0x77));
     ASSERT_EQ(FreezeSession(m, session), 0);
     EXPECT_EQ(ReadFileBytes(session).size(),
               kHeaderAndMachine + kDefaultCardsChunk + std::strlen(FreezePrologue));
 }
 
-TEST_F(SessionTest, GelReportsAFileItCannotCreateOrWrite) {
+TEST_F(SessionTest, FreezeReportsAFileItCannotCreateOrWrite) {
     std::string existing = dir.File("old.frz");
     WriteFileBytes(existing, Bytes(500, 0x77));
     struct Case {
@@ -359,7 +359,7 @@ TEST_F(SessionTest, AFailedFreezeLeavesTheOlderSession) {
     EXPECT_EQ(ReadFileBytes(session), Bytes(500, 0x77));
 }
 
-TEST_F(SessionTest, DegelOfAFileItCannotReadRestoresNothing) {
+TEST_F(SessionTest, RestoreOfAFileItCannotReadRestoresNothing) {
     SetMachine(m, 4);
     MachineState before = CaptureMachine(m);
     for (const std::string& path :

@@ -10,3 +10,9 @@ inline DiskII& Disk6(Machine& m) {
     if (!disk) std::abort(); // a test that took the card out asks for it
     return *disk;
 }
+
+inline const DiskII& Disk6(const Machine& m) {
+    const DiskII* disk = DiskIIInSlot(m, 6);
+    if (!disk) std::abort();
+    return *disk;
+}

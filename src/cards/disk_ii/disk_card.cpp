@@ -124,6 +124,11 @@ DiskII* DiskIIInSlot(Machine& m, int slot) {
     return card ? &card->disk : nullptr;
 }
 
+const DiskII* DiskIIInSlot(const Machine& m, int slot) {
+    const DiskIICard* card = slot < 0 || slot > 7 ? nullptr : CardIn(m, slot);
+    return card ? &card->disk : nullptr;
+}
+
 int MainDiskIISlot(const Machine& m) {
     if (CardIn(m, 6)) return 6;
     for (int slot = 1; slot < 8; slot++)
@@ -136,8 +141,7 @@ DiskII* MainDiskII(Machine& m) {
 }
 
 const DiskII* MainDiskII(const Machine& m) {
-    int slot = MainDiskIISlot(m);
-    return slot < 0 ? nullptr : &CardIn(m, slot)->disk;
+    return DiskIIInSlot(m, MainDiskIISlot(m));
 }
 
 std::unique_ptr<Card> MakeDiskIICard() {

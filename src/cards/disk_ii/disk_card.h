@@ -45,6 +45,7 @@ std::unique_ptr<Card> MakeDiskIICard();
 
 // The controller of the Disk II card in that slot, or null.
 DiskII* DiskIIInSlot(Machine& m, int slot);
+const DiskII* DiskIIInSlot(const Machine& m, int slot);
 // The controller the drives of the programs' usual options and keys are: slot 6's, else the
 // first Disk II from slot 1 up; null when there is none.
 DiskII* MainDiskII(Machine& m);
