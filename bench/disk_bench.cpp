@@ -100,11 +100,12 @@ void BM_FlushCopyDsk(benchmark::State& state) {
     DskFile file;
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
+    SDrive& drive = Disk6(m).Drive1;
     InitDisk(Disk6(m));
     QuietStdout quiet;
-    Disk6(m).Drive1.ReadImage(m, file.path());
+    drive.ReadImage(m, file.path());
     for (auto _ : state) {
-        ImageCopy copy = CopyImage(Disk6(m).Drive1, file.path());
+        ImageCopy copy = CopyImage(drive, file.path());
         benchmark::DoNotOptimize(copy.bits.data());
     }
 }
@@ -157,13 +158,14 @@ BENCHMARK(BM_LoadWoz)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggr
 void BM_WozDiskTurningOneSecond(benchmark::State& state) {
     WozBench bench;
     Machine& m = bench.m;
-    if (Disk6(m).Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
-    IORdDisk(m, Disk6(m), 0xE9);
+    DiskII& disk = Disk6(m);
+    if (disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
+    IORdDisk(m, disk, 0xE9);
     uint8_t seen = 0;
     for (auto _ : state) {
         for (int64_t cycle = 0; cycle < SpinDownCycles; cycle += 32) {
             m.clock.SimCycles += 32;
-            seen ^= IORdDisk(m, Disk6(m), 0xEC);
+            seen ^= IORdDisk(m, disk, 0xEC);
         }
     }
     benchmark::DoNotOptimize(seen);

@@ -349,6 +349,23 @@ TEST_F(DamagedSessionTest, ChunkBreakingItsRulesIsRefusedAsDamaged) {
     }
 }
 
+// A session refused once the Disk II's state was taken from it leaves the image files alone,
+// also those its modified images differ from.
+TEST_F(DamagedSessionTest, RefusedSessionWritesNoneOfItsImages) {
+    MakeDsk(dir, "a.dsk", 35, 8); // the file has changed since the freeze
+    aBytes = ReadFileBytes(a);
+    Bytes lines = current;
+    size_t cards = ChunkStarts(lines)[2];
+    lines[cards + 6 + 1] |= 1 << 3; // an IRQ line held by empty slot 3
+    SealChunks(lines);
+    ExpectRefused(lines, "its list of cards is damaged");
+    Bytes files = good;
+    files[LayoutOf(good, 4).files + 6] = 3; // the file record of drive 3
+    SealChunks(files);
+    ExpectRefused(files, "its chunk 4 (what the drives saw of their image files) is damaged");
+    EXPECT_FALSE(platform::PathExists(a + ".1.bak"));
+}
+
 TEST_F(DamagedSessionTest, NewerFormatIsToldApartFromADamagedHeader) {
     Layout layout = LayoutOf(good, 4);
     Bytes file = good;

@@ -46,6 +46,7 @@ const uint8_t* DiskIICard::PageFor(const Machine&) const {
 }
 
 DiskIICard::~DiskIICard() {
+    if (restored_) return; // the drives hold a refused session's images, not changes of the run
     if (writer_) writer_->Wait(); // the queued copies point at the drives
     for (SDrive* drive : {&disk.Drive1, &disk.Drive2}) {
         bool listed = drive->PlaylistIndex >= 0 &&
