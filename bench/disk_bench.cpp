@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/woz_image.h"
 #include "cards/disk_ii/write_back.h"
@@ -65,11 +66,11 @@ void BM_LoadDsk(benchmark::State& state) {
     DskFile file;
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
-    InitDisk(m);
+    InitDisk(Disk6(m));
     QuietStdout quiet;
     for (auto _ : state) {
-        if (m.disk.Drive1.ReadImage(m, file.path()) != 0) state.SkipWithError("not loaded");
-        benchmark::DoNotOptimize(m.disk.Drive1.Bits.data());
+        if (Disk6(m).Drive1.ReadImage(m, file.path()) != 0) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(Disk6(m).Drive1.Bits.data());
     }
 }
 BENCHMARK(BM_LoadDsk)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -78,15 +79,15 @@ void BM_WriteBackDsk(benchmark::State& state) {
     DskFile file;
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
-    InitDisk(m);
+    InitDisk(Disk6(m));
     QuietStdout quiet;
     const std::string& path = file.path();
     for (auto _ : state) {
         state.PauseTiming();
-        m.disk.Drive1.ReadImage(m, path);
-        m.disk.Drive1.Modified = 1;
+        Disk6(m).Drive1.ReadImage(m, path);
+        Disk6(m).Drive1.Modified = 1;
         state.ResumeTiming();
-        if (m.disk.Drive1.CloseImage(m, &path) != 0) state.SkipWithError("not written back");
+        if (Disk6(m).Drive1.CloseImage(m, &path) != 0) state.SkipWithError("not written back");
     }
 }
 BENCHMARK(BM_WriteBackDsk)
@@ -99,11 +100,12 @@ void BM_FlushCopyDsk(benchmark::State& state) {
     DskFile file;
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
-    InitDisk(m);
+    SDrive& drive = Disk6(m).Drive1;
+    InitDisk(Disk6(m));
     QuietStdout quiet;
-    m.disk.Drive1.ReadImage(m, file.path());
+    drive.ReadImage(m, file.path());
     for (auto _ : state) {
-        ImageCopy copy = CopyImage(m.disk.Drive1, file.path());
+        ImageCopy copy = CopyImage(drive, file.path());
         benchmark::DoNotOptimize(copy.bits.data());
     }
 }
@@ -117,13 +119,13 @@ BENCHMARK(BM_FlushCopyDsk)
 class WozBench {
   public:
     WozBench() {
-        InitDisk(m);
-        m.disk.Drive1.ReadImage(m, dsk_.path());
-        const SDrive& d = m.disk.Drive1;
+        InitDisk(Disk6(m));
+        Disk6(m).Drive1.ReadImage(m, dsk_.path());
+        const SDrive& d = Disk6(m).Drive1;
         WozDescription description;
         description.map = WholeTrackMap(static_cast<int>(d.TrackBits.size()));
         std::vector<uint8_t> woz = BuildWoz(description, d.Bits.data(), d.TrackBits, d.TrackStride);
-        m.disk.Drive1.Init(1);
+        Disk6(m).Drive1.Init(1);
         path = dsk_.path() + ".woz";
         platform::File file(path, platform::OpenMode::CreateWriteTruncate);
         file.Write(woz.data(), woz.size());
@@ -145,8 +147,8 @@ void BM_LoadWoz(benchmark::State& state) {
     WozBench bench;
     Machine& m = bench.m;
     for (auto _ : state) {
-        if (m.disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
-        benchmark::DoNotOptimize(m.disk.Drive1.Bits.data());
+        if (Disk6(m).Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(Disk6(m).Drive1.Bits.data());
     }
 }
 BENCHMARK(BM_LoadWoz)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -156,13 +158,14 @@ BENCHMARK(BM_LoadWoz)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggr
 void BM_WozDiskTurningOneSecond(benchmark::State& state) {
     WozBench bench;
     Machine& m = bench.m;
-    if (m.disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
-    IORdDisk(m, 0xE9);
+    DiskII& disk = Disk6(m);
+    if (disk.Drive1.ReadImage(m, bench.path) != 0) state.SkipWithError("not loaded");
+    IORdDisk(m, disk, 0xE9);
     uint8_t seen = 0;
     for (auto _ : state) {
         for (int64_t cycle = 0; cycle < SpinDownCycles; cycle += 32) {
             m.clock.SimCycles += 32;
-            seen ^= IORdDisk(m, 0xEC);
+            seen ^= IORdDisk(m, disk, 0xEC);
         }
     }
     benchmark::DoNotOptimize(seen);

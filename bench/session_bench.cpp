@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
 #include "core/platform/trace.h"
@@ -28,8 +29,8 @@ struct Scratch {
 };
 
 void FillDrives(Machine& m) {
-    InitDisk(m);
-    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+    InitDisk(Disk6(m));
+    for (SDrive* drive : {&Disk6(m).Drive1, &Disk6(m).Drive2}) {
         drive->ImageKind = DskImage;
         drive->TrackCount = DskMinTracks;
         drive->TrackLength = DskTrackLength;
@@ -47,7 +48,7 @@ void BM_Gel(benchmark::State& state) {
     FillDrives(m);
     std::string path = scratch.dir + "/state.frz";
     for (auto _ : state)
-        benchmark::DoNotOptimize(Gel(m, path));
+        benchmark::DoNotOptimize(FreezeSession(m, path));
 }
 BENCHMARK(BM_Gel)->Unit(benchmark::kMillisecond);
 
@@ -57,12 +58,12 @@ void BM_Degel(benchmark::State& state) {
     Machine& m = *machine;
     FillDrives(m);
     std::string path = scratch.dir + "/state.frz";
-    Gel(m, path);
+    FreezeSession(m, path);
     platform::SetTraceSink(platform::DiscardTrace); // the header's trace line would fill the report
     for (auto _ : state) {
-        m.disk.Drive1.Init(1); // no write-back between rounds
-        m.disk.Drive2.Init(2);
-        benchmark::DoNotOptimize(Degel(m, path));
+        Disk6(m).Drive1.Init(1); // no write-back between rounds
+        Disk6(m).Drive2.Init(2);
+        benchmark::DoNotOptimize(RestoreSession(m, path));
     }
     platform::SetTraceSink(nullptr);
 }

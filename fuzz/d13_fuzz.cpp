@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_kinds.h"
 #include "cards/disk_ii/write_back.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file[i] = data[i % size];
     static std::string path = fuzz_support::WriteInput(m, nullptr, 0) + ".d13";
     if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
-    SDrive& drive = m.disk.Drive1;
+    SDrive& drive = Disk6(m).Drive1;
     if (fuzz_support::KindOfFile(path) != D13Image) {
         drive.ReadImage(m, path);
         drive.Init(1);
@@ -33,17 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (D13FileContent(CopyImage(drive, path), false) != file) std::abort();
 
     drive.Protect = 0;
-    IORdDisk(m, 0xEA);
-    IORdDisk(m, 0xE9); // motor on
+    IORdDisk(m, Disk6(m), 0xEA);
+    IORdDisk(m, Disk6(m), 0xE9); // motor on
     for (size_t i = 0; i < size && i < 400; i++)
-        IORdDisk(m, 0xEC); // the head moves on
-    IORdDisk(m, 0xEF);     // write mode
+        IORdDisk(m, Disk6(m), 0xEC); // the head moves on
+    IORdDisk(m, Disk6(m), 0xEF);     // write mode
     for (size_t i = 0; i < size && i < 4096; i++) {
-        IOWrDisk(m, 0xED, data[i] | 0x80);
-        IORdDisk(m, 0xEC);
+        IOWrDisk(m, Disk6(m), 0xED, data[i] | 0x80);
+        IORdDisk(m, Disk6(m), 0xEC);
     }
-    IORdDisk(m, 0xEE);
-    IORdDisk(m, 0xE8);
+    IORdDisk(m, Disk6(m), 0xEE);
+    IORdDisk(m, Disk6(m), 0xE8);
     drive.CloseImage(m, &path);
     if (drive.ReadImage(m, path) != 0) std::abort();
     drive.Init(1);

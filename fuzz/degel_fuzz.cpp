@@ -1,4 +1,4 @@
-// libFuzzer target: Degel on arbitrary bytes must neither crash nor touch memory out of bounds,
+// libFuzzer target: RestoreSession on arbitrary bytes must neither crash nor touch memory out of bounds,
 // must leave the machine as it was when it refuses the file, and must leave drives the
 // controller can run on. Each input is restored as it is, which its chunks' CRCs mostly refuse,
 // and then with its CRCs made right, so that the chunks' readers see the mutations too.
@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "core/machine/machine.h"
 #include "core/session/session.h"
 #include "core/session/session_chunks.h"
@@ -21,7 +22,7 @@ std::vector<uint8_t> Snapshot(const Machine& m) {
     s.insert(s.end(), m.lc.RAMLan, m.lc.RAMLan + sizeof m.lc.RAMLan);
     s.insert(s.end(), {m.cpu.GrA, m.cpu.GrX, m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP,
                        static_cast<uint8_t>(m.cpu.GrPC), static_cast<uint8_t>(m.cpu.GrPC >> 8)});
-    for (const SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+    for (const SDrive* drive : {&Disk6(m).Drive1, &Disk6(m).Drive2}) {
         std::vector<uint8_t> nibbles = drive->ImageNibbles();
         s.insert(s.end(), nibbles.begin(), nibbles.end());
         s.push_back(static_cast<uint8_t>(drive->Playlist.size()));
@@ -36,7 +37,7 @@ std::vector<uint8_t> Snapshot(const Machine& m) {
 
 void Restore(Machine& m, const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> before = Snapshot(m);
-    int result = Degel(m, fuzz_support::WriteInput(m, bytes.data(), bytes.size()));
+    int result = RestoreSession(m, fuzz_support::WriteInput(m, bytes.data(), bytes.size()));
     if (result != 0 && Snapshot(m) != before) std::abort();
     fuzz_support::ExerciseAndDropDrives(m);
 }

@@ -8,19 +8,18 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
+#include "cards/disk_ii/drive_record.h"
 #include "core/machine/machine.h"
-#include "core/platform/files.h"
-#include "core/session/drive_record.h"
 #include "fuzz_support.h"
 
 namespace {
 constexpr size_t kFixedPart = 26, kHasImageAt = 19;
 constexpr uint32_t kLargestImage = 255 * DskTrackLength;
 
-bool Read(Machine& m, const std::vector<uint8_t>& bytes, int number, DriveRecord& record) {
-    platform::File file(fuzz_support::WriteInput(m, bytes.data(), bytes.size()),
-                        platform::OpenMode::ReadOnly);
-    return ReadDriveRecord(&file, file.Size(), number, record);
+bool Read(const std::vector<uint8_t>& bytes, int number, DriveRecord& record) {
+    StateReader in{bytes};
+    return ReadDriveRecord(in, number, record);
 }
 } // namespace
 
@@ -39,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     record.insert(record.end(), data + rest, data + size);
 
-    SDrive* drive = data[0] == 2 ? &m.disk.Drive2 : &m.disk.Drive1;
+    SDrive* drive = data[0] == 2 ? &Disk6(m).Drive2 : &Disk6(m).Drive1;
     DriveRecord taken;
-    if (Read(m, record, drive->Number, taken)) {
-        PutDriveRecord(drive, taken);
+    if (Read(record, drive->Number, taken)) {
+        PutDriveRecord(*drive, taken);
         SessionBytes again;
-        GelDiskDrive(again, drive);
+        FreezeDrive(again, *drive);
         DriveRecord retaken;
-        if (!Read(m, again, drive->Number, retaken)) std::abort();
+        if (!Read(again, drive->Number, retaken)) std::abort();
     }
     fuzz_support::ExerciseAndDropDrives(m);
     return 0;

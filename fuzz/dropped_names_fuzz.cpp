@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_file.h"
 #include "core/machine/machine.h"
@@ -54,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ImageFileProblem(path);
         dropped.push_back(path);
     }
-    m.disk.Drive1.FreePlaylist(m);
-    m.disk.Drive1.LoadPlaylist(m, dropped);
-    for (int i = 0; i < m.disk.Drive1.PlaylistSize && i < 8; i++)
-        m.disk.Drive1.SwitchImage(m, i);
-    m.disk.Drive1.FreePlaylist(m);
-    m.disk.Drive1.Init(1);
+    Disk6(m).Drive1.FreePlaylist(m);
+    Disk6(m).Drive1.LoadPlaylist(m, dropped);
+    for (int i = 0; i < Disk6(m).Drive1.PlaylistSize && i < 8; i++)
+        Disk6(m).Drive1.SwitchImage(m, i);
+    Disk6(m).Drive1.FreePlaylist(m);
+    Disk6(m).Drive1.Init(1);
     return 0;
 }

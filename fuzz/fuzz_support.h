@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_kinds.h"
 #include "core/machine/machine.h"
@@ -65,7 +66,7 @@ inline const std::string& WriteInput(Machine& m, const uint8_t* data, size_t siz
         fd = ::mkstemp(path.data());
         if (fd < 0) std::abort();
         std::atexit([] { ::unlink(path.c_str()); });
-        InitDisk(m);
+        InitDisk(Disk6(m));
     }
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
     return path;
@@ -77,26 +78,26 @@ inline const std::string& WriteInput(Machine& m, const uint8_t* data, size_t siz
 // of the user's.
 inline void ExerciseAndDropDrives(Machine& m) {
     for (uint8_t select : {0xEA, 0xEB}) {
-        IORdDisk(m, select);
-        IORdDisk(m, 0xE9); // motor on
+        IORdDisk(m, Disk6(m), select);
+        IORdDisk(m, Disk6(m), 0xE9); // motor on
         for (int i = 0; i < NibTrackLength + 1; i++)
-            IORdDisk(m, 0xEC);
+            IORdDisk(m, Disk6(m), 0xEC);
         for (int step = 0; step < 2 * 256; step++)
-            IORdDisk(m, 0xE1 + 2 * (step % 4));
-        IORdDisk(m, 0xEC);
-        IORdDisk(m, 0xEF); // write mode
+            IORdDisk(m, Disk6(m), 0xE1 + 2 * (step % 4));
+        IORdDisk(m, Disk6(m), 0xEC);
+        IORdDisk(m, Disk6(m), 0xEF); // write mode
         for (int i = 0; i < 16; i++) {
-            IOWrDisk(m, 0xED, 0x96);
-            IOWrDisk(m, 0xEC, 0);
+            IOWrDisk(m, Disk6(m), 0xED, 0x96);
+            IOWrDisk(m, Disk6(m), 0xEC, 0);
         }
-        IORdDisk(m, 0xEE);
+        IORdDisk(m, Disk6(m), 0xEE);
         for (int step = 0; step < 2 * 256; step++)
-            IORdDisk(m, 0xE7 - 2 * (step % 4));
-        IORdDisk(m, 0xEC);
-        IORdDisk(m, 0xE8); // motor off
+            IORdDisk(m, Disk6(m), 0xE7 - 2 * (step % 4));
+        IORdDisk(m, Disk6(m), 0xEC);
+        IORdDisk(m, Disk6(m), 0xE8); // motor off
     }
-    m.disk.Drive1.Init(1);
-    m.disk.Drive2.Init(2);
+    Disk6(m).Drive1.Init(1);
+    Disk6(m).Drive2.Init(2);
 }
 
 // The kind the loader takes the file at path for (NoImage: none).

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
 #include "core/platform/safe_file.h"
@@ -25,24 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file of its own: the write-back replaces it, which the shared scratch file must not be.
     static std::string path = fuzz_support::WriteInput(m, nullptr, 0) + ".image";
     if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
-    m.disk.SectorSkew = data[0] & 0x80 ? 1 : 0;
+    m.diskSettings.sectorOrder = data[0] & 0x80 ? 1 : 0;
     int32_t kind = fuzz_support::KindOfFile(path);
     if (kind == NoImage) std::abort(); // the size alone makes it an image
-    int loaded = m.disk.Drive1.ReadImage(m, path);
+    int loaded = Disk6(m).Drive1.ReadImage(m, path);
     if ((kind == DskImage || kind == NibImage) && loaded != 0) std::abort();
     if (loaded != 0) return 0;
-    if (m.disk.Drive1.ImageKind != kind) std::abort();
+    if (Disk6(m).Drive1.ImageKind != kind) std::abort();
     // Nibbles stored and the image written back over the input file.
-    IORdDisk(m, 0xEA);
-    IORdDisk(m, 0xE9);
-    IORdDisk(m, 0xEF);
+    IORdDisk(m, Disk6(m), 0xEA);
+    IORdDisk(m, Disk6(m), 0xE9);
+    IORdDisk(m, Disk6(m), 0xEF);
     for (size_t i = 1; i < size && i < 64; i++) {
-        IOWrDisk(m, 0xED, data[i]);
-        IORdDisk(m, 0xEC);
+        IOWrDisk(m, Disk6(m), 0xED, data[i]);
+        IORdDisk(m, Disk6(m), 0xEC);
     }
-    IORdDisk(m, 0xEE);
-    IORdDisk(m, 0xE8);
-    m.disk.Drive1.CloseImage(m, &path);
-    m.disk.Drive1.Init(1);
+    IORdDisk(m, Disk6(m), 0xEE);
+    IORdDisk(m, Disk6(m), 0xE8);
+    Disk6(m).Drive1.CloseImage(m, &path);
+    Disk6(m).Drive1.Init(1);
     return 0;
 }

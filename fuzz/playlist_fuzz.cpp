@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
 #include "core/platform/safe_file.h"
@@ -24,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             name += static_cast<char>(data[i]);
         }
     }
-    m.disk.Drive1.LoadPlaylist(m, paths);
-    for (int i = 0; i < m.disk.Drive1.PlaylistSize && i < 8; i++)
-        m.disk.Drive1.SwitchImage(m, i);
-    m.disk.Drive1.SwitchImage(m, -1);
-    m.disk.Drive1.SwitchImage(m, m.disk.Drive1.PlaylistSize);
-    m.disk.Drive1.FreePlaylist(m);
-    m.disk.Drive1.Init(1);
+    Disk6(m).Drive1.LoadPlaylist(m, paths);
+    for (int i = 0; i < Disk6(m).Drive1.PlaylistSize && i < 8; i++)
+        Disk6(m).Drive1.SwitchImage(m, i);
+    Disk6(m).Drive1.SwitchImage(m, -1);
+    Disk6(m).Drive1.SwitchImage(m, Disk6(m).Drive1.PlaylistSize);
+    Disk6(m).Drive1.FreePlaylist(m);
+    Disk6(m).Drive1.Init(1);
     return 0;
 }

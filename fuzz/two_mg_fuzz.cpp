@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/two_mg_header.h"
 #include "cards/hard_disk/hard_disk.h"
 #include "fuzz_support.h"
@@ -17,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   TwoMgFloppyProblem(header).empty();
     static std::string path = fuzz_support::WriteInput(m, nullptr, 0) + ".2mg";
     if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
-    int read = m.disk.Drive1.ReadImage(m, path);
+    int read = Disk6(m).Drive1.ReadImage(m, path);
     if (read != (floppy ? 0 : 1)) std::abort();
     if (read == 0) fuzz_support::ExerciseAndDropDrives(m);
     HardDiskImageProblem(path);
-    m.disk.Drive1.Init(1);
+    Disk6(m).Drive1.Init(1);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/support/disk_controller.h"
 #include "cards/disk_ii/woz_image.h"
 #include "fuzz_support.h"
 
@@ -21,19 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool valid = ParseWoz(file.data(), file.size(), &layout).empty();
     static std::string path = fuzz_support::WriteInput(m, nullptr, 0) + ".woz";
     if (!platform::ReplaceFileContent(path, file.data(), file.size(), nullptr)) std::abort();
-    int read = m.disk.Drive1.ReadImage(m, path);
+    int read = Disk6(m).Drive1.ReadImage(m, path);
     if (read != (valid ? 0 : 1)) std::abort(); // the reader takes what the parser passes
     if (read == 0) {
         fuzz_support::ExerciseAndDropDrives(m);
         // Loaded again, written and written back.
-        if (m.disk.Drive1.ReadImage(m, path) != 0) std::abort();
-        m.disk.Drive1.Protect = 0;
-        IORdDisk(m, 0xE9);
-        IORdDisk(m, 0xEF);
-        IOWrDisk(m, 0xED, 0xD5);
-        IORdDisk(m, 0xEE);
-        m.disk.Drive1.CloseImage(m, &path);
+        if (Disk6(m).Drive1.ReadImage(m, path) != 0) std::abort();
+        Disk6(m).Drive1.Protect = 0;
+        IORdDisk(m, Disk6(m), 0xE9);
+        IORdDisk(m, Disk6(m), 0xEF);
+        IOWrDisk(m, Disk6(m), 0xED, 0xD5);
+        IORdDisk(m, Disk6(m), 0xEE);
+        Disk6(m).Drive1.CloseImage(m, &path);
     }
-    m.disk.Drive1.Init(1);
+    Disk6(m).Drive1.Init(1);
     return 0;
 }

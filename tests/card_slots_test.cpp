@@ -8,6 +8,7 @@
 #include "core/machine/bus.h"
 #include "core/machine/card.h"
 #include "core/machine/machine.h"
+#include "disk_controller.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +20,7 @@ class SlotPagesTest : public MachineTest {
         ResetMachineForTest(m);
         std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
         InitMem(m);
-        InitDisk(m);
+        InitDisk(Disk6(m));
     }
     bool PageIs(uint16_t page, const uint8_t* bytes) {
         return std::memcmp(m.MEM + page, bytes, 0x100) == 0;
@@ -31,7 +32,7 @@ class SlotPagesTest : public MachineTest {
 TEST_F(SlotPagesTest, TheDiskIIBootRomAndSwitchesFollowTheCard) {
     EXPECT_TRUE(PageIs(0xC600, bootRom));
     ReadBus(m, 0xC0E9);
-    EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "slot 6 turns the motor on";
+    EXPECT_EQ(Disk6(m).Drive1.MotorOn, 1) << "slot 6 turns the motor on";
     ReadBus(m, 0xC0E8);
 
     SlotLayout layout = DefaultSlotLayout();
@@ -40,10 +41,12 @@ TEST_F(SlotPagesTest, TheDiskIIBootRomAndSwitchesFollowTheCard) {
     InstallCards(m, layout);
     EXPECT_TRUE(PageIs(0xC500, bootRom));
     EXPECT_TRUE(PageIs(0xC600, zeros)) << "the image's page is the card's, not the slot's";
+    EXPECT_EQ(DiskIIInSlot(m, 6), nullptr);
+    ASSERT_NE(DiskIIInSlot(m, 5), nullptr);
     ReadBus(m, 0xC0E9);
-    EXPECT_EQ(m.disk.Drive1.MotorOn, 0) << "nothing answers in slot 6";
+    EXPECT_EQ(DiskIIInSlot(m, 5)->Drive1.MotorOn, 0) << "nothing answers in slot 6";
     ReadBus(m, 0xC0D9);
-    EXPECT_EQ(m.disk.Drive1.MotorOn, 1) << "slot 5 does";
+    EXPECT_EQ(DiskIIInSlot(m, 5)->Drive1.MotorOn, 1) << "slot 5 does";
 
     layout[5] = "";
     InstallCards(m, layout);

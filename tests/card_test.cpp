@@ -129,7 +129,8 @@ TEST_F(CardTest, RomPageAndExpansionRomAppearInTheSlotSpace) {
 
         bool romShown = true;
         for (int i = 0; i < 256; i++)
-            romShown &= ReadBus(m, static_cast<uint16_t>(0xC000 + 0x100 * slot + i)) == probe.rom[i];
+            romShown &=
+                ReadBus(m, static_cast<uint16_t>(0xC000 + 0x100 * slot + i)) == probe.rom[i];
         EXPECT_TRUE(romShown);
         EXPECT_TRUE(ExpansionShows(probe.expansion.data())) << "selected by its page";
 
@@ -197,12 +198,12 @@ TEST_F(CardSessionTest, RestoredSessionFreezesToTheSameFile) {
     for (bool probe : {false, true}) {
         SCOPED_TRACE(probe ? "a probe in slot 4" : "the default cards");
         if (probe) SetUpProbe(m);
-        ASSERT_EQ(Gel(m, session), 0);
+        ASSERT_EQ(FreezeSession(m, session), 0);
 
         auto fresh = std::make_unique<Machine>();
         ResetDrives(*fresh);
-        Captured([&] { ASSERT_EQ(Degel(*fresh, session, WithProbe), 0); });
-        ASSERT_EQ(Gel(*fresh, again), 0);
+        Captured([&] { ASSERT_EQ(RestoreSession(*fresh, session, WithProbe), 0); });
+        ASSERT_EQ(FreezeSession(*fresh, again), 0);
         EXPECT_TRUE(ReadFileBytes(again) == ReadFileBytes(session));
         // The 64 KiB, the text page among them, and the display switches.
         EXPECT_TRUE(CaptureMachine(*fresh) == CaptureMachine(m));
@@ -215,10 +216,10 @@ TEST_F(CardSessionTest, RestoredSessionFreezesToTheSameFile) {
 
 TEST_F(CardSessionTest, ProbeStateAndSlotsComeBack) {
     SetUpProbe(m);
-    ASSERT_EQ(Gel(m, session), 0);
+    ASSERT_EQ(FreezeSession(m, session), 0);
     auto fresh = std::make_unique<Machine>();
     ResetDrives(*fresh);
-    Captured([&] { ASSERT_EQ(Degel(*fresh, session, WithProbe), 0); });
+    Captured([&] { ASSERT_EQ(RestoreSession(*fresh, session, WithProbe), 0); });
     ASSERT_NE(Probe(*fresh, 4), nullptr);
     EXPECT_EQ(ReadBus(*fresh, 0xC0C5), 5 * 13);
     EXPECT_EQ(fresh->cards.irq, 0x10);
@@ -231,7 +232,7 @@ TEST_F(CardSessionTest, ProbeStateAndSlotsComeBack) {
 TEST_F(CardSessionTest, SessionTheCardsCannotTakeIsRefusedAndChangesNothing) {
     SetMachine(m, 0x21);
     SetUpProbe(m);
-    ASSERT_EQ(Gel(m, session), 0);
+    ASSERT_EQ(FreezeSession(m, session), 0);
     const Bytes good = ReadFileBytes(session);
     const size_t cards = ChunkAt(good, 4);
     // The probe's record follows the chunk's head, its lines and count, and the language
@@ -272,12 +273,12 @@ TEST_F(CardSessionTest, SessionTheCardsCannotTakeIsRefusedAndChangesNothing) {
         MachineState before = CaptureMachine(m);
         const Card* card = m.cards.card[4].get();
         testing::internal::CaptureStderr();
-        std::string out = Captured([&] { EXPECT_EQ(Degel(m, session, r.lookup), 2); });
+        std::string out = Captured([&] { EXPECT_EQ(RestoreSession(m, session, r.lookup), 2); });
         std::string alert = testing::internal::GetCapturedStderr();
         EXPECT_NE(alert.find("The session " + session + " cannot be restored: "), std::string::npos)
             << alert;
         EXPECT_NE(alert.find(r.says), std::string::npos) << alert;
-        EXPECT_NE(out.find("ERREUR DEGEL " + session), std::string::npos) << out;
+        EXPECT_NE(out.find("restore failed: " + session), std::string::npos) << out;
         EXPECT_TRUE(CaptureMachine(m) == before);
         EXPECT_EQ(m.cards.card[4].get(), card) << "the same card, untouched";
         EXPECT_EQ(m.cards.irq, 0x10);

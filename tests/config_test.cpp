@@ -33,7 +33,7 @@ void SetDefaults(Machine& m) {
     m.cpu.CMOS.store(0);
     m.video.DisplayModel.store(4);
     m.speaker.SpkFilter.store(1);
-    m.disk.TurboDisk.store(1);
+    m.diskSettings.turbo.store(1);
     m.game.JoyControl.store(0);
     m.game.JoyMaximum.store(256.0f);
     m.speaker.OutSpk.store(1);
@@ -73,7 +73,7 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     m.cpu.CMOS.store(1);
     m.video.DisplayModel.store(2);
     m.speaker.SpkFilter.store(3);
-    m.disk.TurboDisk.store(0);
+    m.diskSettings.turbo.store(0);
     m.game.JoyControl.store(1);
     m.game.JoyMaximum.store(-12.5f);
     m.speaker.OutSpk.store(0);
@@ -89,7 +89,7 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     EXPECT_EQ(m.cpu.CMOS.load(), 1);
     EXPECT_EQ(m.video.DisplayModel.load(), 2);
     EXPECT_EQ(m.speaker.SpkFilter.load(), 3);
-    EXPECT_EQ(m.disk.TurboDisk.load(), 0);
+    EXPECT_EQ(m.diskSettings.turbo.load(), 0);
     EXPECT_EQ(m.game.JoyControl.load(), 1);
     EXPECT_EQ(m.game.JoyMaximum.load(), -12.5f);
     EXPECT_EQ(m.speaker.OutSpk.load(), 0);

@@ -147,7 +147,7 @@ TEST(DescriptionTest, SessionsNamingTheFormerNamesRestore) {
     session_test::ResetDrives(*m); // drives as at a start
     std::string session = dir.File("state.frz");
     testing::internal::CaptureStdout();
-    ASSERT_EQ(Gel(*m, session), 0);
+    ASSERT_EQ(FreezeSession(*m, session), 0);
     SessionBytes bytes = ReadFileBytes(session);
     for (size_t i = 0; i < CardKindCount; i++) {
         std::string name = CardKinds[i].name, former = CardKinds[i].formerName;
@@ -160,7 +160,7 @@ TEST(DescriptionTest, SessionsNamingTheFormerNamesRestore) {
     auto fresh = std::make_unique<Machine>();
     session_test::ResetDrives(*fresh);
     InstallCard(*fresh, 4, nullptr);
-    int restored = Degel(*fresh, session);
+    int restored = RestoreSession(*fresh, session);
     std::string trace = testing::internal::GetCapturedStdout();
     EXPECT_EQ(restored, 0) << trace;
     EXPECT_EQ(CurrentSlotLayout(*fresh), DefaultSlotLayout());

@@ -7,6 +7,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/image_file.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -27,22 +28,24 @@ TEST_F(Disk2mgTest, DataLoadsAsTheImageKindInside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain);
-        ASSERT_EQ(Load(m.disk.Drive2, Make(c.data, c.plain)), 0);
-        ASSERT_EQ(Load(m.disk.Drive1, Make(TwoMgOf(c.format, c.data, "a comment"), "disk.2mg")), 0)
+        ASSERT_EQ(Load(Disk6(m).Drive2, Make(c.data, c.plain)), 0);
+        ASSERT_EQ(Load(Disk6(m).Drive1, Make(TwoMgOf(c.format, c.data, "a comment"), "disk.2mg")),
+                  0)
             << trace;
-        EXPECT_NE(trace.find("Fichier 2MG reconnu"), std::string::npos);
-        EXPECT_EQ(m.disk.Drive1.ImageKind, TwoMgImage);
-        EXPECT_EQ(m.disk.Drive1.Bits, m.disk.Drive2.Bits);
-        EXPECT_EQ(m.disk.Drive1.SkewRow, m.disk.Drive2.SkewRow);
-        EXPECT_EQ(m.disk.Drive1.Protect, 0);
-        m.disk.Drive1.Init(1);
-        m.disk.Drive2.Init(2);
+        EXPECT_NE(trace.find("2MG image recognised"), std::string::npos);
+        EXPECT_EQ(Disk6(m).Drive1.ImageKind, TwoMgImage);
+        EXPECT_EQ(Disk6(m).Drive1.Bits, Disk6(m).Drive2.Bits);
+        EXPECT_EQ(Disk6(m).Drive1.SkewRow, Disk6(m).Drive2.SkewRow);
+        EXPECT_EQ(Disk6(m).Drive1.Protect, 0);
+        Disk6(m).Drive1.Init(1);
+        Disk6(m).Drive2.Init(2);
     }
 }
 
 TEST_F(Disk2mgTest, LockedFileIsWriteProtected) {
-    ASSERT_EQ(Load(m.disk.Drive1, Make(TwoMgOf(0, PatternDsk(35, 1), "", true), "locked.2mg")), 0);
-    EXPECT_EQ(m.disk.Drive1.Protect, 1);
+    ASSERT_EQ(Load(Disk6(m).Drive1, Make(TwoMgOf(0, PatternDsk(35, 1), "", true), "locked.2mg")),
+              0);
+    EXPECT_EQ(Disk6(m).Drive1.Protect, 1);
 }
 
 // A write goes into the data; the header and the comment after the data stay.
@@ -50,7 +53,7 @@ TEST_F(Disk2mgTest, WriteBackKeepsHeaderAndComment) {
     std::vector<uint8_t> nib = PatternNib(9);
     std::vector<uint8_t> original = TwoMgOf(2, nib, "kept comment");
     std::string path = Make(original, "write.2mg");
-    SDrive& d = m.disk.Drive1;
+    SDrive& d = Disk6(m).Drive1;
     ASSERT_EQ(Load(d, path), 0);
     d.HalfTrack = 20;
     d.BitPosition = 0; // ten nibbles from bit 0 of the track
@@ -86,8 +89,8 @@ TEST_F(Disk2mgTest, DamagedHeadersAreRefusedWithTheirFault) {
         SCOPED_TRACE(problem);
         std::string path = Make(file, "damaged.2mg");
         EXPECT_EQ(ImageFileProblem(path), problem);
-        EXPECT_EQ(Load(m.disk.Drive1, path), 1);
-        EXPECT_FALSE(m.disk.Drive1.HasDisk());
+        EXPECT_EQ(Load(Disk6(m).Drive1, path), 1);
+        EXPECT_FALSE(Disk6(m).Drive1.HasDisk());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/woz_image.h"
 #include "core/platform/trace.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 #include "test_support.h"
 
@@ -92,7 +93,7 @@ TEST_F(DiskBootTest, DosMasterBootsAndListsItsCatalog) {
     std::vector<uint8_t> before = ReadFileBytes(master);
     RunResult run = Catalog({"--disk1", master});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.trace, "Fichier DSK reconnu\n"));
+    EXPECT_TRUE(Contains(run.trace, "DSK image recognised\n"));
     EXPECT_TRUE(Contains(run.out, "\n]CATALOG\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, " HELLO\n")) << run.out;
     EXPECT_EQ(ReadFileBytes(master), before) << "reading changes nothing";
@@ -123,8 +124,8 @@ TEST_F(DiskBootTest, SavedProgramSurvivesTheRun) {
         // (17, 15): nothing else of the disk changes.
         EXPECT_EQ(ChangedSectors(before, ReadFileBytes(blank)),
                   (std::set<std::pair<int, int>>{{17, 0}, {17, 15}, {19, 14}, {19, 15}}));
-        EXPECT_FALSE(Contains(save.err, "Erreur")) << save.err;
-        EXPECT_FALSE(Contains(save.err, "ERREUR")) << save.err;
+        EXPECT_FALSE(Contains(save.err, "checksum error")) << save.err;
+        EXPECT_FALSE(Contains(save.err, "nibble outside the 6-and-2 table")) << save.err;
 
         RunResult load = LoadKeeper(blank);
         ASSERT_EQ(load.status, 0) << load.out << load.err;
@@ -168,7 +169,7 @@ TEST_F(DiskBootTest, ProdosVolumeIsWrittenBackInTheOrderItWasRead) {
     RunResult create =
         BootProdosMenu({"--disk1", dsk}, {"--type", "CREATE NEWDIR\\r", "--run", "3"});
     ASSERT_EQ(create.status, 0) << create.out << create.err;
-    EXPECT_FALSE(Contains(create.out, "Erreur")) << create.out;
+    EXPECT_FALSE(Contains(create.out, "checksum error")) << create.out;
     RunResult list = BootProdosMenu(
         {"--disk1", dsk}, {"--type", "CAT\\r", "--wait-text", "BLOCKS FREE", "--screen-text"});
     ASSERT_EQ(list.status, 0) << list.out << list.err;
@@ -239,17 +240,17 @@ TEST_F(DiskBootTest, CatalogOfAnEmptyDriveEndsWithIOError) {
 // A NIB image of a DSK test disk, as a drive loads it: each track's nibbles, then sync bytes up
 // to the NIB track length.
 std::vector<uint8_t> NibOfDsk(Machine& m, const std::string& dsk) {
-    InitDisk(m);
+    InitDisk(Disk6(m));
     platform::SetTraceSink([](const char*) {});
-    int read = m.disk.Drive1.ReadImage(m, dsk);
+    int read = Disk6(m).Drive1.ReadImage(m, dsk);
     platform::SetTraceSink(nullptr);
     EXPECT_EQ(read, 0);
     std::vector<uint8_t> nib(NibImageBytes, 0xFF);
-    std::vector<uint8_t> tracks = m.disk.Drive1.ImageNibbles();
+    std::vector<uint8_t> tracks = Disk6(m).Drive1.ImageNibbles();
     for (size_t t = 0; t < 35 && read == 0; t++)
         std::memcpy(nib.data() + t * NibTrackLength, tracks.data() + t * DskTrackLength,
                     DskTrackLength);
-    m.disk.Drive1.Init(1);
+    Disk6(m).Drive1.Init(1);
     return nib;
 }
 
@@ -260,9 +261,9 @@ struct MadeImage {
     const char* recognised;
 };
 const MadeImage MadeImages[] = {
-    {"disk.nib", NibOfDsk, "Fichier NIB reconnu\n"},
+    {"disk.nib", NibOfDsk, "NIB image recognised\n"},
     {"disk.woz", [](Machine& m, const std::string& dsk) { return WozOfDsk(m, dsk); },
-     "Fichier WOZ reconnu\n"},
+     "WOZ image recognised\n"},
 };
 
 // The image of that kind made from a DSK file, in a file of the temporary directory.
@@ -415,7 +416,7 @@ TEST_F(DiskBootTest, ProdosBootsFromTheHardDiskAndSavesOnA32MiBVolume) {
 // frozen at once is the same file.
 TEST_F(DiskBootTest, SessionFrozenWithTheHardDiskGoesOnFromItsVolume) {
     REQUIRE_COPY(prodos, "apple2/prodos-2.4.3.po", "prodos.po");
-    std::string session = dir.File("menu.gel"), again = dir.File("again.gel");
+    std::string session = dir.File("menu.frz"), again = dir.File("again.frz");
     RunResult freeze = Run({"--hd1", prodos, "--timeout", "20", "--wait-text",
                             "S7,D1:/PRODOS.2.4.3", "--run", "0.3", "--freeze", session});
     ASSERT_EQ(freeze.status, 0) << freeze.out << freeze.err;
@@ -467,15 +468,15 @@ TEST_F(DiskBootTest, PublicImageFilesLoad) {
         SCOPED_TRACE(name);
         std::string path = TestDataFile(name);
         if (path.empty()) GTEST_SKIP() << "test data " << name << " is absent";
-        InitDisk(m);
+        InitDisk(Disk6(m));
         platform::SetTraceSink([](const char*) {});
-        int read = m.disk.Drive1.ReadImage(m, path);
+        int read = Disk6(m).Drive1.ReadImage(m, path);
         platform::SetTraceSink(nullptr);
         ASSERT_EQ(read, 0);
-        EXPECT_EQ(m.disk.Drive1.ImageKind, kind);
+        EXPECT_EQ(Disk6(m).Drive1.ImageKind, kind);
         // A WOZ track of a turn at 300 rpm, or a NIB track.
-        EXPECT_GE(m.disk.Drive1.BitsAt(0), 50000);
-        m.disk.Drive1.Init(1);
+        EXPECT_GE(Disk6(m).Drive1.BitsAt(0), 50000);
+        Disk6(m).Drive1.Init(1);
     }
 }
 
@@ -561,6 +562,69 @@ TEST_F(DiskBootTest, SaveIsKeptWhenTheRunnerIsKilledAfterItsFlush) {
     RunResult load = Run({"--disk1", blank, "--wait-text", "DOS VERSION 3.3", "--run", "1",
                           "--type", "LOAD KEEPER\\rLIST\\r", "--wait-text", "10  END"});
     EXPECT_EQ(load.status, 0) << load.out << load.err;
+}
+
+// A second Disk II in slot 5 (put there by --s5d1, the slot being empty) with its own drives:
+// DOS 3.3, booted from slot 6, lists the disk of slot 5 and saves a program on it, which goes
+// back to that disk's file; the disk of slot 6 is left as it was.
+TEST_F(DiskBootTest, DosReadsAndWritesTheDiskIIOfSlotFive) {
+    REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    std::vector<uint8_t> masterBefore = ReadFileBytes(master), blankBefore = ReadFileBytes(blank);
+    RunResult run = Run({"--disk1",
+                         master,
+                         "--s5d1",
+                         blank,
+                         "--wait-text",
+                         "DOS VERSION 3.3",
+                         "--run",
+                         "0.3",
+                         "--type",
+                         "CATALOG,S5,D1\\r",
+                         "--wait-text",
+                         "DISK VOLUME",
+                         "--run",
+                         "0.5",
+                         "--screen-text",
+                         "--type",
+                         "10 PRINT \"IN SLOT 5\"\\rSAVE KEEPER,S5,D1\\r",
+                         "--run",
+                         "5",
+                         "--type",
+                         "CATALOG,S5,D1\\r",
+                         "--wait-text",
+                         "A 002 KEEPER",
+                         "--run",
+                         "0.5",
+                         "--screen-text"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string first = run.out.substr(0, run.out.find("]SAVE KEEPER"));
+    EXPECT_TRUE(Contains(first, "]CATALOG,S5,D1\n")) << run.out;
+    EXPECT_TRUE(Contains(first, " HELLO\n")) << run.out;
+    EXPECT_FALSE(Contains(first, "INTBASIC")) << "the master's catalog is slot 6's: " << run.out;
+    EXPECT_TRUE(Contains(run.out, " A 002 KEEPER\n")) << run.out;
+    // As for the save on drive 1 of slot 6 (SavedProgramSurvivesTheRun): the VTOC, the catalog
+    // and the file's two sectors on track 19.
+    EXPECT_EQ(ChangedSectors(blankBefore, ReadFileBytes(blank)),
+              (std::set<std::pair<int, int>>{{17, 0}, {17, 15}, {19, 14}, {19, 15}}));
+    EXPECT_EQ(ReadFileBytes(master), masterBefore);
+}
+
+// --s5d1 and --s5d2 need slot 5 empty or holding a Disk II.
+TEST_F(DiskBootTest, SlotFiveHoldingAnotherCardRefusesItsDriveOptions) {
+    REQUIRE_COPY(blank, "apple2/blank.dsk", "blank.dsk");
+    SettingsHome home{dir.path()};
+    WriteFileBytes(dir.File("tarvelin-slots"), {'s', 'l', 'o', 't', '5', '=', 'M', 'o', 'c', 'k',
+                                                'i', 'n', 'g', 'b', 'o', 'a', 'r', 'd', '\n'});
+    for (const char* option : {"--s5d1", "--s5d2"}) {
+        SCOPED_TRACE(option);
+        RunResult run = Run({"--settings", option, blank, "--regs"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Contains(run.err, std::string("tarvelin-run: ") + option +
+                                          ": slot 5 holds another card, not a Disk II\n"))
+            << run.err;
+        EXPECT_FALSE(Contains(run.out, "PC=")) << "the run ends there";
+    }
 }
 
 } // namespace

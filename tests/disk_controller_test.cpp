@@ -9,6 +9,7 @@
 #include "core/machine/bus.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -84,77 +85,77 @@ const StepperCase StepperCases[] = {
 
 TEST_F(DiskControllerTest, StepperPullsTowardTheEnergisedNeighbour) {
     for (const StepperCase& c : StepperCases) {
-        m.disk.Drive1.Init(1);
-        if (c.tracks) GiveImage(m.disk.Drive1, c.tracks, 8);
-        m.disk.Drive1.HalfTrack = c.start;
+        Disk6(m).Drive1.Init(1);
+        if (c.tracks) GiveImage(Disk6(m).Drive1, c.tracks, 8);
+        Disk6(m).Drive1.HalfTrack = c.start;
         for (const char* p = c.steps; *p; p++) {
             if (*p == '+' || *p == '-') Read(2 * (p[1] - '0') + (*p == '+'));
         }
-        EXPECT_EQ(m.disk.Drive1.HalfTrack, c.end) << c.what;
+        EXPECT_EQ(Disk6(m).Drive1.HalfTrack, c.end) << c.what;
     }
 }
 
 TEST_F(DiskControllerTest, StepperKeepsLastPhaseAndFlagsEveryChange) {
-    GiveImage(m.disk.Drive1, 35, 8);
-    m.disk.Drive1.HeadMoved = 0;
+    GiveImage(Disk6(m).Drive1, 35, 8);
+    Disk6(m).Drive1.HeadMoved = 0;
     PhaseOn(3); // outward at 0: no move
-    EXPECT_EQ(m.disk.Drive1.HalfTrack, 0);
-    EXPECT_EQ(m.disk.Drive1.HeadMoved, 1);
-    EXPECT_EQ(m.disk.Drive1.LastPhase, 3);
-    EXPECT_EQ(m.disk.Drive1.Phase[3], 1);
-    m.disk.Drive1.HeadMoved = 0;
+    EXPECT_EQ(Disk6(m).Drive1.HalfTrack, 0);
+    EXPECT_EQ(Disk6(m).Drive1.HeadMoved, 1);
+    EXPECT_EQ(Disk6(m).Drive1.LastPhase, 3);
+    EXPECT_EQ(Disk6(m).Drive1.Phase[3], 1);
+    Disk6(m).Drive1.HeadMoved = 0;
     Read(6); // phase 3 off
-    EXPECT_EQ(m.disk.Drive1.Phase[3], 0);
-    EXPECT_EQ(m.disk.Drive1.LastPhase, 3) << "only a phase on is remembered";
-    EXPECT_EQ(m.disk.Drive1.HeadMoved, 1);
+    EXPECT_EQ(Disk6(m).Drive1.Phase[3], 0);
+    EXPECT_EQ(Disk6(m).Drive1.LastPhase, 3) << "only a phase on is remembered";
+    EXPECT_EQ(Disk6(m).Drive1.HeadMoved, 1);
     // The remembered phase decides nothing: from half-track 10, phase 1 pulls outward
     // whatever was on last.
-    m.disk.Drive1.HalfTrack = 10;
-    m.disk.Drive1.LastPhase = 0;
+    Disk6(m).Drive1.HalfTrack = 10;
+    Disk6(m).Drive1.LastPhase = 0;
     PhaseOn(1);
-    EXPECT_EQ(m.disk.Drive1.HalfTrack, 9);
+    EXPECT_EQ(Disk6(m).Drive1.HalfTrack, 9);
 }
 
 TEST_F(DiskControllerTest, MotorAndDriveSelect) {
     EXPECT_EQ(Read(9), 0);
-    EXPECT_EQ(m.disk.Drive1.MotorOn, 1);
-    EXPECT_EQ(m.disk.Drive1.MotorChanged, 1);
-    m.disk.Drive1.MotorChanged = 0;
+    EXPECT_EQ(Disk6(m).Drive1.MotorOn, 1);
+    EXPECT_EQ(Disk6(m).Drive1.MotorChanged, 1);
+    Disk6(m).Drive1.MotorChanged = 0;
     Write(9, 0); // the same state again still flags a change
-    EXPECT_EQ(m.disk.Drive1.MotorChanged, 1);
+    EXPECT_EQ(Disk6(m).Drive1.MotorChanged, 1);
     Read(11);
-    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive2);
-    EXPECT_EQ(m.disk.SelDrive, 1);
-    EXPECT_EQ(m.disk.Drive1.MotorOn, 0) << "the motor line goes to the selected drive";
-    EXPECT_EQ(m.disk.Drive2.MotorOn, 1);
+    EXPECT_EQ(Disk6(m).selected, &Disk6(m).Drive2);
+    EXPECT_EQ(Disk6(m).selectedNumber, 1);
+    EXPECT_EQ(Disk6(m).Drive1.MotorOn, 0) << "the motor line goes to the selected drive";
+    EXPECT_EQ(Disk6(m).Drive2.MotorOn, 1);
     Read(8);
-    EXPECT_EQ(m.disk.Drive2.MotorOn, 0);
+    EXPECT_EQ(Disk6(m).Drive2.MotorOn, 0);
     Write(10, 0);
-    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive1);
-    EXPECT_EQ(m.disk.SelDrive, 0);
-    EXPECT_TRUE(DiskTurning(m.disk.Drive1, CurrentCycles(m))) << "the spin-down goes along";
-    EXPECT_FALSE(DiskTurning(m.disk.Drive2, CurrentCycles(m)));
+    EXPECT_EQ(Disk6(m).selected, &Disk6(m).Drive1);
+    EXPECT_EQ(Disk6(m).selectedNumber, 0);
+    EXPECT_TRUE(DiskTurning(Disk6(m).Drive1, CurrentCycles(m))) << "the spin-down goes along";
+    EXPECT_FALSE(DiskTurning(Disk6(m).Drive2, CurrentCycles(m)));
 }
 
 // Sather, ch. 9: the motor-off switch acts a second later; the disk reads on meanwhile.
 TEST_F(DiskControllerTest, TheDiskTurnsOnForASecondAfterMotorOff) {
-    GiveImage(m.disk.Drive1, 35, 64);
+    GiveImage(Disk6(m).Drive1, 35, 64);
     Read(9);
     Wait(400);
     Read(12);
-    EXPECT_EQ(m.disk.Drive1.BitPosition, 100) << "a bit every 4 cycles";
+    EXPECT_EQ(Disk6(m).Drive1.BitPosition, 100) << "a bit every 4 cycles";
     Read(8);
     Wait(SpinDownCycles - 5);
     Read(12);
-    int32_t before = m.disk.Drive1.BitPosition;
+    int32_t before = Disk6(m).Drive1.BitPosition;
     Wait(1000);
     Read(12);
-    EXPECT_EQ(m.disk.Drive1.BitPosition, (before + 1) % 512) << "stopped a second after the off";
+    EXPECT_EQ(Disk6(m).Drive1.BitPosition, (before + 1) % 512) << "stopped a second after the off";
     Wait(1000);
     Read(9);
     Wait(40);
     Read(12);
-    EXPECT_EQ(m.disk.Drive1.BitPosition, (before + 11) % 512) << "turning again from the on";
+    EXPECT_EQ(Disk6(m).Drive1.BitPosition, (before + 11) % 512) << "turning again from the on";
 }
 
 TEST_F(DiskControllerTest, EmptyDriveReadsNoise) {
@@ -168,14 +169,14 @@ TEST_F(DiskControllerTest, EmptyDriveReadsNoise) {
     Read(15);
     Write(13, 0x96);
     Wait(64);
-    EXPECT_EQ(m.disk.Drive1.NibbleWrites, 0u) << "nothing to write on";
+    EXPECT_EQ(Disk6(m).Drive1.NibbleWrites, 0u) << "nothing to write on";
 }
 
 // A stretch without flux changes reads noise once more than two zeros have passed.
 TEST_F(DiskControllerTest, ABlankStretchReadsNoise) {
     std::vector<uint8_t> track(64, 0x00);
     track[0] = 0xD5;
-    GiveNibbles(m.disk.Drive1, track, 1, false);
+    GiveNibbles(Disk6(m).Drive1, track, 1, false);
     Read(9);
     std::vector<int64_t> starts, holds;
     std::vector<uint8_t> nibbles;
@@ -208,8 +209,8 @@ TEST_F(DiskControllerTest, NibblesArriveAtTheSpeedOfTheDisk) {
     };
     for (const LatchCase& c : cases) {
         SCOPED_TRACE(c.what);
-        m.disk.Drive1.Init(1);
-        GiveNibbles(m.disk.Drive1, c.track, 1, c.sync);
+        Disk6(m).Drive1.Init(1);
+        GiveNibbles(Disk6(m).Drive1, c.track, 1, c.sync);
         Read(9);
         std::vector<int64_t> starts, holds;
         std::vector<uint8_t> nibbles;
@@ -233,11 +234,11 @@ TEST_F(DiskControllerTest, NibblesArriveAtTheSpeedOfTheDisk) {
 // LDY #, INY) and 8 a sample.
 TEST_F(DiskControllerTest, AProgramCountsThirtyTwoCyclesFromNibbleToNibble) {
     ResetMachineForTest(m);
-    InitDisk(m);
+    InitDisk(Disk6(m));
     std::vector<uint8_t> track(64);
     for (size_t i = 0; i < track.size(); i++)
         track[i] = Nibble62[i];
-    GiveNibbles(m.disk.Drive1, track, 1, false);
+    GiveNibbles(Disk6(m).Drive1, track, 1, false);
     std::vector<uint8_t> program = {
         0xAD, 0xE9, 0xC0, // LDA $C0E9   motor on
         0xA2, 0x00,       // LDX #0
@@ -272,20 +273,20 @@ TEST_F(DiskControllerTest, AProgramCountsThirtyTwoCyclesFromNibbleToNibble) {
 }
 
 TEST_F(DiskControllerTest, AReadBeforeTheDiskTurnsIsTheLatchAsItIs) {
-    GiveImage(m.disk.Drive1, 35, 8);
-    m.disk.Drive1.HalfTrack = 5; // half tracks 4 and 5 both read track 2
+    GiveImage(Disk6(m).Drive1, 35, 8);
+    Disk6(m).Drive1.HalfTrack = 5; // half tracks 4 and 5 both read track 2
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(Read(12), 0xFF) << "the motor is off";
         Wait(32);
     }
-    EXPECT_EQ(m.disk.Drive1.BitPosition, 0);
+    EXPECT_EQ(Disk6(m).Drive1.BitPosition, 0);
     EXPECT_EQ(Read(14), 0x00) << "a loaded image is writable";
 }
 
 // DOS 3.3's RWTS writes a nibble every 32 cycles and a sync byte every 40 (Beneath Apple DOS):
 // a load with Q6 and Q7 high, then shifts with Q6 low.
 TEST_F(DiskControllerTest, WritesLandAtTheCycleTheyAreMade) {
-    GiveNibbles(m.disk.Drive1, std::vector<uint8_t>(64, 0x00), 1, false);
+    GiveNibbles(Disk6(m).Drive1, std::vector<uint8_t>(64, 0x00), 1, false);
     Read(9);
     Read(13);
     EXPECT_EQ(Read(14), 0x00) << "not write-protected";
@@ -298,33 +299,33 @@ TEST_F(DiskControllerTest, WritesLandAtTheCycleTheyAreMade) {
         Wait(32);
     }
     Read(14);
-    EXPECT_EQ(m.disk.Drive1.Modified, 1);
-    EXPECT_EQ(m.disk.Drive1.NibbleWrites, 34u) << "bit cells written";
+    EXPECT_EQ(Disk6(m).Drive1.Modified, 1);
+    EXPECT_EQ(Disk6(m).Drive1.NibbleWrites, 34u) << "bit cells written";
     uint8_t back[5];
-    ReadTrackNibbles(m.disk.Drive1.Bits.data(), m.disk.Drive1.TrackBits[0], back, 5);
+    ReadTrackNibbles(Disk6(m).Drive1.Bits.data(), Disk6(m).Drive1.TrackBits[0], back, 5);
     EXPECT_EQ(std::vector<uint8_t>(back, back + 4), (std::vector<uint8_t>{0xFF, 0xD5, 0xAA, 0x96}));
-    m.disk.Drive1.Protect = 1;
-    std::vector<uint8_t> before = m.disk.Drive1.Bits;
+    Disk6(m).Drive1.Protect = 1;
+    std::vector<uint8_t> before = Disk6(m).Drive1.Bits;
     Write(15, 0xAA);
     Read(12);
     Wait(64);
     Read(14);
-    EXPECT_EQ(m.disk.Drive1.Bits, before) << "a protected drive stores nothing";
+    EXPECT_EQ(Disk6(m).Drive1.Bits, before) << "a protected drive stores nothing";
     Write(13, 0x12); // in read mode the latch is not loaded
-    EXPECT_NE(m.disk.Drive1.Latch, 0x12);
+    EXPECT_NE(Disk6(m).Drive1.Latch, 0x12);
 }
 
 TEST_F(DiskControllerTest, SharedPartIgnoresNumbersOutsideItsSwitches) {
-    GiveImage(m.disk.Drive1, 35, 8);
+    GiveImage(Disk6(m).Drive1, 35, 8);
     m.clock.TimCycles = 5000;
     for (int n : {12, 13, 14, 15, 16, -1, -8})
-        IODisk(m, n);
+        IODisk(m, Disk6(m), n);
     EXPECT_EQ(m.clock.TimCycles, 5000);
-    EXPECT_EQ(m.disk.Drive1.WriteMode, 0);
-    EXPECT_EQ(m.disk.Drive1.HeadMoved, 0);
-    EXPECT_EQ(m.disk.Drive1.MotorChanged, 0);
-    EXPECT_EQ(m.disk.pdDrive, &m.disk.Drive1);
-    for (uint8_t phase : m.disk.Drive1.Phase)
+    EXPECT_EQ(Disk6(m).Drive1.WriteMode, 0);
+    EXPECT_EQ(Disk6(m).Drive1.HeadMoved, 0);
+    EXPECT_EQ(Disk6(m).Drive1.MotorChanged, 0);
+    EXPECT_EQ(Disk6(m).selected, &Disk6(m).Drive1);
+    for (uint8_t phase : Disk6(m).Drive1.Phase)
         EXPECT_EQ(phase, 0);
 }
 
@@ -335,7 +336,7 @@ struct TurboCase {
 };
 
 TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
-    GiveImage(m.disk.Drive1, 35, 8);
+    GiveImage(Disk6(m).Drive1, 35, 8);
     const TurboCase cases[] = {
         {0, false, 15000}, {6, true, 15000}, {1, false, 15}, {7, true, 15},
         {8, false, 10},    {9, true, 100},   {10, false, 0}, {11, true, 0},
@@ -344,9 +345,9 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
     for (uint8_t turbo : {1, 0})
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "switch " << c.n << " turbo " << int(turbo));
-            m.disk.TurboDisk = turbo;
-            m.disk.pdDrive = &m.disk.Drive1;
-            m.disk.Drive1.WriteMode = 0;
+            m.diskSettings.turbo = turbo;
+            Disk6(m).selected = &Disk6(m).Drive1;
+            Disk6(m).Drive1.WriteMode = 0;
             m.clock.TimCycles = 100000;
             if (c.write)
                 Write(c.n, 0);
@@ -355,7 +356,7 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
             EXPECT_EQ(m.clock.TimCycles, 100000 - (turbo ? c.removed : 0));
         }
     // A nibble loaded for writing costs 50 cycles.
-    m.disk.TurboDisk = 1;
+    m.diskSettings.turbo = 1;
     Read(15);
     m.clock.TimCycles = 1000;
     Write(13, 0x96);
@@ -364,13 +365,13 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
 
 // The firmware's boot loop reads an empty drive without end: it must stay paced.
 TEST_F(DiskControllerTest, AnEmptyDriveNeverSpeedsUp) {
-    GiveImage(m.disk.Drive2, 35, 8); // the other drive's disk does not count
+    GiveImage(Disk6(m).Drive2, 35, 8); // the other drive's disk does not count
     for (int n = 0; n < 16; n++)
         for (bool write : {false, true}) {
             SCOPED_TRACE(testing::Message() << "switch " << n << (write ? " write" : " read"));
-            m.disk.pdDrive = &m.disk.Drive1;
-            m.disk.Drive1.WriteMode = n == 12 && write;
-            m.disk.Drive1.Protect = 0;
+            Disk6(m).selected = &Disk6(m).Drive1;
+            Disk6(m).Drive1.WriteMode = n == 12 && write;
+            Disk6(m).Drive1.Protect = 0;
             m.clock.TimCycles = 100000;
             testing::internal::CaptureStdout();
             if (write)
@@ -383,7 +384,7 @@ TEST_F(DiskControllerTest, AnEmptyDriveNeverSpeedsUp) {
 }
 
 TEST_F(DiskControllerTest, NibbleAccessesClampAtZeroPhaseOffsDoNot) {
-    GiveImage(m.disk.Drive1, 35, 8);
+    GiveImage(Disk6(m).Drive1, 35, 8);
     m.clock.TimCycles = 120;
     for (int i = 0; i < 3; i++)
         Read(12);

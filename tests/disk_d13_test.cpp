@@ -12,6 +12,7 @@
 #include "cards/disk_ii/write_back.h"
 #include "core/machine/builtin_firmware.h"
 #include "core/machine/card.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -33,8 +34,8 @@ class D13ImageTest : public DiskTest {};
 
 TEST_F(D13ImageTest, LoadsAsThirteenSectorTracksThatDecodeBack) {
     std::vector<uint8_t> bytes = PatternD13(1);
-    ASSERT_EQ(Load(m.disk.Drive1, Make(bytes, "pattern.d13")), 0) << trace;
-    SDrive& drive = m.disk.Drive1;
+    ASSERT_EQ(Load(Disk6(m).Drive1, Make(bytes, "pattern.d13")), 0) << trace;
+    SDrive& drive = Disk6(m).Drive1;
     EXPECT_EQ(drive.ImageKind, D13Image);
     EXPECT_EQ(drive.TrackCount, D13Tracks);
     EXPECT_TRUE(HoldsThirteenSectorDisk(drive));
@@ -57,10 +58,10 @@ TEST_F(D13ImageTest, LoadsAsThirteenSectorTracksThatDecodeBack) {
 TEST_F(D13ImageTest, ChangedTrackIsWrittenBackAndTheRestKept) {
     std::vector<uint8_t> first = PatternD13(1), second = PatternD13(2);
     std::string path = Make(first, "first.d13");
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
-    ASSERT_EQ(Load(m.disk.Drive2, Make(second, "second.d13")), 0) << trace;
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0) << trace;
+    ASSERT_EQ(Load(Disk6(m).Drive2, Make(second, "second.d13")), 0) << trace;
     // Track 7 of the second image's encoding goes onto the first disk, as a write would put it.
-    SDrive &to = m.disk.Drive1, &from = m.disk.Drive2;
+    SDrive &to = Disk6(m).Drive1, &from = Disk6(m).Drive2;
     ASSERT_EQ(to.TrackStride, from.TrackStride);
     std::copy_n(from.Bits.begin() + 7 * from.TrackStride, from.TrackStride,
                 to.Bits.begin() + 7 * to.TrackStride);
@@ -74,8 +75,8 @@ TEST_F(D13ImageTest, ChangedTrackIsWrittenBackAndTheRestKept) {
                 expected.begin() + 7 * D13TrackBytes);
     EXPECT_EQ(ReadFileBytes(path), expected);
     // And it loads again as it was written.
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
-    EXPECT_EQ(D13Of(m.disk.Drive1), expected);
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0) << trace;
+    EXPECT_EQ(D13Of(Disk6(m).Drive1), expected);
 }
 
 TEST_F(D13ImageTest, OtherSizesAreNotD13) {
@@ -83,8 +84,8 @@ TEST_F(D13ImageTest, OtherSizesAreNotD13) {
         SCOPED_TRACE(size);
         std::string path = Make(std::vector<uint8_t>(static_cast<size_t>(size)), "odd.d13");
         EXPECT_EQ(DetectImage(path), NoImage);
-        EXPECT_EQ(Load(m.disk.Drive1, path), 1);
-        EXPECT_FALSE(m.disk.Drive1.HasDisk());
+        EXPECT_EQ(Load(Disk6(m).Drive1, path), 1);
+        EXPECT_FALSE(Disk6(m).Drive1.HasDisk());
     }
 }
 
@@ -107,9 +108,9 @@ TEST_F(D13ImageTest, DiskInDriveOneChoosesTheBootPage) {
         std::string path;
         bool thirteenPage;
     } cases[] = {
-        {"a D13 image in drive 1", m.disk.Drive1, d13, true},
-        {"a DSK image in drive 1", m.disk.Drive1, dsk, false},
-        {"a D13 image in drive 2 only", m.disk.Drive2, d13, false},
+        {"a D13 image in drive 1", Disk6(m).Drive1, d13, true},
+        {"a DSK image in drive 1", Disk6(m).Drive1, dsk, false},
+        {"a D13 image in drive 2 only", Disk6(m).Drive2, d13, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,9 +120,9 @@ TEST_F(D13ImageTest, DiskInDriveOneChoosesTheBootPage) {
         EXPECT_EQ(page(), image) << "after the eject";
     }
     // A WOZ file of 5-and-3 tracks is known by its address fields.
-    ASSERT_EQ(Load(m.disk.Drive2, d13), 0);
-    std::string woz = Make(WozOfDrive(m.disk.Drive2), "thirteen.woz");
-    ASSERT_EQ(Load(m.disk.Drive1, woz), 0) << trace;
+    ASSERT_EQ(Load(Disk6(m).Drive2, d13), 0);
+    std::string woz = Make(WozOfDrive(Disk6(m).Drive2), "thirteen.woz");
+    ASSERT_EQ(Load(Disk6(m).Drive1, woz), 0) << trace;
     EXPECT_EQ(page(), thirteen);
 }
 
@@ -138,11 +139,11 @@ class Dos32BootTest : public ::testing::Test {
     std::string D13OfDisk() {
         auto machine = std::make_unique<Machine>();
         Machine& m = *machine;
-        InitDisk(m);
-        EXPECT_EQ(m.disk.Drive1.ReadImage(m, disk), 0);
+        InitDisk(Disk6(m));
+        EXPECT_EQ(Disk6(m).Drive1.ReadImage(m, disk), 0);
         std::string path = dir.File("dos32.d13");
-        WriteFileBytes(path, D13Of(m.disk.Drive1));
-        ClearDisk(m);
+        WriteFileBytes(path, D13Of(Disk6(m).Drive1));
+        ClearDisk(m, Disk6(m));
         return path;
     }
     std::string nibDisk, disk;

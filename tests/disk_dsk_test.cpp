@@ -7,6 +7,7 @@
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/nibble_encoding.h"
 #include "core/platform/files.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -15,14 +16,14 @@ class DskImageTest : public DiskTest {
   protected:
     // Loads a file and writes the drive's image back to it at once, as a close after a change.
     std::string RoundTrip(const std::string& path) {
-        EXPECT_EQ(Load(m.disk.Drive1, path), 0);
-        m.disk.Drive1.Modified = 1;
-        EXPECT_EQ(Close(m.disk.Drive1, path), 0);
+        EXPECT_EQ(Load(Disk6(m).Drive1, path), 0);
+        Disk6(m).Drive1.Modified = 1;
+        EXPECT_EQ(Close(Disk6(m).Drive1, path), 0);
         return trace;
     }
     // The nibbles track t of drive 1 reads back as (valid until the next call).
     const uint8_t* Track(int t) {
-        image = m.disk.Drive1.ImageNibbles();
+        image = Disk6(m).Drive1.ImageNibbles();
         return image.data() + t * DskTrackLength;
     }
     std::vector<uint8_t> image;
@@ -82,19 +83,19 @@ TEST_F(DskImageTest, SizesOfDskImages) {
         std::string path = Make(std::vector<uint8_t>(static_cast<size_t>(size)));
         platform::File file(path, platform::OpenMode::ReadOnly);
         EXPECT_EQ(DetectDSKImage(file), refused) << size;
-        EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(m, file); }), refused) << size;
-        EXPECT_EQ(trace, refused ? "" : "Fichier DSK reconnu\n");
+        EXPECT_EQ(Traced([&] { return Disk6(m).Drive1.ReadDSKImage(m, file); }), refused) << size;
+        EXPECT_EQ(trace, refused ? "" : "DSK image recognised\n");
         if (!refused) {
-            EXPECT_EQ(m.disk.Drive1.TrackCount, size / 4096);
-            EXPECT_EQ(m.disk.Drive1.TrackLength, 6108);
-            EXPECT_EQ(m.disk.Drive1.ImageKind, DskImage);
+            EXPECT_EQ(Disk6(m).Drive1.TrackCount, size / 4096);
+            EXPECT_EQ(Disk6(m).Drive1.TrackLength, 6108);
+            EXPECT_EQ(Disk6(m).Drive1.ImageKind, DskImage);
         }
     }
 }
 
 TEST_F(DskImageTest, TrackLayout) {
     std::vector<uint8_t> bytes = PatternDsk(35, 1);
-    ASSERT_EQ(Load(m.disk.Drive1, Make(bytes)), 0);
+    ASSERT_EQ(Load(Disk6(m).Drive1, Make(bytes)), 0);
     const uint8_t* track = Track(17);
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(track[i], 0xFF);
@@ -117,18 +118,18 @@ TEST_F(DskImageTest, TrackLayout) {
         for (int i = 371; i < 381; i++)
             EXPECT_EQ(block[i], 0xFF);
     }
-    image = m.disk.Drive1.ImageNibbles();
+    image = Disk6(m).Drive1.ImageNibbles();
     for (int i = 0; i < 35 * DskTrackLength; i++)
         ASSERT_GE(image[i], 0x80) << i;
     // A self-sync byte is 10 bits: 12 + 16 x 18 of them on a track.
-    EXPECT_EQ(m.disk.Drive1.TrackBits, std::vector<int32_t>(35, 6108 * 8 + 300 * 2));
+    EXPECT_EQ(Disk6(m).Drive1.TrackBits, std::vector<int32_t>(35, 6108 * 8 + 300 * 2));
 }
 
 TEST_F(DskImageTest, WriteBackReproducesTheFileInBothOrders) {
     for (int32_t order : {0, 1})
         for (int tracks : {35, 40}) {
             SCOPED_TRACE(testing::Message() << "order " << order << " tracks " << tracks);
-            m.disk.SectorSkew = order;
+            m.diskSettings.sectorOrder = order;
             std::vector<uint8_t> bytes = PatternDsk(tracks, order * 100 + tracks);
             std::string path = Make(bytes);
             std::string out = RoundTrip(path);
@@ -137,39 +138,40 @@ TEST_F(DskImageTest, WriteBackReproducesTheFileInBothOrders) {
             for (int t = 0; t < tracks; t++)
                 tracksTrace += "Track " + std::to_string(t) + "\n";
             EXPECT_EQ(out, tracksTrace) << "no decoding errors";
-            EXPECT_FALSE(m.disk.Drive1.HasDisk());
-            EXPECT_EQ(m.disk.Drive1.ImageKind, NoImage);
-            EXPECT_EQ(m.disk.Drive1.TrackCount, 0);
+            EXPECT_FALSE(Disk6(m).Drive1.HasDisk());
+            EXPECT_EQ(Disk6(m).Drive1.ImageKind, NoImage);
+            EXPECT_EQ(Disk6(m).Drive1.TrackCount, 0);
         }
 }
 
 TEST_F(DskImageTest, TheSectorOrderIsTheOneRecordedAtLoad) {
     std::vector<uint8_t> bytes = PatternDsk(35, 9);
     std::string path = Make(bytes);
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    std::vector<uint8_t> dosOrder = m.disk.Drive1.ImageNibbles();
-    m.disk.SectorSkew = 1;
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    EXPECT_EQ(m.disk.Drive1.SkewRow, 1);
-    EXPECT_NE(m.disk.Drive1.ImageNibbles(), dosOrder);
-    m.disk.SectorSkew = 0; // a change of the setting after the load does not matter
-    m.disk.Drive1.Modified = 1;
-    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0);
+    std::vector<uint8_t> dosOrder = Disk6(m).Drive1.ImageNibbles();
+    m.diskSettings.sectorOrder = 1;
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0);
+    EXPECT_EQ(Disk6(m).Drive1.SkewRow, 1);
+    EXPECT_NE(Disk6(m).Drive1.ImageNibbles(), dosOrder);
+    m.diskSettings.sectorOrder = 0; // a change of the setting after the load does not matter
+    Disk6(m).Drive1.Modified = 1;
+    EXPECT_EQ(Close(Disk6(m).Drive1, path), 0);
     EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
 TEST_F(DskImageTest, DamagedTrackIsReportedAndStillWritten) {
     std::vector<uint8_t> bytes = PatternDsk(35, 4);
     std::string path = Make(bytes);
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0);
     // Track 3, physical sector 5: one data nibble overwritten.
-    image = m.disk.Drive1.ImageNibbles();
+    image = Disk6(m).Drive1.ImageNibbles();
     image[3 * 6108 + 12 + 381 * 5 + 25 + 100] = 0x80;
-    m.disk.Drive1.SetImageNibbles(image.data());
-    m.disk.Drive1.Modified = 1;
-    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
+    Disk6(m).Drive1.SetImageNibbles(image.data());
+    Disk6(m).Drive1.Modified = 1;
+    EXPECT_EQ(Close(Disk6(m).Drive1, path), 0);
     const std::string& out = trace;
-    EXPECT_NE(out.find("Track 3\nERREUR DENIBBELISATION\nErreur checksum T=3 S=5\nTrack 4\n"),
+    EXPECT_NE(out.find("Track 3\nnibble outside the 6-and-2 table\nchecksum error: track 3 sector "
+                       "5\nTrack 4\n"),
               std::string::npos)
         << out;
     std::vector<uint8_t> written = ReadFileBytes(path);
@@ -187,20 +189,20 @@ TEST_F(DskImageTest, DamagedTrackIsReportedAndStillWritten) {
 TEST_F(DskImageTest, DecoderTracesOddFields) {
     std::vector<uint8_t> bytes = PatternDsk(35, 5);
     std::string path = Make(bytes);
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    image = m.disk.Drive1.ImageNibbles();
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0);
+    image = Disk6(m).Drive1.ImageNibbles();
     uint8_t* track = image.data() + 2 * 6108;
     Encode44(9, track + 12 + 5);          // sector 0 claims track 9
     Encode44(0x13, track + 12 + 381 + 7); // sector 1 claims sector 19, stored as 3
     track[12 + 381 * 2 + 374] = 0xDE;     // a stray epilogue in the gap after sector 2
     track[12 + 381 * 2 + 375] = 0xAA;
-    m.disk.Drive1.SetImageNibbles(image.data());
-    m.disk.Drive1.Modified = 1;
-    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
+    Disk6(m).Drive1.SetImageNibbles(image.data());
+    Disk6(m).Drive1.Modified = 1;
+    EXPECT_EQ(Close(Disk6(m).Drive1, path), 0);
     const std::string& out = trace;
-    EXPECT_NE(out.find("Track 2\nSauvegarde DSK :Erreur numéro piste :9!=2 !!!\n"
-                       "Sauvegarde DSK :Erreur numéro de secteur délirant :19\n"
-                       "Sauvegarde DSK:Erreur epilogue\nTrack 3\n"),
+    EXPECT_NE(out.find("Track 2\nDSK write-back: track number 9 on track 2\n"
+                       "DSK write-back: sector number out of range: 19\n"
+                       "DSK write-back: bad epilogue\nTrack 3\n"),
               std::string::npos)
         << out;
     std::vector<uint8_t> written = ReadFileBytes(path);
@@ -217,9 +219,9 @@ TEST_F(DskImageTest, DecoderTracesOddFields) {
 
 TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) {
     std::string path = Make(PatternDsk(35, 8));
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0);
     std::vector<uint8_t> noise = PatternDsk(60, 2);
-    image = m.disk.Drive1.ImageNibbles();
+    image = Disk6(m).Drive1.ImageNibbles();
     std::memcpy(image.data() + 6108, noise.data(), 34 * 6108); // tracks 1-34: noise
     // Track 0 ends with the prologue of a data field whose nibbles continue at its start.
     uint8_t* track = image.data();
@@ -231,9 +233,9 @@ TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) 
     track[6106] = 0xAA;
     track[6107] = 0xAD;
     std::memcpy(track, field, DataFieldNibbles);
-    m.disk.Drive1.SetImageNibbles(image.data());
-    m.disk.Drive1.Modified = 1;
-    EXPECT_EQ(Close(m.disk.Drive1, path), 0);
+    Disk6(m).Drive1.SetImageNibbles(image.data());
+    Disk6(m).Drive1.Modified = 1;
+    EXPECT_EQ(Close(Disk6(m).Drive1, path), 0);
     std::vector<uint8_t> written = ReadFileBytes(path);
     ASSERT_EQ(written.size(), 143360u);
     // The wrapped field follows the address field of physical sector 15; sector 0 lost its
@@ -248,15 +250,15 @@ TEST_F(DskImageTest, FieldsWrappingAroundTheTrackEndAndGarbageAreDecodedSafely) 
 
 TEST_F(DskImageTest, AFailedReadRefusesTheImageAndKeepsTheDrive) {
     std::string path = Make(PatternDsk(35, 6));
-    ASSERT_EQ(Load(m.disk.Drive1, Make(PatternDsk(35, 7), "old.dsk")), 0);
-    uint8_t first = m.disk.Drive1.ImageNibbles()[12 + 25];
+    ASSERT_EQ(Load(Disk6(m).Drive1, Make(PatternDsk(35, 7), "old.dsk")), 0);
+    uint8_t first = Disk6(m).Drive1.ImageNibbles()[12 + 25];
     // A file opened for writing has the size of an image but gives no bytes.
     platform::File file(path, platform::OpenMode::WriteOnly);
-    EXPECT_EQ(Traced([&] { return m.disk.Drive1.ReadDSKImage(m, file); }), 1);
+    EXPECT_EQ(Traced([&] { return Disk6(m).Drive1.ReadDSKImage(m, file); }), 1);
     EXPECT_EQ(trace, "Disk image read short: 0 of 143360 bytes\n");
-    ASSERT_TRUE(m.disk.Drive1.HasDisk());
-    EXPECT_EQ(m.disk.Drive1.ImageNibbles()[12 + 25], first);
-    EXPECT_EQ(m.disk.Drive1.TrackCount, 35);
+    ASSERT_TRUE(Disk6(m).Drive1.HasDisk());
+    EXPECT_EQ(Disk6(m).Drive1.ImageNibbles()[12 + 25], first);
+    EXPECT_EQ(Disk6(m).Drive1.TrackCount, 35);
 }
 
 } // namespace

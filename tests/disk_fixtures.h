@@ -11,6 +11,7 @@
 #include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/woz_image.h"
 #include "core/platform/trace.h"
+#include "disk_controller.h"
 #include "test_support.h"
 
 // A WOZ 2 file of the disk in the drive: its bit streams as they are, each whole track also seen
@@ -124,13 +125,13 @@ inline std::vector<uint8_t> FluxWozOfDrive(const SDrive& drive) {
 // A WOZ 2 file of a DSK image file (of flux timings with `flux`), made by loading it into a drive
 // of m (left empty after).
 inline std::vector<uint8_t> WozOfDsk(Machine& m, const std::string& dsk, bool flux = false) {
-    InitDisk(m);
+    InitDisk(Disk6(m));
     platform::SetTraceSink([](const char*) {});
-    int read = m.disk.Drive1.ReadImage(m, dsk);
+    int read = Disk6(m).Drive1.ReadImage(m, dsk);
     platform::SetTraceSink(nullptr);
     EXPECT_EQ(read, 0) << dsk;
-    std::vector<uint8_t> woz = flux ? FluxWozOfDrive(m.disk.Drive1) : WozOfDrive(m.disk.Drive1);
-    m.disk.Drive1.Init(1);
+    std::vector<uint8_t> woz = flux ? FluxWozOfDrive(Disk6(m).Drive1) : WozOfDrive(Disk6(m).Drive1);
+    Disk6(m).Drive1.Init(1);
     return woz;
 }
 
@@ -183,7 +184,7 @@ inline std::vector<uint8_t> TwoMgOf(uint32_t format, const std::vector<uint8_t>&
 // order, Turbodisk on); its images are dropped with it, never written back.
 class DiskTest : public MachineTest {
   protected:
-    void SetUp() override { InitDisk(m); }
+    void SetUp() override { InitDisk(Disk6(m)); }
     // A file of these bytes in the temporary directory.
     std::string Make(const std::vector<uint8_t>& bytes, const std::string& name = "image.dsk") {
         std::string path = dir.File(name);
@@ -203,14 +204,14 @@ class DiskTest : public MachineTest {
     // Nibbles $C0, $C1... written from the head's place of the selected drive, one every 32
     // cycles (a nibble's time at 4 cycles a bit), the motor on; read mode after.
     void WriteNibbles(int count) {
-        IORdDisk(m, 0xE9);
-        IORdDisk(m, 0xEF);
+        IORdDisk(m, Disk6(m), 0xE9);
+        IORdDisk(m, Disk6(m), 0xEF);
         for (int i = 0; i < count; i++) {
-            IOWrDisk(m, 0xED, static_cast<uint8_t>(0xC0 + i));
-            IORdDisk(m, 0xEC);
+            IOWrDisk(m, Disk6(m), 0xED, static_cast<uint8_t>(0xC0 + i));
+            IORdDisk(m, Disk6(m), 0xEC);
             m.clock.SimCycles += 32;
         }
-        IORdDisk(m, 0xEE);
+        IORdDisk(m, Disk6(m), 0xEE);
     }
     int Close(SDrive& drive, const std::string& path) {
         return Traced([&] { return drive.CloseImage(m, &path); });

@@ -7,6 +7,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "core/platform/files.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -21,27 +22,27 @@ bool HeldByAnother(const std::string& path) {
 
 TEST_F(DiskLockTest, SecondDriveOfTheSameImageIsWriteProtected) {
     std::string path = Make(PatternDsk(35, 1));
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    EXPECT_EQ(m.disk.Drive1.Protect, 0);
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0);
+    EXPECT_EQ(Disk6(m).Drive1.Protect, 0);
     EXPECT_TRUE(HeldByAnother(path));
     testing::internal::CaptureStderr();
-    ASSERT_EQ(Load(m.disk.Drive2, path), 0);
+    ASSERT_EQ(Load(Disk6(m).Drive2, path), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m.disk.Drive2.HeldElsewhere, 1);
-    EXPECT_EQ(m.disk.Drive2.Protect, 1);
+    EXPECT_EQ(Disk6(m).Drive2.HeldElsewhere, 1);
+    EXPECT_EQ(Disk6(m).Drive2.Protect, 1);
     EXPECT_EQ(err, "Disk image " + path +
                        " is in use by another program or drive: loaded write-protected\n");
     // Once the first drive lets go, the image is free again.
-    ASSERT_EQ(Close(m.disk.Drive1, path), 0);
+    ASSERT_EQ(Close(Disk6(m).Drive1, path), 0);
     EXPECT_FALSE(HeldByAnother(path)) << "the second drive took no lock";
-    ASSERT_EQ(Load(m.disk.Drive2, path), 0);
-    EXPECT_EQ(m.disk.Drive2.Protect, 0);
+    ASSERT_EQ(Load(Disk6(m).Drive2, path), 0);
+    EXPECT_EQ(Disk6(m).Drive2.Protect, 0);
 }
 
 // A write-back replaces the file: the lock goes with it to the new file.
 TEST_F(DiskLockTest, LockFollowsTheFileAcrossWriteBacks) {
     std::string path = Make(PatternNib(2), "disk.nib");
-    SDrive& d = m.disk.Drive1;
+    SDrive& d = Disk6(m).Drive1;
     d.Playlist = {path};
     d.PlaylistSize = 1;
     ASSERT_EQ(Load(d, path), 0);
@@ -49,7 +50,7 @@ TEST_F(DiskLockTest, LockFollowsTheFileAcrossWriteBacks) {
     ASSERT_NE(d.NibbleWrites, d.FlushedWrites);
     std::vector<uint8_t> before = ReadFileBytes(path);
     Traced([&] {
-        FlushChangedDrives(m);
+        FlushChangedDrives(m, Disk6(m));
         WaitForDiskWrites(m);
         return 0;
     });

@@ -8,6 +8,7 @@
 
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/sector_order.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -110,14 +111,14 @@ TEST_F(DskOrderLoadTest, LoadingRecordsTheOrderFound) {
     std::vector<uint8_t> bytes = PatternDsk(35, 3);
     for (const auto& [name, setting, row] :
          {std::tuple{"image.po", 0, 1}, {"image.do", 1, 0}, {"image.dsk", 1, 1}}) {
-        m.disk.SectorSkew = setting;
-        ASSERT_EQ(Load(m.disk.Drive1, Make(bytes, name)), 0) << name;
-        EXPECT_EQ(m.disk.Drive1.SkewRow, row) << name;
+        m.diskSettings.sectorOrder = setting;
+        ASSERT_EQ(Load(Disk6(m).Drive1, Make(bytes, name)), 0) << name;
+        EXPECT_EQ(Disk6(m).Drive1.SkewRow, row) << name;
     }
     // A .dsk of a ProDOS volume in ProDOS order, with the setting on DOS order.
-    m.disk.SectorSkew = 0;
-    ASSERT_EQ(Load(m.disk.Drive1, Make(Image(ProdosInProdosOrder), "volume.dsk")), 0);
-    EXPECT_EQ(m.disk.Drive1.SkewRow, 1);
+    m.diskSettings.sectorOrder = 0;
+    ASSERT_EQ(Load(Disk6(m).Drive1, Make(Image(ProdosInProdosOrder), "volume.dsk")), 0);
+    EXPECT_EQ(Disk6(m).Drive1.SkewRow, 1);
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include "cards/disk_ii/track_bits.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
+#include "core/machine/devices.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/sound_player.h"
 #include "core/platform/threads.h"
 #include "core/sound/speaker.h"
 #include "core/sound/tape.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 #include "sound_fixtures.h"
 #include "timed_program.h"
@@ -67,32 +69,54 @@ TEST_F(TurboDiskRuleTest, UnpacedOnlyWhileADiskTurns) {
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        m.disk.Drive1.Init(1);
-        m.disk.TurboDisk = c.turbo;
-        if (c.disk) GiveDisk(m.disk.Drive1);
-        m.disk.Drive1.MotorOn = c.motorOn;
+        Disk6(m).Drive1.Init(1);
+        m.diskSettings.turbo = c.turbo;
+        if (c.disk) GiveDisk(Disk6(m).Drive1);
+        Disk6(m).Drive1.MotorOn = c.motorOn;
         if (c.offCyclesAgo != -1)
-            m.disk.Drive1.MotorOffAt = m.clock.SimCycles.load() - c.offCyclesAgo;
-        EXPECT_EQ(TurboDiskUnpaced(m), c.unpaced);
+            Disk6(m).Drive1.MotorOffAt = m.clock.SimCycles.load() - c.offCyclesAgo;
+        EXPECT_EQ(TurboDiskUnpaced(m, Disk6(m)), c.unpaced);
     }
 }
 
 TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
-    GiveDisk(m.disk.Drive2);
+    GiveDisk(Disk6(m).Drive2);
     ReadBus(m, 0xC0EB); // drive 2
     ReadBus(m, 0xC0E9); // motor on
-    EXPECT_TRUE(TurboDiskUnpaced(m));
+    EXPECT_TRUE(TurboDiskUnpaced(m, Disk6(m)));
     ReadBus(m, 0xC0EA); // drive 1, empty: the motor line goes with the selection
-    EXPECT_FALSE(TurboDiskUnpaced(m));
+    EXPECT_FALSE(TurboDiskUnpaced(m, Disk6(m)));
     ReadBus(m, 0xC0EB);
     m.clock.SimCycles += 100;
     ReadBus(m, 0xC0E8);
-    EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load());
+    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.SimCycles.load());
     m.clock.SimCycles += 500;
     ReadBus(m, 0xC0E8); // off again: the spin-down counts from the first switch-off
-    EXPECT_EQ(m.disk.Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
+    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
     m.clock.SimCycles += SpinDownCycles - 500;
-    EXPECT_FALSE(TurboDiskUnpaced(m));
+    EXPECT_FALSE(TurboDiskUnpaced(m, Disk6(m)));
+}
+
+// The processor thread's rule asks every card: a disk turning in the Disk II of slot 5 unpaces
+// the processor as one in slot 6 does.
+TEST_F(TurboDiskRuleTest, TheRuleAsksTheDiskIIOfEitherSlot) {
+    InstallCard(m, 5, FindCardKind("Disk II")->make());
+    const struct {
+        const char* what;
+        uint16_t motorOn; // the controller's motor-on switch, 0 none
+        bool unpaced;
+    } cases[] = {{"nothing turns", 0, false},
+                 {"slot 6's disk turns", 0xC0E9, true},
+                 {"slot 5's disk turns", 0xC0D9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot : {5, 6}) {
+            DiskIIInSlot(m, slot)->Drive1.Init(1);
+            GiveDisk(DiskIIInSlot(m, slot)->Drive1);
+        }
+        if (c.motorOn) ReadBus(m, c.motorOn);
+        EXPECT_EQ(CardsWantUnpaced(m), c.unpaced);
+    }
 }
 
 // The processor thread's loop with a fake clock, run on the test thread over JMP $0200.

@@ -12,6 +12,7 @@
 #include "cards/disk_ii/woz_image.h"
 #include "core/platform/crc32.h"
 #include "core/session/session.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -21,11 +22,11 @@ class DiskWozTest : public DiskTest {
     // A WOZ file of a 35-track pattern disk, as the DSK loader builds its tracks.
     std::vector<uint8_t> PatternWoz(const std::string& meta = "", bool writeProtected = false) {
         std::string dsk = Make(PatternDsk(35, 7), "pattern.dsk");
-        EXPECT_EQ(Load(m.disk.Drive2, dsk), 0);
-        std::vector<uint8_t> woz = WozOfDrive(m.disk.Drive2, meta, writeProtected);
-        dskBits = m.disk.Drive2.Bits;
-        dskTrackBits = m.disk.Drive2.TrackBits;
-        m.disk.Drive2.Init(2);
+        EXPECT_EQ(Load(Disk6(m).Drive2, dsk), 0);
+        std::vector<uint8_t> woz = WozOfDrive(Disk6(m).Drive2, meta, writeProtected);
+        dskBits = Disk6(m).Drive2.Bits;
+        dskTrackBits = Disk6(m).Drive2.TrackBits;
+        Disk6(m).Drive2.Init(2);
         return woz;
     }
     std::vector<uint8_t> dskBits;
@@ -38,10 +39,10 @@ uint32_t Le32(const std::vector<uint8_t>& file, size_t at) {
 
 TEST_F(DiskWozTest, TracksLoadAsTheBitStreamsTheyWereMadeFrom) {
     std::string path = Make(PatternWoz("title\tPattern disk\nside\tA\n"), "pattern.woz");
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
-    SDrive& d = m.disk.Drive1;
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0) << trace;
+    SDrive& d = Disk6(m).Drive1;
     EXPECT_EQ(d.ImageKind, WozImage);
-    EXPECT_NE(trace.find("Fichier WOZ reconnu"), std::string::npos);
+    EXPECT_NE(trace.find("WOZ image recognised"), std::string::npos);
     EXPECT_EQ(d.Title, "Pattern disk");
     EXPECT_EQ(d.Protect, 0);
     ASSERT_EQ(d.TrackBits, dskTrackBits);
@@ -64,14 +65,14 @@ TEST_F(DiskWozTest, TracksLoadAsTheBitStreamsTheyWereMadeFrom) {
 // the bit streams they were made from; a flux disk takes no writes (its timings are not rebuilt
 // from bits).
 TEST_F(DiskWozTest, Woz1AndFluxFilesLoadTheSameTracks) {
-    ASSERT_EQ(Load(m.disk.Drive2, Make(PatternDsk(35, 8), "pattern.dsk")), 0);
-    const SDrive& source = m.disk.Drive2;
+    ASSERT_EQ(Load(Disk6(m).Drive2, Make(PatternDsk(35, 8), "pattern.dsk")), 0);
+    const SDrive& source = Disk6(m).Drive2;
     const std::pair<std::vector<uint8_t>, bool> files[] = {{Woz1OfDrive(source), false},
                                                            {FluxWozOfDrive(source), true}};
     for (const auto& [file, flux] : files) {
         SCOPED_TRACE(flux ? "flux" : "WOZ 1");
-        ASSERT_EQ(Load(m.disk.Drive1, Make(file, "tracks.woz")), 0) << trace;
-        const SDrive& d = m.disk.Drive1;
+        ASSERT_EQ(Load(Disk6(m).Drive1, Make(file, "tracks.woz")), 0) << trace;
+        const SDrive& d = Disk6(m).Drive1;
         ASSERT_EQ(d.TrackBits, source.TrackBits);
         for (size_t t = 0; t < d.TrackBits.size(); t++) {
             const uint8_t* from = source.Bits.data() + t * source.TrackStride;
@@ -90,9 +91,9 @@ TEST_F(DiskWozTest, Woz1AndFluxFilesLoadTheSameTracks) {
 
 TEST_F(DiskWozTest, WriteProtectFlagProtectsTheDisk) {
     std::string path = Make(PatternWoz("", true), "locked.woz");
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0);
-    EXPECT_EQ(m.disk.Drive1.Protect, 1);
-    EXPECT_EQ(m.disk.Drive1.ReadOnly, 0) << "the file itself can be written";
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0);
+    EXPECT_EQ(Disk6(m).Drive1.Protect, 1);
+    EXPECT_EQ(Disk6(m).Drive1.ReadOnly, 0) << "the file itself can be written";
 }
 
 // The head keeps its place of the turn between tracks of different lengths: a track of 50000
@@ -104,17 +105,17 @@ TEST_F(DiskWozTest, HeadKeepsItsPlaceOfTheTurnBetweenTracksOfDifferentLengths) {
     int32_t stride = 50000 / 8;
     std::vector<uint8_t> bits(2 * stride, 0xFF);
     std::string path = Make(BuildWoz(description, bits.data(), lengths, stride), "two.woz");
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
-    SDrive& d = m.disk.Drive1;
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0) << trace;
+    SDrive& d = Disk6(m).Drive1;
     EXPECT_EQ(d.TrackBits, lengths);
     d.BitPosition = 25001;
     // Phase 1 on then phase 0 off: half track 1 (on no stream), then phase 2: track 1.
     for (uint8_t sw : {0xE1, 0xE3, 0xE0, 0xE5, 0xE2})
-        IORdDisk(m, sw);
+        IORdDisk(m, Disk6(m), sw);
     EXPECT_EQ(d.HalfTrack.load(), 2);
     EXPECT_EQ(d.BitPosition, 20001) << "25001 x 40000 / 50000, rounded";
     for (uint8_t sw : {0xE3, 0xE4, 0xE1, 0xE2})
-        IORdDisk(m, sw);
+        IORdDisk(m, Disk6(m), sw);
     EXPECT_EQ(d.HalfTrack.load(), 0);
     EXPECT_EQ(d.BitPosition, 25001);
 }
@@ -124,7 +125,7 @@ TEST_F(DiskWozTest, HeadKeepsItsPlaceOfTheTurnBetweenTracksOfDifferentLengths) {
 TEST_F(DiskWozTest, WritesGoBackIntoTheFileWithItsCrc) {
     std::vector<uint8_t> original = PatternWoz("title\tKept\n");
     std::string path = Make(original, "write.woz");
-    SDrive& d = m.disk.Drive1;
+    SDrive& d = Disk6(m).Drive1;
     ASSERT_EQ(Load(d, path), 0);
     d.BitPosition = 0; // ten nibbles from bit 0 of the track
     WriteNibbles(10);
@@ -187,8 +188,8 @@ TEST_F(DiskWozTest, DamagedFilesAreRefusedWithTheirFault) {
         else
             EXPECT_EQ(problem.rfind("damaged WOZ image: header: the CRC does not match", 0), 0u)
                 << problem;
-        EXPECT_EQ(Load(m.disk.Drive1, path), 1);
-        EXPECT_FALSE(m.disk.Drive1.HasDisk());
+        EXPECT_EQ(Load(Disk6(m).Drive1, path), 1);
+        EXPECT_FALSE(Disk6(m).Drive1.HasDisk());
     }
     EXPECT_EQ(ImageFileProblem(Make(with([](auto& f) { f.resize(100); }), "short.woz")),
               "damaged WOZ image: TMAP chunk at offset 80: its size (160 bytes) runs past the end "
@@ -200,14 +201,14 @@ TEST_F(DiskWozTest, DamagedFilesAreRefusedWithTheirFault) {
 TEST_F(DiskWozTest, RestoredSessionLoadsTheImageAgain) {
     std::string path = Make(PatternWoz("title\tFrozen\n"), "frozen.woz");
     Traced([&] {
-        m.disk.Drive1.LoadPlaylist(m, {path});
+        Disk6(m).Drive1.LoadPlaylist(m, {path});
         return 0;
     });
-    ASSERT_TRUE(m.disk.Drive1.HasDisk());
-    m.disk.Drive1.HalfTrack = 6;
+    ASSERT_TRUE(Disk6(m).Drive1.HasDisk());
+    Disk6(m).Drive1.HalfTrack = 6;
     std::string session = dir.File("state.frz");
-    ASSERT_EQ(Traced([&] { return Gel(m, session); }), 0);
-    m.disk.Drive1.Init(1); // its lock on the file goes
+    ASSERT_EQ(Traced([&] { return FreezeSession(m, session); }), 0);
+    Disk6(m).Drive1.Init(1); // its lock on the file goes
     for (bool changed : {false, true}) {
         SCOPED_TRACE(changed ? "file changed" : "file as frozen");
         if (changed) {
@@ -217,17 +218,17 @@ TEST_F(DiskWozTest, RestoredSessionLoadsTheImageAgain) {
             WriteFileBytes(path, other);
         }
         auto restored = std::make_unique<Machine>();
-        InitDisk(*restored);
+        InitDisk(Disk6(*restored));
         std::vector<std::string> alerts =
-            RecordAlerts([&] { Traced([&] { return Degel(*restored, session); }); });
-        const SDrive& d = restored->disk.Drive1;
+            RecordAlerts([&] { Traced([&] { return RestoreSession(*restored, session); }); });
+        const SDrive& d = Disk6(*restored).Drive1;
         EXPECT_TRUE(d.HasDisk());
         EXPECT_EQ(d.ImageKind, WozImage);
         EXPECT_EQ(d.Title, "Frozen");
         EXPECT_EQ(d.HalfTrack.load(), 6);
         EXPECT_EQ(d.Protect, changed ? 1 : 0);
         EXPECT_EQ(alerts.size(), changed ? 1u : 0u);
-        restored->disk.Drive1.Init(1);
+        Disk6(*restored).Drive1.Init(1);
     }
 }
 
@@ -239,9 +240,9 @@ TEST_F(DiskWozTest, BlankQuarterTracksReadNoise) {
     std::vector<int32_t> lengths = {800};
     std::vector<uint8_t> bits(100, 0xFF);
     std::string path = Make(BuildWoz(description, bits.data(), lengths, 100), "blank.woz");
-    ASSERT_EQ(Load(m.disk.Drive1, path), 0) << trace;
-    EXPECT_EQ(m.disk.Drive1.BitsAt(0), 800);
-    EXPECT_EQ(m.disk.Drive1.BitsAt(2), 0);
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0) << trace;
+    EXPECT_EQ(Disk6(m).Drive1.BitsAt(0), 800);
+    EXPECT_EQ(Disk6(m).Drive1.BitsAt(2), 0);
 }
 
 } // namespace

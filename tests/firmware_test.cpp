@@ -14,6 +14,7 @@
 #include "core/machine/cpu.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/machine.h"
+#include "disk_controller.h"
 #include "test_support.h"
 
 namespace {
@@ -220,10 +221,10 @@ class BlockDriverTest : public FirmwareTest {
         FirmwareTest::SetUp();
         image = dir.File("blank.po");
         WriteFileBytes(image, std::vector<uint8_t>(143360, 0));
-        m.disk.SectorSkew = 1;
-        InitDisk(m);
+        m.diskSettings.sectorOrder = 1;
+        InitDisk(Disk6(m));
         testing::internal::CaptureStdout();
-        ASSERT_EQ(m.disk.Drive1.ReadImage(m, image), 0);
+        ASSERT_EQ(Disk6(m).Drive1.ReadImage(m, image), 0);
         testing::internal::GetCapturedStdout();
     }
     // Runs command `command` for `block` of `unit` with the buffer at `buffer`; A and carry.
@@ -264,7 +265,7 @@ TEST_F(BlockDriverTest, WritesBlocksThatReadBackAndReachTheImageFile) {
     EXPECT_EQ(m.MEM[0x26] | m.MEM[0x27] << 8, 0x1234) << "GBASL kept";
 
     testing::internal::CaptureStdout();
-    ASSERT_EQ(m.disk.Drive1.CloseImage(m, &image), 0); // writes the image back
+    ASSERT_EQ(Disk6(m).Drive1.CloseImage(m, &image), 0); // writes the image back
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Erreur"), std::string::npos)
         << "no damaged field";
     std::vector<uint8_t> file = ReadFileBytes(image);
@@ -280,9 +281,9 @@ TEST_F(BlockDriverTest, ErrorsComeBackWithCarrySet) {
     EXPECT_EQ(Driver(1, 280, 0x2000), (std::pair<uint8_t, bool>{0x27, true})) << "past the end";
     EXPECT_EQ(Driver(3, 0, 0x2000), (std::pair<uint8_t, bool>{0x27, true})) << "format";
     EXPECT_EQ(Driver(1, 2, 0x2000, 0xE0), (std::pair<uint8_t, bool>{0x28, true})) << "no disk";
-    m.disk.Drive1.Protect = 1;
+    Disk6(m).Drive1.Protect = 1;
     EXPECT_EQ(Driver(2, 2, 0x2000), (std::pair<uint8_t, bool>{0x2B, true})) << "protected";
-    m.disk.Drive1.Protect = 0;
+    Disk6(m).Drive1.Protect = 0;
 }
 
 // The furthest half-track the slot-6 head reached, seen by a read handler wrapped around the
@@ -290,7 +291,7 @@ TEST_F(BlockDriverTest, ErrorsComeBackWithCarrySet) {
 int32_t furthestHalfTrack = 0;
 IOReadHandler controllerRead = nullptr;
 uint8_t WatchHead(Machine& m, uint8_t low) {
-    furthestHalfTrack = std::max(furthestHalfTrack, m.disk.pdDrive->HalfTrack.load());
+    furthestHalfTrack = std::max(furthestHalfTrack, Disk6(m).selected->HalfTrack.load());
     return controllerRead(m, low);
 }
 
@@ -301,9 +302,9 @@ TEST_F(FirmwareBootTest, DosMasterBootHandsOverToDosDiskCode) {
     ResetMachineForTest(m);
     std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
     InitMem(m);
-    InitDisk(m);
+    InitDisk(Disk6(m));
     testing::internal::CaptureStdout();
-    ASSERT_EQ(m.disk.Drive1.ReadImage(m, master), 0);
+    ASSERT_EQ(Disk6(m).Drive1.ReadImage(m, master), 0);
     testing::internal::GetCapturedStdout();
     controllerRead = m.IOReadBase[14];
     SetIOHooks(m, 6, m.IOWriteBase[14], WatchHead);

@@ -11,6 +11,7 @@
 #include "core/platform/files.h"
 #include "core/session/session.h"
 #include "core/session/session_chunks.h"
+#include "disk_controller.h"
 #include "disk_fixtures.h"
 
 namespace {
@@ -19,7 +20,7 @@ class HardDiskTest : public MachineTest {
   protected:
     void SetUp() override {
         ResetMachineForTest(m);
-        InitDisk(m); // drives 1 and 2, as the programs' machines have them
+        InitDisk(Disk6(m)); // drives 1 and 2, as the programs' machines have them
         card = HardDiskInSlot7(m);
         ASSERT_NE(card, nullptr);
     }
@@ -67,6 +68,38 @@ TEST_F(HardDiskTest, SlotRomIdentifiesABlockDeviceOfTwoUnits) {
     EXPECT_EQ(m.MEM[0xC7FC] | m.MEM[0xC7FD], 0) << "the block count from the status call";
     EXPECT_EQ(m.MEM[0xC7FE] & 0x30, 0x10) << "two units";
     EXPECT_EQ(m.MEM[0xC7FE] & 0x0F, 0x0F) << "status, read, write, format";
+}
+
+// Register 3 ($C0F3) tells the ROM whether the card of slot 6 would boot: the Disk II there with
+// a disk in drive 1 (firmware/harddisk.s then gives it the boot).
+TEST_F(HardDiskTest, BootsFromTheDiskIIOfSlotSixOnlyWhenItsDrive1HoldsADisk) {
+    std::string dsk = dir.File("boot.dsk");
+    WriteFileBytes(dsk, PatternDsk(35, 1));
+    const struct {
+        const char* name;
+        const char* slotSix;
+        int drive; // the drive given the disk, 0 none
+        uint8_t boots;
+    } cases[] = {{"disk in drive 1", "Disk II", 1, 1},
+                 {"disk in drive 2 only", "Disk II", 2, 0},
+                 {"no disk", "Disk II", 0, 0},
+                 {"another card in slot 6", "Mockingboard", 0, 0},
+                 {"slot 6 empty", nullptr, 0, 0}};
+    auto quietly = [](auto work) { // the trace lines of the loads
+        testing::internal::CaptureStdout();
+        work();
+        testing::internal::GetCapturedStdout();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallCard(m, 6, c.slotSix ? FindCardKind(c.slotSix)->make() : nullptr);
+        if (c.drive) {
+            SDrive& drive = c.drive == 1 ? Disk6(m).Drive1 : Disk6(m).Drive2;
+            quietly([&] { ASSERT_EQ(drive.ReadImage(m, dsk), 0); });
+        }
+        EXPECT_EQ(ReadBus(m, 0xC0F3), c.boots);
+        if (c.drive) quietly([&] { ClearDisk(m, Disk6(m)); });
+    }
 }
 
 TEST_F(HardDiskTest, CommandsThroughTheDriver) {
@@ -193,13 +226,13 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         // A write not yet written back goes to the file before the freeze.
         m.MEM[0x2000] = 0x5A;
         ASSERT_EQ(Call(2, 0xF0, 0x2000, 9).first, 0);
-        std::string session = dir.File("hd.gel");
-        ASSERT_EQ(Gel(m, session), 0);
+        std::string session = dir.File("hd.frz");
+        ASSERT_EQ(FreezeSession(m, session), 0);
         EXPECT_EQ(ReadFileBytes(path)[9 * 512], 0x5A);
         card->Eject(1);
         c.change(path);
         testing::internal::CaptureStderr();
-        ASSERT_EQ(Degel(m, session), 0);
+        ASSERT_EQ(RestoreSession(m, session), 0);
         std::string notice = testing::internal::GetCapturedStderr();
         card = FindHardDisk(m);
         ASSERT_NE(card, nullptr);
@@ -208,8 +241,8 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         EXPECT_EQ(card->Unit(0).path, "");
         if (!c.loaded) continue;
         // Frozen again, the session is the same.
-        std::string again = dir.File("again.gel");
-        ASSERT_EQ(Gel(m, again), 0);
+        std::string again = dir.File("again.frz");
+        ASSERT_EQ(FreezeSession(m, again), 0);
         EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
         EXPECT_EQ(Call(0, 0xF0, 0, 0).first, c.protect ? 0x2B : 0x00);
         ASSERT_EQ(Call(1, 0xF0, 0x3000, 9).first, 0);
@@ -258,8 +291,8 @@ TEST_F(HardDiskTest, StatesTheCardTakesAndRefuses) {
 // A session of an earlier build, whose hard disk kept no state (state version 0, no bytes),
 // restores an empty card, and is frozen again as this build freezes an empty card.
 TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
-    std::string session = dir.File("empty.gel");
-    ASSERT_EQ(Gel(m, session), 0);
+    std::string session = dir.File("empty.frz");
+    ASSERT_EQ(FreezeSession(m, session), 0);
     std::vector<uint8_t> bytes = ReadFileBytes(session);
     // The cards chunk (kind 4): the card's name, its state version 1 and two units without an
     // image become version 0 and no state.
@@ -279,15 +312,15 @@ TEST_F(HardDiskTest, SessionOfAnEarlierBuildRestoresAnEmptyCard) {
     bytes[version + 1] = 0;
     bytes.erase(bytes.begin() + version + 5, bytes.begin() + version + 7);
     SealChunks(bytes);
-    std::string earlier = dir.File("earlier.gel");
+    std::string earlier = dir.File("earlier.frz");
     WriteFileBytes(earlier, bytes);
     ASSERT_EQ(card->Load(0, Volume(280)), "");
-    ASSERT_EQ(Degel(m, earlier), 0);
+    ASSERT_EQ(RestoreSession(m, earlier), 0);
     card = FindHardDisk(m);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->Unit(0).path, "");
-    std::string again = dir.File("again.gel");
-    ASSERT_EQ(Gel(m, again), 0);
+    std::string again = dir.File("again.frz");
+    ASSERT_EQ(FreezeSession(m, again), 0);
     EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
 }
 

@@ -358,7 +358,7 @@ TEST(RunnerOutput, DiskBootScreenTextHoldsOnlyTheScreen) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("([^\n]{0,40}\n){24}"))) << r.out;
     EXPECT_NE(r.out.find("DOS VERSION 3.3"), std::string::npos) << r.out;
-    EXPECT_NE(r.trace.find("Fichier DSK reconnu\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.trace.find("DSK image recognised\n"), std::string::npos) << r.err;
 
     RunResult toFile = RunRunner(Join({"--trace", trace}, args));
     ASSERT_EQ(toFile.status, 0) << toFile.err;

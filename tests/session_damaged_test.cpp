@@ -1,6 +1,8 @@
 // Sessions cut short, damaged or breaking the drives' rules are refused with the reason, the
 // machine, its drives and the image files left as they were; sessions of the earlier format
-// (without CRCs) still restore, checked by their sizes.
+// (without CRCs) still restore, checked by their sizes. The sessions here hold the Disk II's
+// state in the disk and file records chunks of the earlier builds (WithDiskChunks); those of the
+// current form, where it is the card's, are at the end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 
 #include "core/session/session.h"
 #include "core/session/session_chunks.h"
+#include "disk_controller.h"
 #include "session_fixtures.h"
 
 namespace {
@@ -35,16 +38,17 @@ class DamagedSessionTest : public MachineTest {
         aBytes = ReadFileBytes(a);
         nBytes = ReadFileBytes(n);
         SetMachine(m, 0x10);
-        PutList(m, m.disk.Drive1, {a}, 0);
-        m.disk.Drive1.HalfTrack = 20;
-        m.disk.Drive1.Modified = 1;
-        PutList(m, m.disk.Drive2, {n}, 0);
-        m.disk.Drive2.Modified = 1;
+        PutList(m, Disk6(m).Drive1, {a}, 0);
+        Disk6(m).Drive1.HalfTrack = 20;
+        Disk6(m).Drive1.Modified = 1;
+        PutList(m, Disk6(m).Drive2, {n}, 0);
+        Disk6(m).Drive2.Modified = 1;
         saved = CaptureMachine(m);
-        drive1 = CaptureDrive(m.disk.Drive1);
-        drive2 = CaptureDrive(m.disk.Drive2);
-        ASSERT_EQ(Gel(m, session), 0);
-        good = ReadFileBytes(session);
+        drive1 = CaptureDrive(Disk6(m).Drive1);
+        drive2 = CaptureDrive(Disk6(m).Drive2);
+        ASSERT_EQ(FreezeSession(m, session), 0);
+        current = ReadFileBytes(session);
+        good = WithDiskChunks(current);
         earlier = InEarlierFormat(good);
         ResetDrives(m); // no write-back of the modified images into the files
     }
@@ -75,7 +79,7 @@ class DamagedSessionTest : public MachineTest {
     void PrepareRestore() {
         SetMachine(m, 0x40);
         ResetDrives(m);
-        PutList(m, m.disk.Drive1, {other}, 0);
+        PutList(m, Disk6(m).Drive1, {other}, 0);
     }
 
     // The file is refused with an alert that says `says`; nothing changed.
@@ -83,18 +87,18 @@ class DamagedSessionTest : public MachineTest {
         WriteFileBytes(session, file);
         PrepareRestore();
         MachineState before = CaptureMachine(m);
-        DriveState before1 = CaptureDrive(m.disk.Drive1), before2 = CaptureDrive(m.disk.Drive2);
+        DriveState before1 = CaptureDrive(Disk6(m).Drive1), before2 = CaptureDrive(Disk6(m).Drive2);
         std::vector<std::string> alerts;
-        std::string out =
-            Captured([&] { alerts = RecordAlerts([&] { EXPECT_EQ(Degel(m, session), 2); }); });
-        EXPECT_NE(out.find("ERREUR DEGEL " + session + "\n"), std::string::npos) << out;
+        std::string out = Captured(
+            [&] { alerts = RecordAlerts([&] { EXPECT_EQ(RestoreSession(m, session), 2); }); });
+        EXPECT_NE(out.find("restore failed: " + session + "\n"), std::string::npos) << out;
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].rfind("The session " + session + " cannot be restored: ", 0), 0u)
             << alerts[0];
         EXPECT_NE(alerts[0].find(says), std::string::npos) << alerts[0];
         EXPECT_TRUE(CaptureMachine(m) == before);
-        EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == before1);
-        EXPECT_TRUE(CaptureDrive(m.disk.Drive2) == before2);
+        EXPECT_TRUE(CaptureDrive(Disk6(m).Drive1) == before1);
+        EXPECT_TRUE(CaptureDrive(Disk6(m).Drive2) == before2);
         EXPECT_EQ(ReadFileBytes(a), aBytes);
         EXPECT_EQ(ReadFileBytes(n), nBytes);
     }
@@ -102,22 +106,24 @@ class DamagedSessionTest : public MachineTest {
     void ExpectRestored(const Bytes& file) {
         WriteFileBytes(session, file);
         PrepareRestore();
-        Captured(
-            [&] { EXPECT_EQ(RecordAlerts([&] { EXPECT_EQ(Degel(m, session), 0); }).size(), 0u); });
+        Captured([&] {
+            EXPECT_EQ(RecordAlerts([&] { EXPECT_EQ(RestoreSession(m, session), 0); }).size(), 0u);
+        });
         EXPECT_TRUE(CaptureMachine(m) == saved);
-        EXPECT_TRUE(CaptureDrive(m.disk.Drive1) == drive1);
-        EXPECT_TRUE(CaptureDrive(m.disk.Drive2) == drive2);
+        EXPECT_TRUE(CaptureDrive(Disk6(m).Drive1) == drive1);
+        EXPECT_TRUE(CaptureDrive(Disk6(m).Drive2) == drive2);
     }
 
     TempDir dir;
     std::string session = dir.File("state.frz");
     std::string a, n, other;
-    Bytes aBytes, nBytes, good, earlier;
+    Bytes aBytes, nBytes, current, good, earlier;
     MachineState saved;
     DriveState drive1, drive2;
 };
 
 TEST_F(DamagedSessionTest, WholeSessionsOfBothFormatsRestore) {
+    ExpectRestored(current);
     ExpectRestored(good);
     ExpectRestored(earlier);
 }
@@ -183,9 +189,9 @@ TEST_F(DamagedSessionTest, CutAtAnyChunkBoundaryOrInsideAChunkIsRefused) {
 TEST_F(DamagedSessionTest, SessionOfOneDiskCutInsideItsDriveRecordIsRefused) {
     std::string dos = MakeDsk(dir, "dos33-master.dsk", 35, 4);
     ResetDrives(m);
-    PutList(m, m.disk.Drive1, {dos}, 0);
-    ASSERT_EQ(Gel(m, session), 0);
-    Bytes whole = ReadFileBytes(session);
+    PutList(m, Disk6(m).Drive1, {dos}, 0);
+    ASSERT_EQ(FreezeSession(m, session), 0);
+    Bytes whole = WithDiskChunks(ReadFileBytes(session));
     ASSERT_EQ(whole.size(), 312532 + 20 /* the CRCs */ + (dos.size() - 20));
     for (size_t at = 99328; at <= 311296; at += 1024) {
         SCOPED_TRACE(at);
@@ -208,7 +214,7 @@ TEST_F(DamagedSessionTest, CutSessionOfAnEarlierBuildIsRefused) {
                       "it is cut short at byte " + std::to_string(at) + ", ");
     }
     WriteFileBytes(session, old);
-    Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+    Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
 }
 
 TEST_F(DamagedSessionTest, ByteChangedInAnyChunkIsRefusedAsDamaged) {
@@ -343,6 +349,23 @@ TEST_F(DamagedSessionTest, ChunkBreakingItsRulesIsRefusedAsDamaged) {
     }
 }
 
+// A session refused once the Disk II's state was taken from it leaves the image files alone,
+// also those its modified images differ from.
+TEST_F(DamagedSessionTest, RefusedSessionWritesNoneOfItsImages) {
+    MakeDsk(dir, "a.dsk", 35, 8); // the file has changed since the freeze
+    aBytes = ReadFileBytes(a);
+    Bytes lines = current;
+    size_t cards = ChunkStarts(lines)[2];
+    lines[cards + 6 + 1] |= 1 << 3; // an IRQ line held by empty slot 3
+    SealChunks(lines);
+    ExpectRefused(lines, "its list of cards is damaged");
+    Bytes files = good;
+    files[LayoutOf(good, 4).files + 6] = 3; // the file record of drive 3
+    SealChunks(files);
+    ExpectRefused(files, "its chunk 4 (what the drives saw of their image files) is damaged");
+    EXPECT_FALSE(platform::PathExists(a + ".1.bak"));
+}
+
 TEST_F(DamagedSessionTest, NewerFormatIsToldApartFromADamagedHeader) {
     Layout layout = LayoutOf(good, 4);
     Bytes file = good;
@@ -359,9 +382,9 @@ TEST_F(DamagedSessionTest, HeadBeyondTheImageStopsAtItsLastTrack) {
     SealChunks(file);
     WriteFileBytes(session, file);
     PrepareRestore();
-    Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
-    EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), 68);
-    ASSERT_TRUE(m.disk.Drive1.HasDisk());
+    Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
+    EXPECT_EQ(Disk6(m).Drive1.HalfTrack.load(), 68);
+    ASSERT_TRUE(Disk6(m).Drive1.HasDisk());
 }
 
 // A session edited to name a file the user never chose in this run: the file is not the one the
@@ -406,25 +429,25 @@ TEST_F(DamagedSessionTest, ModifiedImageIsNeverWrittenOverAFileThatIsNotItsImage
             };
             std::string before = contents();
             ResetDrives(m);
-            PutList(m, m.disk.Drive1, {a}, 0);
-            m.disk.Drive1.Playlist = {target};
-            m.disk.Drive1.Modified = 1;
-            ASSERT_EQ(Gel(m, session), 0);
+            PutList(m, Disk6(m).Drive1, {a}, 0);
+            Disk6(m).Drive1.Playlist = {target};
+            Disk6(m).Drive1.Modified = 1;
+            ASSERT_EQ(FreezeSession(m, session), 0);
             if (!recorded) {
-                Bytes file = ReadFileBytes(session);
-                auto records = file.end() - 2 - kDefaultCardsChunk;
+                Bytes file = WithDiskChunks(ReadFileBytes(session));
+                auto records = file.end() - 2 - kEarlierCardsChunk;
                 file.erase(records - kFileRecordsChunk, records);
                 WriteFileBytes(session, file);
             }
             ResetDrives(m);
-            std::string restored = Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+            std::string restored = Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
             EXPECT_NE(restored.find("Disk image " + target +
                                     " is not the file the session saw: restored write-protected"),
                       std::string::npos)
                 << restored;
-            ASSERT_TRUE(m.disk.Drive1.HasDisk());
-            EXPECT_EQ(m.disk.Drive1.Protect, 1);
-            std::string out = Captured([&] { m.disk.Drive1.FreePlaylist(m); });
+            ASSERT_TRUE(Disk6(m).Drive1.HasDisk());
+            EXPECT_EQ(Disk6(m).Drive1.Protect, 1);
+            std::string out = Captured([&] { Disk6(m).Drive1.FreePlaylist(m); });
             EXPECT_EQ(out.find("Disk image"), std::string::npos) << out;
             EXPECT_TRUE(contents() == before);
             EXPECT_FALSE(platform::PathExists(target + ".recovered"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,19 +15,29 @@
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
+#include "core/session/session_chunks.h"
 #include "core/video/graphic.h"
+#include "disk_controller.h"
 #include "test_support.h"
 
 namespace session_test {
 
 using Bytes = std::vector<uint8_t>;
 
+// The Disk II's state with both drives empty: the selected drive, two drive records of 26 bytes
+// and two records of what the drives saw of their files (26 bytes each).
+constexpr size_t kEmptyDiskIIState = 1 + 2 * 26 + 2 * 26;
 // The cards chunk of the default layout: its head, 4 bytes of lines and count, the language
 // card's record (20 bytes), the Mockingboard's (19 and its state: two chips of 70 bytes, a
-// cycle of 8), the Disk II's (14) and the CRC.
-constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 19 + 2 * 70 + 8 + 14 + 4;
-// The file records chunk: its head, two records of 26 bytes and the CRC.
+// cycle of 8), the Disk II's (14 and its state) and the CRC.
+constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 19 + 2 * 70 + 8 + 14 + kEmptyDiskIIState + 4;
+// The same chunk as the builds before the Disk II's state was the card's wrote it: the Disk II's
+// record without a state; and their file records chunk (its head, two records of 26 bytes, the
+// CRC).
+constexpr size_t kEarlierCardsChunk = kDefaultCardsChunk - kEmptyDiskIIState;
 constexpr size_t kFileRecordsChunk = 6 + 2 * 26 + 4;
+// The header chunk without its text, the machine chunk and the end mark.
+constexpr size_t kHeaderAndMachine = 6 + 1 + 1 + 4 + 4 + 6 + 98335 + 4 + 2;
 
 inline uint32_t Get32(const Bytes& file, size_t at) {
     return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
@@ -46,6 +58,54 @@ inline std::vector<size_t> ChunkStarts(const Bytes& file) {
     }
     starts.push_back(at);
     return starts;
+}
+
+// The session as the builds before the Disk II's state was the card's wrote it: that state in a
+// disk chunk (kind 2, version 1: slot 6, the selected drive, both drive records) and a file
+// records chunk (kind 3, version 0: what each drive saw of its file) before the cards chunk,
+// where the Disk II of slot 6 had a state of version 0 and no bytes. The card's state holds the
+// same fields in the same order (see SessionTest.FileIsLaidOutFieldByField); the chunks' CRCs
+// are computed again.
+inline Bytes WithDiskChunks(const Bytes& file) {
+    std::vector<size_t> starts = ChunkStarts(file);
+    const size_t cards = starts[starts.size() - 2], end = starts.back();
+    // Those builds named the card "Disk II" (as long as its name now).
+    const std::string name = "disk-ii", earlierName = "Disk II";
+    auto found =
+        std::search(file.begin() + static_cast<std::ptrdiff_t>(cards),
+                    file.begin() + static_cast<std::ptrdiff_t>(end), name.begin(), name.end() + 1);
+    const size_t record = static_cast<size_t>(found - file.begin()) - 1; // its slot
+    EXPECT_EQ(file[record], 6);
+    const size_t stateAt = record + 1 + name.size() + 1 + 1 + 4;
+    const size_t stateEnd = stateAt + Get32(file, stateAt - 4);
+    const size_t filesAt = stateEnd - 2 * 26;
+    auto chunk = [](uint8_t kind, uint8_t version, Bytes body) {
+        Bytes out = {kind, version, 0, 0, 0, 0};
+        out.insert(out.end(), body.begin(), body.end());
+        out.insert(out.end(), 4, 0); // the CRC
+        Put32(out, 2, static_cast<uint32_t>(out.size() - 6));
+        return out;
+    };
+    auto bytes = [&file](size_t from, size_t to) {
+        return Bytes(file.begin() + static_cast<std::ptrdiff_t>(from),
+                     file.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    Bytes disks = {6};
+    Bytes drives = bytes(stateAt, filesAt);
+    disks.insert(disks.end(), drives.begin(), drives.end());
+    Bytes cardsBody = bytes(cards + 6, stateAt - 5);
+    std::copy(earlierName.begin(), earlierName.end(), cardsBody.end() - 1 - name.size());
+    cardsBody.insert(cardsBody.end(), {0, 0, 0, 0, 0}); // version 0, no bytes
+    Bytes rest = bytes(stateEnd, end - 4);
+    cardsBody.insert(cardsBody.end(), rest.begin(), rest.end());
+    Bytes earlier = bytes(0, cards);
+    for (const Bytes& c : {chunk(2, 1, disks), chunk(3, 0, bytes(filesAt, stateEnd)),
+                           chunk(file[cards], file[cards + 1], cardsBody)})
+        earlier.insert(earlier.end(), c.begin(), c.end());
+    Bytes tail = bytes(end, file.size());
+    earlier.insert(earlier.end(), tail.begin(), tail.end());
+    SealChunks(earlier);
+    return earlier;
 }
 
 // The session as the build before the chunks' CRCs wrote it: format version $101 in the header,
@@ -189,9 +249,9 @@ inline bool DriveEmpty(const SDrive& d) {
 
 // Fresh drives, without the write-back of their images.
 inline void ResetDrives(Machine& m) {
-    InitDisk(m);
-    m.disk.SelDrive = 0;
-    m.disk.pdDrive = &m.disk.Drive1;
+    InitDisk(Disk6(m));
+    Disk6(m).selectedNumber = 0;
+    Disk6(m).selected = &Disk6(m).Drive1;
 }
 
 // Runs f with the standard output captured and returns what it printed.

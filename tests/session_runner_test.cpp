@@ -57,15 +57,14 @@ TEST_F(SessionRunnerTest, RunningProgramGoesOnInANewRunner) {
         Run({"--run", "1", "--reset", "--run", "0.5", "--type", "10 I=I+1:PRINT I:GOTO 10\\rRUN\\r",
              "--run", "1", "--freeze", session, "--screen-text"});
     ASSERT_EQ(freeze.status, 0) << freeze.out << freeze.err;
-    EXPECT_TRUE(Contains(freeze.trace, "Gel >>>" + session + "\n"));
+    EXPECT_TRUE(Contains(freeze.trace, "Freeze: " + session + "\n"));
     std::vector<std::string> frozen = LastScreen(freeze.out);
     std::vector<long> before = Counts(frozen);
     ASSERT_GT(before.size(), 10u) << freeze.out;
 
     RunResult thaw = Run({"--unfreeze", session, "--screen-text", "--run", "0.2", "--screen-text"});
     ASSERT_EQ(thaw.status, 0) << thaw.out << thaw.err;
-    EXPECT_TRUE(
-        Contains(thaw.trace, "DeGel >>>" + session + "\nVersion fichier Tarvelin = :102\n"));
+    EXPECT_TRUE(Contains(thaw.trace, "Restore: " + session + "\nSession format version 102\n"));
     std::vector<std::string> lines;
     std::istringstream in(thaw.out);
     for (std::string line; std::getline(in, line);)
@@ -150,12 +149,12 @@ TEST_F(SessionRunnerTest, RestoredSessionFreezesToTheSameFile) {
 TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     RunResult freeze = Run({"--freeze", dir.File("no/dir/state.frz"), "--regs"});
     EXPECT_EQ(freeze.status, 1);
-    EXPECT_TRUE(Contains(freeze.trace, "ERREUR GEL " + dir.File("no/dir/state.frz") + "\n"));
+    EXPECT_TRUE(Contains(freeze.trace, "freeze failed: " + dir.File("no/dir/state.frz") + "\n"));
     EXPECT_FALSE(Contains(freeze.out, "PC=")) << "the later actions do not run";
 
     RunResult thaw = Run({"--unfreeze", dir.File("absent.frz")});
     EXPECT_EQ(thaw.status, 1);
-    EXPECT_TRUE(Contains(thaw.trace, "ERREUR DEGEL " + dir.File("absent.frz") + "\n"));
+    EXPECT_TRUE(Contains(thaw.trace, "restore failed: " + dir.File("absent.frz") + "\n"));
 
     // The disk-ii renamed in the session's list of cards: a card this build does not have.
     ASSERT_EQ(Run({"--freeze", session}).status, 0);
@@ -169,7 +168,7 @@ TEST_F(SessionRunnerTest, FailuresEndTheRunWithStatusOne) {
     RunResult damaged = Run({"--unfreeze", session, "--regs"});
     EXPECT_EQ(damaged.status, 1);
     EXPECT_TRUE(Contains(damaged.err, "The session " + session +
-                                          " cannot be restored: its chunk 5 (the cards) is "
+                                          " cannot be restored: its chunk 3 (the cards) is "
                                           "damaged.\n"))
         << damaged.err;
     EXPECT_FALSE(Contains(damaged.out, "PC="));

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "../../tests/support/disk_controller.h"
 #include "cards/disk_ii/disk.h"
 #include "core/machine/machine.h"
 #include "core/sound/tape.h"
@@ -38,7 +39,7 @@ void BM_PulsePanelUpdates(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         step++;
-        for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+        for (SDrive* drive : {&Disk6(m).Drive1, &Disk6(m).Drive2}) {
             drive->HalfTrack = step % 69;
             drive->HeadMoved = 1;
             drive->MotorOn = step & 1;

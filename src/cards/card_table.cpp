@@ -1,9 +1,9 @@
 // The cards there are: one row each. A new card is its own file and one row here.
+#include "cards/disk_ii/disk_card.h"
 #include "cards/language_card.h"
 #include "cards/mockingboard/mockingboard.h"
 #include "core/machine/card.h"
 
-std::unique_ptr<Card> MakeDiskIICard();   // disk_ii/disk_card.cpp
 std::unique_ptr<Card> MakeHardDiskCard(); // hard_disk/hard_disk.cpp
 
 const CardKind CardKinds[] = {

@@ -24,8 +24,8 @@ namespace {
 bool settingsChosen = false;
 
 int Freeze(Machine& m, const std::string& path) {
-    platform::Trace("Gel >>>%s\n", path.c_str());
-    return Gel(m, path); // a failure has its alert: the file and the reason
+    platform::Trace("Freeze: %s\n", path.c_str());
+    return FreezeSession(m, path); // a failure has its alert: the file and the reason
 }
 
 // Whether the file begins with the header chunk that every frozen session begins with.
@@ -53,8 +53,8 @@ int Unfreeze(Machine& m, MachineDriver& driver, const std::string& path) {
         std::fprintf(stderr, "tarvelin-run: --unfreeze: not a frozen session: %s\n", path.c_str());
         return 1;
     }
-    platform::Trace("DeGel >>>%s\n", path.c_str());
-    int failed = Degel(m, path);
+    platform::Trace("Restore: %s\n", path.c_str());
+    int failed = RestoreSession(m, path);
     driver.RestartPeriodicSteps();
     GraphicModeUpdate(m); // the restored screen is redrawn whole
     if (!failed) return 0;

@@ -31,8 +31,8 @@ platform::Joystick* bJoy = nullptr;
 uint8_t JoyPlug = 0;
 AboutWindow* winAbout = nullptr;
 platform::FilePanel* fpDisk = nullptr;
-platform::FilePanel* fpGel = nullptr;
-platform::FilePanel* fpDegel = nullptr;
+platform::FilePanel* fpFreeze = nullptr;
+platform::FilePanel* fpRestore = nullptr;
 platform::FilePanel* fpTapeLoad = nullptr;
 platform::FilePanel* fpTapeSave = nullptr;
 VoskApplication* appVosk = nullptr;
@@ -78,7 +78,7 @@ VoskApplication::VoskApplication(Machine& m) : m(m) {
 
 VoskApplication::~VoskApplication() {
     CancelPaste(m);
-    for (platform::FilePanel** panel : {&fpDisk, &fpGel, &fpDegel, &fpTapeLoad, &fpTapeSave})
+    for (platform::FilePanel** panel : {&fpDisk, &fpFreeze, &fpRestore, &fpTapeLoad, &fpTapeSave})
         DeletePanel(*panel);
     delete winAbout;
     delete winConfig;
@@ -86,9 +86,9 @@ VoskApplication::~VoskApplication() {
     appVosk = nullptr;
 }
 
-void VoskApplication::PostDisks(int drive, std::vector<std::string> paths) {
+void VoskApplication::PostDisks(int drive, std::vector<std::string> paths, int slot) {
     QMetaObject::invokeMethod(
-        this, [this, drive, paths = std::move(paths)] { DisksChosen(drive, paths); },
+        this, [this, drive, slot, paths = std::move(paths)] { DisksChosen(drive, paths, slot); },
         Qt::QueuedConnection);
 }
 
@@ -102,7 +102,7 @@ void VoskApplication::AboutRequested() {
     winAbout->show();
 }
 
-void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths) {
+void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths, int slot) {
     std::vector<std::string> notImages;
     for (const std::string& path : paths)
         if (std::string problem = DiskFileProblem(path); !problem.empty())
@@ -110,16 +110,17 @@ void VoskApplication::DisksChosen(int number, const std::vector<std::string>& pa
     bool load = AnyDiskImage(paths);
     {
         WindowLock lock;
-        SDrive& drive = number == 1 ? m.disk.Drive1 : m.disk.Drive2;
-        DiskView* panel = number == 1 ? window_->dvDisk1 : window_->dvDisk2;
+        SDrive* drive = PanelDrive(m, slot, number);
+        DiskView* panel = window_->PanelOf(slot, number);
         window_->EnableDrives(true);
-        if (load) {
-            ChangeMachine(m, [&drive, &paths](Machine& m) {
-                drive.FreePlaylist(m); // a failed write-back has its own alert, naming the file
-                drive.LoadPlaylist(m, paths);
+        if (load && drive) {
+            ChangeMachine(m, [drive, &paths](Machine& m) {
+                drive->FreePlaylist(m); // a failed write-back has its own alert, naming the file
+                drive->LoadPlaylist(m, paths);
             });
             panel->SetupAll();
-            window_->ImagesLoaded(number, drive.Playlist);
+            // The recent images are those of the usual drives, which the keys switch too.
+            if (slot == 0) window_->ImagesLoaded(number, drive->Playlist);
         }
     }
     if (!load) platform::ShowNotice(NoImageNotice(number, paths.size()));
@@ -134,11 +135,11 @@ void VoskApplication::ResumeAfterPanel() {
 void VoskApplication::FreezeChosen(const std::string& directory, const std::string& name) {
     WindowLock lock;
     std::string path = SavePath(directory, name);
-    platform::Trace("Gel >>>%s\n", path.c_str());
+    platform::Trace("Freeze: %s\n", path.c_str());
     // A failed freeze has its own alert, with the reason.
-    ChangeMachine(m, [&path](Machine& m) { Gel(m, path); });
+    ChangeMachine(m, [&path](Machine& m) { FreezeSession(m, path); });
     ResumeAfterPanel();
-    DeletePanel(fpGel);
+    DeletePanel(fpFreeze);
 }
 
 void VoskApplication::UnfreezeChosen(const std::string& chosen) {
@@ -146,18 +147,17 @@ void VoskApplication::UnfreezeChosen(const std::string& chosen) {
     {
         WindowLock lock;
         std::string path = platform::FullPath(chosen);
-        platform::Trace("DeGel >>>%s\n", path.c_str());
+        platform::Trace("Restore: %s\n", path.c_str());
         ChangeMachine(m, [&](Machine& m) {
             // 2: refused, with its own alert naming the reason.
-            int result = Degel(m, path);
+            int result = RestoreSession(m, path);
             if (result != 0 && result != 2)
                 failure = "I can't unfreeze the state from " + path + " !";
             GraphicModeUpdate(m);
         });
         ResumeAfterPanel();
-        window_->dvDisk1->SetupAll();
-        window_->dvDisk2->SetupAll();
-        DeletePanel(fpDegel);
+        window_->SetUpDrivePanels();
+        DeletePanel(fpRestore);
     }
     if (!failure.empty()) Alert("Frozen session", failure);
 }

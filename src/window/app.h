@@ -19,8 +19,8 @@ extern platform::Joystick* bJoy; // the first host joystick, or null
 extern uint8_t JoyPlug;          // 1 when a host joystick was found at start-up
 extern AboutWindow* winAbout;
 extern platform::FilePanel* fpDisk;
-extern platform::FilePanel* fpGel;
-extern platform::FilePanel* fpDegel;
+extern platform::FilePanel* fpFreeze;
+extern platform::FilePanel* fpRestore;
 extern platform::FilePanel* fpTapeLoad;
 extern platform::FilePanel* fpTapeSave;
 
@@ -36,13 +36,14 @@ class VoskApplication : public QObject {
     // The choices of the file panels. The files of a disk panel become the list of drive 1 or
     // 2, with an alert for each file that is not a disk image; without one image among them
     // the drive stays as it was (a notice says so).
-    void DisksChosen(int drive, const std::vector<std::string>& paths);
+    // `slot` 0: the usual Disk II's drive, else that of the Disk II in the slot.
+    void DisksChosen(int drive, const std::vector<std::string>& paths, int slot = 0);
     void FreezeChosen(const std::string& directory, const std::string& name);
     void UnfreezeChosen(const std::string& path);
     void TapeChosen(const std::string& path);
     void RecordingChosen(const std::string& directory, const std::string& name);
     // DisksChosen, later on the GUI thread (the files of the command line, or dropped).
-    void PostDisks(int drive, std::vector<std::string> paths);
+    void PostDisks(int drive, std::vector<std::string> paths, int slot = 0);
 
     VoskWindow* Window() const { return window_.get(); }
 

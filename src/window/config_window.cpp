@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "cards/disk_ii/disk.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/description.h"
@@ -389,16 +388,19 @@ void VideoConfigView::VideoDisplay(bool apply) {
 DiskConfigView::DiskConfigView(ConfigWindow* window) : m(window->m) {
     setObjectName("Disk");
     Turbo = CheckBox(this, "Disk:Turbo", "Turbodisk", QRect(20, 10, 131, 21),
-                     m.disk.TurboDisk.load() != 0, [this](bool on) { m.disk.TurboDisk.store(on); });
+                     m.diskSettings.turbo.load() != 0,
+                     [this](bool on) { m.diskSettings.turbo.store(on); });
     // The skew is read by the emulation thread: it changes between two slices.
     auto skewButton = [this](int32_t skew) {
-        return [this, skew] { ChangeMachine(m, [skew](Machine& m) { m.disk.SectorSkew = skew; }); };
+        return [this, skew] {
+            ChangeMachine(m, [skew](Machine& m) { m.diskSettings.sectorOrder = skew; });
+        };
     };
     DosSkew = RadioButton(this, "Disk:DosSkew", "DOS sector interleaving", QRect(20, 70, 181, 21),
                           skewButton(0));
     ProDosSkew = RadioButton(this, "Disk:ProDosSkew", "PRODOS sector interleaving",
                              QRect(20, 100, 201, 21), skewButton(1));
-    (m.disk.SectorSkew ? ProDosSkew : DosSkew)->setChecked(true);
+    (m.diskSettings.sectorOrder ? ProDosSkew : DosSkew)->setChecked(true);
 }
 
 ConfigWindow::ConfigWindow(Machine& m)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cards/disk_ii/disk_card.h"
 #include "core/debugger/debugger.h"
 #include "core/debugger/disassembler.h"
 #include "core/debugger/trace_line.h"
@@ -114,7 +115,9 @@ std::string SwitchesText(const Machine& m) {
 
 std::string DrivesText(const Machine& m) {
     std::string text;
-    for (const SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+    const DiskII* disk = MainDiskII(m);
+    if (!disk) return "No Disk II";
+    for (const SDrive* drive : {&disk->Drive1, &disk->Drive2}) {
         int half = drive->HalfTrack.load(std::memory_order_relaxed);
         text +=
             Format("Drive %d: track %d%s (quarter track %d), motor %s\n", drive->Number, half / 2,

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/disk_card.h"
 #include "core/machine/emulation.h"
 #include "core/machine/machine.h"
 #include "core/platform/alert.h"
@@ -82,11 +83,12 @@ void TrackView::paintEvent(QPaintEvent*) {
     painter.fillRect(HeadPos / 2, 0, 1, 4, QColor(0, 0, 255));
 }
 
-DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent)
-    : QWidget(parent), m(m), Drive(drive) {
+DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent, int slot)
+    : QWidget(parent), m(m), Drive(drive), Slot(slot) {
     setObjectName(name);
     setGeometry(frame);
-    QString label = QString("Disk %1").arg(drive);
+    QString label =
+        slot ? QString("S%1 Disk %2").arg(slot).arg(drive) : QString("Disk %1").arg(drive);
     Button = new QPushButton(label, this);
     Button->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen view
     Button->setObjectName(label);
@@ -113,12 +115,19 @@ DiskView::DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget
     ImageField->setMenu(ImageMenu);
 }
 
-SDrive& DiskView::drive() const {
-    return Drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+SDrive* PanelDrive(Machine& m, int slot, int drive) {
+    DiskII* disk = slot ? DiskIIInSlot(m, slot) : MainDiskII(m);
+    if (!disk) return nullptr;
+    return drive == 1 ? &disk->Drive1 : &disk->Drive2;
+}
+
+SDrive* DiskView::drive() const {
+    return PanelDrive(m, Slot, Drive);
 }
 
 void DiskView::SetupAll() {
-    SDrive& d = drive();
+    static const SDrive none;
+    const SDrive& d = drive() ? *drive() : none;
     int entries = static_cast<int>(d.Playlist.size());
     // The old entries go once the event loop has them: one of them may be what called here.
     if (entries_) {
@@ -162,7 +171,8 @@ void DiskView::MarkEntry(int index) {
 }
 
 void DiskView::SwitchTo(int index) {
-    SDrive& d = drive();
+    if (!drive()) return;
+    SDrive& d = *drive();
     if (index == d.PlaylistIndex) return;
     if (index < 0 || index >= static_cast<int>(d.Playlist.size())) return;
     MarkEntry(index);
@@ -181,7 +191,8 @@ void DiskView::SwitchTo(int index) {
 }
 
 void DiskView::ShowImageName(int index) {
-    SDrive& d = drive();
+    if (!drive()) return;
+    const SDrive& d = *drive();
     // An image whose file cannot be written is in the drive write-protected, and so is every
     // image with the drive's switch on: the user is told.
     QString name = QString::fromStdString(platform::LeafName(d.Playlist[index]));
@@ -210,14 +221,17 @@ void DiskView::ShowImageName(int index) {
     ImageField->resize(std::min(preferred.width(), width() - 1), preferred.height());
 }
 
-void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2) {
+void DiskView::Update() {
+    SDrive* d = drive();
+    if (!d) return;
     // Each flag is taken and cleared at once, so a change flagged meanwhile is not lost.
-    bool moved1 = m.disk.Drive1.HeadMoved.exchange(0, std::memory_order_relaxed);
-    bool moved2 = m.disk.Drive2.HeadMoved.exchange(0, std::memory_order_relaxed);
-    bool motor1 = m.disk.Drive1.MotorChanged.exchange(0, std::memory_order_relaxed);
-    bool motor2 = m.disk.Drive2.MotorChanged.exchange(0, std::memory_order_relaxed);
-    if (moved1) drive1->SetTrack(m.disk.Drive1.HalfTrack.load(std::memory_order_relaxed));
-    if (moved2) drive2->SetTrack(m.disk.Drive2.HalfTrack.load(std::memory_order_relaxed));
-    if (motor1) drive1->SetLed(m.disk.Drive1.MotorOn.load(std::memory_order_relaxed));
-    if (motor2) drive2->SetLed(m.disk.Drive2.MotorOn.load(std::memory_order_relaxed));
+    if (d->HeadMoved.exchange(0, std::memory_order_relaxed))
+        SetTrack(d->HalfTrack.load(std::memory_order_relaxed));
+    if (d->MotorChanged.exchange(0, std::memory_order_relaxed))
+        SetLed(d->MotorOn.load(std::memory_order_relaxed));
+}
+
+void UpdateDiskPanels(Machine&, DiskView* drive1, DiskView* drive2) {
+    drive1->Update();
+    drive2->Update();
 }

@@ -54,7 +54,9 @@ class TrackView : public QWidget {
 class DiskView : public QWidget {
     Q_OBJECT
   public:
-    DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent);
+    // The panel of drive `drive` (1 or 2) of the usual Disk II (slot 0: slot 6's, else the
+    // first), or of the Disk II in `slot`.
+    DiskView(Machine& m, int drive, QRect frame, const char* name, QWidget* parent, int slot = 0);
     // Fills the image menu with the drive's list (the field hidden while it is empty) and sizes
     // the strip to its track count. It may be called from the menu's own items.
     void SetupAll();
@@ -65,8 +67,12 @@ class DiskView : public QWidget {
     // list entry `index`. The entry in the drive, or an index outside the list, does nothing.
     void SwitchTo(int index);
 
+    // The pulse's update: HeadMoved -> SetTrack, MotorChanged -> SetLed, both flags cleared.
+    void Update();
+
     Machine& m;
     int32_t Drive;
+    int32_t Slot;
     QPushButton* Button;
     QMenu* ImageMenu = nullptr;         // owned by ImageField
     ElidedButton* ImageField = nullptr; // the name of the image in the drive, its path the tip
@@ -80,7 +86,7 @@ class DiskView : public QWidget {
     void EjectWanted(int drive);
 
   private:
-    SDrive& drive() const;
+    SDrive* drive() const;
     void MarkEntry(int index);
     // The field shows the name of list entry `index`, marked when the image is read-only.
     void ShowImageName(int index);
@@ -89,6 +95,7 @@ class DiskView : public QWidget {
     QAction* protect_ = nullptr;      // the write-protect switch
 };
 
-// The pulse's panel updates: HeadMoved -> SetTrack, MotorChanged -> SetLed, then both flags of
-// both drives cleared.
+// The drive of a panel, null when the slot holds no Disk II.
+SDrive* PanelDrive(Machine& m, int slot, int drive);
+// The pulse's panel updates of both drives (DiskView::Update).
 void UpdateDiskPanels(Machine& m, DiskView* drive1, DiskView* drive2);

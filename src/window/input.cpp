@@ -1,13 +1,15 @@
 #include "window/input.h"
 
-#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/disk_card.h"
 #include "core/machine/machine.h"
 #include "core/machine/switches.h"
 #include "core/platform/joystick.h"
 
 int FunctionKeyImage(Machine& m, int function_key) {
     if (function_key < 6 || function_key > 9) return -1;
-    const SDrive& drive = function_key <= 7 ? m.disk.Drive1 : m.disk.Drive2;
+    DiskII* disk = MainDiskII(m);
+    if (!disk) return -1;
+    const SDrive& drive = function_key <= 7 ? disk->Drive1 : disk->Drive2;
     bool previous = function_key == 6 || function_key == 8;
     if (drive.PlaylistSize <= 0) return -1;
     if (previous) return drive.PlaylistIndex >= 1 ? drive.PlaylistIndex - 1 : -1;

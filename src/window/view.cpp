@@ -180,7 +180,7 @@ bool VoskView::focusNextPrevChild(bool) {
 void VoskView::Pulse() {
     if (winVosk) {
         WindowLock lock;
-        UpdateDiskPanels(m, winVosk->dvDisk1, winVosk->dvDisk2);
+        winVosk->UpdateDrivePanels();
         // A write-back after the motor stopped that failed (a full disk), or kept a backup: a
         // notice that stays, the machine running on.
         for (const std::string& text : TakeDiskWriteAlerts(m))

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cards/disk_ii/disk.h"
+#include "cards/disk_ii/disk_card.h"
 #include "core/config/config.h"
 #include "core/config/preferences.h"
 #include "core/machine/bus.h"
@@ -227,6 +229,14 @@ void VoskWindow::LayOut() {
 
     dvDisk1 = new DiskView(m, 1, QRect(0, 0, 80, 50), "Disk 1", bxSubstrat);
     dvDisk2 = new DiskView(m, 2, QRect(80, 0, 80, 50), "Disk 2", bxSubstrat);
+    bxSlotFive = new QWidget(central);
+    bxSlotFive->setObjectName("Slot 5");
+    bxSlotFive->setAutoFillBackground(true);
+    bxSlotFive->setGeometry(0, 1 + BoxHeight, ScreenWidth, BoxHeight);
+    bxSlotFive->setCursor(Qt::PointingHandCursor);
+    bxSlotFive->hide();
+    dvFive1 = new DiskView(m, 1, QRect(0, 0, 80, 50), "Slot 5 Disk 1", bxSlotFive, 5);
+    dvFive2 = new DiskView(m, 2, QRect(80, 0, 80, 50), "Slot 5 Disk 2", bxSlotFive, 5);
     // Right of the 280-pixel window: it shows once the window is wider.
     tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxSubstrat);
     ConnectTapeLook(m, tvTape);
@@ -245,18 +255,19 @@ void VoskWindow::LayOut() {
     btInit = button("Restart", QRect(160, 25, 60, 25), [this] { PowerCycle(); });
     btInit->setToolTip("Restart: memory as at power-on, then Reset (Alt+I)");
     btConfig = button("Config...", QRect(220, 0, 60, 50), [this] { ShowConfig(); });
-    for (DiskView* panel : {dvDisk1, dvDisk2}) {
-        connect(panel, &DiskView::ImagesWanted, this, [this](int drive) {
+    for (DiskView* panel : {dvDisk1, dvDisk2, dvFive1, dvFive2}) {
+        int slot = panel->Slot;
+        connect(panel, &DiskView::ImagesWanted, this, [this, slot](int drive) {
             WindowLock lock;
-            ChooseDisks(drive);
+            ChooseDisks(drive, slot);
         });
-        connect(panel, &DiskView::ProtectWanted, this, [this](int drive) {
+        connect(panel, &DiskView::ProtectWanted, this, [this, slot](int drive) {
             WindowLock lock;
-            ToggleProtect(drive);
+            ToggleProtect(drive, slot);
         });
-        connect(panel, &DiskView::EjectWanted, this, [this](int drive) {
+        connect(panel, &DiskView::EjectWanted, this, [this, slot](int drive) {
             WindowLock lock;
-            Eject(drive);
+            Eject(drive, slot);
         });
     }
 
@@ -267,7 +278,7 @@ void VoskWindow::LayOut() {
 }
 
 QSize VoskWindow::Around() const {
-    int height = bxSubstrat->isHidden() ? 0 : 1 + BoxHeight;
+    int height = PanelsHeight();
     if (!mbMenu->isHidden()) height += mbMenu->sizeHint().height();
     if (!status->isHidden()) height += status->sizeHint().height();
     return {0, height};
@@ -345,8 +356,9 @@ void VoskWindow::changeEvent(QEvent* event) {
 
 void VoskWindow::LayOutView() {
     QWidget* central = centralWidget();
-    int top = bxSubstrat->isHidden() ? 0 : 1 + BoxHeight;
+    int top = PanelsHeight();
     bxSubstrat->resize(central->width(), BoxHeight);
+    bxSlotFive->resize(central->width(), BoxHeight);
     vEcran->setGeometry(0, top, central->width(), std::max(0, central->height() - top));
     int level = ZoomLevelFitting(vEcran->size(), vEcran->devicePixelRatioF());
     if (zoomCap_ >= 0) level = std::min(level, zoomCap_);
@@ -436,12 +448,12 @@ void VoskWindow::SaveScreenshot() {
         screenshotPanel_->Dialog()->setNameFilters({"PNG pictures (*.png)"});
         screenshotPanel_->Dialog()->setDefaultSuffix("png");
     }
-    const SDrive& drive = m.disk.Drive1;
-    bool listed = drive.HasDisk() && drive.PlaylistIndex >= 0 &&
-                  drive.PlaylistIndex < static_cast<int32_t>(drive.Playlist.size());
+    const SDrive* drive = PanelDrive(m, 0, 1);
+    bool listed = drive && drive->HasDisk() && drive->PlaylistIndex >= 0 &&
+                  drive->PlaylistIndex < static_cast<int32_t>(drive->Playlist.size());
     QFileDialog* dialog = screenshotPanel_->Dialog();
     dialog->selectFile(QString::fromStdString(
-        SuggestedScreenshotName(listed ? drive.Playlist[drive.PlaylistIndex] : std::string(),
+        SuggestedScreenshotName(listed ? drive->Playlist[drive->PlaylistIndex] : std::string(),
                                 dialog->directory().absolutePath().toStdString())));
     screenshotPanel_->Show();
 }
@@ -491,43 +503,71 @@ void VoskWindow::FillRecentMenu() {
 
 void VoskWindow::UpdateDriveItems() {
     for (int drive : {1, 2}) {
-        SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
-        miEject[drive - 1]->setEnabled(d.HasDisk() || !d.Playlist.empty());
-        miProtect[drive - 1]->setChecked(d.ProtectSwitch);
+        const SDrive* d = PanelDrive(m, 0, drive);
+        miEject[drive - 1]->setEnabled(d && (d->HasDisk() || !d->Playlist.empty()));
+        miProtect[drive - 1]->setChecked(d && d->ProtectSwitch);
     }
 }
 
-void VoskWindow::Eject(int drive) {
-    SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+void VoskWindow::Eject(int drive, int slot) {
+    SDrive* d = PanelDrive(m, slot, drive);
     // Written back first when changed; a failed write-back has its own alert.
-    ChangeMachine(m, [&d](Machine& m) { d.FreePlaylist(m); });
-    (drive == 1 ? dvDisk1 : dvDisk2)->SetupAll();
+    if (d) ChangeMachine(m, [d](Machine& m) { d->FreePlaylist(m); });
+    PanelOf(slot, drive)->SetupAll();
     UpdateDriveItems();
 }
 
-void VoskWindow::ToggleProtect(int drive) {
-    SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
-    bool on = !d.ProtectSwitch;
-    ChangeMachine(m, [&d, on](Machine&) { d.SetProtectSwitch(on); });
-    (drive == 1 ? dvDisk1 : dvDisk2)->SetupAll();
+void VoskWindow::ToggleProtect(int drive, int slot) {
+    SDrive* d = PanelDrive(m, slot, drive);
+    if (!d) return;
+    bool on = !d->ProtectSwitch;
+    ChangeMachine(m, [d, on](Machine&) { d->SetProtectSwitch(on); });
+    PanelOf(slot, drive)->SetupAll();
     UpdateDriveItems();
+}
+
+DiskView* VoskWindow::PanelOf(int slot, int drive) const {
+    if (slot == 5) return drive == 1 ? dvFive1 : dvFive2;
+    return drive == 1 ? dvDisk1 : dvDisk2;
+}
+
+void VoskWindow::SetUpDrivePanels() {
+    for (DiskView* panel : {dvDisk1, dvDisk2, dvFive1, dvFive2})
+        panel->SetupAll();
+}
+
+int VoskWindow::PanelsHeight() const {
+    if (bxSubstrat->isHidden()) return 0;
+    return 1 + BoxHeight + (bxSlotFive->isHidden() ? 0 : BoxHeight);
+}
+
+void VoskWindow::UpdateDrivePanels() {
+    bool five = DiskIIInSlot(m, 5) && !bxSubstrat->isHidden();
+    if (five == bxSlotFive->isHidden()) {
+        bxSlotFive->setVisible(five);
+        dvFive1->SetupAll();
+        dvFive2->SetupAll();
+        LayOutView();
+    }
+    UpdateDiskPanels(m, dvDisk1, dvDisk2);
+    if (five) UpdateDiskPanels(m, dvFive1, dvFive2);
 }
 
 void VoskWindow::EnableDrives(bool enabled) {
-    dvDisk1->SetEnabled(enabled);
-    dvDisk2->SetEnabled(enabled);
+    for (DiskView* panel : {dvDisk1, dvDisk2, dvFive1, dvFive2})
+        panel->SetEnabled(enabled);
     miDisk1->setEnabled(enabled);
     miDisk2->setEnabled(enabled);
 }
 
-void VoskWindow::ChooseDisks(int drive) {
+void VoskWindow::ChooseDisks(int drive, int slot) {
     WindowLock lock;
     platform::Trace(drive == 1 ? "Disk 1\n" : "Disk 2\n");
     if (!fpDisk) {
         fpDisk = new platform::FilePanel(
             true,
             [this](const std::vector<std::string>& paths) {
-                appVosk->DisksChosen(diskDrive_, paths);
+                appVosk->DisksChosen(diskDrive_, paths, diskSlot_);
             },
             [this] {
                 WindowLock lock;
@@ -538,6 +578,7 @@ void VoskWindow::ChooseDisks(int drive) {
                                           "All files (*)"});
     }
     diskDrive_ = drive;
+    diskSlot_ = slot;
     EnableDrives(false);
     fpDisk->Show();
 }
@@ -588,14 +629,14 @@ void VoskWindow::SaveOrStopTape() {
 
 void VoskWindow::Freeze() {
     emulation->SetRunning(false);
-    ShowSavePanel(fpGel, this, [](const std::string& directory, const std::string& name) {
+    ShowSavePanel(fpFreeze, this, [](const std::string& directory, const std::string& name) {
         appVosk->FreezeChosen(directory, name);
     });
 }
 
 void VoskWindow::Unfreeze() {
     emulation->SetRunning(false);
-    ShowOpenPanel(fpDegel, this, [](const std::string& path) { appVosk->UnfreezeChosen(path); });
+    ShowOpenPanel(fpRestore, this, [](const std::string& path) { appVosk->UnfreezeChosen(path); });
 }
 
 void VoskWindow::Reset() {
@@ -728,8 +769,16 @@ void VoskWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) dropped.push_back(url.toLocalFile().toStdString());
     event->acceptProposedAction();
+    // Into drive 1, or the drive of slot 5 whose panel the files were dropped on.
+    int slot = 0, drive = 1;
+    for (DiskView* panel : {dvFive1, dvFive2})
+        if (panel->isVisible() &&
+            panel->rect().contains(panel->mapFrom(this, event->position().toPoint()))) {
+            slot = panel->Slot;
+            drive = panel->Drive;
+        }
     if (dropped.empty()) // only addresses that are not files here: nothing to load
-        platform::ShowNotice(NoImageNotice(1, 0));
+        platform::ShowNotice(NoImageNotice(drive, 0));
     else
-        appVosk->PostDisks(1, std::move(dropped)); // into drive 1
+        appVosk->PostDisks(drive, std::move(dropped), slot);
 }

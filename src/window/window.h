@@ -52,6 +52,10 @@ class VoskWindow : public QMainWindow {
     VoskView* vEcran = nullptr;
     DiskView* dvDisk1 = nullptr;
     DiskView* dvDisk2 = nullptr;
+    // The row of the drives of the Disk II in slot 5, shown while slot 5 holds one.
+    QWidget* bxSlotFive = nullptr;
+    DiskView* dvFive1 = nullptr;
+    DiskView* dvFive2 = nullptr;
     TapeView* tvTape = nullptr;
     HardDiskLine* hdLine = nullptr;
     QWidget* bxSubstrat = nullptr;
@@ -80,6 +84,13 @@ class VoskWindow : public QMainWindow {
     void ImagesLoaded(int drive, const std::vector<std::string>& paths);
     // The drive's disk and write-protect items follow what is in it.
     void UpdateDriveItems();
+    // The panel of drive `drive` of the usual Disk II (slot 0) or of the one in slot 5.
+    DiskView* PanelOf(int slot, int drive) const;
+    // Every drive panel filled again from its drive (after a restore).
+    void SetUpDrivePanels();
+    // The pulse's update of the drive panels; the row of slot 5 shown or hidden as the slot
+    // holds a Disk II or not.
+    void UpdateDrivePanels();
 
     // The zoom of the command line: the window grows to it, as far as the screen allows.
     void StartAtZoom(int level);
@@ -96,9 +107,12 @@ class VoskWindow : public QMainWindow {
     void BuildMenus();
     void LayOut();
     // The commands of the menus and buttons, run under the window lock.
-    void ChooseDisks(int drive);
-    void Eject(int drive);
-    void ToggleProtect(int drive);
+    // `slot` 0: the usual Disk II's drive, else that of the Disk II in the slot.
+    void ChooseDisks(int drive, int slot = 0);
+    void Eject(int drive, int slot = 0);
+    void ToggleProtect(int drive, int slot = 0);
+    // The height of the panel rows shown above the screen.
+    int PanelsHeight() const;
     void FillRecentMenu();
     void ChooseTape();
     void SaveOrStopTape();
@@ -149,6 +163,7 @@ class VoskWindow : public QMainWindow {
     int pulses_ = 0;
     bool quitDone_ = false;
     int diskDrive_ = 1; // the drive the disk panel chooses for
+    int diskSlot_ = 0;  // and its Disk II (0 the usual one)
     int zoomCap_ = -1;  // a maximised or full-screen window's zoom chosen smaller than the fit
     bool maximizedBeforeFullScreen_ = false;
     bool placedAtCentre_ = false; // a first run's window, not the last run's place

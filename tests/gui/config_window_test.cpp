@@ -34,12 +34,12 @@ void DefaultSettings(Machine& m) {
     m.cpu.CMOS = 0;
     m.video.DisplayModel = 4;
     m.speaker.SpkFilter = 1;
-    m.disk.TurboDisk = 1;
+    m.diskSettings.turbo = 1;
     m.game.JoyControl = 0;
     m.game.JoyMaximum = 256.0f;
     m.speaker.OutSpk = 1;
     m.tape.OutTape = 0;
-    m.disk.SectorSkew = 0;
+    m.diskSettings.sectorOrder = 0;
 }
 
 QStringList Marked(QMenu* menu) {
@@ -199,7 +199,7 @@ class ConfigWindowTest : public QObject {
         WriteFileBytes(ConfigPath(), {0xD0, 0x07, 0, 0, 1,    0,    0,    0,    0, 9, 0,
                                       0,    0,    0, 1, 0x00, 0x40, 0x3F, 0x45, 0, 1});
         QCOMPARE(LoadConfig(m), 0);
-        m.disk.SectorSkew = 1;
+        m.diskSettings.sectorOrder = 1;
         Open();
         QCOMPARE(window->CPUTab->Slider->value(), 60);
         QCOMPARE(window->CPUTab->Slider->Status->text(), QString("Speed=  2.00 MHz"));
@@ -305,9 +305,10 @@ class ConfigWindowTest : public QObject {
                  return m.game.JoyControl == 0 && m.game.JoyMaximum == 256.0f &&
                         video->Maximum->text() == "256";
              }},
-            {"Turbodisk off", click("Disk:Turbo"), [&m] { return m.disk.TurboDisk == 0; }},
-            {"ProDOS order", click("Disk:ProDosSkew"), [&m] { return m.disk.SectorSkew == 1; }},
-            {"DOS order", click("Disk:DosSkew"), [&m] { return m.disk.SectorSkew == 0; }},
+            {"Turbodisk off", click("Disk:Turbo"), [&m] { return m.diskSettings.turbo == 0; }},
+            {"ProDOS order", click("Disk:ProDosSkew"),
+             [&m] { return m.diskSettings.sectorOrder == 1; }},
+            {"DOS order", click("Disk:DosSkew"), [&m] { return m.diskSettings.sectorOrder == 0; }},
             {"one step faster",
              [this] {
                  window->Tabs->setCurrentIndex(0);
@@ -410,7 +411,7 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(winConfig, nullptr);
         QTRY_VERIFY(first.isNull()); // deleted on close
         window = nullptr;
-        m.disk.TurboDisk = 0;
+        m.diskSettings.turbo = 0;
         Open();
         QVERIFY(!Control<QCheckBox>(window, "Disk:Turbo")->isChecked());
         // "Configuration..." while open: the main window brings the same one to the front.

@@ -13,6 +13,7 @@
 #include "cards/disk_ii/disk.h"
 #include "cards/disk_ii/woz_image.h"
 #include "core/platform/trace.h"
+#include "disk_controller.h"
 #include "gui_fixtures.h"
 #include "test_support.h"
 #include "window/disk_panel.h"
@@ -59,7 +60,7 @@ class DiskPanelTest : public QObject {
     }
     void init() {
         machine_ = std::make_unique<Machine>();
-        InitDisk(*machine_);
+        InitDisk(Disk6(*machine_));
         dir = new TempDir;
         strip = new QWidget;
         strip->resize(280, 50);
@@ -102,10 +103,10 @@ class DiskPanelTest : public QObject {
 
     void anEmptyListLeavesNoImageFieldAndNoStrip() {
         Machine& m = *machine_;
-        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
+        LoadList(m, Disk6(m).Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
         panel1->SetupAll();
         QVERIFY(panel1->ImageField->isVisible());
-        LoadList(m, m.disk.Drive1, {dir->File("missing.dsk")});
+        LoadList(m, Disk6(m).Drive1, {dir->File("missing.dsk")});
         panel1->SetupAll();
         QVERIFY(panel1->ImageField->isHidden());
         QVERIFY(ItemTexts(*panel1).isEmpty());
@@ -114,7 +115,7 @@ class DiskPanelTest : public QObject {
 
     void aFortyTrackImageGetsAColumnPerTrack() {
         Machine& m = *machine_;
-        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "forty.dsk", 40, 2)});
+        LoadList(m, Disk6(m).Drive1, {MakeDsk(*dir, "forty.dsk", 40, 2)});
         panel1->SetupAll();
         QCOMPARE(panel1->Track->size(), QSize(40, 4));
         panel1->SetTrack(78); // the inner limit, track 39
@@ -125,7 +126,7 @@ class DiskPanelTest : public QObject {
 
     void theMenuListsTheImagesAndMarksTheOneInTheDrive() {
         Machine& m = *machine_;
-        LoadList(m, m.disk.Drive2,
+        LoadList(m, Disk6(m).Drive2,
                  {MakeDsk(*dir, "one.dsk", 35, 1), dir->File("notes.txt"),
                   MakeDsk(*dir, "two & more.dsk", 35, 2)});
         WriteFileBytes(dir->File("notes.txt"), {1, 2, 3});
@@ -140,13 +141,13 @@ class DiskPanelTest : public QObject {
     void choosingAnEntrySwitchesTheDisk() {
         Machine& m = *machine_;
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
-        LoadList(m, m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
+        LoadList(m, Disk6(m).Drive1, {one, MakeDsk(*dir, "two.dsk", 40, 2)});
         panel1->SetupAll();
-        m.disk.Drive1.Bits[100] ^= 0x01; // a change to write back
-        m.disk.Drive1.Modified = 1;
+        Disk6(m).Drive1.Bits[100] ^= 0x01; // a change to write back
+        Disk6(m).Drive1.Modified = 1;
         panel1->ImageMenu->actions()[1]->trigger();
-        QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
-        QCOMPARE(m.disk.Drive1.TrackCount, 40);
+        QCOMPARE(Disk6(m).Drive1.PlaylistIndex, 1);
+        QCOMPARE(Disk6(m).Drive1.TrackCount, 40);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk", "two.dsk*"}));
         QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
         QCOMPARE(panel1->Track->width(), 40);
@@ -154,7 +155,7 @@ class DiskPanelTest : public QObject {
                  "the modified image was written back");
         // The keys F5-F8 make the same choice.
         panel1->SwitchTo(0);
-        QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
+        QCOMPARE(Disk6(m).Drive1.PlaylistIndex, 0);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
     }
@@ -175,7 +176,7 @@ class DiskPanelTest : public QObject {
         QFETCH(QString, item);
         Machine& m = *machine_;
         DiskView* panel = drive == 1 ? panel1 : panel2;
-        SDrive& d = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+        SDrive& d = drive == 1 ? Disk6(m).Drive1 : Disk6(m).Drive2;
         connect(panel, &DiskView::ProtectWanted, panel, [&m, &d, panel] {
             d.SetProtectSwitch(!d.ProtectSwitch);
             panel->SetupAll();
@@ -217,7 +218,7 @@ class DiskPanelTest : public QObject {
     void aLongNameIsElidedInTheMiddleWithThePathInTheTooltip() {
         Machine& m = *machine_;
         std::string path = MakeDsk(*dir, "The Incredible Adventure & Sequel side 1.dsk", 35, 1);
-        LoadList(m, m.disk.Drive1, {path});
+        LoadList(m, Disk6(m).Drive1, {path});
         panel1->SetupAll();
         ElidedButton* field = panel1->ImageField;
         QCOMPARE(field->text(), QString("The Incredible Adventure && Sequel side 1.dsk"));
@@ -229,7 +230,7 @@ class DiskPanelTest : public QObject {
         QVERIFY(field->fontMetrics().horizontalAdvance(shown) <
                 field->fontMetrics().horizontalAdvance(field->text()) / 2);
         // A short name is shown whole.
-        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
+        LoadList(m, Disk6(m).Drive1, {MakeDsk(*dir, "a.dsk", 35, 1)});
         panel1->SetupAll();
         QCOMPARE(field->ShownText(), QString("a.dsk"));
         QCOMPARE(field->toolTip(), QString::fromStdString(dir->File("a.dsk")));
@@ -239,9 +240,9 @@ class DiskPanelTest : public QObject {
         Machine& m = *machine_;
         std::string locked = MakeDsk(*dir, "locked.dsk", 35, 1);
         QCOMPARE(chmod(locked.c_str(), 0444), 0);
-        LoadList(m, m.disk.Drive1, {locked, MakeDsk(*dir, "open.dsk", 35, 2)});
+        LoadList(m, Disk6(m).Drive1, {locked, MakeDsk(*dir, "open.dsk", 35, 2)});
         panel1->SetupAll();
-        QVERIFY(m.disk.Drive1.Protect);
+        QVERIFY(Disk6(m).Drive1.Protect);
         QCOMPARE(panel1->ImageField->text(), QString("RO: locked.dsk"));
         panel1->SwitchTo(1);
         QCOMPARE(panel1->ImageField->text(), QString("open.dsk"));
@@ -258,9 +259,9 @@ class DiskPanelTest : public QObject {
         std::vector<uint8_t> bits(100, 0xFF);
         std::string path = dir->File("t.woz");
         WriteFileBytes(path, BuildWoz(description, bits.data(), {800}, 100));
-        LoadList(m, m.disk.Drive1, {path});
+        LoadList(m, Disk6(m).Drive1, {path});
         testing::internal::CaptureStderr();
-        LoadList(m, m.disk.Drive2, {path});
+        LoadList(m, Disk6(m).Drive2, {path});
         testing::internal::GetCapturedStderr();
         panel1->SetupAll();
         panel2->SetupAll();
@@ -271,16 +272,16 @@ class DiskPanelTest : public QObject {
     void choosingTheMarkedEntryAgainChangesNothing() {
         Machine& m = *machine_;
         std::string one = MakeDsk(*dir, "one.dsk", 35, 1);
-        LoadList(m, m.disk.Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
+        LoadList(m, Disk6(m).Drive1, {one, MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
-        m.disk.Drive1.Bits[100] ^= 0x01;
-        m.disk.Drive1.Modified = 1;
-        m.disk.Drive1.BitPosition = 17;
-        const uint8_t* image = m.disk.Drive1.Bits.data();
+        Disk6(m).Drive1.Bits[100] ^= 0x01;
+        Disk6(m).Drive1.Modified = 1;
+        Disk6(m).Drive1.BitPosition = 17;
+        const uint8_t* image = Disk6(m).Drive1.Bits.data();
         panel1->ImageMenu->actions()[0]->trigger();
-        QCOMPARE(m.disk.Drive1.Bits.data(), image);
-        QCOMPARE(m.disk.Drive1.BitPosition, 17);
-        QCOMPARE(m.disk.Drive1.Modified, uint8_t{1});
+        QCOMPARE(Disk6(m).Drive1.Bits.data(), image);
+        QCOMPARE(Disk6(m).Drive1.BitPosition, 17);
+        QCOMPARE(Disk6(m).Drive1.Modified, uint8_t{1});
         QVERIFY2(ReadFileBytes(one) == std::vector<uint8_t>(35 * DskTrackBytes, 1),
                  "no write-back");
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
@@ -289,48 +290,48 @@ class DiskPanelTest : public QObject {
     void aFailedSwitchStillMarksAndNamesTheChosenEntry() {
         Machine& m = *machine_;
         std::string two = MakeDsk(*dir, "two.dsk", 35, 2);
-        LoadList(m, m.disk.Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), two});
+        LoadList(m, Disk6(m).Drive1, {MakeDsk(*dir, "one.dsk", 35, 1), two});
         panel1->SetupAll();
         std::remove(two.c_str());
         panel1->ImageMenu->actions()[1]->trigger();
-        QVERIFY(!m.disk.Drive1.HasDisk());
-        QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
+        QVERIFY(!Disk6(m).Drive1.HasDisk());
+        QCOMPARE(Disk6(m).Drive1.PlaylistIndex, 1);
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk", "two.dsk*"}));
         QCOMPARE(panel1->ImageField->text(), QString("two.dsk"));
     }
 
     void indexesOutsideTheListHaveNoEffect() {
         Machine& m = *machine_;
-        LoadList(m, m.disk.Drive1,
+        LoadList(m, Disk6(m).Drive1,
                  {MakeDsk(*dir, "one.dsk", 35, 1), MakeDsk(*dir, "two.dsk", 35, 2)});
         panel1->SetupAll();
         panel1->SwitchTo(2);
         panel1->SwitchTo(-1);
-        QCOMPARE(m.disk.Drive1.PlaylistIndex, 0);
-        QVERIFY(m.disk.Drive1.HasDisk());
+        QCOMPARE(Disk6(m).Drive1.PlaylistIndex, 0);
+        QVERIFY(Disk6(m).Drive1.HasDisk());
         QCOMPARE(ItemTexts(*panel1), QStringList({"one.dsk*", "two.dsk"}));
         QCOMPARE(panel1->ImageField->text(), QString("one.dsk"));
     }
 
     void thePulseShowsMotorAndHeadThenClearsTheFlags() {
         Machine& m = *machine_;
-        m.disk.Drive1.MotorOn = 1;
-        m.disk.Drive1.MotorChanged = 1;
-        m.disk.Drive2.HalfTrack = 9;
-        m.disk.Drive2.HeadMoved = 1;
-        m.disk.Drive1.HalfTrack = 20; // not flagged: not shown
+        Disk6(m).Drive1.MotorOn = 1;
+        Disk6(m).Drive1.MotorChanged = 1;
+        Disk6(m).Drive2.HalfTrack = 9;
+        Disk6(m).Drive2.HeadMoved = 1;
+        Disk6(m).Drive1.HalfTrack = 20; // not flagged: not shown
         UpdateDiskPanels(m, panel1, panel2);
         QCOMPARE(panel1->Led->LedState, 1);
         QCOMPARE(panel1->Track->HeadPos, 0);
         QCOMPARE(panel2->Track->HeadPos, 9);
         QCOMPARE(panel2->Led->LedState, 0);
-        for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
+        for (SDrive* drive : {&Disk6(m).Drive1, &Disk6(m).Drive2}) {
             QCOMPARE(drive->MotorChanged.load(), uint8_t{0});
             QCOMPARE(drive->HeadMoved.load(), uint8_t{0});
         }
         QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Red);
-        m.disk.Drive1.MotorOn = 0;
-        m.disk.Drive1.MotorChanged = 1;
+        Disk6(m).Drive1.MotorOn = 0;
+        Disk6(m).Drive1.MotorChanged = 1;
         UpdateDiskPanels(m, panel1, panel2);
         QTRY_COMPARE(PaintedPixel(panel1->Led, {2, 2}), Black);
     }

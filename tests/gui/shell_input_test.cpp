@@ -11,6 +11,7 @@
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
 #include "core/video/graphic.h"
+#include "disk_controller.h"
 #include "shell_fixture.h"
 #include "window/command_line.h"
 #include "window/input.h"
@@ -185,27 +186,27 @@ class ShellInputTest : public QObject {
         QFETCH(int, key);
         QFETCH(int, after);
         TempDir files;
-        SDrive& chosen = drive == 1 ? m.disk.Drive1 : m.disk.Drive2;
+        SDrive& chosen = drive == 1 ? Disk6(m).Drive1 : Disk6(m).Drive2;
         FillDrive(m, chosen, files, count, index);
         QCOMPARE(chosen.PlaylistIndex, index);
         QTest::keyClick(winVosk->vEcran, Qt::Key(key));
         QCOMPARE(chosen.PlaylistIndex, after);
         QCOMPARE(int(m.keyboard.KeyCode.load()), 0);
-        m.disk.Drive1.FreePlaylist(m);
-        m.disk.Drive2.FreePlaylist(m);
+        Disk6(m).Drive1.FreePlaylist(m);
+        Disk6(m).Drive2.FreePlaylist(m);
     }
 
     // F6 onto an entry whose file has gone since the list was made: the drive is empty and an
     // alert says so, as a load from the panel does.
     void function_key_onto_a_gone_image_says_so() {
         TempDir files;
-        FillDrive(m, m.disk.Drive1, files, 2, 0);
+        FillDrive(m, Disk6(m).Drive1, files, 2, 0);
         TakeAlerts();
-        std::string gone = m.disk.Drive1.Playlist[1];
+        std::string gone = Disk6(m).Drive1.Playlist[1];
         std::remove(gone.c_str());
         QTest::keyClick(winVosk->vEcran, Qt::Key_F6);
-        QCOMPARE(m.disk.Drive1.PlaylistIndex, 1);
-        QVERIFY(!m.disk.Drive1.HasDisk());
+        QCOMPARE(Disk6(m).Drive1.PlaylistIndex, 1);
+        QVERIFY(!Disk6(m).Drive1.HasDisk());
         std::vector<std::string> shown; // the alert comes once the key is done
         QTRY_VERIFY([&shown] {
             for (const std::string& alert : TakeAlerts())
@@ -213,7 +214,7 @@ class ShellInputTest : public QObject {
             return !shown.empty();
         }());
         QCOMPARE(shown, std::vector<std::string>{gone + ": no such file."});
-        m.disk.Drive1.FreePlaylist(m);
+        Disk6(m).Drive1.FreePlaylist(m);
     }
 
     void function_keys_without_a_list() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "cards/disk_ii/disk.h"
 #include "shell_fixture.h"
 #include "window/debugger_window.h"
 #include "window/disk_panel.h"

@@ -77,12 +77,12 @@ class ShellThreadsTest : public QObject {
         VoskApplication* application = StartProgram(m);
         Trigger("Disk 1 (F5/F6)");
         Trigger("Freeze state ..."); // pauses the processor until its panel replies
-        QVERIFY(fpDisk->IsShown() && fpGel->IsShown());
+        QVERIFY(fpDisk->IsShown() && fpFreeze->IsShown());
         winVosk->close(); // bench/gui_perf.py times it
         QVERIFY(!m.emulation);
         QVERIFY(!fpDisk);
         EndProgram(application);
-        QVERIFY(!fpGel);
+        QVERIFY(!fpFreeze);
     }
 
     void quit_while_the_window_is_locked() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <thread>
 
+#include "disk_controller.h"
 #include "window/disk_panel.h"
 #include "window/hard_disk_panel.h"
 #include "window/tape_panel.h"
@@ -28,6 +29,7 @@
 #include "cards/disk_ii/write_back.h"
 #include "cards/hard_disk/hard_disk.h"
 #include "core/config/config.h"
+#include "core/machine/card.h"
 #include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
@@ -515,6 +517,51 @@ class ShellWindowTest : public QObject {
         QVERIFY(winVosk->screen()->availableGeometry().contains(winVosk->frameGeometry()));
     }
 
+    // A Disk II in slot 5 has a panel row of its own while it is there: its drive buttons open
+    // the disk panel for its drives, its image menus eject them, and files dropped on its
+    // panels go to its drives; slot 6's drives and the recent images are left alone.
+    void slot_five_row() {
+        Machine& m = *machine_;
+        application_ = StartProgram(m);
+        QVERIFY(winVosk->bxSlotFive->isHidden());
+        ChangeMachine(m, [](Machine& m) { InstallCard(m, 5, FindCardKind("Disk II")->make()); });
+        QTRY_VERIFY(winVosk->bxSlotFive->isVisible());
+        QCOMPARE(winVosk->dvFive2->Button->text(), QString("S5 Disk 2"));
+        TempDir dir;
+        std::string five = MakeImage(dir, "five.dsk"), dropped = MakeImage(dir, "dropped.dsk");
+
+        QTest::mouseClick(winVosk->dvFive2->Button, Qt::LeftButton);
+        QVERIFY(fpDisk && fpDisk->IsShown());
+        emit fpDisk->Dialog()->filesSelected({QString::fromStdString(five)});
+        fpDisk->Dialog()->hide();
+        QTRY_VERIFY(DiskIIInSlot(m, 5)->Drive2.HasDisk());
+        QCOMPARE(DiskIIInSlot(m, 5)->Drive2.Playlist[0], five);
+        QVERIFY(!Disk6(m).Drive2.HasDisk());
+        QCOMPARE(winVosk->dvFive2->ImageField->text(), QString("five.dsk"));
+        emit winVosk->mnRecent->aboutToShow();
+        QCOMPARE(winVosk->mnRecent->actions()[0]->text(), QString("No recent images"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+        QPoint at = winVosk->dvFive1->mapTo(winVosk, winVosk->dvFive1->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(winVosk, &drop);
+        QTRY_VERIFY(DiskIIInSlot(m, 5)->Drive1.HasDisk());
+        QCOMPARE(DiskIIInSlot(m, 5)->Drive1.Playlist[0], dropped);
+        QVERIFY(!Disk6(m).Drive1.HasDisk());
+
+        for (QAction* item : winVosk->dvFive2->ImageMenu->actions())
+            if (item->text() == "Eject") item->trigger();
+        QVERIFY(!DiskIIInSlot(m, 5)->Drive2.HasDisk());
+        QVERIFY(winVosk->dvFive2->ImageField->isHidden());
+
+        ChangeMachine(m, [](Machine& m) { InstallCard(m, 5, nullptr); });
+        QTRY_VERIFY(winVosk->bxSlotFive->isHidden());
+    }
+
     // Per drive: the write-protect switch (the menu and the panel's image field show it) and
     // Eject; File > Open Recent lists the images loaded, newest first, from one run to the next.
     void drive_switch_eject_and_recent_images() {
@@ -526,17 +573,17 @@ class ShellWindowTest : public QObject {
         ChooseDisks(1, {one, two});
         ChooseDisks(2, {three});
         Trigger("Write-protect Disk 1");
-        QVERIFY(m.disk.Drive1.Protect && m.disk.Drive1.ProtectSwitch);
+        QVERIFY(Disk6(m).Drive1.Protect && Disk6(m).Drive1.ProtectSwitch);
         QVERIFY(winVosk->miProtect[0]->isChecked());
         QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("WP: one.dsk"));
         winVosk->dvDisk1->SwitchTo(1);
-        QVERIFY(m.disk.Drive1.Protect); // the next disk in the drive too
+        QVERIFY(Disk6(m).Drive1.Protect); // the next disk in the drive too
         Trigger("Write-protect Disk 1");
-        QVERIFY(!m.disk.Drive1.Protect);
+        QVERIFY(!Disk6(m).Drive1.Protect);
         QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("two.dsk"));
         QVERIFY(winVosk->miEject[1]->isEnabled());
         Trigger("Eject Disk 2");
-        QVERIFY(!m.disk.Drive2.HasDisk());
+        QVERIFY(!Disk6(m).Drive2.HasDisk());
         QVERIFY(winVosk->dvDisk2->ImageField->isHidden());
         QVERIFY(!winVosk->miEject[1]->isEnabled());
 
@@ -554,7 +601,7 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(*machine_, false, Opening::LastPlace);
         QCOMPARE(recentItems(), recent);
         winVosk->mnRecent->actions()[0]->trigger(); // three.dsk into drive 2
-        QTRY_VERIFY(machine_->disk.Drive2.HasDisk());
+        QTRY_VERIFY(Disk6(*machine_).Drive2.HasDisk());
         QCOMPARE(winVosk->dvDisk2->ImageField->text(), QString("three.dsk"));
     }
 
@@ -770,16 +817,16 @@ class ShellWindowTest : public QObject {
         Trigger("Disk 2 (F7/F8)");
         emit fpDisk->Dialog()->filesSelected(
             {QString::fromStdString(a), QString::fromStdString(b)});
-        QTRY_COMPARE(m.disk.Drive2.PlaylistSize, 2);
-        QCOMPARE(m.disk.Drive2.Playlist[1], b);
+        QTRY_COMPARE(Disk6(m).Drive2.PlaylistSize, 2);
+        QCOMPARE(Disk6(m).Drive2.Playlist[1], b);
         QVERIFY(winVosk->miDisk1->isEnabled());
-        QCOMPARE(m.disk.Drive1.PlaylistSize, 0);
+        QCOMPARE(Disk6(m).Drive1.PlaylistSize, 0);
 
         winVosk->dvDisk1->Button->click(); // the drive's button: the same panel, for drive 1
         QVERIFY(!winVosk->miDisk2->isEnabled());
         emit fpDisk->Dialog()->filesSelected({QString::fromStdString(a)});
-        QTRY_COMPARE(m.disk.Drive1.PlaylistSize, 1);
-        QCOMPARE(m.disk.Drive2.PlaylistSize, 2);
+        QTRY_COMPARE(Disk6(m).Drive1.PlaylistSize, 1);
+        QCOMPARE(Disk6(m).Drive2.PlaylistSize, 2);
     }
 
     void freeze_panel_reply_and_cancel() {
@@ -788,23 +835,23 @@ class ShellWindowTest : public QObject {
         TempDir files;
         Trigger("Freeze state ...");
         QVERIFY(!m.emulation->Running()); // paused while the panel is up
-        QVERIFY(fpGel && fpGel->IsShown());
-        fpGel->Dialog()->reject();
+        QVERIFY(fpFreeze && fpFreeze->IsShown());
+        fpFreeze->Dialog()->reject();
         QTRY_VERIFY(m.emulation->Running());
         QVERIFY(!winVosk->miPause->isChecked());
 
         Trigger("Pause"); // a freeze also ends a pause
         Trigger("Freeze state ...");
-        emit fpGel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
-        QTRY_VERIFY(!fpGel);
+        emit fpFreeze->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
+        QTRY_VERIFY(!fpFreeze);
         QVERIFY(m.emulation->Running());
         QVERIFY(!winVosk->miPause->isChecked());
         QVERIFY(!ReadFileBytes(files.File("frozen")).empty());
 
         Trigger("Unfreeze state ...");
         QVERIFY(!m.emulation->Running());
-        emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
-        QTRY_VERIFY(!fpDegel);
+        emit fpRestore->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
+        QTRY_VERIFY(!fpRestore);
         QVERIFY(m.emulation->Running());
         QVERIFY(TakeAlerts().empty());
     }
@@ -815,11 +862,11 @@ class ShellWindowTest : public QObject {
         TempDir files;
         std::string nowhere = files.File("no/such/dir/frozen");
         Trigger("Freeze state ...");
-        emit fpGel->Dialog()->filesSelected({QString::fromStdString(nowhere)});
-        QTRY_VERIFY(!fpGel);
+        emit fpFreeze->Dialog()->filesSelected({QString::fromStdString(nowhere)});
+        QTRY_VERIFY(!fpFreeze);
         Trigger("Unfreeze state ...");
-        emit fpDegel->Dialog()->filesSelected({QString::fromStdString(files.File("missing"))});
-        QTRY_VERIFY(!fpDegel);
+        emit fpRestore->Dialog()->filesSelected({QString::fromStdString(files.File("missing"))});
+        QTRY_VERIFY(!fpRestore);
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{2});
         QVERIFY(shown[0].find(nowhere) != std::string::npos);
@@ -833,14 +880,14 @@ class ShellWindowTest : public QObject {
         TempDir files;
         std::string frozen = files.File("frozen");
         Trigger("Freeze state ...");
-        emit fpGel->Dialog()->filesSelected({QString::fromStdString(frozen)});
-        QTRY_VERIFY(!fpGel);
+        emit fpFreeze->Dialog()->filesSelected({QString::fromStdString(frozen)});
+        QTRY_VERIFY(!fpFreeze);
         std::vector<uint8_t> bytes = ReadFileBytes(frozen);
         bytes.resize(bytes.size() / 2);
         WriteFileBytes(frozen, bytes);
         Trigger("Unfreeze state ...");
-        emit fpDegel->Dialog()->filesSelected({QString::fromStdString(frozen)});
-        QTRY_VERIFY(!fpDegel);
+        emit fpRestore->Dialog()->filesSelected({QString::fromStdString(frozen)});
+        QTRY_VERIFY(!fpRestore);
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{1});
         QVERIFY2(shown[0].find(frozen + " cannot be restored: it is cut short at byte " +
@@ -867,10 +914,10 @@ class ShellWindowTest : public QObject {
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(winVosk, &drop);
-        QTRY_COMPARE(m.disk.Drive1.PlaylistSize, 3);
-        QCOMPARE(m.disk.Drive1.Playlist[0], files.File("one.dsk"));
-        QCOMPARE(m.disk.Drive1.Playlist[2], files.File("three.dsk"));
-        QVERIFY(m.disk.Drive1.HasDisk());
+        QTRY_COMPARE(Disk6(m).Drive1.PlaylistSize, 3);
+        QCOMPARE(Disk6(m).Drive1.Playlist[0], files.File("one.dsk"));
+        QCOMPARE(Disk6(m).Drive1.Playlist[2], files.File("three.dsk"));
+        QVERIFY(Disk6(m).Drive1.HasDisk());
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{2});
         QVERIFY(shown[0].find(files.File("notes.txt") + " is not a disk image") !=
@@ -890,7 +937,7 @@ class ShellWindowTest : public QObject {
                                    files.File("big.po") +
                                    " is a ProDOS volume of 800 KiB, too large for a Disk II: it "
                                    "is in unit 1 of the hard disk in slot 7 instead."});
-        QVERIFY(!m.disk.Drive1.HasDisk());
+        QVERIFY(!Disk6(m).Drive1.HasDisk());
     }
 
     // A write-back after the motor stopped that the disk could not take (full) is a notice that
@@ -969,9 +1016,9 @@ class ShellWindowTest : public QObject {
             ChooseDisks(1, paths);
         }
         QTRY_COMPARE(winVosk->status->currentMessage(), notice);
-        QCOMPARE(m.disk.Drive1.PlaylistSize, 1);
-        QCOMPARE(m.disk.Drive1.Playlist[0], kept);
-        QVERIFY(m.disk.Drive1.HasDisk());
+        QCOMPARE(Disk6(m).Drive1.PlaylistSize, 1);
+        QCOMPARE(Disk6(m).Drive1.Playlist[0], kept);
+        QVERIFY(Disk6(m).Drive1.HasDisk());
         QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("kept.dsk"));
         QVERIFY(winVosk->miDisk1->isEnabled());
         QCOMPARE(TakeAlerts().size(), size_t(alerts));
@@ -989,8 +1036,8 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         TempDir files;
         ChooseDisks(1, {MakeImage(files, "old.dsk")});
-        QVERIFY(m.disk.Drive1.HasDisk());
-        m.disk.Drive1.Modified = 1;
+        QVERIFY(Disk6(m).Drive1.HasDisk());
+        Disk6(m).Drive1.Modified = 1;
         // The file is no longer a disk image: the write-back is refused.
         WriteFileBytes(files.File("old.dsk"), std::vector<uint8_t>(150000, 1));
         if (at_quit) {
@@ -998,7 +1045,7 @@ class ShellWindowTest : public QObject {
             application_ = nullptr;
         } else {
             ChooseDisks(1, {MakeImage(files, "new.dsk")});
-            QCOMPARE(m.disk.Drive1.Playlist[0], files.File("new.dsk"));
+            QCOMPARE(Disk6(m).Drive1.Playlist[0], files.File("new.dsk"));
         }
         std::vector<std::string> shown = TakeAlerts();
         QCOMPARE(shown.size(), size_t{1});

@@ -12,11 +12,13 @@
 #include "../disk_fixtures.h"
 #include "cards/disk_ii/disk.h"
 #include "core/machine/bus.h"
+#include "core/machine/machine_life.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/threads.h"
 #include "core/platform/trace.h"
+#include "disk_controller.h"
 
 namespace {
 
@@ -46,23 +48,23 @@ class DiskFlushTest : public DiskTest {
     // Writes nibbles through the controller on the drive (selected first), the motor on, then
     // turns the motor off: what a DOS save does.
     void WriteNibbles(uint8_t select, int count) {
-        IORdDisk(m, select);
-        IORdDisk(m, 0xE9);
-        IORdDisk(m, 0xEF);
+        IORdDisk(m, Disk6(m), select);
+        IORdDisk(m, Disk6(m), 0xE9);
+        IORdDisk(m, Disk6(m), 0xEF);
         for (int i = 0; i < count; i++) {
-            IOWrDisk(m, 0xED, static_cast<uint8_t>(0x96 + (i & 0x3F)));
-            IORdDisk(m, 0xEC);
+            IOWrDisk(m, Disk6(m), 0xED, static_cast<uint8_t>(0x96 + (i & 0x3F)));
+            IORdDisk(m, Disk6(m), 0xEC);
             m.clock.SimCycles += 32; // a nibble every 32 cycles
         }
-        IORdDisk(m, 0xEE);
-        IORdDisk(m, 0xE8);
+        IORdDisk(m, Disk6(m), 0xEE);
+        IORdDisk(m, Disk6(m), 0xE8);
     }
     // The processor's slice boundaries up to `ms` of emulated time later.
     void RunSlices(int ms) {
         for (int t = 0; t < ms; t += 2) {
             m.clock.SimCycles += 2 * m.clock.Speed;
             Traced([&] {
-                FlushStoppedDrives(m);
+                FlushStoppedDrives(m, Disk6(m));
                 return 0;
             });
         }
@@ -76,11 +78,11 @@ class DiskFlushTest : public DiskTest {
 TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
     const Bytes original = PatternDsk(35, 1);
     std::string flushed = Make(original, "flushed.dsk"), closed = Make(original, "closed.dsk");
-    PutList(m.disk.Drive1, flushed);
-    PutList(m.disk.Drive2, closed);
+    PutList(Disk6(m).Drive1, flushed);
+    PutList(Disk6(m).Drive2, closed);
     WriteNibbles(0xEA, 3000);
     WriteNibbles(0xEB, 3000);
-    ASSERT_EQ(Traced([&] { return m.disk.Drive2.FreePlaylist(m); }), 0);
+    ASSERT_EQ(Traced([&] { return Disk6(m).Drive2.FreePlaylist(m); }), 0);
     const Bytes expected = ReadFileBytes(closed);
     ASSERT_NE(expected, original);
 
@@ -89,12 +91,12 @@ TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
     RunSlices(6);
     EXPECT_EQ(ReadFileBytes(flushed), expected);
     EXPECT_NE(trace.find("Disk image written back: " + flushed), std::string::npos) << trace;
-    EXPECT_TRUE(m.disk.Drive1.HasDisk()) << "the image stays in the drive";
+    EXPECT_TRUE(Disk6(m).Drive1.HasDisk()) << "the image stays in the drive";
 
     ino_t inode = Inode(flushed);
     RunSlices(2000);
     EXPECT_EQ(Inode(flushed), inode) << "nothing changed since the flush, nothing written";
-    ASSERT_EQ(Traced([&] { return m.disk.Drive1.FreePlaylist(m); }), 0);
+    ASSERT_EQ(Traced([&] { return Disk6(m).Drive1.FreePlaylist(m); }), 0);
     EXPECT_EQ(Inode(flushed), inode) << "nor at the end";
     EXPECT_EQ(ReadFileBytes(flushed), expected);
 }
@@ -102,20 +104,20 @@ TEST_F(DiskFlushTest, MotorOffFlushWritesWhatACloseWouldWrite) {
 TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
-    PutList(m.disk.Drive1, path);
+    PutList(Disk6(m).Drive1, path);
     WriteNibbles(0xEA, 100);
-    IORdDisk(m, 0xE9); // the motor turns again, reading
+    IORdDisk(m, Disk6(m), 0xE9); // the motor turns again, reading
     RunSlices(2000);
     EXPECT_EQ(ReadFileBytes(path), original);
     for (int i = 0; i < 10; i++) { // a nibble written every 400 ms, the motor off between
         RunSlices(400);
-        IORdDisk(m, 0xE9);
-        IORdDisk(m, 0xEF);
-        IOWrDisk(m, 0xED, 0xAA);
-        IORdDisk(m, 0xEC);
+        IORdDisk(m, Disk6(m), 0xE9);
+        IORdDisk(m, Disk6(m), 0xEF);
+        IOWrDisk(m, Disk6(m), 0xED, 0xAA);
+        IORdDisk(m, Disk6(m), 0xEC);
         m.clock.SimCycles += 32;
-        IORdDisk(m, 0xEE);
-        IORdDisk(m, 0xE8);
+        IORdDisk(m, Disk6(m), 0xEE);
+        IORdDisk(m, Disk6(m), 0xE8);
     }
     EXPECT_EQ(ReadFileBytes(path), original);
     RunSlices(502);
@@ -125,7 +127,7 @@ TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
 TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
-    PutList(m.disk.Drive1, path);
+    PutList(Disk6(m).Drive1, path);
     ResetMachineForTest(m);
     Traced([&] {
         ResetMachine(m);
@@ -140,13 +142,13 @@ TEST_F(DiskFlushTest, ResetWritesChangedImagesBack) {
         return 0;
     });
     EXPECT_NE(ReadFileBytes(path), original) << trace;
-    EXPECT_TRUE(m.disk.Drive1.HasDisk());
+    EXPECT_TRUE(Disk6(m).Drive1.HasDisk());
 }
 
 TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
-    PutList(m.disk.Drive1, path);
+    PutList(Disk6(m).Drive1, path);
     WriteNibbles(0xEA, 500);
     platform::ReplaceRename = [](const char*, const char*) {
         errno = EIO;
@@ -167,7 +169,7 @@ TEST_F(DiskFlushTest, AFailedFlushIsCountedAndTheCloseTriesAgain) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].find(path), std::string::npos) << alerts[0];
     EXPECT_EQ(alertThread, std::this_thread::get_id()) << "never on the disk writer thread";
-    EXPECT_EQ(Traced([&] { return ClearDisk(m); }), 2) << "the failure fails the end";
+    EXPECT_EQ(Traced([&] { return StopMachine(m); }), 1) << "the failure fails the end";
     EXPECT_NE(ReadFileBytes(path), original) << "written by the close";
 }
 
@@ -175,8 +177,8 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     const Bytes original = PatternDsk(35, 1);
     std::string path = Make(original, "disk.dsk");
     ResetMachineForTest(m);
-    InitDisk(m); // the controller back in slot 6
-    PutList(m.disk.Drive1, path);
+    InitDisk(Disk6(m)); // the controller back in slot 6
+    PutList(Disk6(m).Drive1, path);
     // 256 nibbles loaded for writing with the motor on, the motor off, then a loop.
     const uint8_t program[] = {
         0xAD, 0xEA, 0xC0, // LDA $C0EA  drive 1
@@ -203,8 +205,8 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     EXPECT_NE(ReadFileBytes(path), original) << "written back while the program ran";
     // The bit cells written: the 256 loads come 15 cycles apart (LDA #, STA, LDA, DEX, BNE),
     // a cell every 4 cycles.
-    EXPECT_NEAR(m.disk.Drive1.NibbleWrites, 256 * 15 / 4, 2);
-    EXPECT_EQ(m.disk.Drive1.FlushedWrites, m.disk.Drive1.NibbleWrites);
+    EXPECT_NEAR(Disk6(m).Drive1.NibbleWrites, 256 * 15 / 4, 2);
+    EXPECT_EQ(Disk6(m).Drive1.FlushedWrites, Disk6(m).Drive1.NibbleWrites);
     EXPECT_GE(m.clock.SimCycles.load(), 500 * m.clock.Speed.load()) << "not before half a second";
 }
 

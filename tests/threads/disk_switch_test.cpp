@@ -9,6 +9,7 @@
 #include "core/machine/emulation.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/threads.h"
+#include "disk_controller.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class DiskSwitchThreadTest : public DiskTest {
     void SetUp() override {
         DiskTest::SetUp();
         ResetMachineForTest(m);
-        InitDisk(m);
+        InitDisk(Disk6(m));
         // Steps the head inward, each phase on and off in turn, and reads a nibble, over and
         // over.
         const uint8_t program[] = {0xAD, 0xE3, 0xC0, 0xAD, 0xE2, 0xC0, 0xAD, 0xE5, 0xC0,
@@ -29,7 +30,7 @@ class DiskSwitchThreadTest : public DiskTest {
                                        Make(PatternNib(2), "disk.nib"),
                                        Make(PatternDsk(35, 3), "small.dsk")};
         Traced([&] {
-            m.disk.Drive1.LoadPlaylist(m, files);
+            Disk6(m).Drive1.LoadPlaylist(m, files);
             return 0;
         });
         StartProcessorForTest(m, 0x200);
@@ -44,15 +45,15 @@ TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
             platform::snooze(100);
         cycles = m.clock.SimCycles.load();
         ChangeMachine(m, [&](Machine& m) {
-            EXPECT_EQ(Traced([&] { return m.disk.Drive1.SwitchImage(m, i % 3); }), 0);
+            EXPECT_EQ(Traced([&] { return Disk6(m).Drive1.SwitchImage(m, i % 3); }), 0);
         });
         ChangeMachine(m, [](Machine& m) {
-            EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
-            EXPECT_LT(m.disk.Drive1.BitPosition,
-                      m.disk.Drive1.TrackBits[m.disk.Drive1.HalfTrack.load() / 2]);
+            EXPECT_LE(Disk6(m).Drive1.HalfTrack.load(), 2 * Disk6(m).Drive1.TrackCount - 2);
+            EXPECT_LT(Disk6(m).Drive1.BitPosition,
+                      Disk6(m).Drive1.TrackBits[Disk6(m).Drive1.HalfTrack.load() / 2]);
         });
     }
-    EXPECT_GT(m.disk.Drive1.HalfTrack.load(), 60) << "the program stepped the head inward";
+    EXPECT_GT(Disk6(m).Drive1.HalfTrack.load(), 60) << "the program stepped the head inward";
 }
 
 } // namespace

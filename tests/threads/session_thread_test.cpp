@@ -7,6 +7,7 @@
 #include "core/machine/emulation.h"
 #include "core/platform/threads.h"
 #include "core/session/session.h"
+#include "disk_controller.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class SessionThreadTest : public MachineTest {
                                    0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xEC, 0xC0, 0x8D,
                                    0x00, 0x03, 0xEE, 0x01, 0x03, 0x4C, 0x00, 0x02};
         std::memcpy(m.MEM + 0x200, program, sizeof program);
-        Captured([&] { PutList(m, m.disk.Drive1, {MakeDsk(dir, "disk.dsk", 40, 1)}, 0); });
+        Captured([&] { PutList(m, Disk6(m).Drive1, {MakeDsk(dir, "disk.dsk", 40, 1)}, 0); });
         StartProcessorForTest(m, 0x200);
     }
     void TearDown() override { StopProcessorForTest(m); }
@@ -40,25 +41,25 @@ TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
     int64_t cycles = 0;
     int32_t halfTrack = 0;
     ChangeMachine(m, [&](Machine& m) {
-        ASSERT_EQ(Gel(m, session), 0);
+        ASSERT_EQ(FreezeSession(m, session), 0);
         counter = m.MEM[0x301];
         cycles = m.clock.SimCycles.load();
-        halfTrack = m.disk.Drive1.HalfTrack.load();
+        halfTrack = Disk6(m).Drive1.HalfTrack.load();
     });
     for (int i = 0; i < 20; i++) {
         RunCycles(20000);
         ChangeMachine(m, [&](Machine& m) {
-            Captured([&] { EXPECT_EQ(Degel(m, session), 0); });
+            Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
             EXPECT_EQ(m.MEM[0x301], counter);
             EXPECT_EQ(m.clock.SimCycles.load(), cycles);
-            EXPECT_EQ(m.disk.Drive1.HalfTrack.load(), halfTrack);
+            EXPECT_EQ(Disk6(m).Drive1.HalfTrack.load(), halfTrack);
         });
     }
     RunCycles(20000);
     ChangeMachine(m, [&](Machine& m) {
         EXPECT_GE(m.clock.SimCycles.load(), cycles + 20000)
             << "the program ran on after the last restore";
-        EXPECT_LE(m.disk.Drive1.HalfTrack.load(), 2 * m.disk.Drive1.TrackCount - 2);
+        EXPECT_LE(Disk6(m).Drive1.HalfTrack.load(), 2 * Disk6(m).Drive1.TrackCount - 2);
     });
 }
 

@@ -16,6 +16,7 @@
 #include "core/machine/machine_life.h"
 #include "core/machine/processor_thread.h"
 #include "core/video/screen_text.h"
+#include "disk_controller.h"
 #include "test_support.h"
 
 namespace {
@@ -61,7 +62,7 @@ class TwoMachinesTest : public ::testing::Test {
         start.after_devices = [&m, &image] {
             std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
             InitMem(m);
-            return m.disk.Drive1.ReadImage(m, image);
+            return Disk6(m).Drive1.ReadImage(m, image);
         };
         EXPECT_EQ(StartMachine(m, start), 0);
         m.clock.Pacing = false;

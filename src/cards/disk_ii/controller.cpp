@@ -1,4 +1,4 @@
-// The Disk II controller in slot 6: stepper, motor, drive select, and the sequencer that moves
+// The Disk II controller: stepper, motor, drive select, and the sequencer that moves
 // bits between the data register and the turning disk, one bit cell every 4 cycles.
 
 #include <algorithm>
@@ -13,8 +13,8 @@ namespace {
 // With Turbodisk on, disk accesses pull the pacing counter back so that disk-bound code
 // runs faster than real time. An empty drive gains nothing: the firmware's boot loop would
 // otherwise run unpaced until a disk is inserted.
-void SpendTurboCycles(Machine& m, int64_t cycles, bool clampAtZero) {
-    if (!m.disk.TurboDisk.load(std::memory_order_relaxed) || !m.disk.pdDrive->HasDisk()) return;
+void SpendTurboCycles(Machine& m, const DiskII& disk, int64_t cycles, bool clampAtZero) {
+    if (!m.diskSettings.turbo.load(std::memory_order_relaxed) || !disk.selected->HasDisk()) return;
     int64_t pacing = m.clock.TimCycles.load(std::memory_order_relaxed) - cycles;
     if (clampAtZero && pacing < 0) pacing = 0;
     m.clock.TimCycles.store(pacing, std::memory_order_relaxed);
@@ -105,12 +105,12 @@ void Turn(DiskII& disk, SDrive& drive, int64_t now) {
 }
 
 // Any access to the controller: the disk turns up to it first.
-void Catch(Machine& m) {
-    TurnDisk(m, CurrentCycles(m));
+void Catch(const Machine& m, DiskII& disk) {
+    TurnDisk(disk, CurrentCycles(m));
 }
 
-void SelectDrive(Machine& m, SDrive& drive, uint8_t number) {
-    SDrive& other = *m.disk.pdDrive;
+void SelectDrive(const Machine& m, DiskII& disk, SDrive& drive, uint8_t number) {
+    SDrive& other = *disk.selected;
     if (&other == &drive) return;
     // The motor line follows the selection: the drive left stops at once.
     int64_t now = CurrentCycles(m);
@@ -122,8 +122,8 @@ void SelectDrive(Machine& m, SDrive& drive, uint8_t number) {
     other.NextCell = -1;
     other.MotorChanged.store(1, std::memory_order_relaxed);
     drive.MotorChanged.store(1, std::memory_order_relaxed);
-    m.disk.pdDrive = &drive;
-    m.disk.SelDrive = number;
+    disk.selected = &drive;
+    disk.selectedNumber = number;
 }
 
 } // namespace
@@ -134,12 +134,12 @@ bool DiskTurning(const SDrive& drive, int64_t now) {
            now - drive.MotorOffAt < SpinDownCycles;
 }
 
-void TurnDisk(Machine& m, int64_t now) {
-    Turn(m.disk, *m.disk.pdDrive, now);
+void TurnDisk(DiskII& disk, int64_t now) {
+    Turn(disk, *disk.selected, now);
 }
 
-void MoveHead(Machine& m) {
-    SDrive& drive = *m.disk.pdDrive;
+void MoveHead(DiskII& disk) {
+    SDrive& drive = *disk.selected;
     int32_t halfTrack = drive.HalfTrack.load(std::memory_order_relaxed);
     // The magnets next to the one under the head pull it their way; the opposite magnet
     // pulls along the axis and moves nothing. With the magnet under the head also on, the
@@ -163,19 +163,19 @@ void MoveHead(Machine& m) {
     drive.HeadMoved.store(1, std::memory_order_relaxed);
 }
 
-void IODisk(Machine& m, int n) {
+void IODisk(Machine& m, DiskII& disk, int n) {
     if (n < 0 || n > 11) return;
-    Catch(m);
-    SDrive& drive = *m.disk.pdDrive;
+    Catch(m, disk);
+    SDrive& drive = *disk.selected;
     if (n < 8) {
         int phase = n / 2;
         drive.Phase[phase] = n & 1;
-        MoveHead(m);
+        MoveHead(disk);
         if (n & 1) {
             drive.LastPhase = phase; // kept for the session file; the head ignores it
-            SpendTurboCycles(m, 15, false);
+            SpendTurboCycles(m, disk, 15, false);
         } else {
-            SpendTurboCycles(m, 15000, false);
+            SpendTurboCycles(m, disk, 15000, false);
         }
         return;
     }
@@ -187,26 +187,26 @@ void IODisk(Machine& m, int n) {
         if (n == 9 && !DiskTurning(drive, now)) drive.NextCell = now + CellCycles;
         drive.MotorOn.store(n == 9, std::memory_order_relaxed);
         drive.MotorChanged.store(1, std::memory_order_relaxed);
-        SpendTurboCycles(m, n == 9 ? 100 : 10, false);
+        SpendTurboCycles(m, disk, n == 9 ? 100 : 10, false);
         break;
     }
-    case 10: SelectDrive(m, m.disk.Drive1, 0); break;
-    case 11: SelectDrive(m, m.disk.Drive2, 1); break;
+    case 10: SelectDrive(m, disk, disk.Drive1, 0); break;
+    case 11: SelectDrive(m, disk, disk.Drive2, 1); break;
     }
 }
 
-uint8_t IORdDisk(Machine& m, uint8_t addr) {
+uint8_t IORdDisk(Machine& m, DiskII& disk, uint8_t addr) {
     int n = addr & 0x0F;
     if (n < 12) {
-        IODisk(m, n);
+        IODisk(m, disk, n);
         return 0;
     }
-    Catch(m);
-    SDrive& drive = *m.disk.pdDrive;
+    Catch(m, disk);
+    SDrive& drive = *disk.selected;
     switch (n) {
     case 12:
         drive.LoadMode = 0;
-        SpendTurboCycles(m, 50, true);
+        SpendTurboCycles(m, disk, 50, true);
         return drive.Latch;
     case 13: drive.LoadMode = 1; return 0;
     case 14: drive.WriteMode = 0; return drive.Protect ? 0x80 : 0x00;
@@ -214,14 +214,14 @@ uint8_t IORdDisk(Machine& m, uint8_t addr) {
     }
 }
 
-void IOWrDisk(Machine& m, uint8_t addr, uint8_t value) {
+void IOWrDisk(Machine& m, DiskII& disk, uint8_t addr, uint8_t value) {
     int n = addr & 0x0F;
     if (n < 12) {
-        IODisk(m, n);
+        IODisk(m, disk, n);
         return;
     }
-    Catch(m);
-    SDrive& drive = *m.disk.pdDrive;
+    Catch(m, disk);
+    SDrive& drive = *disk.selected;
     switch (n) {
     case 12: drive.LoadMode = 0; break;
     case 13: drive.LoadMode = 1; break;
@@ -232,6 +232,6 @@ void IOWrDisk(Machine& m, uint8_t addr, uint8_t value) {
     if (drive.LoadMode && drive.WriteMode) {
         drive.Latch = value;
         drive.JustLoaded = 1;
-        SpendTurboCycles(m, 50, true);
+        SpendTurboCycles(m, disk, 50, true);
     }
 }

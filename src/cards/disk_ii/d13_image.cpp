@@ -172,7 +172,7 @@ int SDrive::ReadD13Image(Machine&, platform::File& file, const std::string& path
     TrackCount = D13Tracks;
     ImageKind = D13Image;
     BitPosition = 0;
-    platform::Trace("Fichier D13 reconnu\n");
+    platform::Trace("D13 image recognised\n");
     return 0;
 }
 

@@ -52,7 +52,6 @@ constexpr int SwitchNotLoaded = 1;   // the chosen entry is not in the drive
 constexpr int SwitchWriteFailed = 2; // the image that left the drive could not be written back
 
 struct Machine;
-class DiskWriter;
 
 class SDrive {
   public:
@@ -232,14 +231,9 @@ class SDrive {
 // The Disk II controller and its two drives.
 struct DiskII {
     SDrive Drive1, Drive2;
-    SDrive* pdDrive = &Drive1; // the selected drive
-    uint8_t SelDrive = 0;      // 0 drive 1, 1 drive 2
-    std::atomic<uint8_t> TurboDisk{1};
-    int32_t SectorSkew = 0; // sector order of DSK images loaded from now on: 0 DOS, 1 ProDOS
-    uint32_t Noise = 1;     // state of the read amplifier's noise
-    // The writer of images back (disk_flush.cpp), made with the machine. Its thread starts at
-    // the first write-back and ends at ClearDisk, and with the machine at the latest.
-    std::shared_ptr<DiskWriter> writer;
+    SDrive* selected = &Drive1; // the drive the controller talks to
+    uint8_t selectedNumber = 0; // 0 drive 1, 1 drive 2
+    uint32_t Noise = 1;         // state of the read amplifier's noise
     // Emulated time at which each drive was last seen spinning or written to, and the write
     // count seen then.
     struct Quiet {
@@ -247,7 +241,7 @@ struct DiskII {
         uint32_t writes = 0;
     } quiet[2];
 
-    DiskII();
+    DiskII() = default;
     DiskII(const DiskII&) = delete;
     DiskII& operator=(const DiskII&) = delete;
 };
@@ -270,51 +264,38 @@ inline constexpr std::array<uint8_t, 128> DeNibble62 = [] {
 // Row 0 DOS order, row 1 ProDOS order, row 2 NIB images: physical sector -> file sector.
 extern const uint8_t SkewArray[3][16];
 
-// Makes Turbodisk's rule the processor thread's rule for running unpaced, and puts both drives
-// in their start state. The controller answers in the slot of the Disk II card.
-void InitDisk(Machine& m);
+// Puts both drives in their start state, drive 1 selected.
+void InitDisk(DiskII& disk);
 // Turbodisk's rule: on, and a drive with a disk in it has its motor on or switched off less
 // than a second of emulated time ago. On the processor thread.
-bool TurboDiskUnpaced(Machine& m);
-// Closes both drives' images (modified ones are written back), deletes their lists and ends
-// the disk writer thread. 0, or 2 when a write-back failed.
-int ClearDisk(Machine& m);
+bool TurboDiskUnpaced(const Machine& m, const DiskII& disk);
+// Closes both drives' images (modified ones are written back) and deletes their lists.
+// 0, or 2 when a write-back failed.
+int ClearDisk(Machine& m, DiskII& disk);
 
 // Whether the drive's disk turns at cycle `now`: its motor is on, or was switched off less than
 // SpinDownCycles before.
 bool DiskTurning(const SDrive& drive, int64_t now);
 // Runs the selected drive's disk and the controller's sequencer up to cycle `now`.
-void TurnDisk(Machine& m, int64_t now);
+void TurnDisk(DiskII& disk, int64_t now);
 
-// The controller's soft switches $C0E0-$C0EF.
-uint8_t IORdDisk(Machine& m, uint8_t addr);
-void IOWrDisk(Machine& m, uint8_t addr, uint8_t value);
+// The controller's soft switches $C0n0-$C0nF (the low nibble of addr).
+uint8_t IORdDisk(Machine& m, DiskII& disk, uint8_t addr);
+void IOWrDisk(Machine& m, DiskII& disk, uint8_t addr, uint8_t value);
 // The switches 0-11, shared by reads and writes.
-void IODisk(Machine& m, int n);
+void IODisk(Machine& m, DiskII& disk, int n);
 // The stepper rule after a phase of the selected drive went on or off: the head steps one
 // half track toward an energised phase next to the phase under it (HalfTrack & 3).
-void MoveHead(Machine& m);
+void MoveHead(DiskII& disk);
 
 // Write-backs without taking the image out of the drive (disk_flush.cpp). The copy is taken on
-// the processor thread or while it is stopped; encoding and writing happen on the disk writer
-// thread. Failures are traced, counted for ClearDisk and alerted by ShowDiskWriteAlerts.
+// the processor thread or while it is stopped; encoding and writing happen on the machine's
+// writer thread. Failures are traced, counted for the stop and alerted by ShowDiskWriteAlerts.
 // After each processor slice: a drive whose motor has been off for half a second of emulated
 // time since its last nibble write is written back.
-void FlushStoppedDrives(Machine& m);
-// Reset and Init: every drive with unwritten changes is written back (processor stopped).
-void FlushChangedDrives(Machine& m);
-// Returns once every queued write-back has landed, and shows the alerts of the write-backs.
-// Called only where waiting is safe: the window or main thread, never the processor thread.
-void WaitForDiskWrites(Machine& m);
-// Shows the alerts the write-backs raised since the last call (same threads).
-void ShowDiskWriteAlerts(Machine& m);
-// The texts of those alerts, taken to be shown another way (the window's lasting notice).
-std::vector<std::string> TakeDiskWriteAlerts(Machine& m);
-// Write-backs that failed since the last call.
-int TakeDiskWriteFailures(Machine& m);
-// Ends the disk writer thread once its write-backs have landed; the next one starts it again.
-// No write-back may be queued meanwhile (the processor is stopped).
-void StopDiskWriter(Machine& m);
+void FlushStoppedDrives(Machine& m, DiskII& disk);
+// Reset and power-on: every drive with unwritten changes is written back (processor stopped).
+void FlushChangedDrives(Machine& m, DiskII& disk);
 
 // Whether the drive holds a 13-sector disk: a D13 image, or a track 0 with more 5-and-3 address
 // fields (D5 AA B5) than 6-and-2 ones (D5 AA 96).

@@ -65,10 +65,10 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
         if (nibble == 0xD5 && at(position + 1) == 0xAA && at(position + 2) == 0x96) {
             int found = Decode44(at(position + 5), at(position + 6));
             if (trace && found != (t & 0xFF))
-                platform::Trace("Sauvegarde DSK :Erreur numéro piste :%i!=%i !!!\n", found, t);
+                platform::Trace("DSK write-back: track number %i on track %i\n", found, t);
             int number = Decode44(at(position + 7), at(position + 8));
             if (trace && number > 15)
-                platform::Trace("Sauvegarde DSK :Erreur numéro de secteur délirant :%i\n", number);
+                platform::Trace("DSK write-back: sector number out of range: %i\n", number);
             sector = number & 15;
             position += 15;
         } else if (nibble == 0xD5 && at(position + 1) == 0xAA && at(position + 2) == 0xAD) {
@@ -76,11 +76,11 @@ void DecodeTrack(int t, const uint8_t* track, int length, const uint8_t* skew, u
             for (int i = 0; i < DataFieldNibbles; i++)
                 field[i] = at(position + 3 + i);
             if (!DecodeDataField62(field, bytes + skew[sector] * 256) && trace)
-                platform::Trace("Erreur checksum T=%i S=%i\n", t, sector);
+                platform::Trace("checksum error: track %i sector %i\n", t, sector);
             position += 350;
         } else if (nibble == 0xDE && at(position + 1) == 0xAA) {
             if (trace && at(position + 2) != 0xEB)
-                platform::Trace("Sauvegarde DSK:Erreur epilogue\n");
+                platform::Trace("DSK write-back: bad epilogue\n");
             position += 4;
         } else {
             position++;
@@ -110,9 +110,9 @@ int SDrive::ReadDSKImage(Machine& m, platform::File& file, const std::string& pa
         ReleaseImage();
         return ReportNoMemoryFor(path);
     }
-    int32_t skewRow = DskSectorOrder(path, bytes.get(), size, m.disk.SectorSkew);
+    int32_t skewRow = DskSectorOrder(path, bytes.get(), size, m.diskSettings.sectorOrder);
     if (LoadDskBytes(bytes.get(), size, skewRow, path) != 0) return 1;
-    platform::Trace("Fichier DSK reconnu\n");
+    platform::Trace("DSK image recognised\n");
     return 0;
 }
 

@@ -21,7 +21,7 @@ bool ReadImageBytes(platform::File& file, uint8_t* buffer, int64_t size) {
 }
 
 int ReportNoMemoryFor(const std::string& path) {
-    platform::Trace("Erreur alloc \n");
+    platform::Trace("no memory for the image\n");
     platform::ShowAlert("Disk", "There is not enough memory to load the disk image " + path + ".",
                         "OK");
     return 1;

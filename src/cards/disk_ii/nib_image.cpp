@@ -31,7 +31,7 @@ int SDrive::ReadNIBImage(Machine&, platform::File& file, const std::string& path
         return ReportNoMemoryFor(path);
     }
     if (LoadNibBytes(nibbles.get(), path) != 0) return 1;
-    platform::Trace("Fichier NIB reconnu\n");
+    platform::Trace("NIB image recognised\n");
     return 0;
 }
 

@@ -45,7 +45,7 @@ bool DecodeDataField62(const uint8_t* nibbles, uint8_t* sector) {
     uint8_t previous = 0;
     for (int i = 0; i < DataFieldNibbles; i++) {
         uint8_t decoded = nibbles[i] < 0x80 ? 0xFF : DeNibble62[nibbles[i] - 0x80];
-        if (decoded == 0xFF) platform::Trace("ERREUR DENIBBELISATION\n");
+        if (decoded == 0xFF) platform::Trace("nibble outside the 6-and-2 table\n");
         previous = values[i] = decoded ^ previous;
     }
     for (int j = 0; j < AuxCount; j++) {

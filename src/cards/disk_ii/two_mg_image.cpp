@@ -85,7 +85,7 @@ int SDrive::Read2MGImage(Machine&, platform::File& file, const std::string& path
     ImageKind = TwoMgImage;
     MarkedProtected = header.locked;
     ImageFile = std::move(bytes);
-    platform::Trace("Fichier 2MG reconnu\n");
+    platform::Trace("2MG image recognised\n");
     return 0;
 }
 

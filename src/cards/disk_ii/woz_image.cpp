@@ -311,7 +311,7 @@ int SDrive::ReadWOZImage(Machine&, platform::File& file, const std::string& path
     // Flux timings are not rewritten from bits: a disk with flux tracks takes no writes.
     MarkedProtected = layout.writeProtected || hasFlux;
     ImageFile = std::move(bytes);
-    platform::Trace("Fichier WOZ reconnu\n");
+    platform::Trace("WOZ image recognised\n");
     return 0;
 }
 

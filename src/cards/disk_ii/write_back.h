@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
-
-struct Machine;
+#include "core/machine/file_writer.h"
 
 // A copy of the image in a drive and the file it goes to.
 struct ImageCopy {
@@ -43,19 +42,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* content);
 FileSeen SeenOf(const std::string& path, const std::vector<uint8_t>& content);
 FileSeen LookAtFile(const std::string& path, std::vector<uint8_t>* content);
 
-// An alert of the disk subsystem: its text and the label of its button.
-struct DiskAlert {
-    std::string text;
-    const char* button;
-};
-
 // Writes the copy over its file. The file must still be a disk image of the copy's kind and
 // size, or have gone (it is made again) or been cut short. When it no longer holds the content
 // the drive last saw, that content is first kept as NAME.N.bak (the next free N). Nothing is
 // written when the file already holds the copy. 0: the file holds the copy; 1: not written,
 // traced, the file as it was, and the copy written beside it as NAME.recovered when it can be.
 // What the user is told (a failure, where the copy went, a backup kept, a file made again) is
-// added to `alerts`, to wait for ShowDiskWriteAlerts: the disk writer thread must never wait
+// added to `alerts`, to wait for ShowDiskWriteAlerts: the writer thread must never wait
 // for a dialog while the window thread may be waiting for it.
 int WriteBackImage(const ImageCopy& copy, std::vector<DiskAlert>& alerts);
 
@@ -71,16 +64,3 @@ struct FileWrite {
 // WriteBackImage's write of a content that is not a drive's image.
 int WriteBackFile(const FileWrite& write, const std::vector<uint8_t>& content,
                   std::vector<DiskAlert>& alerts);
-
-// A write of another device's file on the disk writer thread (WriteBackFile, say): 0 when it
-// landed; its alerts wait for ShowDiskWriteAlerts.
-using FileWriteJob = std::function<int(std::vector<DiskAlert>& alerts)>;
-// The machine's writer (m.disk.writer) takes it after the writes queued before; a device that
-// keeps the shared writer can wait for it without the machine.
-void QueueFileWrite(DiskWriter& writer, FileWriteJob write);
-// Returns once the writer's queued writes have landed, and shows the alerts they left.
-void WaitForWriter(DiskWriter& writer);
-void ShowWriterAlerts(DiskWriter& writer);
-
-// Queues an alert of the disk subsystem for ShowDiskWriteAlerts (any thread).
-void QueueDiskAlert(Machine& m, DiskAlert alert);

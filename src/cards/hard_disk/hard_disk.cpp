@@ -12,6 +12,7 @@
 #include "core/platform/files.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/trace.h"
+#include "core/session/field_io.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ std::string ReadVolume(const std::string& path, std::vector<uint8_t>* file) {
 }
 
 uint16_t Word(Machine& m, uint16_t at) {
-    return static_cast<uint16_t>(m.MEM[at] | m.MEM[at + 1] << 8);
+    return static_cast<uint16_t>(ReadMemory(m, at) | ReadMemory(m, static_cast<uint16_t>(at + 1))
+                                                         << 8);
 }
 
 void ShowAlerts(const std::vector<DiskAlert>& alerts) {
@@ -71,19 +73,6 @@ void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; i++)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
-
-struct StateReader {
-    const std::vector<uint8_t>& in;
-    size_t at = 0;
-    bool ok = true;
-    uint64_t Get(int bytes) {
-        uint64_t value = 0;
-        if (in.size() - at < static_cast<size_t>(bytes)) ok = false;
-        for (int i = 0; ok && i < bytes; i++)
-            value |= uint64_t{in[at++]} << (8 * i);
-        return value;
-    }
-};
 
 } // namespace
 
@@ -172,17 +161,17 @@ uint8_t HardDiskCard::ReadIO(Machine& m, uint8_t low) {
     case 1: return static_cast<uint8_t>(lastBlocks_);
     case 2: return static_cast<uint8_t>(lastBlocks_ >> 8);
     case 3: {
-        // The Disk II of slot 6 boots when drive 1 holds a disk.
+        // The card of slot 6 boots when it holds a disk (the Disk II, drive 1).
         const Card* six = m.cards.card[6].get();
-        return six && std::strcmp(six->Name(), "disk-ii") == 0 && m.disk.Drive1.HasDisk();
+        return six && six->HasBootMedium();
     }
     default: return 0;
     }
 }
 
 uint8_t HardDiskCard::Execute(Machine& m) {
-    uint8_t command = m.MEM[CommandBlock];
-    HardDiskUnit& unit = units_[m.MEM[CommandBlock + 1] >> 7];
+    uint8_t command = ReadMemory(m, CommandBlock);
+    HardDiskUnit& unit = units_[ReadMemory(m, CommandBlock + 1) >> 7];
     uint16_t buffer = Word(m, CommandBlock + 2);
     uint32_t block = Word(m, CommandBlock + 4);
     lastBlocks_ = unit.blocks;
@@ -199,7 +188,7 @@ uint8_t HardDiskCard::Execute(Machine& m) {
         if (command == 1)
             WriteBus(m, at, data[i]);
         else
-            data[i] = m.MEM[at];
+            data[i] = ReadMemory(m, at);
     }
     if (command == 2) {
         unit.modified = true;
@@ -214,9 +203,9 @@ void HardDiskCard::AfterSlice(Machine& m, int64_t cycles) {
         unit.quietCycles += cycles;
         if (unit.quietCycles < QuietCycles) continue;
         // The disk writer writes a copy of the file: the processor waits only for the copy.
-        writer_ = m.disk.writer;
+        writer_ = m.writer;
         unit.modified = false;
-        QueueFileWrite(*writer_, [&unit, content = unit.file](std::vector<DiskAlert>& alerts) {
+        writer_->Queue([&unit, content = unit.file](std::vector<DiskAlert>& alerts) {
             return WriteFile(unit, content, alerts);
         });
     }
@@ -349,10 +338,9 @@ bool MoveToHardDisk(Machine& m, const std::string& path) {
     return true;
 }
 
-bool CloseHardDisks(Machine& m) {
-    HardDiskCard* card = FindHardDisk(m);
+bool HardDiskCard::Stop(Machine&) {
     bool written = true;
-    for (int u = 0; card && u < HardDiskUnits; u++)
-        written &= card->Eject(u);
+    for (int u = 0; u < HardDiskUnits; u++)
+        written &= Eject(u);
     return written;
 }

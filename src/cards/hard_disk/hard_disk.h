@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
-#include "cards/disk_ii/write_back.h"
 #include "core/machine/card.h"
+#include "core/machine/file_writer.h"
 
 struct Machine;
 
@@ -52,6 +52,8 @@ class HardDiskCard : public Card {
     bool LoadState(const Machine& m, uint8_t version, const std::vector<uint8_t>& state) override;
     void Freezing(Machine& m) override;
     void Restored(Machine& m) override;
+    // Writes back and empties every unit; false when a write-back failed.
+    bool Stop(Machine& m) override;
 
     // Puts the image at path into unit (0 or 1), the image there first written back: empty
     // when loaded, else why not (the unit is then empty).
@@ -75,7 +77,7 @@ class HardDiskCard : public Card {
         FileSeen seen;
     } recorded_[HardDiskUnits];
     uint32_t lastBlocks_ = 0;
-    std::shared_ptr<DiskWriter> writer_; // the machine's, once a write-back was queued
+    std::shared_ptr<FileWriter> writer_; // the machine's, once a write-back was queued
 };
 
 std::unique_ptr<Card> MakeHardDiskCard();
@@ -91,5 +93,3 @@ bool IsHardDiskVolume(const std::string& path);
 // Puts such a volume in the first empty unit of the hard disk (unit 1 when both are full),
 // with a notice that says so: false when it could not go there (the notice says why).
 bool MoveToHardDisk(Machine& m, const std::string& path);
-// Writes back and empties every unit; false when a write-back failed.
-bool CloseHardDisks(Machine& m);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <vector>
 
-#include "cards/disk_ii/disk.h"
 #include "core/config/slots_file.h"
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
@@ -70,8 +69,8 @@ const ConfigField kFields[] = {
      [](Machine& m, uint32_t bits) { m.video.DisplayModel.store(static_cast<int32_t>(bits)); }},
     {4, [](Machine& m) { return SettingOf(m.speaker.SpkFilter.load()); },
      [](Machine& m, uint32_t bits) { m.speaker.SpkFilter.store(static_cast<int32_t>(bits)); }},
-    {1, [](Machine& m) { return uint32_t{m.disk.TurboDisk.load()}; },
-     [](Machine& m, uint32_t bits) { m.disk.TurboDisk.store(static_cast<uint8_t>(bits)); }},
+    {1, [](Machine& m) { return uint32_t{m.diskSettings.turbo.load()}; },
+     [](Machine& m, uint32_t bits) { m.diskSettings.turbo.store(static_cast<uint8_t>(bits)); }},
     {1, [](Machine& m) { return uint32_t{m.game.JoyControl.load()}; },
      [](Machine& m, uint32_t bits) { m.game.JoyControl.store(static_cast<uint8_t>(bits)); }},
     {4, [](Machine& m) { return std::bit_cast<uint32_t>(m.game.JoyMaximum.load()); },

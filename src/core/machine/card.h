@@ -46,6 +46,16 @@ class Card {
     virtual bool EmitSound(Machine&, float* /*stereo*/) { return false; }
     // Power-on and the Reset key.
     virtual void Reset(Machine&) {}
+    // The machine's start, before the processor's first reset: the card's start state.
+    virtual void PowerOn(Machine&) {}
+    // The machine's end: the card writes its images back and lets them go; false when a
+    // write-back failed (each failure has had its alert).
+    virtual bool Stop(Machine&) { return true; }
+    // Whether the card wants the processor unpaced now (a disk turning, with Turbodisk on). On
+    // the processor thread.
+    virtual bool WantsUnpaced(const Machine&) const { return false; }
+    // Whether the card holds a medium its slot ROM would boot from now.
+    virtual bool HasBootMedium() const { return false; }
     // After each processor slice, with the cycles the slice added to the pacing counter.
     virtual void AfterSlice(Machine&, int64_t) {}
     // The card's own part of a frozen session, and its version. Cards whose state the session
@@ -56,6 +66,13 @@ class Card {
     virtual std::vector<uint8_t> SaveState(const Machine&) const { return {}; }
     virtual bool LoadState(const Machine&, uint8_t /*version*/, const std::vector<uint8_t>& state) {
         return state.empty();
+    }
+    // A chunk (kind, version, body) of a session of an earlier build that held the card's state
+    // outside the cards chunk, for the card the session had in slot 6; on a card not yet in its
+    // slot, after LoadState. False when it cannot take it, which fails the restore.
+    virtual bool LoadEarlierChunk(uint8_t /*kind*/, uint8_t /*version*/,
+                                  const std::vector<uint8_t>& /*body*/) {
+        return false;
     }
     // Before the machine is frozen (its state then written whole), and once a restore has put
     // every card in its slot.

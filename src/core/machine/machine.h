@@ -1,17 +1,19 @@
 // The machine: one object that owns all the state of an emulated Apple ][+ (memory, processor,
-// clock, language card, switches, keyboard, video, speaker, cassette, Disk II) and is passed
+// clock, language card, switches, keyboard, video, speaker, cassette, the cards) and is passed
 // explicitly to everything that runs it. Two machines in one process share nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "cards/disk_ii/disk.h"
 #include "cards/language_card.h"
 #include "core/debugger/debugger.h"
 #include "core/machine/bus.h"
 #include "core/machine/card.h"
 #include "core/machine/cpu.h"
 #include "core/machine/description.h"
+#include "core/machine/disk_settings.h"
+#include "core/machine/file_writer.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
@@ -37,9 +39,12 @@ struct Machine {
     Video video;
     Speaker speaker;
     Cassette tape;
-    DiskII disk;
+    DiskSettings diskSettings;
     Slots cards; // the cards in the slots, slot 0 the language card
     Debugger debugger;
+    // The writer of the cards' image files back. Its thread starts at the first write and ends
+    // when the machine stops, and with the machine at the latest.
+    std::shared_ptr<FileWriter> writer = std::make_shared<FileWriter>();
     // The thread that runs the machine, when one does (set by Emulation).
     Emulation* emulation = nullptr;
     // What the machine keeps of its description beyond its cards and processor.

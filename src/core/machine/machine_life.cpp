@@ -1,8 +1,8 @@
 #include "core/machine/machine_life.h"
 
-#include "cards/disk_ii/disk.h"
-#include "cards/hard_disk/hard_disk.h"
 #include "core/machine/bus.h"
+#include "core/machine/devices.h"
+#include "core/machine/file_writer.h"
 #include "core/machine/keyboard.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
@@ -14,7 +14,8 @@ int StartMachine(Machine& m, MachineStart& start) {
     start.firmware_problem.clear();
     start.firmware = InitBus(m, &start.firmware_problem);
     InitKeyboard(m);
-    InitDisk(m);
+    m.clock.UnpacedRule.store(CardsWantUnpaced);
+    PowerOnCards(m);
     if (start.after_devices)
         if (int status = start.after_devices()) return status;
     InitCPU(m);
@@ -26,8 +27,11 @@ int StartMachine(Machine& m, MachineStart& start) {
 
 int StopMachine(Machine& m) {
     ClearGraphic(m);
-    int status = ClearDisk(m) != 0;
-    status |= CloseHardDisks(m) ? 0 : 1;
+    int status = StopCards(m) ? 0 : 1;
+    // A write-back during the run that failed fails the end too.
+    WaitForDiskWrites(m);
+    status |= TakeDiskWriteFailures(m) ? 1 : 0;
+    StopDiskWriter(m);
     ClearSon(m);
     ClearTape(m);
     status |= StopSaveTape(m);

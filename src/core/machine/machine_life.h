@@ -12,7 +12,7 @@ struct Machine;
 using StartStage = std::function<int()>;
 
 struct MachineStart {
-    StartStage after_devices; // after InitBus, InitKeyboard, InitDisk
+    StartStage after_devices; // after InitBus, InitKeyboard, the cards' PowerOn
     StartStage after_reset;   // after InitCPU, InitGraphic, InitSon, InitTape
     bool sound = true;        // false leaves InitSon out (nothing consumes the sound)
     platform::RomFile firmware = platform::RomFile::Used;   // how "Apple2.rom" was taken
@@ -20,11 +20,13 @@ struct MachineStart {
     platform::RomFile characters = platform::RomFile::Used; // how "character.rom" was taken
 };
 
-// InitBus, InitKeyboard, InitDisk, then after_devices; InitCPU (processor reset), InitGraphic,
+// InitBus, InitKeyboard, the cards' PowerOn (and their rule for running unpaced), then
+// after_devices; InitCPU (processor reset), InitGraphic,
 // InitSon, InitTape, then after_reset. Returns the first non-zero stage status, else 0.
 int StartMachine(Machine& m, MachineStart& start);
 
-// ClearGraphic, both drives' lists freed (modified images written back), ClearSon, ClearTape,
-// and a running recording closed. The processor thread must be paused or held. 1 when an
-// image or the recording could not be written (each failure has had its alert).
+// ClearGraphic, the cards stopped (modified images written back) and the writer's thread
+// ended once its writes landed, ClearSon, ClearTape, and a running recording closed. The processor
+// thread must be paused or held. 1 when an image or the recording could not be written (each
+// failure has had its alert).
 int StopMachine(Machine& m);

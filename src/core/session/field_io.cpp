@@ -80,3 +80,18 @@ int ReadString(platform::File* file, char* buffer, int len) {
     if (len > 0) buffer[count < len ? count : len - 1] = '\0';
     return 0;
 }
+
+uint64_t StateReader::Get(int bytes) {
+    uint64_t value = 0;
+    if (!Left(static_cast<size_t>(bytes))) ok = false;
+    for (int i = 0; ok && i < bytes; i++)
+        value |= uint64_t{in[at++]} << (8 * i);
+    return value;
+}
+
+bool StateReader::Take(void* out, size_t n) {
+    if (!Left(n)) return ok = false;
+    std::memcpy(out, in.data() + at, n);
+    at += n;
+    return true;
+}

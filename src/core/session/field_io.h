@@ -32,3 +32,17 @@ int ReadInt64(platform::File* file, uint64_t* out);
 // Reads up to and including the first NUL (or to the end of the file); stores the leading bytes
 // in buffer while they fit, the last slot always ending the text. len 0 only skips the text.
 int ReadString(platform::File* file, char* buffer, int len);
+
+// A card's state in a session, read field by field from its bytes: a field cut by the end
+// clears ok and reads as zeros, and every read after it too.
+struct StateReader {
+    const std::vector<uint8_t>& in;
+    size_t at = 0;
+    bool ok = true;
+    // Whether n more bytes are there (false once a read failed).
+    bool Left(size_t n) const { return ok && in.size() - at >= n; }
+    uint64_t Get(int bytes);
+    // Copies n bytes out; false when they are not all there.
+    bool Take(void* out, size_t n);
+    bool AtEnd() const { return ok && at == in.size(); }
+};

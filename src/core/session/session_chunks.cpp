@@ -73,7 +73,7 @@ bool ReadHeader(platform::File* file, int64_t end, uint32_t* format) {
         marker != kHeaderMarker)
         return false;
     ReadInt32(file, format);
-    platform::Trace("Version fichier Tarvelin = :%0X\n", *format);
+    platform::Trace("Session format version %0X\n", *format);
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "cards/disk_ii/disk.h"
 #include "core/platform/files.h"
 
 namespace session_format {
@@ -11,10 +10,12 @@ namespace session_format {
 constexpr uint8_t kHeaderKind = 0, kHeaderVersion = 0;
 constexpr uint8_t kEndKind = 0, kEndVersion = 0xFF;
 constexpr uint8_t kMachineKind = 1, kMachineVersion = 0x11;
+// The Disk II's state in the sessions of earlier builds, now the card's own state in the cards
+// chunk: its drives (kDiskKind), and what each drive last saw of its image's file (kFilesKind).
+// Read for the card named kEarlierDiskCard (slot 6's, else the first), never written.
 constexpr uint8_t kDiskKind = 2, kDiskVersion = 1;
-// What each drive last saw of its image's file, after the disk chunk: the restored images are
-// checked against their files once both are read.
 constexpr uint8_t kFilesKind = 3, kFilesVersion = 0;
+constexpr const char* kEarlierDiskCard = "disk-ii";
 constexpr uint8_t kCardsKind = 4, kCardsVersion = 1;
 
 constexpr uint8_t kHeaderMarker = 0x11;
@@ -28,24 +29,12 @@ constexpr uint8_t kDiskSlot = 6;
 
 constexpr int64_t kChunkHead = 6;       // kind, version, length
 constexpr int64_t kMachineBody = 98335; // registers, counters, memory, switch words
-constexpr int64_t kDriveFixedPart = 26; // the fields before the image and the list
 
-constexpr uint8_t kHasImage = 0xFF;
-constexpr int64_t kFileRecordBytes = 1 + 1 + 8 + 8 + 8; // number, kHasImage, digest, size, time
-constexpr int32_t kMaxStoredTracks = 255;               // the record's track count is one byte
-constexpr uint32_t kMaxPathBytes = 4096;                // with the NUL
 // Above the most a freeze writes (two drives of 255 tracks of 6656 nibbles and 100 list entries
 // of the longest path each: 4.2 MB), so that a longer file is no session and is never read.
 constexpr int64_t kMaxSessionBytes = 8 << 20;
 constexpr int64_t kMaxCardName = 64; // with the NUL
 constexpr uint8_t kNoExpansionOwner = 0xFF;
-
-// Whether the record of the drive carries its track image.
-// Only DSK and NIB images are stored; an image of another kind is loaded again from its file.
-inline bool ImageStored(const SDrive& drive) {
-    return drive.HasDisk() && (drive.ImageKind == DskImage || drive.ImageKind == NibImage) &&
-           drive.TrackCount > 0 && drive.TrackCount <= kMaxStoredTracks;
-}
 
 // Whether n more bytes lie between the file's position and end.
 inline bool BytesLeft(platform::File* file, int64_t end, int64_t n) {

@@ -2,18 +2,19 @@
 // in the machine only when the whole file passed; chunks of unknown kinds or versions are
 // skipped.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
+#include "core/machine/devices.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/trace.h"
 #include "core/session/card_chunk.h"
-#include "core/session/drive_record.h"
 #include "core/session/field_io.h"
 #include "core/session/session.h"
 #include "core/session/session_chunks.h"
@@ -32,26 +33,17 @@ struct MachineRecord {
     uint32_t language = 0, video = 0;
 };
 
-struct DisksRecord {
-    uint8_t selected = 0;
-    DriveRecord drive[2];
-};
-
-// What the session recorded of each drive's image file; null: nothing.
-struct FileRecords {
-    FileSeen seen[2];
-    bool recorded[2] = {false, false};
-    const FileSeen* Of(int number) const {
-        return recorded[number - 1] ? &seen[number - 1] : nullptr;
-    }
+// A chunk of an earlier build that held the Disk II's state, for the card to read.
+struct EarlierChunk {
+    ChunkAt at;
+    std::vector<uint8_t> body;
 };
 
 // Everything of a session that passed its checks, not yet in the machine.
 struct StagedSession {
-    bool hasMachine = false, hasDisks = false;
+    bool hasMachine = false;
     MachineRecord machine;
-    DisksRecord disks;
-    FileRecords files;
+    std::vector<EarlierChunk> earlier;
     StagedCards cards = DefaultStagedCards();
 };
 
@@ -101,38 +93,15 @@ void PutMachine(Machine& m, const MachineRecord& r) {
     m.video.Lo_HiGraph.store((r.video >> 3) & 1);
 }
 
-bool ReadFiles(platform::File* file, FileRecords& records) {
-    for (int i = 0; i < 2; i++) {
-        uint8_t number = 0, has = 0;
-        uint64_t digest = 0, bytes = 0, modified = 0;
-        ReadInt8(file, &number);
-        ReadInt8(file, &has);
-        ReadInt64(file, &digest);
-        ReadInt64(file, &bytes);
-        ReadInt64(file, &modified);
-        if (number != i + 1 || (has != 0 && has != kHasImage)) return false;
-        records.seen[i] = {digest, static_cast<int64_t>(bytes), static_cast<int64_t>(modified)};
-        records.recorded[i] = has == kHasImage;
-    }
-    return true;
-}
-
-bool ReadDisks(platform::File* file, int64_t end, DisksRecord& disks) {
-    uint8_t slot = 0;
-    if (!BytesLeft(file, end, 2) || ReadInt8(file, &slot) != 1 || slot != kDiskSlot) return false;
-    ReadInt8(file, &disks.selected);
-    for (int number : {1, 2})
-        if (!ReadDriveRecord(file, end, number, disks.drive[number - 1])) return false;
-    return true;
-}
-
-void PutDisks(Machine& m, DisksRecord& disks) {
-    m.disk.SelDrive = disks.selected ? 1 : 0;
-    m.disk.pdDrive = m.disk.SelDrive ? &m.disk.Drive2 : &m.disk.Drive1;
-    for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
-        drive->FreePlaylist(m);
-        PutDriveRecord(drive, disks.drive[drive->Number - 1]);
-    }
+// The card the earlier chunks were written for: the Disk II of slot 6, else the first one.
+Card* EarlierChunksCard(StagedCards& cards) {
+    auto isDisk = [&cards](int slot) {
+        return cards.card[slot] && std::strcmp(cards.card[slot]->Name(), kEarlierDiskCard) == 0;
+    };
+    if (isDisk(kDiskSlot)) return cards.card[kDiskSlot].get();
+    for (int slot = 0; slot < 8; slot++)
+        if (isDisk(slot)) return cards.card[slot].get();
+    return nullptr;
 }
 
 // Reads the chunk of a kind this program knows into the staged session; empty when it passed
@@ -147,13 +116,11 @@ std::string ReadChunk(const Machine& m, platform::File* file, const ChunkAt& chu
     if (chunk.kind == kMachineKind && chunk.version == kMachineVersion) {
         read = length == kMachineBody && ReadMachine(m, file, staged.machine);
         staged.hasMachine = read;
-    } else if (chunk.kind == kDiskKind && chunk.version == kDiskVersion) {
-        staged.disks = DisksRecord();
-        read = ReadDisks(file, chunk.end, staged.disks);
-        staged.hasDisks = read;
-    } else if (chunk.kind == kFilesKind && chunk.version == kFilesVersion) {
-        staged.files = FileRecords();
-        read = length == 2 * kFileRecordBytes && ReadFiles(file, staged.files);
+    } else if ((chunk.kind == kDiskKind && chunk.version == kDiskVersion) ||
+               (chunk.kind == kFilesKind && chunk.version == kFilesVersion)) {
+        std::vector<uint8_t> body = ReadBlock(file, static_cast<size_t>(length));
+        read = body.size() == static_cast<size_t>(length);
+        staged.earlier.push_back({chunk, std::move(body)});
     } else if (chunk.kind == kCardsKind) {
         staged.cards = StagedCards();
         std::string refusal;
@@ -167,7 +134,7 @@ std::string ReadChunk(const Machine& m, platform::File* file, const ChunkAt& chu
 }
 
 int Refused(const std::string& path, const std::string& reason) {
-    platform::Trace("ERREUR DEGEL %s\n", path.c_str());
+    platform::Trace("restore failed: %s\n", path.c_str());
     platform::ShowAlert("Unfreeze", "The session " + path + " cannot be restored: " + reason + ".",
                         "OK");
     return 2;
@@ -175,12 +142,12 @@ int Refused(const std::string& path, const std::string& reason) {
 
 } // namespace
 
-int Degel(Machine& m, const std::string& path, CardLookup lookup) {
+int RestoreSession(Machine& m, const std::string& path, CardLookup lookup) {
     platform::RemoveStaleTemporaries(path);
     // Only a regular file: a directory reads nothing, a pipe could block for good.
     platform::File file;
     if (!file.OpenToRead(path, kMaxSessionBytes).empty()) {
-        platform::Trace("ERREUR DEGEL %s\n", path.c_str());
+        platform::Trace("restore failed: %s\n", path.c_str());
         return 1;
     }
     std::vector<ChunkAt> chunks;
@@ -194,15 +161,19 @@ int Degel(Machine& m, const std::string& path, CardLookup lookup) {
             return Refused(path, refusal);
     // Without a machine state there is nothing to go on from.
     if (!staged.hasMachine) return Refused(path, "it holds no whole machine state of this version");
+    // An earlier build's Disk II state, once the card it goes to is known.
+    if (Card* card = EarlierChunksCard(staged.cards))
+        for (const EarlierChunk& chunk : staged.earlier)
+            if (!card->LoadEarlierChunk(chunk.at.kind, chunk.at.version, chunk.body))
+                return Refused(path, "its " + ChunkName(chunk.at) + " is damaged");
+
+    // The cards leaving write their images back first.
+    StopCards(m);
 
     // The cards go in before the machine's memory: it holds their pages.
     InstallStagedCards(m, staged.cards);
     PutMachine(m, staged.machine);
-    if (staged.hasDisks) PutDisks(m, staged.disks);
     RestoreSlotLines(m, staged.cards);
-    if (staged.hasDisks)
-        for (SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2})
-            drive->AdoptRestoredImage(m, staged.files.Of(drive->Number));
     for (const auto& card : m.cards.card)
         if (card) card->Restored(m);
     return 0;

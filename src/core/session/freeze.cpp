@@ -1,16 +1,16 @@
-// Writing a frozen session: header, machine, disk and cards chunks, then the end mark.
+// Writing a frozen session: header, machine and cards chunks, then the end mark.
 #include <cstdio>
 #include <cstring>
 
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
+#include "core/machine/file_writer.h"
 #include "core/machine/machine.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/trace.h"
 #include "core/session/card_chunk.h"
-#include "core/session/drive_record.h"
 #include "core/session/field_io.h"
 #include "core/session/session.h"
 #include "core/session/session_chunks.h"
@@ -19,12 +19,12 @@
 
 using namespace session_format;
 
-const char* const GelPrologue = "Tarvelin emulator frozen session 0.2.0\n";
+const char* const FreezePrologue = "Tarvelin emulator frozen session 0.2.0\n";
 
 namespace {
 
 void WriteHeader(SessionBytes& out) {
-    WriteString(out, GelPrologue);
+    WriteString(out, FreezePrologue);
     WriteInt8(out, kHeaderMarker);
     WriteInt32(out, kFormatVersion);
 }
@@ -49,24 +49,6 @@ void WriteMachine(Machine& m, SessionBytes& out) {
                         (m.video.Lo_HiGraph.load() ? 8u : 0));
 }
 
-void WriteDisks(Machine& m, SessionBytes& out) {
-    WriteInt8(out, kDiskSlot);
-    WriteInt8(out, m.disk.SelDrive);
-    GelDiskDrive(out, &m.disk.Drive1);
-    GelDiskDrive(out, &m.disk.Drive2);
-}
-
-void WriteFiles(Machine& m, SessionBytes& out) {
-    for (const SDrive* drive : {&m.disk.Drive1, &m.disk.Drive2}) {
-        bool seen = drive->HasDisk() && drive->Seen.bytes >= 0;
-        WriteInt8(out, static_cast<uint8_t>(drive->Number));
-        WriteInt8(out, seen ? kHasImage : 0);
-        WriteInt64(out, seen ? drive->Seen.digest : 0);
-        WriteInt64(out, static_cast<uint64_t>(seen ? drive->Seen.bytes : 0));
-        WriteInt64(out, static_cast<uint64_t>(seen ? drive->Seen.modifiedNs : 0));
-    }
-}
-
 // The whole session, each chunk with its CRC.
 SessionBytes SessionOf(Machine& m) {
     SessionBytes out;
@@ -77,15 +59,13 @@ SessionBytes SessionOf(Machine& m) {
     };
     chunk(kHeaderKind, kHeaderVersion, [&] { WriteHeader(out); });
     chunk(kMachineKind, kMachineVersion, [&] { WriteMachine(m, out); });
-    chunk(kDiskKind, kDiskVersion, [&] { WriteDisks(m, out); });
-    chunk(kFilesKind, kFilesVersion, [&] { WriteFiles(m, out); });
     chunk(kCardsKind, kCardsVersion, [&] { WriteCardsBody(m, out); });
     WriteEndMark(out);
     return out;
 }
 
 int Failed(const std::string& path, const std::string& reason) {
-    platform::Trace("ERREUR GEL %s\n", path.c_str());
+    platform::Trace("freeze failed: %s\n", path.c_str());
     platform::ShowAlert("Freeze",
                         "The session could not be written to " + path + " (" + reason + ").", "OK");
     return 1;
@@ -93,7 +73,7 @@ int Failed(const std::string& path, const std::string& reason) {
 
 } // namespace
 
-int Gel(Machine& m, const std::string& path) {
+int FreezeSession(Machine& m, const std::string& path) {
     // Written beside the target and renamed over it once whole: a failed freeze leaves an older
     // session as it was.
     WaitForDiskWrites(m); // what a write-back under way sees of its file is recorded
