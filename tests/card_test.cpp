@@ -76,14 +76,14 @@ class CardTest : public MachineTest {
     void SetUp() override {
         ResetMachineForTest(m);
         InstallCards(m, SlotLayout());
-        std::memset(m.ROM + 0x800, kFirmwareByte, 0x800);
+        std::memset(m.memory.rom + 0x800, kFirmwareByte, 0x800);
         CopyCardRoms(m);
         m.video.Graph_Text = 1;
         m.video.All_4Lines = 0;
         m.video.PageSwitch = 0;
         m.video.Lo_HiGraph = 1;
         m.clock.SimCycles = 3 * ScannerFrameCycles + 100 * ScannerLineCycles + 30;
-        m.MEM[ScannerAddress(100, 30, {true, false, false, true})] = kFloatingByte;
+        m.memory.ram[ScannerAddress(100, 30, {true, false, false, true})] = kFloatingByte;
     }
 
     static uint16_t IOLine(int slot, int low) {
@@ -129,7 +129,8 @@ TEST_F(CardTest, RomPageAndExpansionRomAppearInTheSlotSpace) {
 
         bool romShown = true;
         for (int i = 0; i < 256; i++)
-            romShown &= ReadBus(m, static_cast<uint16_t>(0xC000 + 0x100 * slot + i)) == probe.rom[i];
+            romShown &=
+                ReadBus(m, static_cast<uint16_t>(0xC000 + 0x100 * slot + i)) == probe.rom[i];
         EXPECT_TRUE(romShown);
         EXPECT_TRUE(ExpansionShows(probe.expansion.data())) << "selected by its page";
 

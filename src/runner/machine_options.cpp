@@ -9,6 +9,7 @@
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
+#include "core/machine/memory.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/platform/files.h"
@@ -32,7 +33,7 @@ OptionStep LoadMemoryImage(Machine& m, const std::string& path) {
         throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "' (" + problem +
                          ")");
     return [&m, image] {
-        std::memcpy(m.MEM, image->data(), image->size());
+        LoadFlatImage(m, image->data());
         return 0;
     };
 }
@@ -60,7 +61,7 @@ int Peek(Machine& m, uint16_t first, uint16_t last) {
     for (int address = first; address <= last;) {
         std::printf("%04X-", address);
         do
-            std::printf(" %02X", m.MEM[address]);
+            std::printf(" %02X", ReadMemory(m, address));
         while (++address <= last && address % 8 != 0);
         std::printf("\n");
     }

@@ -90,6 +90,8 @@ std::vector<std::string> Lines(const std::string& text);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A fresh machine for each test, on the heap (it is too big for a stack); tests name it m.
+struct LanguageCardState;
+
 class MachineTest : public ::testing::Test {
   protected:
     std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
@@ -102,6 +104,9 @@ std::vector<std::string> RecordAlerts(const std::function<void()>& work);
 // Puts the processor and memory in a known state for a unit test: RAM cleared, I/O handlers of
 // power-on, registers at reset values, PC at $0200.
 void ResetMachineForTest(Machine& m);
+// The state of the language card in slot 0 (the test fails at once without one).
+LanguageCardState& LanguageCard(Machine& m);
+const LanguageCardState& LanguageCard(const Machine& m);
 // Runs exactly one instruction at GrPC.
 void Step(Machine& m);
 

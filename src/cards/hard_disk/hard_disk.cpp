@@ -57,7 +57,7 @@ std::string ReadVolume(const std::string& path, std::vector<uint8_t>* file) {
 }
 
 uint16_t Word(Machine& m, uint16_t at) {
-    return static_cast<uint16_t>(m.MEM[at] | m.MEM[at + 1] << 8);
+    return static_cast<uint16_t>(ReadMemory(m, at) | ReadMemory(m, at + 1) << 8);
 }
 
 void ShowAlerts(const std::vector<DiskAlert>& alerts) {
@@ -181,8 +181,8 @@ uint8_t HardDiskCard::ReadIO(Machine& m, uint8_t low) {
 }
 
 uint8_t HardDiskCard::Execute(Machine& m) {
-    uint8_t command = m.MEM[CommandBlock];
-    HardDiskUnit& unit = units_[m.MEM[CommandBlock + 1] >> 7];
+    uint8_t command = ReadMemory(m, CommandBlock);
+    HardDiskUnit& unit = units_[ReadMemory(m, CommandBlock + 1) >> 7];
     uint16_t buffer = Word(m, CommandBlock + 2);
     uint32_t block = Word(m, CommandBlock + 4);
     lastBlocks_ = unit.blocks;
@@ -199,7 +199,7 @@ uint8_t HardDiskCard::Execute(Machine& m) {
         if (command == 1)
             WriteBus(m, at, data[i]);
         else
-            data[i] = m.MEM[at];
+            data[i] = ReadMemory(m, at);
     }
     if (command == 2) {
         unit.modified = true;

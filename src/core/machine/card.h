@@ -46,6 +46,14 @@ class Card {
     virtual bool EmitSound(Machine&, float* /*stereo*/) { return false; }
     // Power-on and the Reset key.
     virtual void Reset(Machine&) {}
+    // Power-on only, before Reset: the state the card has when the machine is switched on.
+    virtual void PowerOn(Machine&) {}
+    // A card that banks memory in maps its pages as its state says (see core/machine/memory.h);
+    // called whenever the page tables are made again.
+    virtual void MapMemory(Machine&) {}
+    // A card with RAM the processor can bank in at $D000-$FFFF: the cell of address in its bank
+    // `bank` (1 or 2, the two banks of $D000-$DFFF), or null.
+    virtual uint8_t* BankCell(int /*bank*/, uint16_t /*address*/) { return nullptr; }
     // After each processor slice, with the cycles the slice added to the pacing counter.
     virtual void AfterSlice(Machine&, int64_t) {}
     // The card's own part of a frozen session, and its version. Cards whose state the session

@@ -167,6 +167,19 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
     return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at, cycles), limit));
 }
 
+// Where the instruction at pc finds its bytes (see CODE_AT_PC): its page, or for one that may run
+// into the next page, a copy of its three bytes.
+[[gnu::noinline]] uintptr_t LocateCode(Machine& m, uint16_t pc) {
+    if ((pc & 0xFF) < 0xFE) {
+        m.cpu.codeStart = pc & 0xFF00;
+        return m.memory.readBase[pc >> 8];
+    }
+    for (int i = 0; i < 3; i++)
+        m.cpu.straddle[i] = ReadMemory(m, static_cast<uint16_t>(pc + i));
+    m.cpu.codeStart = -0x10000;
+    return reinterpret_cast<uintptr_t>(m.cpu.straddle) - pc;
+}
+
 } // namespace
 
 void ResetProcessor(Machine& m) {
@@ -212,7 +225,9 @@ void Interpret(Machine& m, const int32_t limit) {
     uint16_t PC = m.cpu.GrPC;
     int32_t cycles = 0;
     uint16_t ea;
-    uint8_t v, op = 0;
+    uint8_t v, op = 0, lowByte;
+    uintptr_t code = 0;
+    m.cpu.codeStart = -0x10000;
     m.cpu.FasCycles = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
     // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
@@ -229,10 +244,15 @@ void Interpret(Machine& m, const int32_t limit) {
 #undef ROW
 
 // Operand fetches and effective addresses.
-#define FETCH() ReadMemory(m, PC++)
-#define FETCH16()                                                                                  \
-    (PC += 2, static_cast<uint16_t>(ReadMemory(m, static_cast<uint16_t>(PC - 2)) |                 \
-                                    ReadMemory(m, static_cast<uint16_t>(PC - 1)) << 8))
+// An instruction's bytes: code + PC is the address of the byte at PC for the three bytes from
+// the opcode's PC on, which lie in the page that starts at codeStart (else codeStart is out of
+// reach and the next instruction looks again). An I/O access may change the page tables.
+#define FORGET_CODE() (m.cpu.codeStart = -0x10000)
+#define CODE_AT_PC()                                                                               \
+    if (static_cast<uint32_t>(PC - m.cpu.codeStart) >= 0xFE) [[unlikely]]                          \
+    code = LocateCode(m, PC)
+#define FETCH() (*reinterpret_cast<const uint8_t*>(code + PC++))
+#define FETCH16() (lowByte = FETCH(), static_cast<uint16_t>(lowByte | FETCH() << 8))
 #define ZP() (ea = FETCH())
 #define ZPX() (ea = static_cast<uint8_t>(FETCH() + X))
 #define ZPY() (ea = static_cast<uint8_t>(FETCH() + Y))
@@ -264,7 +284,7 @@ void Interpret(Machine& m, const int32_t limit) {
 // An I/O access may change an interrupt line.
 #define READ_AHEAD(a, before)                                                                      \
     (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
-                     stop = InterruptStop(m, P, limit, cycles), io)                                \
+                     stop = InterruptStop(m, P, limit, cycles), FORGET_CODE(), io)                 \
                   : ReadMemory(m, a))
 #define READ(a) READ_AHEAD(a, 0)
 // Only writes that a device sees publish their cycle: I/O, and the pages the beam watches.
@@ -273,7 +293,7 @@ void Interpret(Machine& m, const int32_t limit) {
         if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
             m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
             WriteBus(m, a, value);                                                                 \
-            if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles);                           \
+            if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles), FORGET_CODE();            \
         } else {                                                                                   \
             WriteBus(m, a, value);                                                                 \
         }                                                                                          \
@@ -293,7 +313,8 @@ void Interpret(Machine& m, const int32_t limit) {
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
     if (cycles >= stop) goto interrupts;                                                           \
-    goto* dispatch[op = ReadMemory(m, PC++)]
+    CODE_AT_PC();                                                                                  \
+    goto* dispatch[op = FETCH()]
 #define NEXT(op)                                                                                   \
     cycles += InstrCycles[0x##op];                                                                 \
     DISPATCH()
@@ -466,7 +487,10 @@ void Interpret(Machine& m, const int32_t limit) {
         if (taken_) PC = static_cast<uint16_t>(PC + offset_);                                      \
     } while (0)
 
-    if (stop > 0) goto* dispatch[op = ReadMemory(m, PC++)];
+    if (stop > 0) {
+        CODE_AT_PC();
+        goto* dispatch[op = FETCH()];
+    }
     goto interrupts; // one is due before the first instruction
 
     // One line an opcode, in opcode order.
@@ -515,7 +539,8 @@ void Interpret(Machine& m, const int32_t limit) {
         uint8_t low = FETCH();
         PUSH(PC >> 8);
         PUSH(PC & 0xFF);
-        PC = static_cast<uint16_t>(low | ReadMemory(m, PC) << 8);
+        uint8_t high = FETCH();
+        PC = static_cast<uint16_t>(low | high << 8);
         NEXT(20);
     }
     OP(21) { INDX(); LOAD(A, A & READ(ea)); NEXT(21); }
@@ -569,7 +594,7 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(49) { LOAD(A, A ^ FETCH()); NEXT(49); }
     OP(4A) { v = A; LSRV(); A = v; NEXT(4A); }
     OP(4B) { NMOS_ONLY(4B); UNDOCUMENTED(4B); v = A & FETCH(); LSRV(); A = v; NEXT(4B); } CMOS_NOP(4B, 1)
-    OP(4C) { PC = FETCH16(); NEXT(4C); }
+    OP(4C) { ea = FETCH16(); PC = ea; NEXT(4C); }
     OP(4D) { ABS(); LOAD(A, A ^ READ(ea)); NEXT(4D); }
     OP(4E) { RMW_ABS(ABS(), LSRV()); NEXT(4E); }
     OP(4F) { CMOS_ONLY(4F); BBX(4, 0); NEXT_CMOS(4F); } NMOS(4F) { RMW_ABS(ABS(), SRE()); NEXT(4F); }

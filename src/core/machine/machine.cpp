@@ -1,6 +1,6 @@
 #include "core/machine/machine.h"
 
-#include "cards/language_card.h"
+#include "core/machine/memory.h"
 
 // $C000-$C07F the built-in devices, $C080-$C0FF the slots' I/O lines.
 Machine::Machine()
@@ -10,5 +10,6 @@ Machine::Machine()
       IOWriteBase{IOWrKbdData,  IOWrKbdStrobe,  IOWrTape,    IOWrSpeaker, IOWrUtility, IOWrGraphic,
                   IOWrTapeGame, IOWrGameStrobe, WriteSlotIO, WriteSlotIO, WriteSlotIO, WriteSlotIO,
                   WriteSlotIO,  WriteSlotIO,    WriteSlotIO, WriteSlotIO} {
+    MapMemory(*this);
     InstallCards(*this, DefaultSlotLayout());
 }
