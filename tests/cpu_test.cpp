@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/machine/bus.h"
+#include "core/machine/card.h"
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
 #include "core/machine/memory.h"
@@ -93,7 +96,8 @@ TEST_F(CpuTest, IndirectJumpPageWrap) {
     m.memory.ram[0x1300] = 0x78;
     testing::internal::CaptureStdout();
     Step(m);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Erreur JMP indirect !!!!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "JMP ($12FF): the pointer's high byte is read from $1200\n");
     EXPECT_EQ(m.cpu.GrPC, 0x5634);
 
     m.cpu.GrPC = 0x200;
@@ -219,7 +223,7 @@ TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
         EXPECT_EQ(m.cpu.GrPC, c.pc_out);
         EXPECT_EQ(m.cpu.GrSP, 0xFF);
         char line[64];
-        std::snprintf(line, sizeof line, "---!!! Instruction invalide !!!-%2X --\n", c.code[0]);
+        std::snprintf(line, sizeof line, "invalid opcode $%02X at $0200\n", c.code[0]);
         EXPECT_EQ(traced, std::vector<std::string>{line});
         m.cpu.GrPC = 0x200;
         Step(m);
@@ -360,9 +364,9 @@ TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
     Step(m); // STA $C030
     EXPECT_EQ(readsC030, 0);
     EXPECT_EQ(writesC030, 1);
-    Step(m); // INC $C030
+    Step(m); // INC $C030: the unchanged value written back, then the result
     EXPECT_EQ(readsC030, 1);
-    EXPECT_EQ(writesC030, 2);
+    EXPECT_EQ(writesC030, 3);
     Step(m); // LDA $C030
     EXPECT_EQ(m.cpu.GrA, 0x40);
     Step(m); // STA $30 goes to zero page, no mark
@@ -440,6 +444,133 @@ TEST_F(CpuTest, CmosAdditionsTable) {
         EXPECT_EQ(m.cpu.GrP, c.p);
         if (c.address) { EXPECT_EQ(ReadMemory(m, c.address), c.value); }
     }
+}
+
+// A card that notes each access to its I/O lines ($C0D0-$C0DF in slot 5) with the cycle of the
+// instruction it came on; it reads as $41.
+class AccessLogCard : public Card {
+  public:
+    const char* Name() const override { return "access log"; }
+    uint8_t ReadIO(Machine& m, uint8_t low) override {
+        Note(m, 'r', low, "");
+        return 0x41;
+    }
+    void WriteIO(Machine& m, uint8_t low, uint8_t value) override {
+        char text[8];
+        std::snprintf(text, sizeof text, "=%02X", value);
+        Note(m, 'w', low, text);
+    }
+    std::string log;
+
+  private:
+    void Note(const Machine& m, char kind, uint8_t low, const char* value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%c$C0%02X%s@%lld", log.empty() ? "" : " ", kind, low,
+                      value, static_cast<long long>(CurrentCycles(m)));
+        log += text;
+    }
+};
+
+// The dummy accesses soft switches and card registers see, with the cycle of each within the
+// instruction (0: the opcode fetch). The figures come from the 6502 data sheet's cycle-by-cycle
+// tables for the NMOS chip, and from the single-step test data for the 65C02: an indexed read
+// that carries into the high byte first reads the address before the carry on the NMOS chip
+// (the 65C02 reads the instruction's last byte again); an indexed store always does; a
+// read-modify-write writes the unchanged value back before the result on the NMOS chip, and
+// reads the address twice on the 65C02; decimal ADC reads its operand again on the 65C02.
+TEST_F(CpuTest, SoftSwitchesSeeTheDummyAccesses) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> code;
+        uint8_t x, y, p;
+        uint16_t pointer; // at $10
+        const char *nmos, *cmos;
+        int nmosCycles, cmosCycles;
+    } cases[] = {
+        {"LDA $C0D0,X", {0xBD, 0xD0, 0xC0}, 2, 0, 0x20, 0, "r$C0D2@3", "r$C0D2@3", 4, 4},
+        {"LDA $C0F0,X carrying", {0xBD, 0xF0, 0xC0}, 0xE0, 0, 0x20, 0, "r$C0D0@3", "", 5, 5},
+        {"LDA ($10),Y carrying", {0xB1, 0x10}, 0, 0xE0, 0x20, 0xC0F0, "r$C0D0@4", "", 6, 6},
+        {"STA $C0D0,X",
+         {0x9D, 0xD0, 0xC0},
+         2,
+         0,
+         0x20,
+         0,
+         "r$C0D2@3 w$C0D2=00@4",
+         "w$C0D2=00@4",
+         5,
+         5},
+        {"STA $C0F0,X carrying", {0x9D, 0xF0, 0xC0}, 0xE0, 0, 0x20, 0, "r$C0D0@3", "", 5, 5},
+        {"STA ($10),Y",
+         {0x91, 0x10},
+         0,
+         1,
+         0x20,
+         0xC0D0,
+         "r$C0D1@4 w$C0D1=00@5",
+         "w$C0D1=00@5",
+         6,
+         6},
+        {"INC $C0D0",
+         {0xEE, 0xD0, 0xC0},
+         0,
+         0,
+         0x20,
+         0,
+         "r$C0D0@3 w$C0D0=41@4 w$C0D0=42@5",
+         "r$C0D0@3 r$C0D0@4 w$C0D0=42@5",
+         6,
+         6},
+        {"INC $C0D0,X",
+         {0xFE, 0xD0, 0xC0},
+         1,
+         0,
+         0x20,
+         0,
+         "r$C0D1@3 r$C0D1@4 w$C0D1=41@5 w$C0D1=42@6",
+         "r$C0D1@4 r$C0D1@5 w$C0D1=42@6",
+         7,
+         7},
+        {"ROL $C0D0,X",
+         {0x3E, 0xD0, 0xC0},
+         1,
+         0,
+         0x20,
+         0,
+         "r$C0D1@3 r$C0D1@4 w$C0D1=41@5 w$C0D1=82@6",
+         "r$C0D1@3 r$C0D1@4 w$C0D1=82@5",
+         7,
+         6},
+        {"ADC $C0D0 decimal",
+         {0x6D, 0xD0, 0xC0},
+         0,
+         0,
+         0x28,
+         0,
+         "r$C0D0@3",
+         "r$C0D0@3 r$C0D0@4",
+         4,
+         5},
+    };
+    for (uint8_t cmos : {0, 1})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (cmos ? " on the 65C02" : " on the 6502"));
+            ResetMachineForTest(m);
+            m.cpu.CMOS.store(cmos);
+            auto card = std::make_unique<AccessLogCard>();
+            AccessLogCard& log = *card;
+            InstallCard(m, 5, std::move(card));
+            Load(m, 0x200, c.code);
+            m.memory.ram[0x10] = static_cast<uint8_t>(c.pointer);
+            m.memory.ram[0x11] = static_cast<uint8_t>(c.pointer >> 8);
+            m.cpu.GrA = 0;
+            m.cpu.GrX = c.x;
+            m.cpu.GrY = c.y;
+            m.cpu.GrP = c.p;
+            Step(m);
+            EXPECT_EQ(log.log, cmos ? c.cmos : c.nmos);
+            EXPECT_EQ(m.clock.SimCycles.load(), cmos ? c.cmosCycles : c.nmosCycles);
+        }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // cpu_step_tests FILE...: runs every case of single-step test files (one instruction from a
-// given state in flat RAM) and prints one line per failing case, then "N cases, M failed".
+// given state in flat RAM), compares the state after it and every bus cycle it made, and prints
+// one line per failing case, then "N cases, M failed".
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -29,14 +30,23 @@ struct State {
     std::vector<std::pair<uint16_t, uint8_t>> ram;
 };
 
+struct BusCycle {
+    uint16_t address;
+    uint8_t value;
+    bool write;
+    bool operator==(const BusCycle&) const = default;
+};
+
 struct Case {
     std::string name;
     State initial, final;
-    int cycles;
-    std::vector<uint8_t> busValues; // the byte of each bus cycle
+    std::vector<BusCycle> bus; // one a cycle
 };
 
-// Reads the cases of one file; false when it is truncated.
+// The bus cycles of the instruction running, as the processor reports them.
+std::vector<BusCycle> recorded;
+
+// Reads the cases of one file; false when it is truncated or damaged.
 class Reader {
   public:
     explicit Reader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
@@ -47,11 +57,15 @@ class Reader {
                       strnlen(reinterpret_cast<const char*>(&bytes_[at_]), 10));
         at_ += 10;
         if (!ReadState(c.initial) || !ReadState(c.final) || !Has(1)) return false;
-        c.cycles = bytes_[at_++];
-        if (!Has(4 * static_cast<size_t>(c.cycles))) return false;
-        c.busValues.clear();
-        for (int i = 0; i < c.cycles; i++, at_ += 4)
-            c.busValues.push_back(bytes_[at_ + 2]);
+        size_t cycles = bytes_[at_++];
+        if (!Has(4 * cycles)) return false;
+        c.bus.clear();
+        for (size_t i = 0; i < cycles; i++, at_ += 4) {
+            char kind = static_cast<char>(bytes_[at_ + 3]);
+            if (kind != 'r' && kind != 'w') return false;
+            c.bus.push_back({static_cast<uint16_t>(bytes_[at_] << 8 | bytes_[at_ + 1]),
+                             bytes_[at_ + 2], kind == 'w'});
+        }
         return true;
     }
 
@@ -80,6 +94,24 @@ void Append(std::string& out, const char* format, unsigned got, unsigned expecte
     out += text;
 }
 
+std::string Describe(const std::vector<BusCycle>& bus, size_t i) {
+    if (i >= bus.size()) return "none";
+    char text[32];
+    std::snprintf(text, sizeof text, "%s $%04X = $%02X", bus[i].write ? "write" : "read",
+                  bus[i].address, bus[i].value);
+    return text;
+}
+
+// The first bus cycle that differs, counted from 1 (the opcode fetch); empty when none does.
+std::string BusDifference(const std::vector<BusCycle>& expected) {
+    for (size_t i = 0; i < std::max(recorded.size(), expected.size()); i++) {
+        if (i < recorded.size() && i < expected.size() && recorded[i] == expected[i]) continue;
+        return " cycle " + std::to_string(i + 1) + ": " + Describe(recorded, i) + ", expected " +
+               Describe(expected, i);
+    }
+    return "";
+}
+
 // 64 KiB of plain RAM behind every page: reads and writes land there with nothing more to do.
 uint8_t flat[65536];
 
@@ -103,6 +135,7 @@ std::string Run(Machine& m, const Case& c, bool measureResult) {
     m.cpu.GrY = in.y;
     m.cpu.GrP = in.p;
     int64_t before = m.clock.SimCycles.load();
+    recorded.clear();
     CPU(m); // LoopCycles is 1: exactly one instruction
     int cycles = static_cast<int>(m.clock.SimCycles.load() - before);
 
@@ -127,7 +160,9 @@ std::string Run(Machine& m, const Case& c, bool measureResult) {
     }
     for (int address = 0; address < 65536; address++)
         if (flat[address]) Append(diff, " stray write $%04X=$%02X", address, flat[address]);
-    if (cycles != c.cycles) Append(diff, " cycles %u (expected %u)", cycles, c.cycles);
+    auto expectedCycles = static_cast<int>(c.bus.size());
+    if (cycles != expectedCycles) Append(diff, " cycles %u (expected %u)", cycles, expectedCycles);
+    diff += BusDifference(c.bus);
     return diff;
 }
 
@@ -146,14 +181,18 @@ bool IsBcd(uint8_t value) {
 // and Z of such cases are no measure. The operand is the byte read before the extra cycle.
 bool IsNmosResult(const Machine& m, const Case& c) {
     static const uint8_t sbc[] = {0xE1, 0xE5, 0xE9, 0xED, 0xF1, 0xF2, 0xF5, 0xF9, 0xFD};
-    if (!m.cpu.CMOS.load() || !(c.initial.registers.p & 0x08) || c.cycles < 2) return false;
+    if (!m.cpu.CMOS.load() || !(c.initial.registers.p & 0x08) || c.bus.size() < 2) return false;
     if (std::find(std::begin(sbc), std::end(sbc), Opcode(c)) == std::end(sbc)) return false;
-    return !IsBcd(c.initial.registers.a) || !IsBcd(c.busValues[c.busValues.size() - 2]);
+    return !IsBcd(c.initial.registers.a) || !IsBcd(c.bus[c.bus.size() - 2].value);
 }
 
 void DiscardTrace(const char*) {}
 
 } // namespace
+
+void RecordBusCycle(uint16_t address, uint8_t value, bool write) {
+    recorded.push_back({address, value, write});
+}
 
 int main(int argc, char** argv) {
     auto machine = std::make_unique<Machine>();
@@ -180,8 +219,9 @@ int main(int argc, char** argv) {
         Case c;
         while (!reader.AtEnd()) {
             if (!reader.Read(c)) {
-                std::fprintf(stderr, "cpu_step_tests: '%s' is truncated after %ld cases\n", argv[i],
-                             cases);
+                std::fprintf(stderr,
+                             "cpu_step_tests: '%s' is truncated or damaged after %ld cases\n",
+                             argv[i], cases);
                 return 2;
             }
             bool nmosResult = IsNmosResult(m, c);

@@ -208,13 +208,7 @@ uint8_t IORdDisk(Machine& m, uint8_t addr) {
         drive.LoadMode = 0;
         SpendTurboCycles(m, 50, true);
         return drive.Latch;
-    case 13:
-        drive.LoadMode = 1;
-        if (drive.WriteMode) {
-            drive.Latch = 0; // a read puts nothing on the bus to load
-            drive.JustLoaded = 1;
-        }
-        return 0;
+    case 13: drive.LoadMode = 1; return 0;
     case 14: drive.WriteMode = 0; return drive.Protect ? 0x80 : 0x00;
     default: drive.WriteMode = 1; return 0;
     }

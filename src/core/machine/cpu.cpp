@@ -64,10 +64,28 @@ constexpr struct NZTable {
     }
 } NZ;
 
-[[gnu::noinline, gnu::cold]] void TraceInvalid(Machine& m, uint8_t op) {
+[[gnu::noinline, gnu::cold]] void TraceInvalid(Machine& m, uint8_t op, uint16_t at) {
     m.cpu.invalidTraced[op] = true;
-    platform::Trace("---!!! Instruction invalide !!!-%2X --\n", op);
+    platform::Trace("invalid opcode $%02X at $%04X\n", op, at);
 }
+
+[[gnu::noinline, gnu::cold]] void TraceIndirectJump(uint16_t pointer) {
+    platform::Trace("JMP ($%04X): the pointer's high byte is read from $%04X\n", pointer,
+                    pointer & 0xFF00);
+}
+
+#ifdef TARVELIN_FLAT_MEMORY
+uint8_t RecordedRead(const Machine& m, uint16_t address) {
+    uint8_t value = ReadMemory(m, address);
+    RecordBusCycle(address, value, false);
+    return value;
+}
+
+void RecordedWrite(Machine& m, uint16_t address, uint8_t value) {
+    WriteMemory(m, address, value);
+    RecordBusCycle(address, value, true);
+}
+#endif
 
 // A result and the status register after it. The slow paths return P by value: P must never
 // have its address taken, so that it stays in a register through the interpreter.
@@ -167,6 +185,7 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
     return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at, cycles), limit));
 }
 
+#ifndef TARVELIN_FLAT_MEMORY
 // Where the instruction at pc finds its bytes (see CODE_AT_PC): its page, or for one that may run
 // into the next page, a copy of its three bytes.
 [[gnu::noinline]] uintptr_t LocateCode(Machine& m, uint16_t pc) {
@@ -179,6 +198,32 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
     m.cpu.codeStart = -0x10000;
     return reinterpret_cast<uintptr_t>(m.cpu.straddle) - pc;
 }
+
+// The slice's cycle of an access `before` cycles ahead of the instruction's last one.
+[[gnu::always_inline]] inline int32_t AccessCycle(const Machine& m, uint8_t op, int32_t cycles,
+                                                  int32_t before) {
+    return cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - before;
+}
+
+// A dummy read or write in the I/O space, at the instruction's cycle `before` its last one;
+// returns the next `stop` (an I/O access may change an interrupt line). Out of line: the dummy
+// accesses of the I/O space are rare, and the interpreter stays smaller without them.
+[[gnu::noinline, gnu::cold]] int32_t DummyIORead(Machine& m, uint16_t address, uint8_t op,
+                                                 int32_t before, uint8_t p, int32_t limit,
+                                                 int32_t cycles) {
+    m.cpu.FasCycles = AccessCycle(m, op, cycles, before);
+    (void)ReadIOSpace(m, address);
+    return InterruptStop(m, p, limit, cycles);
+}
+
+[[gnu::noinline, gnu::cold]] int32_t DummyIOWrite(Machine& m, uint16_t address, uint8_t value,
+                                                  uint8_t op, int32_t before, uint8_t p,
+                                                  int32_t limit, int32_t cycles) {
+    m.cpu.FasCycles = AccessCycle(m, op, cycles, before);
+    WriteBus(m, address, value);
+    return InterruptStop(m, p, limit, cycles);
+}
+#endif
 
 } // namespace
 
@@ -216,17 +261,18 @@ bool IsTrapped(Machine& m) {
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
 // Registers and the cycle count stay in locals; FasCycles is published before I/O and the
 // writes the beam watches, as the cycle of the access.
-// Not static: so built, the interpreter ran 2-3 % faster in the benchmark than as a static
-// function, where the compiler lays it out otherwise.
+// Not static, and aligned: so built, the interpreter ran 2-3 % faster in the benchmark than as a
+// static function, where the compiler lays it out otherwise, and less at the mercy of where the
+// code before it ends.
 void Interpret(Machine& m, const int32_t limit);
-void Interpret(Machine& m, const int32_t limit) {
+[[gnu::aligned(64)]] void Interpret(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
     uint16_t PC = m.cpu.GrPC;
     int32_t cycles = 0;
     uint16_t ea;
     uint8_t v, op = 0, lowByte;
-    uintptr_t code = 0;
+    [[maybe_unused]] uintptr_t code = 0;
     m.cpu.codeStart = -0x10000;
     m.cpu.FasCycles = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
@@ -243,51 +289,51 @@ void Interpret(Machine& m, const int32_t limit) {
                                               ROW(C), ROW(D), ROW(E), ROW(F)};
 #undef ROW
 
-// Operand fetches and effective addresses.
+// Every bus cycle of an instruction is one of the accesses below, made in the processor's order.
+// MEM_READ and MEM_WRITE reach memory outside the I/O space (the program, the zero page, the
+// stack, the vectors); READ and WRITE a data address, which may be I/O, on the instruction's last
+// cycle (READ_AHEAD `before` cycles ahead of it). PEEK and POKE are the dummy cycles only memory
+// sees (a read of the program, the zero page or the stack; a zero-page write of the unchanged
+// value): nothing can tell them, so only the flat build, which records every cycle, makes them.
+// The dummy accesses of a data address are made where SEEN says something sees them, through
+// DUMMY_IO_READ and DUMMY_IO_WRITE.
+#ifdef TARVELIN_FLAT_MEMORY
+// Built so for cpu_step_tests: 64 KiB of plain RAM, no I/O page and no ROM, and every cycle
+// reported to RecordBusCycle.
+#define MEM_READ(a) RecordedRead(m, a)
+#define MEM_WRITE(a, value) RecordedWrite(m, a, value)
+#define DUMMY(...) __VA_ARGS__
+#define SEEN(a) true
+#define READ_AHEAD(a, before) MEM_READ(a)
+#define WRITE(a, value) MEM_WRITE(a, value)
+#define DUMMY_IO_READ(a, before) (void)MEM_READ(a)
+#define DUMMY_IO_WRITE(a, value, before) MEM_WRITE(a, value)
+#define FETCH() MEM_READ(PC++)
+#define CODE_AT_PC() (void)0
+#define FORGET_CODE() (void)0
+#else
 // An instruction's bytes: code + PC is the address of the byte at PC for the three bytes from
-// the opcode's PC on, which lie in the page that starts at codeStart (else codeStart is out of
-// reach and the next instruction looks again). An I/O access may change the page tables.
+// the opcode's PC on, which lie in the page that starts at m.cpu.codeStart (else codeStart is out
+// of reach and the next instruction looks again). An I/O access may change the page tables.
 #define FORGET_CODE() (m.cpu.codeStart = -0x10000)
 #define CODE_AT_PC()                                                                               \
     if (static_cast<uint32_t>(PC - m.cpu.codeStart) >= 0xFE) [[unlikely]]                          \
     code = LocateCode(m, PC)
 #define FETCH() (*reinterpret_cast<const uint8_t*>(code + PC++))
-#define FETCH16() (lowByte = FETCH(), static_cast<uint16_t>(lowByte | FETCH() << 8))
-#define ZP() (ea = FETCH())
-#define ZPX() (ea = static_cast<uint8_t>(FETCH() + X))
-#define ZPY() (ea = static_cast<uint8_t>(FETCH() + Y))
-#define ABS() (ea = FETCH16())
-#define ABSX() (ea = static_cast<uint16_t>(FETCH16() + X))
-#define ABSY() (ea = static_cast<uint16_t>(FETCH16() + Y))
-#define POINTER(p)                                                                                 \
-    static_cast<uint16_t>(ReadMemory(m, p) | ReadMemory(m, static_cast<uint8_t>((p) + 1)) << 8)
-#define INDX() (v = static_cast<uint8_t>(FETCH() + X), ea = POINTER(v))
-#define INDY() (v = FETCH(), ea = static_cast<uint16_t>(POINTER(v) + Y))
-#define ZPI() (v = FETCH(), ea = POINTER(v))
-// Indexed reads take one cycle more when the index carries into the high byte.
-#define CROSS(base, index) (cycles += (((base)&0xFF) + (index)) >> 8)
-#define ABSX_R() (ea = FETCH16(), CROSS(ea, X), ea = static_cast<uint16_t>(ea + X))
-#define ABSY_R() (ea = FETCH16(), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
-#define INDY_R() (v = FETCH(), ea = POINTER(v), CROSS(ea, Y), ea = static_cast<uint16_t>(ea + Y))
-// Data access at an effective address: $C000-$CFFF through the I/O handlers and the slots, all
-// writes through WriteBus.
-#ifdef TARVELIN_FLAT_MEMORY
-// Built so for cpu_step_tests: 64 KiB of plain RAM, no I/O page and no ROM.
-#define READ_AHEAD(a, before) ReadMemory(m, a)
-#define READ(a) ReadMemory(m, a)
-#define WRITE(a, value) WriteMemory(m, a, value)
-#else
-// The cycle of an access `before` cycles ahead of the instruction's last one, where it reads or
-// writes its data.
+#define MEM_READ(a) ReadMemory(m, a)
+#define MEM_WRITE(a, value) WriteMemory(m, a, value)
+#define DUMMY(...) (void)0
+#define SEEN(a) IsIOSpace(a)
+// AccessCycle's sum written out: so built, the interpreter ran 5-8 % faster in the benchmark.
 #define ACCESS_CYCLE(before)                                                                       \
     (cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
-// An I/O access may change an interrupt line.
+// $C000-$CFFF through the I/O handlers and the slots; an I/O access may change an interrupt line.
 #define READ_AHEAD(a, before)                                                                      \
     (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
                      stop = InterruptStop(m, P, limit, cycles), FORGET_CODE(), io)                 \
                   : ReadMemory(m, a))
-#define READ(a) READ_AHEAD(a, 0)
-// Only writes that a device sees publish their cycle: I/O, and the pages the beam watches.
+// All writes through WriteBus; only those a device sees publish their cycle: I/O, and the pages
+// the beam watches.
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
         if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
@@ -298,17 +344,82 @@ void Interpret(Machine& m, const int32_t limit) {
             WriteBus(m, a, value);                                                                 \
         }                                                                                          \
     } while (0)
+// The dummy accesses of an address in the I/O space.
+#define DUMMY_IO_READ(a, before)                                                                   \
+    (stop = DummyIORead(m, a, op, before, P, limit, cycles), FORGET_CODE())
+#define DUMMY_IO_WRITE(a, value, before)                                                           \
+    (stop = DummyIOWrite(m, a, value, op, before, P, limit, cycles), FORGET_CODE())
 #endif
-// Read-modify-write indexed reads the address before the carry into its high byte first: twice
-// the same address without a page crossing, which a soft switch sees as two reads.
-#define UNCARRIED_READ(index)                                                                      \
-    (void)READ_AHEAD(static_cast<uint16_t>((ea & 0xFF00) | ((ea + (index)) & 0xFF)), 3)
-#define ABSX_RMW() (ea = FETCH16(), UNCARRIED_READ(X), ea = static_cast<uint16_t>(ea + X))
-#define ABSY_RMW() (ea = FETCH16(), UNCARRIED_READ(Y), ea = static_cast<uint16_t>(ea + Y))
-#define ABSX_RMW_R()                                                                               \
-    (ea = FETCH16(), CROSS(ea, X), UNCARRIED_READ(X), ea = static_cast<uint16_t>(ea + X))
-#define PUSH(value) WriteMemory(m, static_cast<uint16_t>(0x100 + SP--), (value))
-#define PULL() ReadMemory(m, static_cast<uint16_t>(0x100 + ++SP))
+#define READ(a) READ_AHEAD(a, 0)
+#define PEEK(a) DUMMY((void)MEM_READ(static_cast<uint16_t>(a)))
+#define POKE(a, value) DUMMY(MEM_WRITE(a, value))
+
+// Operand fetches and effective addresses; two-byte values low byte first.
+#define FETCH16() (lowByte = FETCH(), static_cast<uint16_t>(lowByte | FETCH() << 8))
+// An operand byte not used: read all the same.
+#define SKIP()                                                                                     \
+    PEEK(PC);                                                                                      \
+    PC++
+// An implied operand: the processor reads the next byte and leaves it.
+#define IMPLIED() PEEK(PC)
+#define ZP() (ea = FETCH())
+// Indexed zero page: the base address is read while the index is added.
+#define ZPX() (v = FETCH(), PEEK(v), ea = static_cast<uint8_t>(v + X))
+#define ZPY() (v = FETCH(), PEEK(v), ea = static_cast<uint8_t>(v + Y))
+#define ABS() (ea = FETCH16())
+#define POINTER(p)                                                                                 \
+    (lowByte = MEM_READ(p),                                                                        \
+     static_cast<uint16_t>(lowByte | MEM_READ(static_cast<uint8_t>((p) + 1)) << 8))
+#define INDX() (v = FETCH(), PEEK(v), v = static_cast<uint8_t>(v + X), ea = POINTER(v))
+#define ZPI() (v = FETCH(), ea = POINTER(v))
+// The address before the carry into its high byte.
+#define UNCARRIED(base, index) static_cast<uint16_t>(((base)&0xFF00) | (((base) + (index)) & 0xFF))
+// The cycle an indexed access spends on the carry: the NMOS chip reads the address before the
+// carry (a soft switch sees it), the 65C02 the instruction's last byte again.
+#define CARRY_CYCLE(base, index, before)                                                           \
+    if (SEEN(UNCARRIED(base, index))) {                                                            \
+        if (IsCmos(m))                                                                             \
+            PEEK(PC - 1);                                                                          \
+        else                                                                                       \
+            DUMMY_IO_READ(UNCARRIED(base, index), before);                                         \
+    }
+// Indexed reads take that cycle only when the index carries into the high byte.
+#define INDEXED_READ(base, index)                                                                  \
+    do {                                                                                           \
+        uint16_t readBase_ = (base);                                                               \
+        unsigned carry_ = ((readBase_ & 0xFF) + (index)) >> 8;                                     \
+        cycles += carry_;                                                                          \
+        ea = static_cast<uint16_t>(readBase_ + (index));                                           \
+        if (carry_) { CARRY_CYCLE(readBase_, index, 1); }                                          \
+    } while (0)
+// Indexed stores and read-modify-writes always take it (`before` the last cycle).
+#define INDEXED(base, index, before)                                                               \
+    do {                                                                                           \
+        uint16_t indexBase_ = (base);                                                              \
+        ea = static_cast<uint16_t>(indexBase_ + (index));                                          \
+        CARRY_CYCLE(indexBase_, index, before);                                                    \
+    } while (0)
+#define ABSX_R() INDEXED_READ(FETCH16(), X)
+#define ABSY_R() INDEXED_READ(FETCH16(), Y)
+#define INDY_R()                                                                                   \
+    v = FETCH();                                                                                   \
+    INDEXED_READ(POINTER(v), Y)
+#define ABSX_W() INDEXED(FETCH16(), X, 1)
+#define ABSY_W() INDEXED(FETCH16(), Y, 1)
+#define INDY_W()                                                                                   \
+    v = FETCH();                                                                                   \
+    INDEXED(POINTER(v), Y, 1)
+#define ABSX_RMW() INDEXED(FETCH16(), X, 3)
+#define ABSY_RMW() INDEXED(FETCH16(), Y, 3)
+#define INDY_RMW()                                                                                 \
+    v = FETCH();                                                                                   \
+    INDEXED(POINTER(v), Y, 3)
+// The stack; pulls start with the read of the next byte and of the stack where S points.
+#define PUSH(value) MEM_WRITE(static_cast<uint16_t>(0x100 + SP--), (value))
+#define PULL() MEM_READ(static_cast<uint16_t>(0x100 + ++SP))
+#define PULLS_START()                                                                              \
+    IMPLIED();                                                                                     \
+    PEEK(static_cast<uint16_t>(0x100 + SP))
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
@@ -329,13 +440,23 @@ void Interpret(Machine& m, const int32_t limit) {
 #define NMOS_ONLY(op)                                                                              \
     if (IsCmos(m)) goto cmos_##op
 #define UNDOCUMENTED(op)                                                                           \
-    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(m, 0x##op)
+    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(m, 0x##op, static_cast<uint16_t>(PC - 1))
 #define NMOS(op) nmos_##op : UNDOCUMENTED(op);
-// The 65C02's undefined opcodes: no-operations of a fixed length.
-#define CMOS_NOP(op, length)                                                                       \
+// The 65C02's undefined opcodes: no-operations whose bus cycles are those of `bus`.
+#define CMOS_NOP(op, bus)                                                                          \
     cmos_##op : UNDOCUMENTED(op);                                                                  \
-    PC = static_cast<uint16_t>(PC + (length)-1);                                                   \
+    bus;                                                                                           \
     NEXT_CMOS(op);
+// The no-operations' bus cycles: one byte, an immediate operand, a zero-page or zero-page
+// indexed read, an absolute operand (read twice on the 65C02).
+#define NOP_1() (void)0
+#define NOP_IMM() SKIP()
+#define NOP_ZP() ZP(), PEEK(ea)
+#define NOP_ZPX() ZPX(), PEEK(ea)
+#define NOP_ABS()                                                                                  \
+    SKIP();                                                                                        \
+    SKIP();                                                                                        \
+    PEEK(PC - 1)
 // JAM, STP, WAI: the opcode runs again and again until a reset (or, for WAI, an interrupt).
 #define STOP() PC = static_cast<uint16_t>(PC - 1)
 // BRK, IRQ and NMI: PC and P pushed, I set (and D cleared on the 65C02), PC from the vector.
@@ -345,7 +466,8 @@ void Interpret(Machine& m, const int32_t limit) {
     PUSH(P | (b) | FlagAlways);                                                                    \
     P |= FlagI;                                                                                    \
     if (IsCmos(m)) P &= ~FlagD;                                                                    \
-    PC = static_cast<uint16_t>(ReadMemory(m, vector) | ReadMemory(m, (vector) + 1) << 8)
+    lowByte = MEM_READ(vector);                                                                    \
+    PC = static_cast<uint16_t>(lowByte | MEM_READ((vector) + 1) << 8)
 // The I flag changes for the interrupt look after the next instruction, when a line is active
 // or may come by then (else no look sees the difference).
 #define LAG_I(change)                                                                              \
@@ -371,8 +493,9 @@ void Interpret(Machine& m, const int32_t limit) {
         uint8_t m_ = (value);                                                                      \
         P = (P & ~(FlagN | FlagV | FlagZ)) | (m_ & (FlagN | FlagV)) | ((A & m_) ? 0 : FlagZ);      \
     } while (0)
-// ADC and SBC; in decimal mode they take one cycle more on the 65C02.
-#define ARITHMETIC(binary, decimal, operand)                                                       \
+// ADC and SBC; in decimal mode they take one cycle more on the 65C02, which reads the operand's
+// address again then (`again`).
+#define ARITHMETIC(binary, decimal, operand, again)                                                \
     do {                                                                                           \
         uint8_t m_ = (operand);                                                                    \
         if (P & FlagD) {                                                                           \
@@ -380,13 +503,22 @@ void Interpret(Machine& m, const int32_t limit) {
             Outcome o_ = decimal(A, m_, P, cmos_);                                                 \
             A = o_.result;                                                                         \
             P = o_.status;                                                                         \
-            cycles += cmos_;                                                                       \
+            if (cmos_) {                                                                           \
+                cycles++;                                                                          \
+                again;                                                                             \
+            }                                                                                      \
         } else {                                                                                   \
             A = binary(A, m_, P);                                                                  \
         }                                                                                          \
     } while (0)
-#define ADC(operand) ARITHMETIC(AddBinary, AddDecimal, operand)
-#define SBC(operand) ARITHMETIC(SubtractBinary, SubtractDecimal, operand)
+#define READ_AGAIN()                                                                               \
+    if (SEEN(ea)) DUMMY_IO_READ(ea, 0)
+#define ADC(operand) ARITHMETIC(AddBinary, AddDecimal, operand, READ_AGAIN())
+#define SBC(operand) ARITHMETIC(SubtractBinary, SubtractDecimal, operand, READ_AGAIN())
+// With an immediate operand the 65C02's decimal cycle reads $007F (ADC) or $00B8 (SBC), as the
+// single-step data shows.
+#define ADC_IMMEDIATE() ARITHMETIC(AddBinary, AddDecimal, FETCH(), PEEK(0x7F))
+#define SBC_IMMEDIATE() ARITHMETIC(SubtractBinary, SubtractDecimal, FETCH(), PEEK(0xB8))
 #define ASLV() (P = (P & ~FlagC) | (v >> 7), v = static_cast<uint8_t>(v << 1), SETNZ(v))
 #define LSRV() (P = (P & ~FlagC) | (v & 1), v >>= 1, SETNZ(v))
 #define ROLV()                                                                                     \
@@ -434,22 +566,30 @@ void Interpret(Machine& m, const int32_t limit) {
 #define TRB()                                                                                      \
     P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ);                                                      \
     v &= static_cast<uint8_t>(~A)
-// Read-modify-write in the zero page (memory directly) and at an absolute address (through the
-// bus).
+// Read-modify-write: the NMOS chip writes the unchanged value back before the result, the
+// 65C02 reads the address a second time; in the zero page (memory directly) and at an absolute
+// address (through the bus).
 #define RMW_ZP(mode, body)                                                                         \
     mode;                                                                                          \
-    v = ReadMemory(m, ea);                                                                         \
+    v = MEM_READ(ea);                                                                              \
+    DUMMY(if (IsCmos(m)) PEEK(ea); else POKE(ea, v));                                              \
     body;                                                                                          \
-    WriteMemory(m, ea, v)
+    MEM_WRITE(ea, v)
 #define RMW_ABS(mode, body)                                                                        \
     mode;                                                                                          \
     v = READ_AHEAD(ea, 2);                                                                         \
+    if (SEEN(ea)) {                                                                                \
+        if (IsCmos(m))                                                                             \
+            DUMMY_IO_READ(ea, 1);                                                                  \
+        else                                                                                       \
+            DUMMY_IO_WRITE(ea, v, 1);                                                              \
+    }                                                                                              \
     body;                                                                                          \
     WRITE(ea, v)
 // Shifts and rotates abs,X: 7 cycles on the NMOS chip, 6 and a page crossing on the 65C02.
 #define SHIFT_ABSX(op, body)                                                                       \
     if (IsCmos(m)) {                                                                               \
-        RMW_ABS(ABSX_RMW_R(), body);                                                               \
+        RMW_ABS(ABSX_R(), body);                                                                   \
         NEXT_CMOS(op);                                                                             \
     }                                                                                              \
     RMW_ABS(ABSX_RMW(), body);                                                                     \
@@ -457,34 +597,41 @@ void Interpret(Machine& m, const int32_t limit) {
 // The NMOS stores of a register AND (high byte of the base + 1); they differ from chip to chip.
 #define STORE_AND_HIGH(base, index, value)                                                         \
     do {                                                                                           \
-        uint16_t base_ = (base);                                                                   \
-        ea = static_cast<uint16_t>(base_ + (index));                                               \
-        auto value_ = static_cast<uint8_t>((value) & ((base_ >> 8) + 1));                          \
+        uint16_t storeBase_ = (base);                                                              \
+        INDEXED(storeBase_, index, 1);                                                             \
+        auto value_ = static_cast<uint8_t>((value) & ((storeBase_ >> 8) + 1));                     \
         WRITE(ea, value_);                                                                         \
     } while (0)
-// A taken branch costs one cycle more, two when it lands in another page.
+// A taken branch costs one cycle more, reading the next opcode, and another when it lands in
+// another page, reading the target before the carry into its high byte.
+#define BRANCH_TO(target)                                                                          \
+    do {                                                                                           \
+        uint16_t target_ = (target);                                                               \
+        bool crossed_ = ((target_ ^ PC) >> 8) != 0;                                                \
+        cycles += 1 + crossed_;                                                                    \
+        PEEK(PC);                                                                                  \
+        if (crossed_) PEEK(static_cast<uint16_t>((PC & 0xFF00) | (target_ & 0xFF)));               \
+        PC = target_;                                                                              \
+    } while (0)
 #define BRANCH(cond)                                                                               \
     do {                                                                                           \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
-        if (cond) {                                                                                \
-            uint16_t target_ = static_cast<uint16_t>(PC + offset_);                                \
-            cycles += 1 + (((target_ ^ PC) >> 8) != 0);                                            \
-            PC = target_;                                                                          \
-        }                                                                                          \
+        if (cond) BRANCH_TO(static_cast<uint16_t>(PC + offset_));                                  \
     } while (0)
-// The 65C02's zero-page bit instructions.
-#define RMB(n)                                                                                     \
-    ZP();                                                                                          \
-    WriteMemory(m, ea, ReadMemory(m, ea) & static_cast<uint8_t>(~(1 << (n))))
-#define SMB(n)                                                                                     \
-    ZP();                                                                                          \
-    WriteMemory(m, ea, ReadMemory(m, ea) | static_cast<uint8_t>(1 << (n)))
+// The 65C02's zero-page bit instructions. BBR and BBS write the byte they test back unchanged,
+// and read the target before the carry into its high byte, taken or not (single-step data).
+#define RMB(n) RMW_ZP(ZP(), v &= static_cast<uint8_t>(~(1 << (n))))
+#define SMB(n) RMW_ZP(ZP(), v |= static_cast<uint8_t>(1 << (n)))
 #define BBX(n, set)                                                                                \
     do {                                                                                           \
         ZP();                                                                                      \
-        bool taken_ = ((ReadMemory(m, ea) >> (n)) & 1) == (set);                                   \
+        v = MEM_READ(ea);                                                                          \
+        POKE(ea, v);                                                                               \
+        bool taken_ = ((v >> (n)) & 1) == (set);                                                   \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
-        if (taken_) PC = static_cast<uint16_t>(PC + offset_);                                      \
+        uint16_t target_ = static_cast<uint16_t>(PC + offset_);                                    \
+        PEEK((PC & 0xFF00) | (target_ & 0xFF));                                                    \
+        if (taken_) PC = target_;                                                                  \
     } while (0)
 
     if (stop > 0) {
@@ -497,22 +644,22 @@ void Interpret(Machine& m, const int32_t limit) {
     // clang-format off
     // ---- row 0
     OP(00) {
-        PC++;
+        SKIP(); // BRK's padding byte
         ENTER(FlagB, 0xFFFE);
         NEXT(00);
     }
     OP(01) { INDX(); LOAD(A, A | READ(ea)); NEXT(01); }
-    OP(02) { NMOS_ONLY(02); UNDOCUMENTED(02); STOP(); NEXT(02); } CMOS_NOP(02, 2)
-    OP(03) { NMOS_ONLY(03); UNDOCUMENTED(03); RMW_ABS(INDX(), SLO()); NEXT(03); } CMOS_NOP(03, 1)
-    OP(04) { CMOS_ONLY(04); RMW_ZP(ZP(), TSB()); NEXT_CMOS(04); } NMOS(04) { PC++; NEXT(04); }
-    OP(05) { ZP(); LOAD(A, A | ReadMemory(m, ea)); NEXT(05); }
+    OP(02) { NMOS_ONLY(02); UNDOCUMENTED(02); STOP(); NEXT(02); } CMOS_NOP(02, NOP_IMM())
+    OP(03) { NMOS_ONLY(03); UNDOCUMENTED(03); RMW_ABS(INDX(), SLO()); NEXT(03); } CMOS_NOP(03, NOP_1())
+    OP(04) { CMOS_ONLY(04); RMW_ZP(ZP(), TSB()); NEXT_CMOS(04); } NMOS(04) { NOP_ZP(); NEXT(04); }
+    OP(05) { ZP(); LOAD(A, A | MEM_READ(ea)); NEXT(05); }
     OP(06) { RMW_ZP(ZP(), ASLV()); NEXT(06); }
     OP(07) { CMOS_ONLY(07); RMB(0); NEXT_CMOS(07); } NMOS(07) { RMW_ZP(ZP(), SLO()); NEXT(07); }
-    OP(08) { PUSH(P | FlagB | FlagAlways); NEXT(08); }
+    OP(08) { IMPLIED(); PUSH(P | FlagB | FlagAlways); NEXT(08); }
     OP(09) { LOAD(A, A | FETCH()); NEXT(09); }
-    OP(0A) { v = A; ASLV(); A = v; NEXT(0A); }
-    OP(0B) { NMOS_ONLY(0B); UNDOCUMENTED(0B); LOAD(A, A & FETCH()); P = (P & ~FlagC) | (A >> 7); NEXT(0B); } CMOS_NOP(0B, 1)
-    OP(0C) { CMOS_ONLY(0C); RMW_ABS(ABS(), TSB()); NEXT_CMOS(0C); } NMOS(0C) { PC += 2; NEXT(0C); }
+    OP(0A) { IMPLIED(); v = A; ASLV(); A = v; NEXT(0A); }
+    OP(0B) { NMOS_ONLY(0B); UNDOCUMENTED(0B); LOAD(A, A & FETCH()); P = (P & ~FlagC) | (A >> 7); NEXT(0B); } CMOS_NOP(0B, NOP_1())
+    OP(0C) { CMOS_ONLY(0C); RMW_ABS(ABS(), TSB()); NEXT_CMOS(0C); } NMOS(0C) { SKIP(); SKIP(); NEXT(0C); }
     OP(0D) { ABS(); LOAD(A, A | READ(ea)); NEXT(0D); }
     OP(0E) { RMW_ABS(ABS(), ASLV()); NEXT(0E); }
     OP(0F) { CMOS_ONLY(0F); BBX(0, 0); NEXT_CMOS(0F); } NMOS(0F) { RMW_ABS(ABS(), SLO()); NEXT(0F); }
@@ -520,16 +667,16 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(10) { BRANCH(!(P & FlagN)); NEXT(10); }
     OP(11) { INDY_R(); LOAD(A, A | READ(ea)); NEXT(11); }
     OP(12) { CMOS_ONLY(12); ZPI(); LOAD(A, A | READ(ea)); NEXT_CMOS(12); } NMOS(12) { STOP(); NEXT(12); }
-    OP(13) { NMOS_ONLY(13); UNDOCUMENTED(13); RMW_ABS(INDY(), SLO()); NEXT(13); } CMOS_NOP(13, 1)
-    OP(14) { CMOS_ONLY(14); RMW_ZP(ZP(), TRB()); NEXT_CMOS(14); } NMOS(14) { PC++; NEXT(14); }
-    OP(15) { ZPX(); LOAD(A, A | ReadMemory(m, ea)); NEXT(15); }
+    OP(13) { NMOS_ONLY(13); UNDOCUMENTED(13); RMW_ABS(INDY_RMW(), SLO()); NEXT(13); } CMOS_NOP(13, NOP_1())
+    OP(14) { CMOS_ONLY(14); RMW_ZP(ZP(), TRB()); NEXT_CMOS(14); } NMOS(14) { NOP_ZPX(); NEXT(14); }
+    OP(15) { ZPX(); LOAD(A, A | MEM_READ(ea)); NEXT(15); }
     OP(16) { RMW_ZP(ZPX(), ASLV()); NEXT(16); }
     OP(17) { CMOS_ONLY(17); RMB(1); NEXT_CMOS(17); } NMOS(17) { RMW_ZP(ZPX(), SLO()); NEXT(17); }
-    OP(18) { P &= ~FlagC; NEXT(18); }
+    OP(18) { IMPLIED(); P &= ~FlagC; NEXT(18); }
     OP(19) { ABSY_R(); LOAD(A, A | READ(ea)); NEXT(19); }
-    OP(1A) { CMOS_ONLY(1A); A++; SETNZ(A); NEXT_CMOS(1A); } NMOS(1A) { NEXT(1A); }
-    OP(1B) { NMOS_ONLY(1B); UNDOCUMENTED(1B); RMW_ABS(ABSY_RMW(), SLO()); NEXT(1B); } CMOS_NOP(1B, 1)
-    OP(1C) { CMOS_ONLY(1C); RMW_ABS(ABS(), TRB()); NEXT_CMOS(1C); } NMOS(1C) { ABSX(); (void)READ(ea); NEXT(1C); }
+    OP(1A) { CMOS_ONLY(1A); IMPLIED(); A++; SETNZ(A); NEXT_CMOS(1A); } NMOS(1A) { IMPLIED(); NEXT(1A); }
+    OP(1B) { NMOS_ONLY(1B); UNDOCUMENTED(1B); RMW_ABS(ABSY_RMW(), SLO()); NEXT(1B); } CMOS_NOP(1B, NOP_1())
+    OP(1C) { CMOS_ONLY(1C); RMW_ABS(ABS(), TRB()); NEXT_CMOS(1C); } NMOS(1C) { ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(1C); }
     OP(1D) { ABSX_R(); LOAD(A, A | READ(ea)); NEXT(1D); }
     OP(1E) { SHIFT_ABSX(1E, ASLV()); }
     OP(1F) { CMOS_ONLY(1F); BBX(1, 0); NEXT_CMOS(1F); } NMOS(1F) { RMW_ABS(ABSX_RMW(), SLO()); NEXT(1F); }
@@ -537,23 +684,23 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(20) {
         // The return address is pushed before the target's high byte is read.
         uint8_t low = FETCH();
+        PEEK(0x100 + SP);
         PUSH(PC >> 8);
         PUSH(PC & 0xFF);
-        uint8_t high = FETCH();
-        PC = static_cast<uint16_t>(low | high << 8);
+        PC = static_cast<uint16_t>(low | MEM_READ(PC) << 8);
         NEXT(20);
     }
     OP(21) { INDX(); LOAD(A, A & READ(ea)); NEXT(21); }
-    OP(22) { NMOS_ONLY(22); UNDOCUMENTED(22); STOP(); NEXT(22); } CMOS_NOP(22, 2)
-    OP(23) { NMOS_ONLY(23); UNDOCUMENTED(23); RMW_ABS(INDX(), RLA()); NEXT(23); } CMOS_NOP(23, 1)
-    OP(24) { ZP(); BITTEST(ReadMemory(m, ea)); NEXT(24); }
-    OP(25) { ZP(); LOAD(A, A & ReadMemory(m, ea)); NEXT(25); }
+    OP(22) { NMOS_ONLY(22); UNDOCUMENTED(22); STOP(); NEXT(22); } CMOS_NOP(22, NOP_IMM())
+    OP(23) { NMOS_ONLY(23); UNDOCUMENTED(23); RMW_ABS(INDX(), RLA()); NEXT(23); } CMOS_NOP(23, NOP_1())
+    OP(24) { ZP(); BITTEST(MEM_READ(ea)); NEXT(24); }
+    OP(25) { ZP(); LOAD(A, A & MEM_READ(ea)); NEXT(25); }
     OP(26) { RMW_ZP(ZP(), ROLV()); NEXT(26); }
     OP(27) { CMOS_ONLY(27); RMB(2); NEXT_CMOS(27); } NMOS(27) { RMW_ZP(ZP(), RLA()); NEXT(27); }
-    OP(28) { LAG_I(PULL_P()); NEXT(28); }
+    OP(28) { PULLS_START(); LAG_I(PULL_P()); NEXT(28); }
     OP(29) { LOAD(A, A & FETCH()); NEXT(29); }
-    OP(2A) { v = A; ROLV(); A = v; NEXT(2A); }
-    OP(2B) { NMOS_ONLY(2B); UNDOCUMENTED(2B); LOAD(A, A & FETCH()); P = (P & ~FlagC) | (A >> 7); NEXT(2B); } CMOS_NOP(2B, 1)
+    OP(2A) { IMPLIED(); v = A; ROLV(); A = v; NEXT(2A); }
+    OP(2B) { NMOS_ONLY(2B); UNDOCUMENTED(2B); LOAD(A, A & FETCH()); P = (P & ~FlagC) | (A >> 7); NEXT(2B); } CMOS_NOP(2B, NOP_1())
     OP(2C) { ABS(); BITTEST(READ(ea)); NEXT(2C); }
     OP(2D) { ABS(); LOAD(A, A & READ(ea)); NEXT(2D); }
     OP(2E) { RMW_ABS(ABS(), ROLV()); NEXT(2E); }
@@ -562,21 +709,22 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(30) { BRANCH(P & FlagN); NEXT(30); }
     OP(31) { INDY_R(); LOAD(A, A & READ(ea)); NEXT(31); }
     OP(32) { CMOS_ONLY(32); ZPI(); LOAD(A, A & READ(ea)); NEXT_CMOS(32); } NMOS(32) { STOP(); NEXT(32); }
-    OP(33) { NMOS_ONLY(33); UNDOCUMENTED(33); RMW_ABS(INDY(), RLA()); NEXT(33); } CMOS_NOP(33, 1)
-    OP(34) { CMOS_ONLY(34); ZPX(); BITTEST(ReadMemory(m, ea)); NEXT_CMOS(34); } NMOS(34) { PC++; NEXT(34); }
-    OP(35) { ZPX(); LOAD(A, A & ReadMemory(m, ea)); NEXT(35); }
+    OP(33) { NMOS_ONLY(33); UNDOCUMENTED(33); RMW_ABS(INDY_RMW(), RLA()); NEXT(33); } CMOS_NOP(33, NOP_1())
+    OP(34) { CMOS_ONLY(34); ZPX(); BITTEST(MEM_READ(ea)); NEXT_CMOS(34); } NMOS(34) { NOP_ZPX(); NEXT(34); }
+    OP(35) { ZPX(); LOAD(A, A & MEM_READ(ea)); NEXT(35); }
     OP(36) { RMW_ZP(ZPX(), ROLV()); NEXT(36); }
     OP(37) { CMOS_ONLY(37); RMB(3); NEXT_CMOS(37); } NMOS(37) { RMW_ZP(ZPX(), RLA()); NEXT(37); }
-    OP(38) { P |= FlagC; NEXT(38); }
+    OP(38) { IMPLIED(); P |= FlagC; NEXT(38); }
     OP(39) { ABSY_R(); LOAD(A, A & READ(ea)); NEXT(39); }
-    OP(3A) { CMOS_ONLY(3A); A--; SETNZ(A); NEXT_CMOS(3A); } NMOS(3A) { NEXT(3A); }
-    OP(3B) { NMOS_ONLY(3B); UNDOCUMENTED(3B); RMW_ABS(ABSY_RMW(), RLA()); NEXT(3B); } CMOS_NOP(3B, 1)
-    OP(3C) { CMOS_ONLY(3C); ABSX_R(); BITTEST(READ(ea)); NEXT_CMOS(3C); } NMOS(3C) { ABSX(); (void)READ(ea); NEXT(3C); }
+    OP(3A) { CMOS_ONLY(3A); IMPLIED(); A--; SETNZ(A); NEXT_CMOS(3A); } NMOS(3A) { IMPLIED(); NEXT(3A); }
+    OP(3B) { NMOS_ONLY(3B); UNDOCUMENTED(3B); RMW_ABS(ABSY_RMW(), RLA()); NEXT(3B); } CMOS_NOP(3B, NOP_1())
+    OP(3C) { CMOS_ONLY(3C); ABSX_R(); BITTEST(READ(ea)); NEXT_CMOS(3C); } NMOS(3C) { ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(3C); }
     OP(3D) { ABSX_R(); LOAD(A, A & READ(ea)); NEXT(3D); }
     OP(3E) { SHIFT_ABSX(3E, ROLV()); }
     OP(3F) { CMOS_ONLY(3F); BBX(3, 0); NEXT_CMOS(3F); } NMOS(3F) { RMW_ABS(ABSX_RMW(), RLA()); NEXT(3F); }
     // ---- row 4
     OP(40) {
+        PULLS_START();
         PULL_P();
         PC = PULL();
         PC = static_cast<uint16_t>(PC | PULL() << 8);
@@ -584,17 +732,17 @@ void Interpret(Machine& m, const int32_t limit) {
         NEXT(40);
     }
     OP(41) { INDX(); LOAD(A, A ^ READ(ea)); NEXT(41); }
-    OP(42) { NMOS_ONLY(42); UNDOCUMENTED(42); STOP(); NEXT(42); } CMOS_NOP(42, 2)
-    OP(43) { NMOS_ONLY(43); UNDOCUMENTED(43); RMW_ABS(INDX(), SRE()); NEXT(43); } CMOS_NOP(43, 1)
-    OP(44) { NMOS_ONLY(44); UNDOCUMENTED(44); PC++; NEXT(44); } CMOS_NOP(44, 2)
-    OP(45) { ZP(); LOAD(A, A ^ ReadMemory(m, ea)); NEXT(45); }
+    OP(42) { NMOS_ONLY(42); UNDOCUMENTED(42); STOP(); NEXT(42); } CMOS_NOP(42, NOP_IMM())
+    OP(43) { NMOS_ONLY(43); UNDOCUMENTED(43); RMW_ABS(INDX(), SRE()); NEXT(43); } CMOS_NOP(43, NOP_1())
+    OP(44) { NMOS_ONLY(44); UNDOCUMENTED(44); NOP_ZP(); NEXT(44); } CMOS_NOP(44, NOP_ZP())
+    OP(45) { ZP(); LOAD(A, A ^ MEM_READ(ea)); NEXT(45); }
     OP(46) { RMW_ZP(ZP(), LSRV()); NEXT(46); }
     OP(47) { CMOS_ONLY(47); RMB(4); NEXT_CMOS(47); } NMOS(47) { RMW_ZP(ZP(), SRE()); NEXT(47); }
-    OP(48) { PUSH(A); NEXT(48); }
+    OP(48) { IMPLIED(); PUSH(A); NEXT(48); }
     OP(49) { LOAD(A, A ^ FETCH()); NEXT(49); }
-    OP(4A) { v = A; LSRV(); A = v; NEXT(4A); }
-    OP(4B) { NMOS_ONLY(4B); UNDOCUMENTED(4B); v = A & FETCH(); LSRV(); A = v; NEXT(4B); } CMOS_NOP(4B, 1)
-    OP(4C) { ea = FETCH16(); PC = ea; NEXT(4C); }
+    OP(4A) { IMPLIED(); v = A; LSRV(); A = v; NEXT(4A); }
+    OP(4B) { NMOS_ONLY(4B); UNDOCUMENTED(4B); v = A & FETCH(); LSRV(); A = v; NEXT(4B); } CMOS_NOP(4B, NOP_1())
+    OP(4C) { ABS(); PC = ea; NEXT(4C); }
     OP(4D) { ABS(); LOAD(A, A ^ READ(ea)); NEXT(4D); }
     OP(4E) { RMW_ABS(ABS(), LSRV()); NEXT(4E); }
     OP(4F) { CMOS_ONLY(4F); BBX(4, 0); NEXT_CMOS(4F); } NMOS(4F) { RMW_ABS(ABS(), SRE()); NEXT(4F); }
@@ -602,46 +750,53 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(50) { BRANCH(!(P & FlagV)); NEXT(50); }
     OP(51) { INDY_R(); LOAD(A, A ^ READ(ea)); NEXT(51); }
     OP(52) { CMOS_ONLY(52); ZPI(); LOAD(A, A ^ READ(ea)); NEXT_CMOS(52); } NMOS(52) { STOP(); NEXT(52); }
-    OP(53) { NMOS_ONLY(53); UNDOCUMENTED(53); RMW_ABS(INDY(), SRE()); NEXT(53); } CMOS_NOP(53, 1)
-    OP(54) { NMOS_ONLY(54); UNDOCUMENTED(54); PC++; NEXT(54); } CMOS_NOP(54, 2)
-    OP(55) { ZPX(); LOAD(A, A ^ ReadMemory(m, ea)); NEXT(55); }
+    OP(53) { NMOS_ONLY(53); UNDOCUMENTED(53); RMW_ABS(INDY_RMW(), SRE()); NEXT(53); } CMOS_NOP(53, NOP_1())
+    OP(54) { NMOS_ONLY(54); UNDOCUMENTED(54); NOP_ZPX(); NEXT(54); } CMOS_NOP(54, NOP_ZPX())
+    OP(55) { ZPX(); LOAD(A, A ^ MEM_READ(ea)); NEXT(55); }
     OP(56) { RMW_ZP(ZPX(), LSRV()); NEXT(56); }
     OP(57) { CMOS_ONLY(57); RMB(5); NEXT_CMOS(57); } NMOS(57) { RMW_ZP(ZPX(), SRE()); NEXT(57); }
-    OP(58) { LAG_I(P &= ~FlagI); NEXT(58); }
+    OP(58) { IMPLIED(); LAG_I(P &= ~FlagI); NEXT(58); }
     OP(59) { ABSY_R(); LOAD(A, A ^ READ(ea)); NEXT(59); }
-    OP(5A) { CMOS_ONLY(5A); PUSH(Y); NEXT_CMOS(5A); } NMOS(5A) { NEXT(5A); }
-    OP(5B) { NMOS_ONLY(5B); UNDOCUMENTED(5B); RMW_ABS(ABSY_RMW(), SRE()); NEXT(5B); } CMOS_NOP(5B, 1)
-    OP(5C) { NMOS_ONLY(5C); UNDOCUMENTED(5C); ABSX(); (void)READ(ea); NEXT(5C); } CMOS_NOP(5C, 3)
+    OP(5A) { CMOS_ONLY(5A); IMPLIED(); PUSH(Y); NEXT_CMOS(5A); } NMOS(5A) { IMPLIED(); NEXT(5A); }
+    OP(5B) { NMOS_ONLY(5B); UNDOCUMENTED(5B); RMW_ABS(ABSY_RMW(), SRE()); NEXT(5B); } CMOS_NOP(5B, NOP_1())
+    OP(5C) { NMOS_ONLY(5C); UNDOCUMENTED(5C); ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(5C); } CMOS_NOP(5C, NOP_ABS())
     OP(5D) { ABSX_R(); LOAD(A, A ^ READ(ea)); NEXT(5D); }
     OP(5E) { SHIFT_ABSX(5E, LSRV()); }
     OP(5F) { CMOS_ONLY(5F); BBX(5, 0); NEXT_CMOS(5F); } NMOS(5F) { RMW_ABS(ABSX_RMW(), SRE()); NEXT(5F); }
     // ---- row 6
     OP(60) {
+        // The pulled address is read before it is moved on to the next instruction.
+        PULLS_START();
         PC = PULL();
-        PC = static_cast<uint16_t>((PC | PULL() << 8) + 1);
+        PC = static_cast<uint16_t>(PC | PULL() << 8);
+        PEEK(PC);
+        PC++;
         NEXT(60);
     }
     OP(61) { INDX(); ADC(READ(ea)); NEXT(61); }
-    OP(62) { NMOS_ONLY(62); UNDOCUMENTED(62); STOP(); NEXT(62); } CMOS_NOP(62, 2)
-    OP(63) { NMOS_ONLY(63); UNDOCUMENTED(63); RMW_ABS(INDX(), RRA()); NEXT(63); } CMOS_NOP(63, 1)
-    OP(64) { CMOS_ONLY(64); ZP(); WriteMemory(m, ea, 0); NEXT_CMOS(64); } NMOS(64) { PC++; NEXT(64); }
-    OP(65) { ZP(); ADC(ReadMemory(m, ea)); NEXT(65); }
+    OP(62) { NMOS_ONLY(62); UNDOCUMENTED(62); STOP(); NEXT(62); } CMOS_NOP(62, NOP_IMM())
+    OP(63) { NMOS_ONLY(63); UNDOCUMENTED(63); RMW_ABS(INDX(), RRA()); NEXT(63); } CMOS_NOP(63, NOP_1())
+    OP(64) { CMOS_ONLY(64); ZP(); MEM_WRITE(ea, 0); NEXT_CMOS(64); } NMOS(64) { NOP_ZP(); NEXT(64); }
+    OP(65) { ZP(); ADC(MEM_READ(ea)); NEXT(65); }
     OP(66) { RMW_ZP(ZP(), RORV()); NEXT(66); }
     OP(67) { CMOS_ONLY(67); RMB(6); NEXT_CMOS(67); } NMOS(67) { RMW_ZP(ZP(), RRA()); NEXT(67); }
-    OP(68) { A = PULL(); SETNZ(A); NEXT(68); }
-    OP(69) { ADC(FETCH()); NEXT(69); }
-    OP(6A) { v = A; RORV(); A = v; NEXT(6A); }
-    OP(6B) { NMOS_ONLY(6B); UNDOCUMENTED(6B); Outcome o = ArrNmos(static_cast<uint8_t>(A & FETCH()), P); A = o.result; P = o.status; NEXT(6B); } CMOS_NOP(6B, 1)
+    OP(68) { PULLS_START(); A = PULL(); SETNZ(A); NEXT(68); }
+    OP(69) { ADC_IMMEDIATE(); NEXT(69); }
+    OP(6A) { IMPLIED(); v = A; RORV(); A = v; NEXT(6A); }
+    OP(6B) { NMOS_ONLY(6B); UNDOCUMENTED(6B); Outcome o = ArrNmos(static_cast<uint8_t>(A & FETCH()), P); A = o.result; P = o.status; NEXT(6B); } CMOS_NOP(6B, NOP_1())
     OP(6C) {
         ea = FETCH16();
-        uint8_t low = READ(ea);
         if (IsCmos(m)) {
+            // The 65C02 reads the pointer's high byte a second time.
+            uint8_t low = READ_AHEAD(ea, 2);
             ea = static_cast<uint16_t>(ea + 1);
-            PC = static_cast<uint16_t>(low | READ(ea) << 8);
+            PC = static_cast<uint16_t>(low | READ_AHEAD(ea, 1) << 8);
+            READ_AGAIN();
             NEXT_CMOS(6C);
         }
+        uint8_t low = READ_AHEAD(ea, 1);
         // The NMOS chip does not carry into the pointer's high byte.
-        if ((ea & 0xFF) == 0xFF) platform::Trace("Erreur JMP indirect !!!!\n");
+        if ((ea & 0xFF) == 0xFF) TraceIndirectJump(ea);
         ea = static_cast<uint16_t>((ea & 0xFF00) | ((ea + 1) & 0xFF));
         PC = static_cast<uint16_t>(low | READ(ea) << 8);
         NEXT(6C);
@@ -653,74 +808,76 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(70) { BRANCH(P & FlagV); NEXT(70); }
     OP(71) { INDY_R(); ADC(READ(ea)); NEXT(71); }
     OP(72) { CMOS_ONLY(72); ZPI(); ADC(READ(ea)); NEXT_CMOS(72); } NMOS(72) { STOP(); NEXT(72); }
-    OP(73) { NMOS_ONLY(73); UNDOCUMENTED(73); RMW_ABS(INDY(), RRA()); NEXT(73); } CMOS_NOP(73, 1)
-    OP(74) { CMOS_ONLY(74); ZPX(); WriteMemory(m, ea, 0); NEXT_CMOS(74); } NMOS(74) { PC++; NEXT(74); }
-    OP(75) { ZPX(); ADC(ReadMemory(m, ea)); NEXT(75); }
+    OP(73) { NMOS_ONLY(73); UNDOCUMENTED(73); RMW_ABS(INDY_RMW(), RRA()); NEXT(73); } CMOS_NOP(73, NOP_1())
+    OP(74) { CMOS_ONLY(74); ZPX(); MEM_WRITE(ea, 0); NEXT_CMOS(74); } NMOS(74) { NOP_ZPX(); NEXT(74); }
+    OP(75) { ZPX(); ADC(MEM_READ(ea)); NEXT(75); }
     OP(76) { RMW_ZP(ZPX(), RORV()); NEXT(76); }
     OP(77) { CMOS_ONLY(77); RMB(7); NEXT_CMOS(77); } NMOS(77) { RMW_ZP(ZPX(), RRA()); NEXT(77); }
-    OP(78) { LAG_I(P |= FlagI); NEXT(78); }
+    OP(78) { IMPLIED(); LAG_I(P |= FlagI); NEXT(78); }
     OP(79) { ABSY_R(); ADC(READ(ea)); NEXT(79); }
-    OP(7A) { CMOS_ONLY(7A); Y = PULL(); SETNZ(Y); NEXT_CMOS(7A); } NMOS(7A) { NEXT(7A); }
-    OP(7B) { NMOS_ONLY(7B); UNDOCUMENTED(7B); RMW_ABS(ABSY_RMW(), RRA()); NEXT(7B); } CMOS_NOP(7B, 1)
+    OP(7A) { CMOS_ONLY(7A); PULLS_START(); Y = PULL(); SETNZ(Y); NEXT_CMOS(7A); } NMOS(7A) { IMPLIED(); NEXT(7A); }
+    OP(7B) { NMOS_ONLY(7B); UNDOCUMENTED(7B); RMW_ABS(ABSY_RMW(), RRA()); NEXT(7B); } CMOS_NOP(7B, NOP_1())
     OP(7C) {
         CMOS_ONLY(7C);
-        ea = static_cast<uint16_t>(FETCH16() + X);
-        uint8_t low = READ(ea);
+        ea = FETCH16();
+        PEEK(PC - 2); // the pointer's low byte again, while X is added
+        ea = static_cast<uint16_t>(ea + X);
+        uint8_t low = READ_AHEAD(ea, 1);
         ea = static_cast<uint16_t>(ea + 1);
         PC = static_cast<uint16_t>(low | READ(ea) << 8);
         NEXT_CMOS(7C);
     }
-    NMOS(7C) { ABSX(); (void)READ(ea); NEXT(7C); }
+    NMOS(7C) { ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(7C); }
     OP(7D) { ABSX_R(); ADC(READ(ea)); NEXT(7D); }
     OP(7E) { SHIFT_ABSX(7E, RORV()); }
     OP(7F) { CMOS_ONLY(7F); BBX(7, 0); NEXT_CMOS(7F); } NMOS(7F) { RMW_ABS(ABSX_RMW(), RRA()); NEXT(7F); }
     // ---- row 8
-    OP(80) { CMOS_ONLY(80); BRANCH(true); NEXT_CMOS(80); } NMOS(80) { PC++; NEXT(80); }
+    OP(80) { CMOS_ONLY(80); BRANCH(true); NEXT_CMOS(80); } NMOS(80) { NOP_IMM(); NEXT(80); }
     OP(81) { INDX(); WRITE(ea, A); NEXT(81); }
-    OP(82) { NMOS_ONLY(82); UNDOCUMENTED(82); PC++; NEXT(82); } CMOS_NOP(82, 2)
-    OP(83) { NMOS_ONLY(83); UNDOCUMENTED(83); INDX(); WRITE(ea, A & X); NEXT(83); } CMOS_NOP(83, 1)
-    OP(84) { ZP(); WriteMemory(m, ea, Y); NEXT(84); }
-    OP(85) { ZP(); WriteMemory(m, ea, A); NEXT(85); }
-    OP(86) { ZP(); WriteMemory(m, ea, X); NEXT(86); }
-    OP(87) { CMOS_ONLY(87); SMB(0); NEXT_CMOS(87); } NMOS(87) { ZP(); WriteMemory(m, ea, A & X); NEXT(87); }
-    OP(88) { Y--; SETNZ(Y); NEXT(88); }
-    OP(89) { CMOS_ONLY(89); v = FETCH(); P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ); NEXT_CMOS(89); } NMOS(89) { PC++; NEXT(89); }
-    OP(8A) { A = X; SETNZ(A); NEXT(8A); }
-    OP(8B) { NMOS_ONLY(8B); UNDOCUMENTED(8B); LOAD(A, (A | 0xEE) & X & FETCH()); NEXT(8B); } CMOS_NOP(8B, 1)
+    OP(82) { NMOS_ONLY(82); UNDOCUMENTED(82); NOP_IMM(); NEXT(82); } CMOS_NOP(82, NOP_IMM())
+    OP(83) { NMOS_ONLY(83); UNDOCUMENTED(83); INDX(); WRITE(ea, A & X); NEXT(83); } CMOS_NOP(83, NOP_1())
+    OP(84) { ZP(); MEM_WRITE(ea, Y); NEXT(84); }
+    OP(85) { ZP(); MEM_WRITE(ea, A); NEXT(85); }
+    OP(86) { ZP(); MEM_WRITE(ea, X); NEXT(86); }
+    OP(87) { CMOS_ONLY(87); SMB(0); NEXT_CMOS(87); } NMOS(87) { ZP(); MEM_WRITE(ea, A & X); NEXT(87); }
+    OP(88) { IMPLIED(); Y--; SETNZ(Y); NEXT(88); }
+    OP(89) { CMOS_ONLY(89); v = FETCH(); P = (P & ~FlagZ) | ((A & v) ? 0 : FlagZ); NEXT_CMOS(89); } NMOS(89) { NOP_IMM(); NEXT(89); }
+    OP(8A) { IMPLIED(); A = X; SETNZ(A); NEXT(8A); }
+    OP(8B) { NMOS_ONLY(8B); UNDOCUMENTED(8B); LOAD(A, (A | 0xEE) & X & FETCH()); NEXT(8B); } CMOS_NOP(8B, NOP_1())
     OP(8C) { ABS(); WRITE(ea, Y); NEXT(8C); }
     OP(8D) { ABS(); WRITE(ea, A); NEXT(8D); }
     OP(8E) { ABS(); WRITE(ea, X); NEXT(8E); }
     OP(8F) { CMOS_ONLY(8F); BBX(0, 1); NEXT_CMOS(8F); } NMOS(8F) { ABS(); WRITE(ea, A & X); NEXT(8F); }
     // ---- row 9
     OP(90) { BRANCH(!(P & FlagC)); NEXT(90); }
-    OP(91) { INDY(); WRITE(ea, A); NEXT(91); }
+    OP(91) { INDY_W(); WRITE(ea, A); NEXT(91); }
     OP(92) { CMOS_ONLY(92); ZPI(); WRITE(ea, A); NEXT_CMOS(92); } NMOS(92) { STOP(); NEXT(92); }
-    OP(93) { NMOS_ONLY(93); UNDOCUMENTED(93); v = FETCH(); STORE_AND_HIGH(POINTER(v), Y, A & X); NEXT(93); } CMOS_NOP(93, 1)
-    OP(94) { ZPX(); WriteMemory(m, ea, Y); NEXT(94); }
-    OP(95) { ZPX(); WriteMemory(m, ea, A); NEXT(95); }
-    OP(96) { ZPY(); WriteMemory(m, ea, X); NEXT(96); }
-    OP(97) { CMOS_ONLY(97); SMB(1); NEXT_CMOS(97); } NMOS(97) { ZPY(); WriteMemory(m, ea, A & X); NEXT(97); }
-    OP(98) { A = Y; SETNZ(A); NEXT(98); }
-    OP(99) { ABSY(); WRITE(ea, A); NEXT(99); }
-    OP(9A) { SP = X; NEXT(9A); }
-    OP(9B) { NMOS_ONLY(9B); UNDOCUMENTED(9B); SP = A & X; STORE_AND_HIGH(FETCH16(), Y, SP); NEXT(9B); } CMOS_NOP(9B, 1)
+    OP(93) { NMOS_ONLY(93); UNDOCUMENTED(93); v = FETCH(); STORE_AND_HIGH(POINTER(v), Y, A & X); NEXT(93); } CMOS_NOP(93, NOP_1())
+    OP(94) { ZPX(); MEM_WRITE(ea, Y); NEXT(94); }
+    OP(95) { ZPX(); MEM_WRITE(ea, A); NEXT(95); }
+    OP(96) { ZPY(); MEM_WRITE(ea, X); NEXT(96); }
+    OP(97) { CMOS_ONLY(97); SMB(1); NEXT_CMOS(97); } NMOS(97) { ZPY(); MEM_WRITE(ea, A & X); NEXT(97); }
+    OP(98) { IMPLIED(); A = Y; SETNZ(A); NEXT(98); }
+    OP(99) { ABSY_W(); WRITE(ea, A); NEXT(99); }
+    OP(9A) { IMPLIED(); SP = X; NEXT(9A); }
+    OP(9B) { NMOS_ONLY(9B); UNDOCUMENTED(9B); SP = A & X; STORE_AND_HIGH(FETCH16(), Y, SP); NEXT(9B); } CMOS_NOP(9B, NOP_1())
     OP(9C) { CMOS_ONLY(9C); ABS(); WRITE(ea, 0); NEXT_CMOS(9C); } NMOS(9C) { STORE_AND_HIGH(FETCH16(), X, Y); NEXT(9C); }
-    OP(9D) { ABSX(); WRITE(ea, A); NEXT(9D); }
-    OP(9E) { CMOS_ONLY(9E); ABSX(); WRITE(ea, 0); NEXT_CMOS(9E); } NMOS(9E) { STORE_AND_HIGH(FETCH16(), Y, X); NEXT(9E); }
+    OP(9D) { ABSX_W(); WRITE(ea, A); NEXT(9D); }
+    OP(9E) { CMOS_ONLY(9E); ABSX_W(); WRITE(ea, 0); NEXT_CMOS(9E); } NMOS(9E) { STORE_AND_HIGH(FETCH16(), Y, X); NEXT(9E); }
     OP(9F) { CMOS_ONLY(9F); BBX(1, 1); NEXT_CMOS(9F); } NMOS(9F) { STORE_AND_HIGH(FETCH16(), Y, A & X); NEXT(9F); }
     // ---- row A
     OP(A0) { LOAD(Y, FETCH()); NEXT(A0); }
     OP(A1) { INDX(); LOAD(A, READ(ea)); NEXT(A1); }
     OP(A2) { LOAD(X, FETCH()); NEXT(A2); }
-    OP(A3) { NMOS_ONLY(A3); UNDOCUMENTED(A3); INDX(); LAX(READ(ea)); NEXT(A3); } CMOS_NOP(A3, 1)
-    OP(A4) { ZP(); LOAD(Y, ReadMemory(m, ea)); NEXT(A4); }
-    OP(A5) { ZP(); LOAD(A, ReadMemory(m, ea)); NEXT(A5); }
-    OP(A6) { ZP(); LOAD(X, ReadMemory(m, ea)); NEXT(A6); }
-    OP(A7) { CMOS_ONLY(A7); SMB(2); NEXT_CMOS(A7); } NMOS(A7) { ZP(); LAX(ReadMemory(m, ea)); NEXT(A7); }
-    OP(A8) { Y = A; SETNZ(Y); NEXT(A8); }
+    OP(A3) { NMOS_ONLY(A3); UNDOCUMENTED(A3); INDX(); LAX(READ(ea)); NEXT(A3); } CMOS_NOP(A3, NOP_1())
+    OP(A4) { ZP(); LOAD(Y, MEM_READ(ea)); NEXT(A4); }
+    OP(A5) { ZP(); LOAD(A, MEM_READ(ea)); NEXT(A5); }
+    OP(A6) { ZP(); LOAD(X, MEM_READ(ea)); NEXT(A6); }
+    OP(A7) { CMOS_ONLY(A7); SMB(2); NEXT_CMOS(A7); } NMOS(A7) { ZP(); LAX(MEM_READ(ea)); NEXT(A7); }
+    OP(A8) { IMPLIED(); Y = A; SETNZ(Y); NEXT(A8); }
     OP(A9) { LOAD(A, FETCH()); NEXT(A9); }
-    OP(AA) { X = A; SETNZ(X); NEXT(AA); }
-    OP(AB) { NMOS_ONLY(AB); UNDOCUMENTED(AB); LAX((A | 0xEE) & FETCH()); NEXT(AB); } CMOS_NOP(AB, 1)
+    OP(AA) { IMPLIED(); X = A; SETNZ(X); NEXT(AA); }
+    OP(AB) { NMOS_ONLY(AB); UNDOCUMENTED(AB); LAX((A | 0xEE) & FETCH()); NEXT(AB); } CMOS_NOP(AB, NOP_1())
     OP(AC) { ABS(); LOAD(Y, READ(ea)); NEXT(AC); }
     OP(AD) { ABS(); LOAD(A, READ(ea)); NEXT(AD); }
     OP(AE) { ABS(); LOAD(X, READ(ea)); NEXT(AE); }
@@ -729,15 +886,15 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(B0) { BRANCH(P & FlagC); NEXT(B0); }
     OP(B1) { INDY_R(); LOAD(A, READ(ea)); NEXT(B1); }
     OP(B2) { CMOS_ONLY(B2); ZPI(); LOAD(A, READ(ea)); NEXT_CMOS(B2); } NMOS(B2) { STOP(); NEXT(B2); }
-    OP(B3) { NMOS_ONLY(B3); UNDOCUMENTED(B3); INDY_R(); LAX(READ(ea)); NEXT(B3); } CMOS_NOP(B3, 1)
-    OP(B4) { ZPX(); LOAD(Y, ReadMemory(m, ea)); NEXT(B4); }
-    OP(B5) { ZPX(); LOAD(A, ReadMemory(m, ea)); NEXT(B5); }
-    OP(B6) { ZPY(); LOAD(X, ReadMemory(m, ea)); NEXT(B6); }
-    OP(B7) { CMOS_ONLY(B7); SMB(3); NEXT_CMOS(B7); } NMOS(B7) { ZPY(); LAX(ReadMemory(m, ea)); NEXT(B7); }
-    OP(B8) { P &= ~FlagV; NEXT(B8); }
+    OP(B3) { NMOS_ONLY(B3); UNDOCUMENTED(B3); INDY_R(); LAX(READ(ea)); NEXT(B3); } CMOS_NOP(B3, NOP_1())
+    OP(B4) { ZPX(); LOAD(Y, MEM_READ(ea)); NEXT(B4); }
+    OP(B5) { ZPX(); LOAD(A, MEM_READ(ea)); NEXT(B5); }
+    OP(B6) { ZPY(); LOAD(X, MEM_READ(ea)); NEXT(B6); }
+    OP(B7) { CMOS_ONLY(B7); SMB(3); NEXT_CMOS(B7); } NMOS(B7) { ZPY(); LAX(MEM_READ(ea)); NEXT(B7); }
+    OP(B8) { IMPLIED(); P &= ~FlagV; NEXT(B8); }
     OP(B9) { ABSY_R(); LOAD(A, READ(ea)); NEXT(B9); }
-    OP(BA) { X = SP; SETNZ(X); NEXT(BA); }
-    OP(BB) { NMOS_ONLY(BB); UNDOCUMENTED(BB); ABSY_R(); SP &= READ(ea); LAX(SP); NEXT(BB); } CMOS_NOP(BB, 1)
+    OP(BA) { IMPLIED(); X = SP; SETNZ(X); NEXT(BA); }
+    OP(BB) { NMOS_ONLY(BB); UNDOCUMENTED(BB); ABSY_R(); SP &= READ(ea); LAX(SP); NEXT(BB); } CMOS_NOP(BB, NOP_1())
     OP(BC) { ABSX_R(); LOAD(Y, READ(ea)); NEXT(BC); }
     OP(BD) { ABSX_R(); LOAD(A, READ(ea)); NEXT(BD); }
     OP(BE) { ABSY_R(); LOAD(X, READ(ea)); NEXT(BE); }
@@ -745,15 +902,15 @@ void Interpret(Machine& m, const int32_t limit) {
     // ---- row C
     OP(C0) { CMPR(Y, FETCH()); NEXT(C0); }
     OP(C1) { INDX(); CMPR(A, READ(ea)); NEXT(C1); }
-    OP(C2) { NMOS_ONLY(C2); UNDOCUMENTED(C2); PC++; NEXT(C2); } CMOS_NOP(C2, 2)
-    OP(C3) { NMOS_ONLY(C3); UNDOCUMENTED(C3); RMW_ABS(INDX(), DCP()); NEXT(C3); } CMOS_NOP(C3, 1)
-    OP(C4) { ZP(); CMPR(Y, ReadMemory(m, ea)); NEXT(C4); }
-    OP(C5) { ZP(); CMPR(A, ReadMemory(m, ea)); NEXT(C5); }
+    OP(C2) { NMOS_ONLY(C2); UNDOCUMENTED(C2); NOP_IMM(); NEXT(C2); } CMOS_NOP(C2, NOP_IMM())
+    OP(C3) { NMOS_ONLY(C3); UNDOCUMENTED(C3); RMW_ABS(INDX(), DCP()); NEXT(C3); } CMOS_NOP(C3, NOP_1())
+    OP(C4) { ZP(); CMPR(Y, MEM_READ(ea)); NEXT(C4); }
+    OP(C5) { ZP(); CMPR(A, MEM_READ(ea)); NEXT(C5); }
     OP(C6) { RMW_ZP(ZP(), DECV()); NEXT(C6); }
     OP(C7) { CMOS_ONLY(C7); SMB(4); NEXT_CMOS(C7); } NMOS(C7) { RMW_ZP(ZP(), DCP()); NEXT(C7); }
-    OP(C8) { Y++; SETNZ(Y); NEXT(C8); }
+    OP(C8) { IMPLIED(); Y++; SETNZ(Y); NEXT(C8); }
     OP(C9) { CMPR(A, FETCH()); NEXT(C9); }
-    OP(CA) { X--; SETNZ(X); NEXT(CA); }
+    OP(CA) { IMPLIED(); X--; SETNZ(X); NEXT(CA); }
     OP(CB) {
         CMOS_ONLY(CB); // WAI: until an interrupt line is active
         if (!m.cards.irq && !m.cpu.nmiPending) {
@@ -777,32 +934,32 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(D0) { BRANCH(!(P & FlagZ)); NEXT(D0); }
     OP(D1) { INDY_R(); CMPR(A, READ(ea)); NEXT(D1); }
     OP(D2) { CMOS_ONLY(D2); ZPI(); CMPR(A, READ(ea)); NEXT_CMOS(D2); } NMOS(D2) { STOP(); NEXT(D2); }
-    OP(D3) { NMOS_ONLY(D3); UNDOCUMENTED(D3); RMW_ABS(INDY(), DCP()); NEXT(D3); } CMOS_NOP(D3, 1)
-    OP(D4) { NMOS_ONLY(D4); UNDOCUMENTED(D4); PC++; NEXT(D4); } CMOS_NOP(D4, 2)
-    OP(D5) { ZPX(); CMPR(A, ReadMemory(m, ea)); NEXT(D5); }
+    OP(D3) { NMOS_ONLY(D3); UNDOCUMENTED(D3); RMW_ABS(INDY_RMW(), DCP()); NEXT(D3); } CMOS_NOP(D3, NOP_1())
+    OP(D4) { NMOS_ONLY(D4); UNDOCUMENTED(D4); NOP_ZPX(); NEXT(D4); } CMOS_NOP(D4, NOP_ZPX())
+    OP(D5) { ZPX(); CMPR(A, MEM_READ(ea)); NEXT(D5); }
     OP(D6) { RMW_ZP(ZPX(), DECV()); NEXT(D6); }
     OP(D7) { CMOS_ONLY(D7); SMB(5); NEXT_CMOS(D7); } NMOS(D7) { RMW_ZP(ZPX(), DCP()); NEXT(D7); }
-    OP(D8) { P &= ~FlagD; NEXT(D8); }
+    OP(D8) { IMPLIED(); P &= ~FlagD; NEXT(D8); }
     OP(D9) { ABSY_R(); CMPR(A, READ(ea)); NEXT(D9); }
-    OP(DA) { CMOS_ONLY(DA); PUSH(X); NEXT_CMOS(DA); } NMOS(DA) { NEXT(DA); }
+    OP(DA) { CMOS_ONLY(DA); IMPLIED(); PUSH(X); NEXT_CMOS(DA); } NMOS(DA) { IMPLIED(); NEXT(DA); }
     OP(DB) { CMOS_ONLY(DB); STOP(); NEXT_CMOS(DB); } NMOS(DB) { RMW_ABS(ABSY_RMW(), DCP()); NEXT(DB); } // STP
-    OP(DC) { NMOS_ONLY(DC); UNDOCUMENTED(DC); ABSX(); (void)READ(ea); NEXT(DC); } CMOS_NOP(DC, 3)
+    OP(DC) { NMOS_ONLY(DC); UNDOCUMENTED(DC); ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(DC); } CMOS_NOP(DC, NOP_ABS())
     OP(DD) { ABSX_R(); CMPR(A, READ(ea)); NEXT(DD); }
     OP(DE) { RMW_ABS(ABSX_RMW(), DECV()); NEXT(DE); }
     OP(DF) { CMOS_ONLY(DF); BBX(5, 1); NEXT_CMOS(DF); } NMOS(DF) { RMW_ABS(ABSX_RMW(), DCP()); NEXT(DF); }
     // ---- row E
     OP(E0) { CMPR(X, FETCH()); NEXT(E0); }
     OP(E1) { INDX(); SBC(READ(ea)); NEXT(E1); }
-    OP(E2) { NMOS_ONLY(E2); UNDOCUMENTED(E2); PC++; NEXT(E2); } CMOS_NOP(E2, 2)
-    OP(E3) { NMOS_ONLY(E3); UNDOCUMENTED(E3); RMW_ABS(INDX(), ISC()); NEXT(E3); } CMOS_NOP(E3, 1)
-    OP(E4) { ZP(); CMPR(X, ReadMemory(m, ea)); NEXT(E4); }
-    OP(E5) { ZP(); SBC(ReadMemory(m, ea)); NEXT(E5); }
+    OP(E2) { NMOS_ONLY(E2); UNDOCUMENTED(E2); NOP_IMM(); NEXT(E2); } CMOS_NOP(E2, NOP_IMM())
+    OP(E3) { NMOS_ONLY(E3); UNDOCUMENTED(E3); RMW_ABS(INDX(), ISC()); NEXT(E3); } CMOS_NOP(E3, NOP_1())
+    OP(E4) { ZP(); CMPR(X, MEM_READ(ea)); NEXT(E4); }
+    OP(E5) { ZP(); SBC(MEM_READ(ea)); NEXT(E5); }
     OP(E6) { RMW_ZP(ZP(), INCV()); NEXT(E6); }
     OP(E7) { CMOS_ONLY(E7); SMB(6); NEXT_CMOS(E7); } NMOS(E7) { RMW_ZP(ZP(), ISC()); NEXT(E7); }
-    OP(E8) { X++; SETNZ(X); NEXT(E8); }
-    OP(E9) { SBC(FETCH()); NEXT(E9); }
-    OP(EA) { NEXT(EA); }
-    OP(EB) { NMOS_ONLY(EB); UNDOCUMENTED(EB); SBC(FETCH()); NEXT(EB); } CMOS_NOP(EB, 1)
+    OP(E8) { IMPLIED(); X++; SETNZ(X); NEXT(E8); }
+    OP(E9) { SBC_IMMEDIATE(); NEXT(E9); }
+    OP(EA) { IMPLIED(); NEXT(EA); }
+    OP(EB) { NMOS_ONLY(EB); UNDOCUMENTED(EB); SBC_IMMEDIATE(); NEXT(EB); } CMOS_NOP(EB, NOP_1())
     OP(EC) { ABS(); CMPR(X, READ(ea)); NEXT(EC); }
     OP(ED) { ABS(); SBC(READ(ea)); NEXT(ED); }
     OP(EE) { RMW_ABS(ABS(), INCV()); NEXT(EE); }
@@ -811,16 +968,16 @@ void Interpret(Machine& m, const int32_t limit) {
     OP(F0) { BRANCH(P & FlagZ); NEXT(F0); }
     OP(F1) { INDY_R(); SBC(READ(ea)); NEXT(F1); }
     OP(F2) { CMOS_ONLY(F2); ZPI(); SBC(READ(ea)); NEXT_CMOS(F2); } NMOS(F2) { STOP(); NEXT(F2); }
-    OP(F3) { NMOS_ONLY(F3); UNDOCUMENTED(F3); RMW_ABS(INDY(), ISC()); NEXT(F3); } CMOS_NOP(F3, 1)
-    OP(F4) { NMOS_ONLY(F4); UNDOCUMENTED(F4); PC++; NEXT(F4); } CMOS_NOP(F4, 2)
-    OP(F5) { ZPX(); SBC(ReadMemory(m, ea)); NEXT(F5); }
+    OP(F3) { NMOS_ONLY(F3); UNDOCUMENTED(F3); RMW_ABS(INDY_RMW(), ISC()); NEXT(F3); } CMOS_NOP(F3, NOP_1())
+    OP(F4) { NMOS_ONLY(F4); UNDOCUMENTED(F4); NOP_ZPX(); NEXT(F4); } CMOS_NOP(F4, NOP_ZPX())
+    OP(F5) { ZPX(); SBC(MEM_READ(ea)); NEXT(F5); }
     OP(F6) { RMW_ZP(ZPX(), INCV()); NEXT(F6); }
     OP(F7) { CMOS_ONLY(F7); SMB(7); NEXT_CMOS(F7); } NMOS(F7) { RMW_ZP(ZPX(), ISC()); NEXT(F7); }
-    OP(F8) { P |= FlagD; NEXT(F8); }
+    OP(F8) { IMPLIED(); P |= FlagD; NEXT(F8); }
     OP(F9) { ABSY_R(); SBC(READ(ea)); NEXT(F9); }
-    OP(FA) { CMOS_ONLY(FA); X = PULL(); SETNZ(X); NEXT_CMOS(FA); } NMOS(FA) { NEXT(FA); }
-    OP(FB) { NMOS_ONLY(FB); UNDOCUMENTED(FB); RMW_ABS(ABSY_RMW(), ISC()); NEXT(FB); } CMOS_NOP(FB, 1)
-    OP(FC) { NMOS_ONLY(FC); UNDOCUMENTED(FC); ABSX(); (void)READ(ea); NEXT(FC); } CMOS_NOP(FC, 3)
+    OP(FA) { CMOS_ONLY(FA); PULLS_START(); X = PULL(); SETNZ(X); NEXT_CMOS(FA); } NMOS(FA) { IMPLIED(); NEXT(FA); }
+    OP(FB) { NMOS_ONLY(FB); UNDOCUMENTED(FB); RMW_ABS(ABSY_RMW(), ISC()); NEXT(FB); } CMOS_NOP(FB, NOP_1())
+    OP(FC) { NMOS_ONLY(FC); UNDOCUMENTED(FC); ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(FC); } CMOS_NOP(FC, NOP_ABS())
     OP(FD) { ABSX_R(); SBC(READ(ea)); NEXT(FD); }
     OP(FE) { RMW_ABS(ABSX_RMW(), INCV()); NEXT(FE); }
     OP(FF) { CMOS_ONLY(FF); BBX(7, 1); NEXT_CMOS(FF); } NMOS(FF) { RMW_ABS(ABSX_RMW(), ISC()); NEXT(FF); }
@@ -837,11 +994,16 @@ interrupts:
         }
         uint8_t maskI = m.cpu.lagI ? m.cpu.oldI : P & FlagI;
         m.cpu.lagI = false;
+        // The processor reads the next opcode twice, leaves it and pushes PC and P.
         if (m.cpu.nmiPending) {
             m.cpu.nmiPending = false;
+            PEEK(PC);
+            PEEK(PC);
             ENTER(0, 0xFFFA);
             cycles += 7;
         } else if (m.cards.irq && !maskI) {
+            PEEK(PC);
+            PEEK(PC);
             ENTER(0, 0xFFFE);
             cycles += 7;
         }

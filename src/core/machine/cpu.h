@@ -12,8 +12,8 @@ struct Processor {
     uint16_t GrPC = 0;
     std::atomic<uint8_t> CMOS{0}; // 1: a 65C02
     // The cycle of the access in progress within the slice, published before every I/O access
-    // and every write to a page the beam watches: an instruction reads or writes its data on its
-    // last cycle (a read-modify-write reads two cycles before); 0 between slices.
+    // and every write to a page the beam watches: each access at its own cycle of the
+    // instruction, the dummy ones too; 0 between slices.
     int32_t FasCycles = 0;
     // An NMI edge not yet taken; a WAI waiting; CLI, SEI or PLP just run, with the I flag from
     // before them, which the next look at the interrupts still uses.
@@ -40,3 +40,9 @@ void CPU(Machine& m);
 void ResetProcessor(Machine& m);
 // True when the instruction at PC jumps or branches to itself, or stops the processor.
 bool IsTrapped(Machine& m);
+
+#ifdef TARVELIN_FLAT_MEMORY
+// The processor built on flat memory reports each of its bus cycles here, in order; the program
+// built so defines it.
+void RecordBusCycle(uint16_t address, uint8_t value, bool write);
+#endif
