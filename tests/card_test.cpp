@@ -47,8 +47,8 @@ class ProbeCard : public Card {
     }
 
     std::array<uint8_t, 16> registers{};
-    std::array<uint8_t, 256> rom;
-    std::array<uint8_t, 2048> expansion;
+    alignas(256) std::array<uint8_t, 256> rom;
+    alignas(256) std::array<uint8_t, 2048> expansion;
 };
 
 constexpr uint8_t kProbeSeed = 0x40;

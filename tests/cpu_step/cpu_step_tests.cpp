@@ -113,7 +113,7 @@ std::string BusDifference(const std::vector<BusCycle>& expected) {
 }
 
 // 64 KiB of plain RAM behind every page: reads and writes land there with nothing more to do.
-uint8_t flat[65536];
+alignas(256) uint8_t flat[65536];
 
 void MapFlatRam(Machine& m) {
     MapRamReads(m.memory, 0, 256, flat);

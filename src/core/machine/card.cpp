@@ -6,7 +6,7 @@
 #include "core/machine/memory.h"
 
 namespace {
-constexpr uint8_t EmptyPage[256] = {};
+alignas(256) constexpr uint8_t EmptyPage[256] = {};
 constexpr uint16_t ExpansionStart = 0xC800;
 constexpr uint16_t ExpansionSize = 0x800;
 constexpr uint16_t ExpansionRelease = 0xCFFF;

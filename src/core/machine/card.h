@@ -25,6 +25,7 @@ class Card {
     // $C080 + 16n + low; low is the address's low byte.
     virtual uint8_t ReadIO(Machine& m, uint8_t low) = 0;
     virtual void WriteIO(Machine& m, uint8_t low, uint8_t value) = 0;
+    // The pages below are mapped in place, so each starts at a multiple of 256 (alignas(256)).
     // The card's $Cn00-$CnFF page, or null: the firmware image's bytes stay there (but see
     // CardKind::imagePage).
     virtual const uint8_t* SlotRom() const { return nullptr; }

@@ -186,17 +186,32 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
 }
 
 #ifndef TARVELIN_FLAT_MEMORY
-// Where the instruction at pc finds its bytes (see CODE_AT_PC): its page, or for one that may run
-// into the next page, a copy of its three bytes.
-[[gnu::noinline]] uintptr_t LocateCode(Machine& m, uint16_t pc) {
-    if ((pc & 0xFF) < 0xFE) {
-        m.cpu.codeStart = pc & 0xFF00;
-        return m.memory.readBase[pc >> 8];
-    }
+// The interpreter's PC is a pointer to the byte at PC where the page tables show it, and
+// m.cpu.codeBias what the address is less (see CODE_AT_PC).
+[[gnu::always_inline]] inline const uint8_t* CodeAt(Machine& m, uint16_t pc) {
+    uintptr_t base = m.memory.readBase[pc >> 8];
+    m.cpu.codeBias = base;
+    return reinterpret_cast<const uint8_t*>(base + pc);
+}
+
+struct CodePlace {
+    const uint8_t* pc;
+    bool straddles; // the bytes are a copy
+};
+
+// Where the instruction at pc finds its bytes: its page, which may run on into the next page
+// where the next is mapped right after it, else a copy of its three bytes in m.cpu.straddle at
+// the same offset from a page's start as pc.
+[[gnu::noinline]] CodePlace LocateCode(Machine& m, uint16_t pc) {
+    int page = pc >> 8;
+    uintptr_t base = m.memory.readBase[page];
+    if ((pc & 0xFF) < 0xFE || (page < 0xFF && m.memory.readBase[page + 1] == base))
+        return {CodeAt(m, pc), false};
+    uint8_t* bytes = m.cpu.straddle + (pc & 0xFF);
     for (int i = 0; i < 3; i++)
-        m.cpu.straddle[i] = ReadMemory(m, static_cast<uint16_t>(pc + i));
-    m.cpu.codeStart = -0x10000;
-    return reinterpret_cast<uintptr_t>(m.cpu.straddle) - pc;
+        bytes[i] = ReadMemory(m, static_cast<uint16_t>(pc + i));
+    m.cpu.codeBias = reinterpret_cast<uintptr_t>(m.cpu.straddle) - (pc & 0xFF00);
+    return {bytes, true};
 }
 
 // The slice's cycle of an access `before` cycles ahead of the instruction's last one.
@@ -268,12 +283,14 @@ void Interpret(Machine& m, const int32_t limit);
 [[gnu::aligned(64)]] void Interpret(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
+#ifdef TARVELIN_FLAT_MEMORY
     uint16_t PC = m.cpu.GrPC;
+#else
+    const uint8_t* pc = CodeAt(m, m.cpu.GrPC);
+#endif
     int32_t cycles = 0;
     uint16_t ea;
     uint8_t v, op = 0, lowByte;
-    [[maybe_unused]] uintptr_t code = 0;
-    m.cpu.codeStart = -0x10000;
     m.cpu.FasCycles = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
     // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
@@ -309,17 +326,47 @@ void Interpret(Machine& m, const int32_t limit);
 #define DUMMY_IO_READ(a, before) (void)MEM_READ(a)
 #define DUMMY_IO_WRITE(a, value, before) MEM_WRITE(a, value)
 #define FETCH() MEM_READ(PC++)
+#define CODE_BYTE() MEM_READ(PC)
+#define PC_NOW() PC
+#define JUMP(a) (PC = (a))
+#define MOVE_PC(n) (PC = static_cast<uint16_t>(PC + (n)))
+#define JUMP_RELATIVE(offset, crossed)                                                             \
+    do {                                                                                           \
+        auto to_ = static_cast<uint16_t>(PC + (offset));                                           \
+        crossed = ((to_ ^ PC) >> 8) != 0;                                                          \
+        PC = to_;                                                                                  \
+    } while (0)
 #define CODE_AT_PC() (void)0
 #define FORGET_CODE() (void)0
 #else
-// An instruction's bytes: code + PC is the address of the byte at PC for the three bytes from
-// the opcode's PC on, which lie in the page that starts at m.cpu.codeStart (else codeStart is out
-// of reach and the next instruction looks again). An I/O access may change the page tables.
-#define FORGET_CODE() (m.cpu.codeStart = -0x10000)
+// An instruction's bytes: pc points at the byte at PC, and PC is pc less m.cpu.codeBias. Every
+// page a read maps is 256-byte aligned, so pc's low byte is PC's, and the three bytes of an
+// instruction that starts below $xxFE lie in pc's page. One at $xxFE or $xxFF, and one reached
+// by running on from there ($xx00, where pc may be past the page it came from), looks its bytes
+// up again; a copy of them makes the interrupts be looked at after it, where pc is looked up
+// again. An I/O access may change the page tables: pc is looked up again after each.
 #define CODE_AT_PC()                                                                               \
-    if (static_cast<uint32_t>(PC - m.cpu.codeStart) >= 0xFE) [[unlikely]]                          \
-    code = LocateCode(m, PC)
-#define FETCH() (*reinterpret_cast<const uint8_t*>(code + PC++))
+    if (static_cast<uint8_t>(reinterpret_cast<uintptr_t>(pc) + 2) < 3) [[unlikely]] {              \
+        CodePlace place_ = LocateCode(m, PC_NOW());                                                \
+        pc = place_.pc;                                                                            \
+        if (place_.straddles) stop = cycles;                                                       \
+    }
+#define FORGET_CODE() (pc = CodeAt(m, PC_NOW()))
+#define FETCH() (*pc++)
+#define CODE_BYTE() (*pc)
+#define PC_NOW() static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pc) - m.cpu.codeBias)
+#define JUMP(a) (pc = CodeAt(m, a))
+#define MOVE_PC(n) (pc += (n))
+// A branch: within the page pc moves by the offset, else it is looked up.
+#define JUMP_RELATIVE(offset, crossed)                                                             \
+    do {                                                                                           \
+        uintptr_t to_ = reinterpret_cast<uintptr_t>(pc) + (offset);                                \
+        crossed = ((to_ ^ reinterpret_cast<uintptr_t>(pc)) >> 8) != 0;                             \
+        if (crossed) [[unlikely]]                                                                  \
+            JUMP(static_cast<uint16_t>(PC_NOW() + (offset)));                                      \
+        else                                                                                       \
+            pc = reinterpret_cast<const uint8_t*>(to_);                                            \
+    } while (0)
 #define MEM_READ(a) ReadMemory(m, a)
 #define MEM_WRITE(a, value) WriteMemory(m, a, value)
 #define DUMMY(...) (void)0
@@ -359,7 +406,7 @@ void Interpret(Machine& m, const int32_t limit);
 // An operand byte not used: read all the same.
 #define SKIP()                                                                                     \
     PEEK(PC);                                                                                      \
-    PC++
+    MOVE_PC(1)
 // An implied operand: the processor reads the next byte and leaves it.
 #define IMPLIED() PEEK(PC)
 #define ZP() (ea = FETCH())
@@ -440,7 +487,7 @@ void Interpret(Machine& m, const int32_t limit);
 #define NMOS_ONLY(op)                                                                              \
     if (IsCmos(m)) goto cmos_##op
 #define UNDOCUMENTED(op)                                                                           \
-    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(m, 0x##op, static_cast<uint16_t>(PC - 1))
+    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(m, 0x##op, static_cast<uint16_t>(PC_NOW() - 1))
 #define NMOS(op) nmos_##op : UNDOCUMENTED(op);
 // The 65C02's undefined opcodes: no-operations whose bus cycles are those of `bus`.
 #define CMOS_NOP(op, bus)                                                                          \
@@ -458,16 +505,19 @@ void Interpret(Machine& m, const int32_t limit);
     SKIP();                                                                                        \
     PEEK(PC - 1)
 // JAM, STP, WAI: the opcode runs again and again until a reset (or, for WAI, an interrupt).
-#define STOP() PC = static_cast<uint16_t>(PC - 1)
+#define STOP() MOVE_PC(-1)
 // BRK, IRQ and NMI: PC and P pushed, I set (and D cleared on the 65C02), PC from the vector.
 #define ENTER(b, vector)                                                                           \
-    PUSH(PC >> 8);                                                                                 \
-    PUSH(PC & 0xFF);                                                                               \
-    PUSH(P | (b) | FlagAlways);                                                                    \
-    P |= FlagI;                                                                                    \
-    if (IsCmos(m)) P &= ~FlagD;                                                                    \
-    lowByte = MEM_READ(vector);                                                                    \
-    PC = static_cast<uint16_t>(lowByte | MEM_READ((vector) + 1) << 8)
+    do {                                                                                           \
+        uint16_t back_ = PC_NOW();                                                                 \
+        PUSH(back_ >> 8);                                                                          \
+        PUSH(back_ & 0xFF);                                                                        \
+        PUSH(P | (b) | FlagAlways);                                                                \
+        P |= FlagI;                                                                                \
+        if (IsCmos(m)) P &= ~FlagD;                                                                \
+        lowByte = MEM_READ(vector);                                                                \
+        JUMP(static_cast<uint16_t>(lowByte | MEM_READ((vector) + 1) << 8));                        \
+    } while (0)
 // The I flag changes for the interrupt look after the next instruction, when a line is active
 // or may come by then (else no look sees the difference).
 #define LAG_I(change)                                                                              \
@@ -604,19 +654,19 @@ void Interpret(Machine& m, const int32_t limit);
     } while (0)
 // A taken branch costs one cycle more, reading the next opcode, and another when it lands in
 // another page, reading the target before the carry into its high byte.
-#define BRANCH_TO(target)                                                                          \
-    do {                                                                                           \
-        uint16_t target_ = (target);                                                               \
-        bool crossed_ = ((target_ ^ PC) >> 8) != 0;                                                \
-        cycles += 1 + crossed_;                                                                    \
-        PEEK(PC);                                                                                  \
-        if (crossed_) PEEK(static_cast<uint16_t>((PC & 0xFF00) | (target_ & 0xFF)));               \
-        PC = target_;                                                                              \
-    } while (0)
+// The target before the carry into its high byte.
+#define UNCARRIED_TARGET(offset) static_cast<uint16_t>((PC & 0xFF00) | ((PC + (offset)) & 0xFF))
 #define BRANCH(cond)                                                                               \
     do {                                                                                           \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
-        if (cond) BRANCH_TO(static_cast<uint16_t>(PC + offset_));                                  \
+        if (cond) {                                                                                \
+            bool crossed_;                                                                         \
+            PEEK(PC);                                                                              \
+            DUMMY(if (UNCARRIED_TARGET(offset_) != static_cast<uint16_t>(PC + offset_))            \
+                      PEEK(UNCARRIED_TARGET(offset_)));                                            \
+            JUMP_RELATIVE(offset_, crossed_);                                                      \
+            cycles += 1 + crossed_;                                                                \
+        }                                                                                          \
     } while (0)
 // The 65C02's zero-page bit instructions. BBR and BBS write the byte they test back unchanged,
 // and read the target before the carry into its high byte, taken or not (single-step data).
@@ -629,9 +679,11 @@ void Interpret(Machine& m, const int32_t limit);
         POKE(ea, v);                                                                               \
         bool taken_ = ((v >> (n)) & 1) == (set);                                                   \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
-        uint16_t target_ = static_cast<uint16_t>(PC + offset_);                                    \
-        PEEK((PC & 0xFF00) | (target_ & 0xFF));                                                    \
-        if (taken_) PC = target_;                                                                  \
+        PEEK(UNCARRIED_TARGET(offset_));                                                           \
+        if (taken_) {                                                                              \
+            [[maybe_unused]] bool crossed_;                                                        \
+            JUMP_RELATIVE(offset_, crossed_);                                                      \
+        }                                                                                          \
     } while (0)
 
     if (stop > 0) {
@@ -685,9 +737,10 @@ void Interpret(Machine& m, const int32_t limit);
         // The return address is pushed before the target's high byte is read.
         uint8_t low = FETCH();
         PEEK(0x100 + SP);
-        PUSH(PC >> 8);
-        PUSH(PC & 0xFF);
-        PC = static_cast<uint16_t>(low | MEM_READ(PC) << 8);
+        uint16_t back = PC_NOW();
+        PUSH(back >> 8);
+        PUSH(back & 0xFF);
+        JUMP(static_cast<uint16_t>(low | CODE_BYTE() << 8));
         NEXT(20);
     }
     OP(21) { INDX(); LOAD(A, A & READ(ea)); NEXT(21); }
@@ -726,8 +779,8 @@ void Interpret(Machine& m, const int32_t limit);
     OP(40) {
         PULLS_START();
         PULL_P();
-        PC = PULL();
-        PC = static_cast<uint16_t>(PC | PULL() << 8);
+        uint8_t low = PULL();
+        JUMP(static_cast<uint16_t>(low | PULL() << 8));
         stop = InterruptStop(m, P, limit, cycles);
         NEXT(40);
     }
@@ -742,7 +795,7 @@ void Interpret(Machine& m, const int32_t limit);
     OP(49) { LOAD(A, A ^ FETCH()); NEXT(49); }
     OP(4A) { IMPLIED(); v = A; LSRV(); A = v; NEXT(4A); }
     OP(4B) { NMOS_ONLY(4B); UNDOCUMENTED(4B); v = A & FETCH(); LSRV(); A = v; NEXT(4B); } CMOS_NOP(4B, NOP_1())
-    OP(4C) { ABS(); PC = ea; NEXT(4C); }
+    OP(4C) { ABS(); JUMP(ea); NEXT(4C); }
     OP(4D) { ABS(); LOAD(A, A ^ READ(ea)); NEXT(4D); }
     OP(4E) { RMW_ABS(ABS(), LSRV()); NEXT(4E); }
     OP(4F) { CMOS_ONLY(4F); BBX(4, 0); NEXT_CMOS(4F); } NMOS(4F) { RMW_ABS(ABS(), SRE()); NEXT(4F); }
@@ -767,10 +820,10 @@ void Interpret(Machine& m, const int32_t limit);
     OP(60) {
         // The pulled address is read before it is moved on to the next instruction.
         PULLS_START();
-        PC = PULL();
-        PC = static_cast<uint16_t>(PC | PULL() << 8);
-        PEEK(PC);
-        PC++;
+        uint8_t low = PULL();
+        auto back = static_cast<uint16_t>(low | PULL() << 8);
+        PEEK(back);
+        JUMP(static_cast<uint16_t>(back + 1));
         NEXT(60);
     }
     OP(61) { INDX(); ADC(READ(ea)); NEXT(61); }
@@ -790,7 +843,7 @@ void Interpret(Machine& m, const int32_t limit);
             // The 65C02 reads the pointer's high byte a second time.
             uint8_t low = READ_AHEAD(ea, 2);
             ea = static_cast<uint16_t>(ea + 1);
-            PC = static_cast<uint16_t>(low | READ_AHEAD(ea, 1) << 8);
+            JUMP(static_cast<uint16_t>(low | READ_AHEAD(ea, 1) << 8));
             READ_AGAIN();
             NEXT_CMOS(6C);
         }
@@ -798,7 +851,7 @@ void Interpret(Machine& m, const int32_t limit);
         // The NMOS chip does not carry into the pointer's high byte.
         if ((ea & 0xFF) == 0xFF) TraceIndirectJump(ea);
         ea = static_cast<uint16_t>((ea & 0xFF00) | ((ea + 1) & 0xFF));
-        PC = static_cast<uint16_t>(low | READ(ea) << 8);
+        JUMP(static_cast<uint16_t>(low | READ(ea) << 8));
         NEXT(6C);
     }
     OP(6D) { ABS(); ADC(READ(ea)); NEXT(6D); }
@@ -824,7 +877,7 @@ void Interpret(Machine& m, const int32_t limit);
         ea = static_cast<uint16_t>(ea + X);
         uint8_t low = READ_AHEAD(ea, 1);
         ea = static_cast<uint16_t>(ea + 1);
-        PC = static_cast<uint16_t>(low | READ(ea) << 8);
+        JUMP(static_cast<uint16_t>(low | READ(ea) << 8));
         NEXT_CMOS(7C);
     }
     NMOS(7C) { ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(7C); }
@@ -986,11 +1039,12 @@ void Interpret(Machine& m, const int32_t limit);
     // The slice's end, or a look at the interrupts: a line that went active by now, a WAI it
     // ends, then NMI before IRQ, in 7 cycles.
 interrupts:
+    FORGET_CODE(); // pc may be in a copy, or a card have changed the page tables
     if (cycles < limit) {
         ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + cycles - 2);
         if (m.cpu.waiting && (m.cards.irq || m.cpu.nmiPending)) {
             m.cpu.waiting = false;
-            PC++;
+            MOVE_PC(1);
         }
         uint8_t maskI = m.cpu.lagI ? m.cpu.oldI : P & FlagI;
         m.cpu.lagI = false;
@@ -1015,7 +1069,7 @@ interrupts:
     m.cpu.GrY = Y;
     m.cpu.GrSP = SP;
     m.cpu.GrP = P;
-    m.cpu.GrPC = PC;
+    m.cpu.GrPC = PC_NOW();
     m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + cycles,
                             std::memory_order_relaxed);
     m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,

@@ -1,11 +1,21 @@
 #include "core/machine/memory.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/machine/card.h"
 #include "core/machine/machine.h"
 
+namespace {
+// The interpreter counts on it: an address's low byte is that of the byte's place in memory.
+void ExpectPageAligned(const uint8_t* page) {
+    assert((reinterpret_cast<uintptr_t>(page) & 0xFF) == 0 && "a page mapped unaligned");
+    (void)page;
+}
+} // namespace
+
 void MapRomReads(Memory& memory, int first, int count, const uint8_t* rom) {
+    ExpectPageAligned(rom);
     for (int i = 0; i < count; i++) {
         memory.read[first + i] = rom + 0x100 * i;
         memory.readRam[first + i] = nullptr;
@@ -14,6 +24,7 @@ void MapRomReads(Memory& memory, int first, int count, const uint8_t* rom) {
 }
 
 void MapRamReads(Memory& memory, int first, int count, uint8_t* ram) {
+    ExpectPageAligned(ram);
     for (int i = 0; i < count; i++) {
         memory.read[first + i] = memory.readRam[first + i] = ram + 0x100 * i;
         memory.readBase[first + i] = reinterpret_cast<uintptr_t>(ram) - 0x100 * first;

@@ -8,8 +8,9 @@
 struct Machine;
 
 struct Memory {
-    uint8_t ram[0xC000] = {}; // the main 48 KiB, $0000-$BFFF
-    uint8_t rom[0x4000] = {}; // the firmware image of $C000-$FFFF, untouched
+    // Every page mapped for reading starts at a multiple of 256 (the interpreter counts on it).
+    alignas(256) uint8_t ram[0xC000] = {}; // the main 48 KiB, $0000-$BFFF
+    alignas(256) uint8_t rom[0x4000] = {}; // the firmware image of $C000-$FFFF, untouched
     // Where the processor reads each page; never null. The I/O page shows the image's bytes,
     // which only instruction fetches see (data reads there go to the I/O handlers).
     const uint8_t* read[256] = {};
@@ -30,7 +31,8 @@ inline bool IsScreenPage(int page) {
     return (page >= 0x04 && page <= 0x0B) || (page >= 0x20 && page <= 0x5F);
 }
 
-// Maps count pages from page `first` for reading: ROM (or a card's registers' image) or RAM.
+// Maps count pages from page `first` for reading: ROM (or a card's registers' image) or RAM,
+// which must start at a multiple of 256.
 void MapRomReads(Memory& memory, int first, int count, const uint8_t* rom);
 void MapRamReads(Memory& memory, int first, int count, uint8_t* ram);
 // Maps count pages from page `first` for writing, to `target` (null: writes there are lost).
