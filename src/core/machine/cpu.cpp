@@ -290,7 +290,8 @@ void Interpret(Machine& m, const int32_t limit);
 #endif
     int32_t cycles = 0;
     uint16_t ea;
-    uint8_t v, op = 0, lowByte;
+    uint8_t v, lowByte;
+    [[maybe_unused]] uint8_t op = 0; // the opcode, for the cycle of an access
     m.cpu.FasCycles = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
     // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
@@ -472,14 +473,16 @@ void Interpret(Machine& m, const int32_t limit);
 #define DISPATCH()                                                                                 \
     if (cycles >= stop) goto interrupts;                                                           \
     CODE_AT_PC();                                                                                  \
-    goto* dispatch[op = FETCH()]
+    goto* dispatch[FETCH()]
 #define NEXT(op)                                                                                   \
     cycles += InstrCycles[0x##op];                                                                 \
     DISPATCH()
 #define NEXT_CMOS(op)                                                                              \
     cycles += CmosCycles[0x##op];                                                                  \
     DISPATCH()
-#define OP(op) op_##op:
+// Each opcode's code sets op to its constant: op is not live across the dispatch, and the
+// accesses' cycles fold.
+#define OP(code) op_##code : op = 0x##code;
 // An opcode whose meaning depends on the processor: the 65C02's, else the NMOS one at nmos_XX,
 // or the NMOS one, else the 65C02's at cmos_XX.
 #define CMOS_ONLY(op)                                                                              \
@@ -688,7 +691,7 @@ void Interpret(Machine& m, const int32_t limit);
 
     if (stop > 0) {
         CODE_AT_PC();
-        goto* dispatch[op = FETCH()];
+        goto* dispatch[FETCH()];
     }
     goto interrupts; // one is due before the first instruction
 
