@@ -288,7 +288,6 @@ void Interpret(Machine& m, const int32_t limit);
 #else
     const uint8_t* pc = CodeAt(m, m.cpu.GrPC);
 #endif
-    int32_t cycles = 0;
     uint16_t ea;
     uint8_t v, lowByte;
     [[maybe_unused]] uint8_t op = 0; // the opcode, for the cycle of an access
@@ -296,6 +295,8 @@ void Interpret(Machine& m, const int32_t limit);
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
     // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
     int32_t stop = m.cpu.lagI ? 0 : InterruptStop(m, P, limit, 0);
+    // The cycles left until stop: the slice's cycle count is stop - left.
+    int32_t left = stop, nextStop;
     [[maybe_unused]] uint8_t io; // an I/O read, while the interrupts are looked at
 
 #define ROW(h)                                                                                     \
@@ -306,6 +307,10 @@ void Interpret(Machine& m, const int32_t limit);
                                               ROW(6), ROW(7), ROW(8), ROW(9), ROW(A), ROW(B),
                                               ROW(C), ROW(D), ROW(E), ROW(F)};
 #undef ROW
+
+// The slice's cycle count, and a new stop.
+#define CYCLES() (stop - left)
+#define SET_STOP(at) (nextStop = (at), left += nextStop - stop, stop = nextStop)
 
 // Every bus cycle of an instruction is one of the accesses below, made in the processor's order.
 // MEM_READ and MEM_WRITE reach memory outside the I/O space (the program, the zero page, the
@@ -350,7 +355,7 @@ void Interpret(Machine& m, const int32_t limit);
     if (static_cast<uint8_t>(reinterpret_cast<uintptr_t>(pc) + 2) < 3) [[unlikely]] {              \
         CodePlace place_ = LocateCode(m, PC_NOW());                                                \
         pc = place_.pc;                                                                            \
-        if (place_.straddles) stop = cycles;                                                       \
+        if (place_.straddles) SET_STOP(CYCLES());                                                  \
     }
 #define FORGET_CODE() (pc = CodeAt(m, PC_NOW()))
 #define FETCH() (*pc++)
@@ -374,11 +379,11 @@ void Interpret(Machine& m, const int32_t limit);
 #define SEEN(a) IsIOSpace(a)
 // AccessCycle's sum written out: so built, the interpreter ran 5-8 % faster in the benchmark.
 #define ACCESS_CYCLE(before)                                                                       \
-    (cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
+    (CYCLES() + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
 // $C000-$CFFF through the I/O handlers and the slots; an I/O access may change an interrupt line.
 #define READ_AHEAD(a, before)                                                                      \
     (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
-                     stop = InterruptStop(m, P, limit, cycles), FORGET_CODE(), io)                 \
+                     SET_STOP(InterruptStop(m, P, limit, CYCLES())), FORGET_CODE(), io)            \
                   : ReadMemory(m, a))
 // All writes through WriteBus; only those a device sees publish their cycle: I/O, and the pages
 // the beam watches.
@@ -387,16 +392,16 @@ void Interpret(Machine& m, const int32_t limit);
         if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
             m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
             WriteBus(m, a, value);                                                                 \
-            if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles), FORGET_CODE();            \
+            if (IsIOSpace(a)) SET_STOP(InterruptStop(m, P, limit, CYCLES())), FORGET_CODE();       \
         } else {                                                                                   \
             WriteBus(m, a, value);                                                                 \
         }                                                                                          \
     } while (0)
 // The dummy accesses of an address in the I/O space.
 #define DUMMY_IO_READ(a, before)                                                                   \
-    (stop = DummyIORead(m, a, op, before, P, limit, cycles), FORGET_CODE())
+    (SET_STOP(DummyIORead(m, a, op, before, P, limit, CYCLES())), FORGET_CODE())
 #define DUMMY_IO_WRITE(a, value, before)                                                           \
-    (stop = DummyIOWrite(m, a, value, op, before, P, limit, cycles), FORGET_CODE())
+    (SET_STOP(DummyIOWrite(m, a, value, op, before, P, limit, CYCLES())), FORGET_CODE())
 #endif
 #define READ(a) READ_AHEAD(a, 0)
 #define PEEK(a) DUMMY((void)MEM_READ(static_cast<uint16_t>(a)))
@@ -436,7 +441,7 @@ void Interpret(Machine& m, const int32_t limit);
     do {                                                                                           \
         uint16_t readBase_ = (base);                                                               \
         unsigned carry_ = ((readBase_ & 0xFF) + (index)) >> 8;                                     \
-        cycles += carry_;                                                                          \
+        left -= carry_;                                                                            \
         ea = static_cast<uint16_t>(readBase_ + (index));                                           \
         if (carry_) { CARRY_CYCLE(readBase_, index, 1); }                                          \
     } while (0)
@@ -471,14 +476,14 @@ void Interpret(Machine& m, const int32_t limit);
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
-    if (cycles >= stop) goto interrupts;                                                           \
+    if (left <= 0) goto interrupts;                                                                \
     CODE_AT_PC();                                                                                  \
     goto* dispatch[FETCH()]
 #define NEXT(op)                                                                                   \
-    cycles += InstrCycles[0x##op];                                                                 \
+    left -= InstrCycles[0x##op];                                                                   \
     DISPATCH()
 #define NEXT_CMOS(op)                                                                              \
-    cycles += CmosCycles[0x##op];                                                                  \
+    left -= CmosCycles[0x##op];                                                                    \
     DISPATCH()
 // Each opcode's code sets op to its constant: op is not live across the dispatch, and the
 // accesses' cycles fold.
@@ -524,10 +529,10 @@ void Interpret(Machine& m, const int32_t limit);
 // The I flag changes for the interrupt look after the next instruction, when a line is active
 // or may come by then (else no look sees the difference).
 #define LAG_I(change)                                                                              \
-    if (m.cards.irq || stop - cycles < 16) {                                                       \
+    if (m.cards.irq || left < 16) {                                                                \
         m.cpu.oldI = P & FlagI;                                                                    \
         m.cpu.lagI = true;                                                                         \
-        stop = cycles;                                                                             \
+        SET_STOP(CYCLES());                                                                        \
     }                                                                                              \
     change
 
@@ -557,7 +562,7 @@ void Interpret(Machine& m, const int32_t limit);
             A = o_.result;                                                                         \
             P = o_.status;                                                                         \
             if (cmos_) {                                                                           \
-                cycles++;                                                                          \
+                left--;                                                                            \
                 again;                                                                             \
             }                                                                                      \
         } else {                                                                                   \
@@ -668,7 +673,7 @@ void Interpret(Machine& m, const int32_t limit);
             DUMMY(if (UNCARRIED_TARGET(offset_) != static_cast<uint16_t>(PC + offset_))            \
                       PEEK(UNCARRIED_TARGET(offset_)));                                            \
             JUMP_RELATIVE(offset_, crossed_);                                                      \
-            cycles += 1 + crossed_;                                                                \
+            left -= 1 + crossed_;                                                                  \
         }                                                                                          \
     } while (0)
 // The 65C02's zero-page bit instructions. BBR and BBS write the byte they test back unchanged,
@@ -689,7 +694,7 @@ void Interpret(Machine& m, const int32_t limit);
         }                                                                                          \
     } while (0)
 
-    if (stop > 0) {
+    if (left > 0) {
         CODE_AT_PC();
         goto* dispatch[FETCH()];
     }
@@ -784,7 +789,7 @@ void Interpret(Machine& m, const int32_t limit);
         PULL_P();
         uint8_t low = PULL();
         JUMP(static_cast<uint16_t>(low | PULL() << 8));
-        stop = InterruptStop(m, P, limit, cycles);
+        SET_STOP(InterruptStop(m, P, limit, CYCLES()));
         NEXT(40);
     }
     OP(41) { INDX(); LOAD(A, A ^ READ(ea)); NEXT(41); }
@@ -1042,9 +1047,9 @@ void Interpret(Machine& m, const int32_t limit);
     // The slice's end, or a look at the interrupts: a line that went active by now, a WAI it
     // ends, then NMI before IRQ, in 7 cycles.
 interrupts:
-    FORGET_CODE(); // pc may be in a copy, or a card have changed the page tables
-    if (cycles < limit) {
-        ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + cycles - 2);
+    if (CYCLES() < limit) {
+        FORGET_CODE(); // pc may be in a copy, or a card have changed the page tables
+        ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + CYCLES() - 2);
         if (m.cpu.waiting && (m.cards.irq || m.cpu.nmiPending)) {
             m.cpu.waiting = false;
             MOVE_PC(1);
@@ -1057,14 +1062,14 @@ interrupts:
             PEEK(PC);
             PEEK(PC);
             ENTER(0, 0xFFFA);
-            cycles += 7;
+            left -= 7;
         } else if (m.cards.irq && !maskI) {
             PEEK(PC);
             PEEK(PC);
             ENTER(0, 0xFFFE);
-            cycles += 7;
+            left -= 7;
         }
-        stop = InterruptStop(m, P, limit, cycles + 1);
+        SET_STOP(InterruptStop(m, P, limit, CYCLES() + 1));
         DISPATCH();
     }
     m.cpu.GrA = A;
@@ -1073,9 +1078,9 @@ interrupts:
     m.cpu.GrSP = SP;
     m.cpu.GrP = P;
     m.cpu.GrPC = PC_NOW();
-    m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + cycles,
+    m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + CYCLES(),
                             std::memory_order_relaxed);
-    m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
+    m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + CYCLES(),
                             std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
 }
