@@ -10,6 +10,7 @@
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
+#include "core/machine/memory.h"
 #include "core/machine/processor_thread.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::vector<uint8_t> LoadFunctionalTest() {
 }
 
 void StartFunctionalTest(Machine& m, const std::vector<uint8_t>& image, uint8_t cmos) {
-    std::memcpy(m.MEM, image.data(), image.size());
+    LoadFlatImage(m, image.data());
     m.cpu.CMOS.store(cmos);
     SetSpeed(m, 1000);
     m.clock.SimCycles.store(0);

@@ -76,9 +76,10 @@ void LoadMusic(Machine& m, bool music) {
     for (uint16_t via : Vias)
         handler.AyWrite(via, 0, [&handler] { handler.Op({0xA5, 0x10}); }); // LDA $10
     handler.Op({0x40});                                                    // RTI
-    std::memcpy(m.MEM + Start, setup.bytes.data(), setup.bytes.size());
-    std::memcpy(m.MEM + Handler, handler.bytes.data(), handler.bytes.size());
-    m.MEM[0xFFFE] = static_cast<uint8_t>(Handler), m.MEM[0xFFFF] = Handler >> 8;
+    std::memcpy(m.memory.ram + Start, setup.bytes.data(), setup.bytes.size());
+    std::memcpy(m.memory.ram + Handler, handler.bytes.data(), handler.bytes.size());
+    m.memory.rom[0xFFFE - 0xC000] = static_cast<uint8_t>(Handler),
+                          m.memory.rom[0xFFFF - 0xC000] = Handler >> 8;
 }
 
 // Arg 0: no card; 1: the card, silent; 2: the card playing.
@@ -99,7 +100,7 @@ void BM_MockingboardEmulatedSecond(benchmark::State& state) {
     int64_t second = CyclesForMs(m, 1000);
     uint8_t interrupts = 0;
     for (auto _ : state) {
-        uint8_t before = m.MEM[0x10];
+        uint8_t before = m.memory.ram[0x10];
         int64_t end = m.clock.SimCycles.load() + second;
         while (m.clock.SimCycles.load() < end) {
             int32_t before = m.speaker.SpkNBC.load();
@@ -109,7 +110,7 @@ void BM_MockingboardEmulatedSecond(benchmark::State& state) {
             BufferProc(&m, out.data(), out.size() * sizeof(float), format);
         }
         benchmark::DoNotOptimize(out.data());
-        interrupts = static_cast<uint8_t>(m.MEM[0x10] - before);
+        interrupts = static_cast<uint8_t>(m.memory.ram[0x10] - before);
     }
     m.speaker.Musica.store(false);
     state.counters["interrupts"] = interrupts; // a second's, 50 with the card

@@ -17,7 +17,7 @@ inline void SetUpScreen(Machine& m, bool graphics, bool hires) {
     uint32_t seed = 12345;
     for (int a = 0x0400; a < 0x6000; a++) {
         seed = seed * 1103515245 + 12345;
-        m.MEM[a] = static_cast<uint8_t>(seed >> 16);
+        m.memory.ram[a] = static_cast<uint8_t>(seed >> 16);
     }
     m.video.Graph_Text = graphics;
     m.video.Lo_HiGraph = hires;

@@ -93,12 +93,12 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
     uint32_t underruns = 0;
     float period = 0;
     for (auto _ : state) {
-        std::memset(m.MEM, 0, 0xC000);
+        std::memset(m.memory.ram, 0, 0xC000);
         const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD,
                                    0x30, 0xC0, 0x4C, 0x00, 0x02};
-        std::memcpy(m.MEM + 0x200, program, sizeof program);
-        m.MEM[0xFFFC] = 0x00;
-        m.MEM[0xFFFD] = 0x02;
+        std::memcpy(m.memory.ram + 0x200, program, sizeof program);
+        m.memory.rom[0xFFFC - 0xC000] = 0x00;
+        m.memory.rom[0xFFFD - 0xC000] = 0x02;
         SetSpeed(m, 1000);
         m.clock.Pacing = true;
         InitSon(m);

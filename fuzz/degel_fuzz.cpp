@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../tests/support/disk_controller.h"
+#include "cards/language_card.h"
 #include "core/machine/machine.h"
 #include "core/session/session.h"
 #include "core/session/session_chunks.h"
@@ -17,9 +18,10 @@ namespace {
 
 // What a refused restore must not change: the memory, the registers, the drives and the cards.
 std::vector<uint8_t> Snapshot(const Machine& m) {
-    std::vector<uint8_t> s(m.MEM, m.MEM + sizeof m.MEM);
-    s.insert(s.end(), m.ROM, m.ROM + sizeof m.ROM);
-    s.insert(s.end(), m.lc.RAMLan, m.lc.RAMLan + sizeof m.lc.RAMLan);
+    std::vector<uint8_t> s(m.memory.ram, m.memory.ram + sizeof m.memory.ram);
+    s.insert(s.end(), m.memory.rom, m.memory.rom + sizeof m.memory.rom);
+    s.insert(s.end(), LanguageCardOf(m)->ram,
+             LanguageCardOf(m)->ram + sizeof LanguageCardOf(m)->ram);
     s.insert(s.end(), {m.cpu.GrA, m.cpu.GrX, m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP,
                        static_cast<uint8_t>(m.cpu.GrPC), static_cast<uint8_t>(m.cpu.GrPC >> 8)});
     for (const SDrive* drive : {&Disk6(m).Drive1, &Disk6(m).Drive2}) {

@@ -27,7 +27,7 @@ class BusTest : public MachineTest {
   protected:
     void SetUp() override {
         for (int i = 0; i < 16384; i++)
-            m.ROM[i] = static_cast<uint8_t>(i * 7);
+            m.memory.rom[i] = static_cast<uint8_t>(i * 7);
         InitMem(m);
         calls = 0;
     }
@@ -44,26 +44,16 @@ TEST_F(BusTest, IOPageGoesToTheHandlersAndNothingElseDoes) {
     WriteBus(m, 0xC0E0, 1);
     EXPECT_EQ(lastLow, 0xE0);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(ReadBus(m, 0xC100), m.MEM[0xC100]);
+    EXPECT_EQ(ReadBus(m, 0xC100), ReadMemory(m, 0xC100));
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(BusTest, HooksAndPromsOutsideTheirSlotsChangeNothing) {
+TEST_F(BusTest, HooksOutsideTheirSlotsChangeNothing) {
     IOReadHandler before[16];
     std::memcpy(before, m.IOReadBase, sizeof before);
     SetIOHooks(m, 8, RecordWrite, RecordRead);
     SetIOHooks(m, -1, RecordWrite, RecordRead);
     EXPECT_EQ(std::memcmp(before, m.IOReadBase, sizeof before), 0);
-    char prom[256];
-    std::memset(prom, 0x77, sizeof prom);
-    uint8_t mem[65536];
-    std::memcpy(mem, m.MEM, sizeof mem);
-    SetPROM(m, 0, prom);
-    SetPROM(m, 8, prom);
-    EXPECT_EQ(std::memcmp(mem, m.MEM, sizeof mem), 0);
-    SetPROM(m, 6, prom);
-    EXPECT_EQ(m.MEM[0xC600], 0x77);
-    EXPECT_EQ(m.ROM[0x600], 0x77);
 }
 
 TEST_F(BusTest, WritesAboveTheRamFollowTheLanguageCard) {
@@ -79,20 +69,38 @@ TEST_F(BusTest, WritesAboveTheRamFollowTheLanguageCard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);
         InitMem(m);
-        std::memset(m.lc.RAMLan, 0, sizeof m.lc.RAMLan);
+        std::memset(LanguageCard(m).ram, 0, sizeof LanguageCard(m).ram);
         std::memset(m.RefMem, 0, sizeof m.RefMem);
-        m.lc.IOLanWrite = c.write;
-        m.lc.IOLanRead = c.read;
-        m.lc.IOLanPage = c.page;
-        uint8_t romByte = m.MEM[c.address];
+        LanguageCard(m).writeEnabled = c.write;
+        LanguageCard(m).readRam = c.read;
+        LanguageCard(m).bankOne = c.page;
+        MapLanguageCard(m);
+        uint8_t romByte = ReadMemory(m, c.address);
         WriteBus(m, c.address, 0xA5);
-        EXPECT_EQ(m.MEM[c.address], romByte);
-        EXPECT_EQ(m.RefMem[c.address], 1);
+        EXPECT_EQ(ReadMemory(m, c.address), romByte) << "the processor reads the ROM";
         if (c.ram_index >= 0)
-            EXPECT_EQ(m.lc.RAMLan[c.ram_index], 0xA5);
+            EXPECT_EQ(LanguageCard(m).ram[c.ram_index], 0xA5);
         else
-            for (uint8_t b : m.lc.RAMLan)
+            for (uint8_t b : LanguageCard(m).ram)
                 ASSERT_EQ(b, 0);
+    }
+}
+
+// Every write lands in RAM; only the pages a screen mode shows (text and lo-res $0400-$0BFF,
+// hi-res $2000-$5FFF) carry a mark for the screen refresh.
+TEST_F(BusTest, WritesMarkOnlyTheScreensPages) {
+    const struct {
+        uint16_t address;
+        bool marked;
+    } cases[] = {{0x0000, false}, {0x03FF, false}, {0x0400, true}, {0x0BFF, true},
+                 {0x0C00, false}, {0x1FFF, false}, {0x2000, true}, {0x5FFF, true},
+                 {0x6000, false}, {0xBFFF, false}};
+    for (const auto& c : cases) {
+        std::memset(m.RefMem, 0, sizeof m.RefMem);
+        WriteBus(m, c.address, 0xA7);
+        EXPECT_EQ(ReadMemory(m, c.address), 0xA7) << std::hex << c.address;
+        EXPECT_EQ(m.memory.ram[c.address], 0xA7) << std::hex << c.address;
+        EXPECT_EQ(m.RefMem[c.address], c.marked ? 1 : 0) << std::hex << c.address;
     }
 }
 
@@ -102,9 +110,9 @@ TEST_F(InitBusTest, LoadsTheFirmwareImage) {
     ASSERT_EQ(bytes.size(), 20480u);
     platform::SetRomDirectory(TestDataDir() + "/apple2");
     ASSERT_EQ(InitBus(m), platform::RomFile::Used);
-    EXPECT_EQ(m.MEM[0xFFFC], bytes[20476]);
-    EXPECT_EQ(m.MEM[0xC600], bytes[5632]);
-    EXPECT_EQ(m.MEM[0xFFFC] | m.MEM[0xFFFD] << 8, 0xFA62);
+    EXPECT_EQ(ReadMemory(m, 0xFFFC), bytes[20476]);
+    EXPECT_EQ(ReadMemory(m, 0xC600), bytes[5632]);
+    EXPECT_EQ(ReadMemory(m, 0xFFFC) | ReadMemory(m, 0xFFFD) << 8, 0xFA62);
 }
 
 TEST_F(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
@@ -112,7 +120,7 @@ TEST_F(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
     for (size_t size : {0, 12289, 16383, 20479, 20481}) {
         WriteFileBytes(dir.File("Apple2.rom"), std::vector<uint8_t>(size, 0xA5));
         platform::SetRomDirectory(dir.path());
-        std::memset(m.ROM, 0, sizeof m.ROM);
+        std::memset(m.memory.rom, 0, sizeof m.memory.rom);
         std::string problem;
         testing::internal::CaptureStderr();
         EXPECT_EQ(InitBus(m, &problem), platform::RomFile::Refused) << size;
@@ -122,7 +130,8 @@ TEST_F(InitBusTest, WrongSizedFirmwareIsRefusedWithTheReason) {
                   std::string::npos);
         EXPECT_EQ(problem, dir.File("Apple2.rom") + ": not a firmware image: " +
                                std::to_string(size) + " bytes, not 20480, 16384 or 12288");
-        EXPECT_EQ(std::memcmp(m.ROM, BuiltinRom, sizeof m.ROM), 0) << "the built-in one instead";
+        EXPECT_EQ(std::memcmp(m.memory.rom, BuiltinRom, sizeof m.memory.rom), 0)
+            << "the built-in one instead";
     }
     std::string missing;
     platform::SetRomDirectory(dir.File("none"));
@@ -140,8 +149,9 @@ TEST_F(InitBusTest, MissingFirmwareGivesTheAlertThenTheBuiltInOne) {
     EXPECT_EQ(InitBus(m), platform::RomFile::Missing);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("'Apple2.rom' not found!"),
               std::string::npos);
-    EXPECT_EQ(std::memcmp(m.MEM + 0xC000, BuiltinRom, sizeof BuiltinRom), 0);
-    EXPECT_EQ(std::memcmp(m.ROM, BuiltinRom, sizeof BuiltinRom), 0);
+    EXPECT_EQ(ReadMemory(m, 0xFFFC) | ReadMemory(m, 0xFFFD) << 8,
+              BuiltinRom[0x3FFC] | BuiltinRom[0x3FFD] << 8);
+    EXPECT_EQ(std::memcmp(m.memory.rom, BuiltinRom, sizeof BuiltinRom), 0);
 }
 
 } // namespace

@@ -18,12 +18,12 @@ class SlotPagesTest : public MachineTest {
   protected:
     void SetUp() override {
         ResetMachineForTest(m);
-        std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+        std::memcpy(m.memory.rom, BuiltinRom, sizeof m.memory.rom);
         InitMem(m);
         InitDisk(Disk6(m));
     }
     bool PageIs(uint16_t page, const uint8_t* bytes) {
-        return std::memcmp(m.MEM + page, bytes, 0x100) == 0;
+        return std::memcmp(m.memory.read[page >> 8], bytes, 0x100) == 0;
     }
     const uint8_t* bootRom = BuiltinRom + 0x600;
     const uint8_t zeros[0x100] = {};

@@ -47,8 +47,8 @@ class ProbeCard : public Card {
     }
 
     std::array<uint8_t, 16> registers{};
-    std::array<uint8_t, 256> rom;
-    std::array<uint8_t, 2048> expansion;
+    alignas(256) std::array<uint8_t, 256> rom;
+    alignas(256) std::array<uint8_t, 2048> expansion;
 };
 
 constexpr uint8_t kProbeSeed = 0x40;
@@ -76,14 +76,14 @@ class CardTest : public MachineTest {
     void SetUp() override {
         ResetMachineForTest(m);
         InstallCards(m, SlotLayout());
-        std::memset(m.ROM + 0x800, kFirmwareByte, 0x800);
+        std::memset(m.memory.rom + 0x800, kFirmwareByte, 0x800);
         CopyCardRoms(m);
         m.video.Graph_Text = 1;
         m.video.All_4Lines = 0;
         m.video.PageSwitch = 0;
         m.video.Lo_HiGraph = 1;
         m.clock.SimCycles = 3 * ScannerFrameCycles + 100 * ScannerLineCycles + 30;
-        m.MEM[ScannerAddress(100, 30, {true, false, false, true})] = kFloatingByte;
+        m.memory.ram[ScannerAddress(100, 30, {true, false, false, true})] = kFloatingByte;
     }
 
     static uint16_t IOLine(int slot, int low) {

@@ -10,6 +10,7 @@
 #include "core/machine/card.h"
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
+#include "core/machine/memory.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/trace.h"
 #include "test_support.h"
@@ -17,7 +18,7 @@
 namespace {
 
 void Load(Machine& m, uint16_t at, std::vector<uint8_t> bytes) {
-    std::memcpy(m.MEM + at, bytes.data(), bytes.size());
+    std::memcpy(m.memory.ram + at, bytes.data(), bytes.size());
 }
 
 class CpuTest : public MachineTest {
@@ -90,9 +91,9 @@ TEST_F(CpuTest, SliceEndsAtLoopCyclesAndAdvancesBothCounters) {
 
 TEST_F(CpuTest, IndirectJumpPageWrap) {
     Load(m, 0x200, {0x6C, 0xFF, 0x12});
-    m.MEM[0x12FF] = 0x34;
-    m.MEM[0x1200] = 0x56;
-    m.MEM[0x1300] = 0x78;
+    m.memory.ram[0x12FF] = 0x34;
+    m.memory.ram[0x1200] = 0x56;
+    m.memory.ram[0x1300] = 0x78;
     testing::internal::CaptureStdout();
     Step(m);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -108,10 +109,10 @@ TEST_F(CpuTest, IndirectJumpPageWrap) {
 }
 
 TEST_F(CpuTest, ZeroPagePointersWrap) {
-    m.MEM[0xFF] = 0x00;
-    m.MEM[0x00] = 0x30;
-    m.MEM[0x3000] = 0x11;
-    m.MEM[0x3005] = 0x22;
+    m.memory.ram[0xFF] = 0x00;
+    m.memory.ram[0x00] = 0x30;
+    m.memory.ram[0x3000] = 0x11;
+    m.memory.ram[0x3005] = 0x22;
     Load(m, 0x200, {0xA1, 0xFF, 0xB1, 0xFF});
     m.cpu.GrX = 0;
     Step(m);
@@ -125,8 +126,8 @@ TEST_F(CpuTest, CmosAdditions) {
     m.cpu.CMOS.store(1);
     // JMP ($1000,X) with X = 4
     Load(m, 0x200, {0x7C, 0x00, 0x10});
-    m.MEM[0x1004] = 0x00;
-    m.MEM[0x1005] = 0x40;
+    m.memory.ram[0x1004] = 0x00;
+    m.memory.ram[0x1005] = 0x40;
     m.cpu.GrX = 4;
     Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x4000);
@@ -139,22 +140,22 @@ TEST_F(CpuTest, CmosAdditions) {
     EXPECT_EQ(m.cpu.GrP, 0x22);
 
     // TSB, TRB, STZ, INC A, PHX/PLY, (zp)
-    m.MEM[0x10] = 0x0F;
-    m.MEM[0x20] = 0x00;
-    m.MEM[0x21] = 0x30;
-    m.MEM[0x3000] = 0x5A;
+    m.memory.ram[0x10] = 0x0F;
+    m.memory.ram[0x20] = 0x00;
+    m.memory.ram[0x21] = 0x30;
+    m.memory.ram[0x3000] = 0x5A;
     Load(m, 0x4002, {0x04, 0x10, 0x14, 0x10, 0x64, 0x11, 0x1A, 0xDA, 0x7A, 0xB2, 0x20, 0x80, 0xFE});
     m.cpu.GrA = 0xF0;
     m.cpu.GrX = 0x99;
-    m.MEM[0x11] = 0x77;
+    m.memory.ram[0x11] = 0x77;
     Step(m); // TSB $10
-    EXPECT_EQ(m.MEM[0x10], 0xFF);
+    EXPECT_EQ(m.memory.ram[0x10], 0xFF);
     EXPECT_TRUE(m.cpu.GrP & 0x02) << "A AND old M was 0";
     Step(m); // TRB $10
-    EXPECT_EQ(m.MEM[0x10], 0x0F);
+    EXPECT_EQ(m.memory.ram[0x10], 0x0F);
     EXPECT_FALSE(m.cpu.GrP & 0x02);
     Step(m); // STZ $11
-    EXPECT_EQ(m.MEM[0x11], 0);
+    EXPECT_EQ(m.memory.ram[0x11], 0);
     Step(m); // INC A
     EXPECT_EQ(m.cpu.GrA, 0xF1);
     Step(m); // PHX
@@ -212,13 +213,13 @@ TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
         m.cpu.GrA = c.a;
         m.cpu.GrX = c.x;
         m.cpu.GrP = c.p;
-        m.MEM[0x90] = c.m;
+        m.memory.ram[0x90] = c.m;
         traced.clear();
         Step(m);
         EXPECT_EQ(m.cpu.GrA, c.a_out);
         EXPECT_EQ(m.cpu.GrX, c.x_out);
         EXPECT_EQ(m.cpu.GrP, c.p_out);
-        EXPECT_EQ(m.MEM[0x90], c.m_out);
+        EXPECT_EQ(m.memory.ram[0x90], c.m_out);
         EXPECT_EQ(m.cpu.GrPC, c.pc_out);
         EXPECT_EQ(m.cpu.GrSP, 0xFF);
         char line[64];
@@ -241,8 +242,8 @@ TEST_F(CpuTest, StopOpcodesHoldTheProcessorUntilAReset) {
         ResetMachineForTest(m);
         m.cpu.CMOS.store(c.cmos);
         Load(m, 0x200, {c.opcode, 0x10, 0xEA});
-        m.MEM[0xFFFC] = 0x00;
-        m.MEM[0xFFFD] = 0x03;
+        m.memory.rom[0xFFFC - 0xC000] = 0x00;
+        m.memory.rom[0xFFFD - 0xC000] = 0x03;
         CPU(m);
         EXPECT_EQ(m.cpu.GrPC, 0x200) << int(c.opcode);
         EXPECT_GE(m.clock.SimCycles.load(), 2000) << "time goes on";
@@ -272,25 +273,25 @@ TEST_F(CpuTest, CmosUndefinedOpcodesAreNoOperations) {
         EXPECT_EQ(m.cpu.GrPC, 0x200 + c.length) << int(c.opcode);
         EXPECT_EQ(m.cpu.GrP, 0xE3);
         EXPECT_EQ(m.cpu.GrA, 0x12);
-        EXPECT_EQ(m.MEM[0x90], 0x00);
+        EXPECT_EQ(m.memory.ram[0x90], 0x00);
     }
     platform::SetTraceSink(nullptr);
 }
 
 TEST_F(CpuTest, CmosBitInstructions) {
     m.cpu.CMOS.store(1);
-    m.MEM[0x90] = 0x5A;
+    m.memory.ram[0x90] = 0x5A;
     // SMB7 $90, RMB1 $90, BBS7 $90 +2, (skipped), BBR5 $90 -> itself
     Load(m, 0x200, {0xF7, 0x90, 0x17, 0x90, 0xFF, 0x90, 0x02, 0xEA, 0xEA, 0x5F, 0x90, 0xFD});
     Step(m);
-    EXPECT_EQ(m.MEM[0x90], 0xDA);
+    EXPECT_EQ(m.memory.ram[0x90], 0xDA);
     Step(m);
-    EXPECT_EQ(m.MEM[0x90], 0xD8);
+    EXPECT_EQ(m.memory.ram[0x90], 0xD8);
     Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 7 set: taken";
     Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 5 clear: taken, back onto itself";
-    m.MEM[0x90] = 0x20;
+    m.memory.ram[0x90] = 0x20;
     Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x20C) << "bit 5 set: not taken";
 }
@@ -300,16 +301,16 @@ TEST_F(CpuTest, StatusRegisterOnTheStack) {
     for (uint8_t cmos : {0, 1}) {
         ResetMachineForTest(m);
         m.cpu.CMOS.store(cmos);
-        m.MEM[0xFFFE] = 0x00;
-        m.MEM[0xFFFF] = 0x30;
+        m.memory.rom[0xFFFE - 0xC000] = 0x00;
+        m.memory.rom[0xFFFF - 0xC000] = 0x30;
         Load(m, 0x200, {0x00, 0xEA});
         m.cpu.GrP = 0x28;
         Step(m); // BRK
         EXPECT_EQ(m.cpu.GrPC, 0x3000);
         EXPECT_EQ(m.cpu.GrP, cmos ? 0x24 : 0x2C) << "I set, no B; the 65C02 clears D";
-        EXPECT_EQ(m.MEM[0x1FD], 0x38) << "pushed with B, before I is set";
-        EXPECT_EQ(m.MEM[0x1FF], 0x02);
-        EXPECT_EQ(m.MEM[0x1FE], 0x02) << "return address skips the byte after BRK";
+        EXPECT_EQ(m.memory.ram[0x1FD], 0x38) << "pushed with B, before I is set";
+        EXPECT_EQ(m.memory.ram[0x1FF], 0x02);
+        EXPECT_EQ(m.memory.ram[0x1FE], 0x02) << "return address skips the byte after BRK";
 
         Load(m, 0x3000, {0xA9, 0x00, 0x48, 0x28, 0x08, 0xA9, 0xFF, 0x48, 0x28, 0x40});
         Step(m); // LDA #0
@@ -317,7 +318,7 @@ TEST_F(CpuTest, StatusRegisterOnTheStack) {
         Step(m); // PLP
         EXPECT_EQ(m.cpu.GrP, 0x20) << "PLP of $00 leaves bit 5 set";
         Step(m); // PHP
-        EXPECT_EQ(m.MEM[0x100 + m.cpu.GrSP + 1], 0x30);
+        EXPECT_EQ(m.memory.ram[0x100 + m.cpu.GrSP + 1], 0x30);
         m.cpu.GrSP++;
         Step(m); // LDA #$FF
         Step(m); // PHA
@@ -334,8 +335,8 @@ TEST_F(CpuTest, SubroutineReturnAddress) {
     Load(m, 0x3000, {0x60});
     Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x3000);
-    EXPECT_EQ(m.MEM[0x1FF], 0x02);
-    EXPECT_EQ(m.MEM[0x1FE], 0x02) << "address of the JSR's last byte";
+    EXPECT_EQ(m.memory.ram[0x1FF], 0x02);
+    EXPECT_EQ(m.memory.ram[0x1FE], 0x02) << "address of the JSR's last byte";
     Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x203);
 
@@ -369,7 +370,7 @@ TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
     Step(m); // LDA $C030
     EXPECT_EQ(m.cpu.GrA, 0x40);
     Step(m); // STA $30 goes to zero page, no mark
-    EXPECT_EQ(m.MEM[0x30], 0x40);
+    EXPECT_EQ(m.memory.ram[0x30], 0x40);
     EXPECT_EQ(m.RefMem[0x30], 0);
 }
 
@@ -379,7 +380,7 @@ TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
     ASSERT_EQ(bytes.size(), 65536u);
     for (uint8_t cmos : {0, 1}) {
         ResetMachineForTest(m);
-        std::memcpy(m.MEM, bytes.data(), bytes.size());
+        LoadFlatImage(m, bytes.data());
         m.cpu.CMOS.store(cmos);
         m.cpu.GrPC = 0x0400;
         for (int slice = 0; slice < 200000 && !IsTrapped(m); slice++)
@@ -425,11 +426,11 @@ TEST_F(CpuTest, CmosAdditionsTable) {
         SCOPED_TRACE(c.name);
         ResetMachineForTest(m);
         m.cpu.CMOS.store(1);
-        m.MEM[0x40] = 0x30;
-        m.MEM[0x41] = 0x12;
-        m.MEM[0x1230] = 0xF0;
-        m.MEM[0x1232] = 0x81;
-        m.MEM[0x52] = 0xC3;
+        m.memory.ram[0x40] = 0x30;
+        m.memory.ram[0x41] = 0x12;
+        m.memory.ram[0x1230] = 0xF0;
+        m.memory.ram[0x1232] = 0x81;
+        m.memory.ram[0x52] = 0xC3;
         Load(m, 0x200, c.code);
         m.cpu.GrA = 0x0F;
         m.cpu.GrX = 0x02;
@@ -441,7 +442,7 @@ TEST_F(CpuTest, CmosAdditionsTable) {
         EXPECT_EQ(m.cpu.GrX, c.x);
         EXPECT_EQ(m.cpu.GrY, c.y);
         EXPECT_EQ(m.cpu.GrP, c.p);
-        if (c.address) { EXPECT_EQ(m.MEM[c.address], c.value); }
+        if (c.address) { EXPECT_EQ(ReadMemory(m, c.address), c.value); }
     }
 }
 
@@ -560,8 +561,8 @@ TEST_F(CpuTest, SoftSwitchesSeeTheDummyAccesses) {
             AccessLogCard& log = *card;
             InstallCard(m, 5, std::move(card));
             Load(m, 0x200, c.code);
-            m.MEM[0x10] = static_cast<uint8_t>(c.pointer);
-            m.MEM[0x11] = static_cast<uint8_t>(c.pointer >> 8);
+            m.memory.ram[0x10] = static_cast<uint8_t>(c.pointer);
+            m.memory.ram[0x11] = static_cast<uint8_t>(c.pointer >> 8);
             m.cpu.GrA = 0;
             m.cpu.GrX = c.x;
             m.cpu.GrY = c.y;

@@ -26,15 +26,15 @@ void DiscardTrace(const char*) {}
 void RunTimed(Machine& m, const std::vector<Timed>& program, uint8_t cmos) {
     ResetMachineForTest(m);
     m.cpu.CMOS.store(cmos);
-    m.MEM[0x80] = 0xF0;
-    m.MEM[0x81] = 0x20;
-    m.MEM[0x82] = 0x00;
-    m.MEM[0x83] = 0x20;
-    m.MEM[0xFFFE] = 0x00; // BRK vector $0400
-    m.MEM[0xFFFF] = 0x04;
+    m.memory.ram[0x80] = 0xF0;
+    m.memory.ram[0x81] = 0x20;
+    m.memory.ram[0x82] = 0x00;
+    m.memory.ram[0x83] = 0x20;
+    m.memory.rom[0xFFFE - 0xC000] = 0x00; // BRK vector $0400
+    m.memory.rom[0xFFFF - 0xC000] = 0x04;
     platform::SetTraceSink(DiscardTrace);
     for (const Timed& row : program) {
-        std::memcpy(m.MEM + m.cpu.GrPC, row.bytes.data(), row.bytes.size());
+        std::memcpy(m.memory.ram + m.cpu.GrPC, row.bytes.data(), row.bytes.size());
         int64_t before = m.clock.SimCycles.load();
         Step(m);
         EXPECT_EQ(m.clock.SimCycles.load() - before, row.cycles) << row.mnemonic;

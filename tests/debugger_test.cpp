@@ -16,7 +16,7 @@ namespace {
 class DebuggerTest : public MachineTest {
   protected:
     void Load(uint16_t at, std::initializer_list<uint8_t> bytes) {
-        std::copy(bytes.begin(), bytes.end(), m.MEM + at);
+        std::copy(bytes.begin(), bytes.end(), m.memory.ram + at);
     }
     void SetUp() override { ResetMachineForTest(m); }
     void Break(const std::string& text) {
@@ -80,7 +80,7 @@ TEST_F(DebuggerTest, ConditionsAndHitCounts) {
         SCOPED_TRACE(c.breakpoint);
         ResetMachineForTest(m);
         Load(0x0200, {0xA2, 0x00, 0xE8, 0x4C, 0x02, 0x02});
-        m.MEM[0x10] = 0xAA;
+        m.memory.ram[0x10] = 0xAA;
         m.debugger.breakpoints.clear();
         Break(c.breakpoint);
         ASSERT_TRUE(Run());
@@ -167,8 +167,8 @@ TEST_F(Steps, CountsOutAndRunTo) {
 TEST_F(DebuggerTest, StepsIntoABreakHandlerAndOutOfIt) {
     Load(0x0200, {0x00, 0xEA, 0xEA}); // BRK (and its signature byte); NOP
     Load(0x0400, {0xEA, 0x40});       // the handler: NOP; RTI
-    m.MEM[0xFFFE] = 0x00;
-    m.MEM[0xFFFF] = 0x04;
+    m.memory.rom[0xFFFE - 0xC000] = 0x00;
+    m.memory.rom[0xFFFF - 0xC000] = 0x04;
     PlanSteps(m, 1);
     ASSERT_TRUE(Run());
     EXPECT_EQ(m.cpu.GrPC, 0x0400);
@@ -232,7 +232,7 @@ TEST_F(DebuggerTest, MemoryViewsOfTheLanguageCardBanks) {
     EXPECT_EQ(ReadBus(m, 0xD001), 0x44);
     ReadBus(m, 0xC082);
     EXPECT_EQ(PeekBank(m, MemoryBank::CardBank2, 0xD001), 0x44);
-    EXPECT_EQ(PeekBank(m, MemoryBank::Processor, 0xD001), m.ROM[0x1001]);
+    EXPECT_EQ(PeekBank(m, MemoryBank::Processor, 0xD001), m.memory.rom[0x1001]);
 }
 
 } // namespace

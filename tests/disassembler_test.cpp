@@ -95,9 +95,9 @@ TEST_F(DisassemblerLengths, MatchWhatTheProcessorRuns) {
             if (flow) continue;
             ResetMachineForTest(m);
             m.cpu.CMOS.store(cmos);
-            m.MEM[0x0200] = static_cast<uint8_t>(op);
-            m.MEM[0x0201] = 0x12;
-            m.MEM[0x0202] = 0x34;
+            m.memory.ram[0x0200] = static_cast<uint8_t>(op);
+            m.memory.ram[0x0201] = 0x12;
+            m.memory.ram[0x0202] = 0x34;
             Step(m);
             SCOPED_TRACE((cmos ? "65C02 $" : "6502 $") + std::to_string(op));
             EXPECT_EQ(m.cpu.GrPC, 0x0200 + ModeLength(opcode.mode));

@@ -257,7 +257,7 @@ TEST_F(DiskControllerTest, AProgramCountsThirtyTwoCyclesFromNibbleToNibble) {
                                       0xD0, 0xAE,       // BNE next
                                       0x4C, 0x5C, 0x03, // JMP *
                                   });
-    std::memcpy(m.MEM + 0x300, program.data(), program.size());
+    std::memcpy(m.memory.ram + 0x300, program.data(), program.size());
     m.cpu.GrPC = 0x300;
     for (int steps = 0; m.cpu.GrPC != 0x35C; steps++) {
         ASSERT_LT(steps, 100000);
@@ -265,8 +265,8 @@ TEST_F(DiskControllerTest, AProgramCountsThirtyTwoCyclesFromNibbleToNibble) {
     }
     int64_t samples = 0;
     for (int i = 0; i < 256; i++) {
-        EXPECT_TRUE(m.MEM[0x1000 + i] == 2 || m.MEM[0x1000 + i] == 3) << i;
-        samples += m.MEM[0x1000 + i];
+        EXPECT_TRUE(m.memory.ram[0x1000 + i] == 2 || m.memory.ram[0x1000 + i] == 3) << i;
+        samples += m.memory.ram[0x1000 + i];
     }
     // 256 nibbles over 256 x 32 cycles, give or take the 8 of a sample.
     EXPECT_NEAR(15 + 8 * samples / 256.0, 32.0, 8.0 / 256);

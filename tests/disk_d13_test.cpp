@@ -93,10 +93,12 @@ TEST_F(D13ImageTest, OtherSizesAreNotD13) {
 TEST_F(D13ImageTest, DiskInDriveOneChoosesTheBootPage) {
     InstallCards(m, DefaultSlotLayout());
     for (int i = 0; i < 256; i++)
-        m.ROM[0x600 + i] = static_cast<uint8_t>(i ^ 0x5A);
+        m.memory.rom[0x600 + i] = static_cast<uint8_t>(i ^ 0x5A);
     CopyCardRoms(m);
-    auto page = [&] { return std::vector<uint8_t>(m.MEM + 0xC600, m.MEM + 0xC700); };
-    const std::vector<uint8_t> image(m.ROM + 0x600, m.ROM + 0x700);
+    auto page = [&] {
+        return std::vector<uint8_t>(m.memory.read[0xC6], m.memory.read[0xC6] + 0x100);
+    };
+    const std::vector<uint8_t> image(m.memory.rom + 0x600, m.memory.rom + 0x700);
     const std::vector<uint8_t> thirteen(BuiltinThirteenSectorBoot, BuiltinThirteenSectorBoot + 256);
     EXPECT_EQ(page(), image) << "no disk";
 

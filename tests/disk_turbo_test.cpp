@@ -124,9 +124,9 @@ class UnpacedSliceTest : public MachineTest {
   protected:
     void SetUp() override {
         ResetMachineForTest(m);
-        m.MEM[0x200] = 0x4C;
-        m.MEM[0x201] = 0x00;
-        m.MEM[0x202] = 0x02;
+        m.memory.ram[0x200] = 0x4C;
+        m.memory.ram[0x201] = 0x00;
+        m.memory.ram[0x202] = 0x02;
         m.clock.PacingClockUsecs = FakeClock;
         m.clock.PacingSleep = FakeSleep;
         fakeNowUsecs = 1'000'000'000;

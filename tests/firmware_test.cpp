@@ -32,7 +32,7 @@ class FirmwareTest : public MachineTest {
   protected:
     void SetUp() override {
         ResetMachineForTest(m);
-        std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+        std::memcpy(m.memory.rom, BuiltinRom, sizeof m.memory.rom);
         InitMem(m);
         Call(0xFE84); // SETNORM
         Call(0xFB2F); // INIT
@@ -43,8 +43,8 @@ class FirmwareTest : public MachineTest {
     // Runs the routine at `address` until it returns.
     void Call(uint16_t address, uint8_t a = 0, uint8_t x = 0, uint8_t y = 0) {
         m.cpu.GrSP = 0xFF;
-        m.MEM[0x01FF] = (ReturnTrap - 1) >> 8;
-        m.MEM[0x01FE] = (ReturnTrap - 1) & 0xFF;
+        m.memory.ram[0x01FF] = (ReturnTrap - 1) >> 8;
+        m.memory.ram[0x01FE] = (ReturnTrap - 1) & 0xFF;
         m.cpu.GrSP = 0xFD;
         m.cpu.GrA = a;
         m.cpu.GrX = x;
@@ -64,7 +64,7 @@ class FirmwareTest : public MachineTest {
         uint16_t base = 0x0400 + (row & 7) * 128 + (row / 8) * 40;
         std::string text;
         for (int column = 0; column < 40; column++)
-            text += static_cast<char>(m.MEM[base + column] & 0x7F);
+            text += static_cast<char>(m.memory.ram[base + column] & 0x7F);
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }
@@ -145,14 +145,14 @@ TEST_F(FirmwareTest, BascalcGivesTheTextRowAddresses) {
                              {16, 0x0450},
                              {23, 0x07D0}}) {
         Call(0xFBC1, static_cast<uint8_t>(row), 0x12, 0x34);
-        EXPECT_EQ(m.MEM[0x28] | m.MEM[0x29] << 8, base) << row;
+        EXPECT_EQ(m.memory.ram[0x28] | m.memory.ram[0x29] << 8, base) << row;
         EXPECT_EQ(m.cpu.GrX, 0x12);
         EXPECT_EQ(m.cpu.GrY, 0x34);
     }
 }
 
 TEST_F(FirmwareTest, CoutPrintsWrapsAndScrollsInTheWindow) {
-    EXPECT_EQ(m.MEM[0x25], 0) << "HOME puts the cursor at the top";
+    EXPECT_EQ(m.memory.ram[0x25], 0) << "HOME puts the cursor at the top";
     Print("HELLO");
     Call(0xFD8E); // CROUT
     Call(0xFDDA, 0xA9);
@@ -161,7 +161,7 @@ TEST_F(FirmwareTest, CoutPrintsWrapsAndScrollsInTheWindow) {
     Call(0xFE80); // SETINV
     Print("I");
     Call(0xFE84);
-    EXPECT_EQ(m.MEM[0x0482], 0x09) << "inverse I";
+    EXPECT_EQ(m.memory.ram[0x0482], 0x09) << "inverse I";
     Call(0xFC58);
     Print(std::string(45, 'X'));
     EXPECT_EQ(Row(0), std::string(40, 'X'));
@@ -170,7 +170,7 @@ TEST_F(FirmwareTest, CoutPrintsWrapsAndScrollsInTheWindow) {
         Call(0xFD8E);
     EXPECT_EQ(Row(0), "XXXXX") << "one line scrolled off the top";
     EXPECT_EQ(Row(23), "");
-    EXPECT_EQ(m.MEM[0x25], 23);
+    EXPECT_EQ(m.memory.ram[0x25], 23);
     // CLREOL from the cursor.
     Call(0xFC58);
     Print("ABCDEF\x88\x88\x88");
@@ -180,28 +180,28 @@ TEST_F(FirmwareTest, CoutPrintsWrapsAndScrollsInTheWindow) {
 
 TEST_F(FirmwareTest, RdkeyShowsAFlashingCursorAndReturnsTheKey) {
     Print("Q");
-    m.MEM[0x0401] = 0xA0;
+    m.memory.ram[0x0401] = 0xA0;
     m.keyboard.KeyCode = 0xC1;
     Call(0xFD0C);
     EXPECT_EQ(m.cpu.GrA, 0xC1);
     EXPECT_EQ(m.keyboard.KeyCode.load() & 0x80, 0) << "strobe cleared";
-    EXPECT_EQ(m.MEM[0x0401], 0xA0) << "the character under the cursor is back";
+    EXPECT_EQ(m.memory.ram[0x0401], 0xA0) << "the character under the cursor is back";
 }
 
 TEST_F(FirmwareTest, LoresPlotLinesAndScrn) {
     Call(0xFB40); // SETGR: mixed mode, graphics cleared
-    EXPECT_EQ(m.MEM[0x22], 20) << "text window below the graphics";
+    EXPECT_EQ(m.memory.ram[0x22], 20) << "text window below the graphics";
     Call(0xF864, 0x05);
-    EXPECT_EQ(m.MEM[0x30], 0x55);
+    EXPECT_EQ(m.memory.ram[0x30], 0x55);
     Call(0xF800, 3, 0, 2); // PLOT row 3 (odd: high nibble), column 2
-    EXPECT_EQ(m.MEM[0x0482], 0x50);
-    m.MEM[0x2C] = 9;
+    EXPECT_EQ(m.memory.ram[0x0482], 0x50);
+    m.memory.ram[0x2C] = 9;
     Call(0xF864, 0x0A);
     Call(0xF819, 10, 0, 4); // HLINE row 10, columns 4-9
     for (int column = 4; column <= 9; column++)
-        EXPECT_EQ(m.MEM[0x0680 + column], 0x0A) << column; // text row 5, low nibble
-    EXPECT_EQ(m.MEM[0x0683], 0x00);
-    m.MEM[0x2D] = 47;
+        EXPECT_EQ(m.memory.ram[0x0680 + column], 0x0A) << column; // text row 5, low nibble
+    EXPECT_EQ(m.memory.ram[0x0683], 0x00);
+    m.memory.ram[0x2D] = 47;
     Call(0xF864, 0x0C);
     Call(0xF828, 40, 0, 39); // VLINE column 39, rows 40-47
     for (int row : {40, 45, 47}) {
@@ -230,12 +230,12 @@ class BlockDriverTest : public FirmwareTest {
     // Runs command `command` for `block` of `unit` with the buffer at `buffer`; A and carry.
     std::pair<uint8_t, bool> Driver(uint8_t command, uint16_t block, uint16_t buffer,
                                     uint8_t unit = 0x60) {
-        m.MEM[0x42] = command;
-        m.MEM[0x43] = unit;
-        m.MEM[0x44] = buffer & 0xFF;
-        m.MEM[0x45] = buffer >> 8;
-        m.MEM[0x46] = block & 0xFF;
-        m.MEM[0x47] = block >> 8;
+        m.memory.ram[0x42] = command;
+        m.memory.ram[0x43] = unit;
+        m.memory.ram[0x44] = buffer & 0xFF;
+        m.memory.ram[0x45] = buffer >> 8;
+        m.memory.ram[0x46] = block & 0xFF;
+        m.memory.ram[0x47] = block >> 8;
         Call(static_cast<uint16_t>(0xC600 + Rom(0xC6FF)));
         return {m.cpu.GrA, m.cpu.GrP & 1};
     }
@@ -245,24 +245,24 @@ class BlockDriverTest : public FirmwareTest {
 
 TEST_F(BlockDriverTest, WritesBlocksThatReadBackAndReachTheImageFile) {
     for (int i = 0; i < 512; i++)
-        m.MEM[0x2000 + i] = static_cast<uint8_t>(i * 7 + 3);
-    m.MEM[0x26] = 0x34;
-    m.MEM[0x27] = 0x12;
+        m.memory.ram[0x2000 + i] = static_cast<uint8_t>(i * 7 + 3);
+    m.memory.ram[0x26] = 0x34;
+    m.memory.ram[0x27] = 0x12;
     const uint16_t blocks[] = {37, 0, 279, 12}; // tracks 4, 0, 34 and 1: the head moves both ways
     for (uint16_t block : blocks) {
         SCOPED_TRACE(block);
-        m.MEM[0x2000] = static_cast<uint8_t>(block);
+        m.memory.ram[0x2000] = static_cast<uint8_t>(block);
         EXPECT_EQ(Driver(2, block, 0x2000), (std::pair<uint8_t, bool>{0, false}));
-        std::memset(m.MEM + 0x3000, 0xEE, 512);
+        std::memset(m.memory.ram + 0x3000, 0xEE, 512);
         EXPECT_EQ(Driver(1, block, 0x3000), (std::pair<uint8_t, bool>{0, false}));
-        EXPECT_EQ(std::memcmp(m.MEM + 0x2000, m.MEM + 0x3000, 512), 0);
+        EXPECT_EQ(std::memcmp(m.memory.ram + 0x2000, m.memory.ram + 0x3000, 512), 0);
     }
     for (uint16_t other = 32; other < 40; other++) { // the rest of track 4 is untouched
         if (other == 37) continue;
         EXPECT_EQ(Driver(1, other, 0x3000), (std::pair<uint8_t, bool>{0, false}));
-        EXPECT_EQ(std::count(m.MEM + 0x3000, m.MEM + 0x3200, 0), 512) << other;
+        EXPECT_EQ(std::count(m.memory.ram + 0x3000, m.memory.ram + 0x3200, 0), 512) << other;
     }
-    EXPECT_EQ(m.MEM[0x26] | m.MEM[0x27] << 8, 0x1234) << "GBASL kept";
+    EXPECT_EQ(m.memory.ram[0x26] | m.memory.ram[0x27] << 8, 0x1234) << "GBASL kept";
 
     testing::internal::CaptureStdout();
     ASSERT_EQ(Disk6(m).Drive1.CloseImage(m, &image), 0); // writes the image back
@@ -270,8 +270,8 @@ TEST_F(BlockDriverTest, WritesBlocksThatReadBackAndReachTheImageFile) {
         << "no damaged field";
     std::vector<uint8_t> file = ReadFileBytes(image);
     for (uint16_t block : blocks) {
-        m.MEM[0x2000] = static_cast<uint8_t>(block);
-        EXPECT_EQ(std::memcmp(file.data() + 512 * block, m.MEM + 0x2000, 512), 0) << block;
+        m.memory.ram[0x2000] = static_cast<uint8_t>(block);
+        EXPECT_EQ(std::memcmp(file.data() + 512 * block, m.memory.ram + 0x2000, 512), 0) << block;
     }
 }
 
@@ -300,7 +300,7 @@ class FirmwareBootTest : public MachineTest {};
 TEST_F(FirmwareBootTest, DosMasterBootHandsOverToDosDiskCode) {
     REQUIRE_TEST_DATA(master, "apple2/dos33-master.dsk");
     ResetMachineForTest(m);
-    std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+    std::memcpy(m.memory.rom, BuiltinRom, sizeof m.memory.rom);
     InitMem(m);
     InitDisk(Disk6(m));
     testing::internal::CaptureStdout();
@@ -315,7 +315,8 @@ TEST_F(FirmwareBootTest, DosMasterBootHandsOverToDosDiskCode) {
         Step(m);
     EXPECT_GE(furthestHalfTrack, 4);
     std::vector<uint8_t> image = ReadFileBytes(master);
-    EXPECT_EQ(std::memcmp(m.MEM + 0x0800, image.data(), 16), 0) << "track 0 sector 0 at $0800";
+    EXPECT_EQ(std::memcmp(m.memory.ram + 0x0800, image.data(), 16), 0)
+        << "track 0 sector 0 at $0800";
 }
 
 } // namespace

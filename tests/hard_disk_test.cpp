@@ -41,19 +41,25 @@ class HardDiskTest : public MachineTest {
     // them; X and Y in *x, *y.
     std::pair<int, bool> Call(uint8_t command, uint8_t unit, uint16_t buffer, uint16_t block,
                               uint8_t* x = nullptr, uint8_t* y = nullptr) {
-        m.MEM[0x42] = command, m.MEM[0x43] = unit;
-        m.MEM[0x44] = buffer & 0xFF, m.MEM[0x45] = buffer >> 8;
-        m.MEM[0x46] = block & 0xFF, m.MEM[0x47] = block >> 8;
-        const uint8_t program[] = {0x20, m.MEM[0xC7FF], 0xC7, 0x85, 0x10, 0x08, 0x68, 0x85,
-                                   0x11, 0x86,          0x12, 0x84, 0x13, 0x4C, 0x0D, 0x03};
-        std::copy(std::begin(program), std::end(program), m.MEM + 0x0300);
+        m.memory.ram[0x42] = command, m.memory.ram[0x43] = unit;
+        m.memory.ram[0x44] = buffer & 0xFF, m.memory.ram[0x45] = buffer >> 8;
+        m.memory.ram[0x46] = block & 0xFF, m.memory.ram[0x47] = block >> 8;
+        const uint8_t program[] = {0x20, ReadMemory(m, 0xC7FF),
+                                   0xC7, 0x85,
+                                   0x10, 0x08,
+                                   0x68, 0x85,
+                                   0x11, 0x86,
+                                   0x12, 0x84,
+                                   0x13, 0x4C,
+                                   0x0D, 0x03};
+        std::copy(std::begin(program), std::end(program), m.memory.ram + 0x0300);
         m.cpu.GrPC = 0x0300;
         for (int i = 0; i < 200 && m.cpu.GrPC != 0x030D; i++)
             Step(m);
         EXPECT_EQ(m.cpu.GrPC, 0x030D);
-        if (x) *x = m.MEM[0x12];
-        if (y) *y = m.MEM[0x13];
-        return {m.MEM[0x10], (m.MEM[0x11] & 1) != 0};
+        if (x) *x = m.memory.ram[0x12];
+        if (y) *y = m.memory.ram[0x13];
+        return {m.memory.ram[0x10], (m.memory.ram[0x11] & 1) != 0};
     }
     HardDiskCard* card = nullptr;
     TempDir dir;
@@ -61,13 +67,14 @@ class HardDiskTest : public MachineTest {
 
 // The bytes ProDOS and the Monitor look for in a block device's slot ROM.
 TEST_F(HardDiskTest, SlotRomIdentifiesABlockDeviceOfTwoUnits) {
-    EXPECT_EQ(m.MEM[0xC701], 0x20);
-    EXPECT_EQ(m.MEM[0xC703], 0x00);
-    EXPECT_EQ(m.MEM[0xC705], 0x03);
-    EXPECT_NE(m.MEM[0xC707], 0x00) << "not a SmartPort";
-    EXPECT_EQ(m.MEM[0xC7FC] | m.MEM[0xC7FD], 0) << "the block count from the status call";
-    EXPECT_EQ(m.MEM[0xC7FE] & 0x30, 0x10) << "two units";
-    EXPECT_EQ(m.MEM[0xC7FE] & 0x0F, 0x0F) << "status, read, write, format";
+    EXPECT_EQ(ReadMemory(m, 0xC701), 0x20);
+    EXPECT_EQ(ReadMemory(m, 0xC703), 0x00);
+    EXPECT_EQ(ReadMemory(m, 0xC705), 0x03);
+    EXPECT_NE(ReadMemory(m, 0xC707), 0x00) << "not a SmartPort";
+    EXPECT_EQ(ReadMemory(m, 0xC7FC) | ReadMemory(m, 0xC7FD), 0)
+        << "the block count from the status call";
+    EXPECT_EQ(ReadMemory(m, 0xC7FE) & 0x30, 0x10) << "two units";
+    EXPECT_EQ(ReadMemory(m, 0xC7FE) & 0x0F, 0x0F) << "status, read, write, format";
 }
 
 // Register 3 ($C0F3) tells the ROM whether the card of slot 6 would boot: the Disk II there with
@@ -136,14 +143,14 @@ TEST_F(HardDiskTest, ReadAndWriteMoveBlocksAndTheWriteGoesBack) {
     std::vector<uint8_t> before = ReadFileBytes(path);
     ASSERT_EQ(card->Load(0, path), "");
     ASSERT_EQ(Call(1, 0x70, 0x2000, 5).first, 0);
-    EXPECT_TRUE(std::equal(m.MEM + 0x2000, m.MEM + 0x2200, before.begin() + 5 * 512));
+    EXPECT_TRUE(std::equal(m.memory.ram + 0x2000, m.memory.ram + 0x2200, before.begin() + 5 * 512));
     for (int i = 0; i < 512; i++)
-        m.MEM[0x4000 + i] = static_cast<uint8_t>(0xA5 ^ i);
+        m.memory.ram[0x4000 + i] = static_cast<uint8_t>(0xA5 ^ i);
     ASSERT_EQ(Call(2, 0x70, 0x4000, 9).first, 0);
     EXPECT_EQ(ReadFileBytes(path), before) << "not yet written back";
     ASSERT_TRUE(card->Eject(0));
     std::vector<uint8_t> expected = before;
-    std::copy(m.MEM + 0x4000, m.MEM + 0x4200, expected.begin() + 9 * 512);
+    std::copy(m.memory.ram + 0x4000, m.memory.ram + 0x4200, expected.begin() + 9 * 512);
     EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
@@ -156,16 +163,16 @@ TEST_F(HardDiskTest, TwoMgVolumesAndWriteProtection) {
     ASSERT_EQ(card->Load(0, locked), "");
     EXPECT_EQ(Call(2, 0x70, 0x2000, 3).first, 0x2B);
     EXPECT_EQ(Call(1, 0x70, 0x2000, 3).first, 0x00);
-    EXPECT_EQ(m.MEM[0x2000], 0x11);
+    EXPECT_EQ(m.memory.ram[0x2000], 0x11);
     std::string open = dir.File("open.2mg");
     std::vector<uint8_t> original = TwoMgOf(1, blocks, "kept");
     WriteFileBytes(open, original);
     ASSERT_EQ(card->Load(1, open), "");
-    m.MEM[0x2000] = 0x99;
+    m.memory.ram[0x2000] = 0x99;
     EXPECT_EQ(Call(2, 0xF0, 0x2000, 0).first, 0x00);
     ASSERT_TRUE(card->Eject(1));
     std::vector<uint8_t> expected = original;
-    std::copy(m.MEM + 0x2000, m.MEM + 0x2200, expected.begin() + 64);
+    std::copy(m.memory.ram + 0x2000, m.memory.ram + 0x2200, expected.begin() + 64);
     EXPECT_EQ(ReadFileBytes(open), expected);
     ASSERT_EQ(card->Load(1, open), "");
     testing::internal::CaptureStderr();
@@ -224,7 +231,7 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         std::string path = Volume(280);
         ASSERT_EQ(card->Load(1, path), "");
         // A write not yet written back goes to the file before the freeze.
-        m.MEM[0x2000] = 0x5A;
+        m.memory.ram[0x2000] = 0x5A;
         ASSERT_EQ(Call(2, 0xF0, 0x2000, 9).first, 0);
         std::string session = dir.File("hd.frz");
         ASSERT_EQ(FreezeSession(m, session), 0);
@@ -246,7 +253,7 @@ TEST_F(HardDiskTest, FrozenSessionLoadsTheUnitsFilesAgain) {
         EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(session));
         EXPECT_EQ(Call(0, 0xF0, 0, 0).first, c.protect ? 0x2B : 0x00);
         ASSERT_EQ(Call(1, 0xF0, 0x3000, 9).first, 0);
-        EXPECT_EQ(m.MEM[0x3000], 0x5A);
+        EXPECT_EQ(m.memory.ram[0x3000], 0x5A);
         card->Eject(1);
     }
 }
@@ -341,7 +348,7 @@ TEST_F(HardDiskTest, WriteBackKeepsAFileChangedOutside) {
         SCOPED_TRACE(c.what);
         std::string path = Volume(280, std::string(c.what) + ".po");
         ASSERT_EQ(card->Load(0, path), "");
-        m.MEM[0x2000] = 0x77;
+        m.memory.ram[0x2000] = 0x77;
         if (c.written) { ASSERT_EQ(Call(2, 0x70, 0x2000, 4).first, 0); }
         std::vector<uint8_t> outside = ReadFileBytes(path);
         outside[100 * 512] ^= 0xFF;

@@ -15,14 +15,14 @@ class LanguageCardTest : public MachineTest {
   protected:
     void SetUp() override {
         for (int i = 0; i < 16384; i++)
-            m.ROM[i] = static_cast<uint8_t>(i ^ (i >> 8));
+            m.memory.rom[i] = static_cast<uint8_t>(i ^ (i >> 8));
         InitMem(m);
     }
     void Touch(std::initializer_list<uint16_t> switches) {
         for (uint16_t address : switches)
             EXPECT_EQ(ReadBus(m, address), 0x80);
     }
-    uint8_t RomAt(uint16_t address) { return m.ROM[address - 0xC000]; }
+    uint8_t RomAt(uint16_t address) { return m.memory.rom[address - 0xC000]; }
 };
 
 // Accesses to the switch from power-on ("r83" a read of $C083, "w83" a write) and whether
@@ -50,7 +50,7 @@ const WriteEnableCase WriteEnableCases[] = {
 TEST_F(LanguageCardTest, OnlyTwoSuccessiveOddReadsEnableWriting) {
     for (const WriteEnableCase& c : WriteEnableCases) {
         InitMem(m);
-        m.lc.IOLanWriteBis = 0;
+        LanguageCard(m).preWrite = 0;
         for (const char* p = c.accesses; *p; p += *p == ' ' ? 1 : 3) {
             if (*p == ' ') continue;
             auto address =
@@ -60,62 +60,92 @@ TEST_F(LanguageCardTest, OnlyTwoSuccessiveOddReadsEnableWriting) {
             else
                 WriteBus(m, address, 0);
         }
-        EXPECT_EQ(m.lc.IOLanWrite, c.enabled) << c.accesses;
+        EXPECT_EQ(LanguageCard(m).writeEnabled, c.enabled) << c.accesses;
     }
 }
 
 TEST_F(LanguageCardTest, WritesSwitchTheReadSourceAndBank) {
     WriteBus(m, 0xC08B, 0);
-    EXPECT_EQ(m.lc.IOLanRead, 1);
-    EXPECT_EQ(m.lc.IOLanPage, 1);
+    EXPECT_EQ(LanguageCard(m).readRam, 1);
+    EXPECT_EQ(LanguageCard(m).bankOne, 1);
     WriteBus(m, 0xC082, 0);
-    EXPECT_EQ(m.lc.IOLanRead, 0);
-    EXPECT_EQ(m.lc.IOLanPage, 0);
+    EXPECT_EQ(LanguageCard(m).readRam, 0);
+    EXPECT_EQ(LanguageCard(m).bankOne, 0);
 }
 
 TEST_F(LanguageCardTest, IncrementOfASwitchIsAReadThenAWrite) {
     ResetMachineForTest(m);
     Touch({0xC080});
-    m.MEM[0x200] = 0xEE; // INC $C083
-    m.MEM[0x201] = 0x83;
-    m.MEM[0x202] = 0xC0;
+    m.memory.ram[0x200] = 0xEE; // INC $C083
+    m.memory.ram[0x201] = 0x83;
+    m.memory.ram[0x202] = 0xC0;
     m.cpu.GrPC = 0x200;
     Step(m);
-    EXPECT_EQ(m.lc.IOLanWrite, 0) << "the read sets the pre-write flag, the write clears it";
-    EXPECT_EQ(m.lc.IOLanRead, 1);
+    EXPECT_EQ(LanguageCard(m).writeEnabled, 0)
+        << "the read sets the pre-write flag, the write clears it";
+    EXPECT_EQ(LanguageCard(m).readRam, 1);
     Touch({0xC083});
     m.cpu.GrPC = 0x200;
     Step(m);
-    EXPECT_EQ(m.lc.IOLanWrite, 1) << "the read of INC is the second of two";
+    EXPECT_EQ(LanguageCard(m).writeEnabled, 1) << "the read of INC is the second of two";
 }
 
-TEST_F(LanguageCardTest, BanksSwapThroughMem) {
+TEST_F(LanguageCardTest, BanksSwapInThePageTables) {
     Touch({0xC08B, 0xC08B});
     WriteBus(m, 0xD000, 0x12);
-    EXPECT_EQ(m.MEM[0xD000], 0x12);
+    EXPECT_EQ(ReadMemory(m, 0xD000), 0x12);
     Touch({0xC083});
-    EXPECT_EQ(m.lc.RAMLan[0x1000], 0x12);
-    EXPECT_EQ(m.MEM[0xD000], m.lc.RAMLan[0x0000]);
+    EXPECT_EQ(LanguageCard(m).ram[0x1000], 0x12);
+    EXPECT_EQ(ReadMemory(m, 0xD000), LanguageCard(m).ram[0x0000]);
     Touch({0xC08B});
-    EXPECT_EQ(m.MEM[0xD000], 0x12);
+    EXPECT_EQ(ReadMemory(m, 0xD000), 0x12);
 }
 
 TEST_F(LanguageCardTest, WritesUnderRomShowOnceRamIsRead) {
     uint8_t rom = RomAt(0xE000);
     WriteBus(m, 0xE000, 0x34);
-    EXPECT_EQ(m.MEM[0xE000], rom);
-    EXPECT_EQ(m.lc.RAMLan[0x2000], 0x34);
+    EXPECT_EQ(ReadMemory(m, 0xE000), rom);
+    EXPECT_EQ(LanguageCard(m).ram[0x2000], 0x34);
     Touch({0xC080});
-    EXPECT_EQ(m.MEM[0xE000], 0x34);
+    EXPECT_EQ(ReadMemory(m, 0xE000), 0x34);
+}
+
+// Without the card (a 48 KiB machine) $D000-$FFFF is the ROM whatever the program writes there
+// or touches at $C080-$C08F, which then reads the floating bus.
+TEST_F(LanguageCardTest, WithoutTheCardTheRomStays) {
+    InstallCard(m, 0, nullptr);
+    for (uint16_t address : {0xD000, 0xE123, 0xFFFC}) {
+        Touch({});
+        ReadBus(m, 0xC083);
+        ReadBus(m, 0xC083);
+        WriteBus(m, address, static_cast<uint8_t>(~RomAt(address)));
+        EXPECT_EQ(ReadMemory(m, address), RomAt(address)) << std::hex << address;
+    }
+    EXPECT_EQ(LanguageCardOf(m), nullptr);
+}
+
+// Taking the card out while it shows its RAM gives the ROM back; putting one in shows the ROM
+// until it is switched.
+TEST_F(LanguageCardTest, TheCardsPagesLeaveWithIt) {
+    Touch({0xC083, 0xC083});
+    WriteBus(m, 0xD000, static_cast<uint8_t>(~RomAt(0xD000)));
+    InstallCard(m, 0, nullptr);
+    EXPECT_EQ(ReadMemory(m, 0xD000), RomAt(0xD000));
+    InstallCard(m, 0, MakeLanguageCard());
+    m.cards.card[0]->PowerOn(m);
+    MapLanguageCard(m);
+    EXPECT_EQ(ReadMemory(m, 0xD000), RomAt(0xD000));
+    Touch({0xC083});
+    EXPECT_EQ(ReadMemory(m, 0xD000), 0) << "a new card's RAM";
 }
 
 TEST_F(LanguageCardTest, BackToRomKeepsTheRam) {
     Touch({0xC083});
     WriteBus(m, 0xF000, 0x56);
     Touch({0xC082});
-    EXPECT_EQ(m.MEM[0xF000], RomAt(0xF000));
-    EXPECT_EQ(m.lc.RAMLan[0x3000], 0x56);
-    EXPECT_EQ(m.MEM[0xD000], RomAt(0xD000));
+    EXPECT_EQ(ReadMemory(m, 0xF000), RomAt(0xF000));
+    EXPECT_EQ(LanguageCard(m).ram[0x3000], 0x56);
+    EXPECT_EQ(ReadMemory(m, 0xD000), RomAt(0xD000));
 }
 
 } // namespace

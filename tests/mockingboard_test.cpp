@@ -284,11 +284,11 @@ class InterruptTest : public MachineTest {
   protected:
     void SetUp() override {
         ResetMachineForTest(m);
-        std::memset(m.MEM + 0x200, 0xEA, 0x100);
-        std::memset(m.MEM + 0x300, 0xEA, 0x100);
-        std::memset(m.MEM + 0x400, 0xEA, 0x100);
-        m.MEM[0xFFFE] = 0x00, m.MEM[0xFFFF] = 0x03;
-        m.MEM[0xFFFA] = 0x00, m.MEM[0xFFFB] = 0x04;
+        std::memset(m.memory.ram + 0x200, 0xEA, 0x100);
+        std::memset(m.memory.ram + 0x300, 0xEA, 0x100);
+        std::memset(m.memory.ram + 0x400, 0xEA, 0x100);
+        m.memory.rom[0xFFFE - 0xC000] = 0x00, m.memory.rom[0xFFFF - 0xC000] = 0x03;
+        m.memory.rom[0xFFFA - 0xC000] = 0x00, m.memory.rom[0xFFFB - 0xC000] = 0x04;
         InstallCard(m, 4, nullptr);
         for (InterruptLine line : {InterruptLine::Irq, InterruptLine::Nmi})
             SetInterruptLine(m, 3, line, false);
@@ -297,10 +297,10 @@ class InterruptTest : public MachineTest {
     }
     // What the last entry pushed.
     uint16_t PushedPc() {
-        return static_cast<uint16_t>(m.MEM[0x100 + ((m.cpu.GrSP + 2) & 0xFF)] |
-                                     m.MEM[0x100 + ((m.cpu.GrSP + 3) & 0xFF)] << 8);
+        return static_cast<uint16_t>(m.memory.ram[0x100 + ((m.cpu.GrSP + 2) & 0xFF)] |
+                                     m.memory.ram[0x100 + ((m.cpu.GrSP + 3) & 0xFF)] << 8);
     }
-    uint8_t PushedP() { return m.MEM[0x100 + ((m.cpu.GrSP + 1) & 0xFF)]; }
+    uint8_t PushedP() { return m.memory.ram[0x100 + ((m.cpu.GrSP + 1) & 0xFF)]; }
     int64_t Cycles() { return m.clock.SimCycles.load(); }
 };
 
@@ -324,7 +324,7 @@ TEST_F(InterruptTest, IrqIsTakenWhenIIsClearInSevenCycles) {
 
 TEST_F(InterruptTest, CliTakesEffectAfterTheNextInstruction) {
     m.cpu.GrP = 0x24;
-    m.MEM[0x200] = 0x58; // CLI
+    m.memory.ram[0x200] = 0x58; // CLI
     SetInterruptLine(m, 3, InterruptLine::Irq, true);
     Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x0201);
@@ -337,7 +337,7 @@ TEST_F(InterruptTest, CliTakesEffectAfterTheNextInstruction) {
 
 TEST_F(InterruptTest, AnIrqComingDuringSeiIsStillTaken) {
     m.cpu.GrP = 0x20;
-    m.MEM[0x200] = 0x78; // SEI
+    m.memory.ram[0x200] = 0x78; // SEI
     ScheduleInterrupt(m, 3, 0);
     Step(m);
     Step(m);
@@ -379,7 +379,7 @@ TEST_F(InterruptTest, WaiEndsAtAnInterrupt) {
         SetUp();
         m.cpu.CMOS = 1;
         m.cpu.GrP = p;
-        m.MEM[0x200] = 0xCB;
+        m.memory.ram[0x200] = 0xCB;
         for (int i = 0; i < 3; i++)
             Step(m);
         EXPECT_EQ(m.cpu.GrPC, 0x0200);
@@ -426,7 +426,7 @@ TEST_F(InterruptTest, AnIrqEnabledByAWriteComesAfterTheNextInstruction) {
     m.cpu.GrP = 0x20;
     const uint8_t program[] = {0xA9, 0x00, 0x8D, 0x04, 0xC4, 0x8D, 0x05, 0xC4,        // T1 = 0
                                0xEA, 0xEA, 0xEA, 0xEA, 0xA9, 0xC0, 0x8D, 0x0E, 0xC4}; // IER
-    std::memcpy(m.MEM + 0x200, program, sizeof program);
+    std::memcpy(m.memory.ram + 0x200, program, sizeof program);
     for (int i = 0; i < 12 && m.cpu.GrPC != 0x0300; i++)
         Step(m);
     EXPECT_EQ(m.cpu.GrPC, 0x0300);
@@ -579,14 +579,14 @@ class MockingboardMachineTest : public MachineTest {
         ResetMachineForTest(m);
         std::vector<uint8_t> image = ReadFileBytes(Program("mockingboard_irq"));
         ASSERT_EQ(image.size(), 65536u);
-        std::memcpy(m.MEM, image.data(), 0xC000);
-        std::memcpy(m.MEM + 0xFFFA, image.data() + 0xFFFA, 6);
+        std::memcpy(m.memory.ram, image.data(), 0xC000);
+        std::memcpy(m.memory.rom + 0x3FFA, image.data() + 0xFFFA, 6);
         m.cpu.GrPC = 0x6000;
     }
 };
 
 TEST_F(MockingboardMachineTest, TimerInterruptsComeEveryNPlusTwoCycles) {
-    uint16_t handler = static_cast<uint16_t>(m.MEM[0xFFFE] | m.MEM[0xFFFF] << 8);
+    uint16_t handler = static_cast<uint16_t>(ReadMemory(m, 0xFFFE) | ReadMemory(m, 0xFFFF) << 8);
     std::vector<int64_t> entries;
     while (entries.size() < 10 && m.clock.SimCycles.load() < 200000) {
         Step(m);
@@ -595,7 +595,7 @@ TEST_F(MockingboardMachineTest, TimerInterruptsComeEveryNPlusTwoCycles) {
     ASSERT_EQ(entries.size(), 10u);
     for (size_t i = 1; i < entries.size(); i++)
         EXPECT_NEAR(static_cast<double>(entries[i] - entries[i - 1]), 17008, 2) << i;
-    EXPECT_EQ(m.MEM[0x10], 9) << "the tenth not yet counted";
+    EXPECT_EQ(m.memory.ram[0x10], 9) << "the tenth not yet counted";
 }
 
 // The Reset key resets the 6522s (ports inputs, no interrupt) but leaves the AYs playing, as on
@@ -616,7 +616,7 @@ TEST_F(MockingboardMachineTest, ResetKeyLeavesTheAysAndPowerOnSilencesThem) {
         program.insert(program.end(),
                        {0xA9, static_cast<uint8_t>(value), 0x8D, static_cast<uint8_t>(reg), 0xC4});
     program.insert(program.end(), {0x4C, static_cast<uint8_t>(program.size()), 0x02});
-    std::memcpy(m.MEM + 0x200, program.data(), program.size());
+    std::memcpy(m.memory.ram + 0x200, program.data(), program.size());
     m.cpu.GrPC = 0x200;
     for (int i = 0; i < 30; i++)
         Step(m);

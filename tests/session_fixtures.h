@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cards/disk_ii/disk.h"
+#include "cards/language_card.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
@@ -168,13 +169,13 @@ inline MachineState CaptureMachine(const Machine& m) {
             m.cpu.GrPC,
             m.clock.SimCycles.load(),
             m.clock.TimCycles.load(),
-            Bytes(m.MEM, m.MEM + sizeof m.MEM),
-            Bytes(m.ROM, m.ROM + sizeof m.ROM),
-            Bytes(m.lc.RAMLan, m.lc.RAMLan + sizeof m.lc.RAMLan),
-            m.lc.IOLanRead,
-            m.lc.IOLanWrite,
-            m.lc.IOLanWriteBis,
-            m.lc.IOLanPage,
+            Bytes(m.memory.ram, m.memory.ram + sizeof m.memory.ram),
+            Bytes(m.memory.rom, m.memory.rom + sizeof m.memory.rom),
+            Bytes(LanguageCard(m).ram, LanguageCard(m).ram + sizeof LanguageCard(m).ram),
+            LanguageCard(m).readRam,
+            LanguageCard(m).writeEnabled,
+            LanguageCard(m).preWrite,
+            LanguageCard(m).bankOne,
             m.video.Graph_Text.load(),
             m.video.All_4Lines.load(),
             m.video.PageSwitch.load(),
@@ -191,16 +192,17 @@ inline void SetMachine(Machine& m, int seed) {
     m.cpu.GrPC = static_cast<uint16_t>(0xC0DE + seed);
     m.clock.SimCycles.store(0x123456789ll + seed);   // above 2^32
     m.clock.TimCycles.store(-0x2000000001ll - seed); // negative
-    for (size_t i = 0; i < sizeof m.MEM; i++)
-        m.MEM[i] = static_cast<uint8_t>(i * 3 + seed);
-    for (size_t i = 0; i < sizeof m.ROM; i++)
-        m.ROM[i] = static_cast<uint8_t>(i * 5 + seed);
-    for (size_t i = 0; i < sizeof m.lc.RAMLan; i++)
-        m.lc.RAMLan[i] = static_cast<uint8_t>(i * 11 + seed);
-    m.lc.IOLanRead = seed & 1;
-    m.lc.IOLanWrite = (seed >> 1) & 1;
-    m.lc.IOLanWriteBis = (seed >> 2) & 1;
-    m.lc.IOLanPage = (seed >> 3) & 1;
+    for (size_t i = 0; i < sizeof m.memory.ram; i++)
+        m.memory.ram[i] = static_cast<uint8_t>(i * 3 + seed);
+    for (size_t i = 0; i < sizeof m.memory.rom; i++)
+        m.memory.rom[i] = static_cast<uint8_t>(i * 5 + seed);
+    for (size_t i = 0; i < sizeof LanguageCard(m).ram; i++)
+        LanguageCard(m).ram[i] = static_cast<uint8_t>(i * 11 + seed);
+    LanguageCard(m).readRam = seed & 1;
+    LanguageCard(m).writeEnabled = (seed >> 1) & 1;
+    LanguageCard(m).preWrite = (seed >> 2) & 1;
+    LanguageCard(m).bankOne = (seed >> 3) & 1;
+    MapLanguageCard(m);
     m.video.Graph_Text.store(seed & 1);
     m.video.All_4Lines.store((seed >> 1) & 1);
     m.video.PageSwitch.store((seed >> 2) & 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cards/disk_ii/track_bits.h"
+#include "cards/language_card.h"
 #include "core/platform/crc32.h"
 #include "core/platform/safe_file.h"
 #include "core/session/session.h"
@@ -135,7 +136,9 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     m.cpu.GrP = 0xE5;
     m.clock.SimCycles = 0x0102030405060708ll;
     m.clock.TimCycles = -2;
-    m.lc.IOLanPage = 1, m.lc.IOLanRead = 1, m.lc.IOLanWrite = 0, m.lc.IOLanWriteBis = 1;
+    LanguageCard(m).bankOne = 1, LanguageCard(m).readRam = 1, LanguageCard(m).writeEnabled = 0,
+    LanguageCard(m).preWrite = 1;
+    MapLanguageCard(m);
     m.video.Graph_Text = 1, m.video.All_4Lines = 0, m.video.PageSwitch = 1, m.video.Lo_HiGraph = 1;
     Disk6(m).Drive1.Phase[1] = Disk6(m).Drive1.Phase[3] = 1;
     Disk6(m).Drive1.HalfTrack = 0x0102;
@@ -164,9 +167,11 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     EXPECT_EQ(machine, Bytes({1,    0x11, 0x23, 0x80, 0x01, 0x00, 0xA1, 0xB2, 0xC3, 0xD4,
                               0x34, 0x12, 0xE5, 8,    7,    6,    5,    4,    3,    2,
                               1,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 23, m.MEM, sizeof m.MEM), 0);
-    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 65559, m.ROM, sizeof m.ROM), 0);
-    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 81943, m.lc.RAMLan, sizeof m.lc.RAMLan), 0);
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 23, m.memory.ram, sizeof m.memory.ram), 0);
+    EXPECT_EQ(std::memcmp(file.data() + at + 6 + 65559, m.memory.rom, sizeof m.memory.rom), 0);
+    EXPECT_EQ(
+        std::memcmp(file.data() + at + 6 + 81943, LanguageCard(m).ram, sizeof LanguageCard(m).ram),
+        0);
     EXPECT_EQ(Bytes(file.begin() + at + 6 + 98327, file.begin() + at + 6 + 98335),
               Bytes({0x01, 0x00, 0x05, 0x00, 0x0D, 0x00, 0x00, 0x00}));
 

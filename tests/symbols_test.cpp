@@ -60,14 +60,14 @@ TEST(Symbols, ABadLineIsNamedAndTheLabelsBeforeItKept) {
 class FirmwareSymbols : public MachineTest {};
 
 TEST_F(FirmwareSymbols, OnlyWithTheBuiltInFirmware) {
-    std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+    std::memcpy(m.memory.rom, BuiltinRom, sizeof m.memory.rom);
     Symbols ours;
     ours.AddFirmwareLabels(m);
     std::optional<uint16_t> cold = ours.AddressOf("ColdStart");
     ASSERT_TRUE(cold.has_value());
     EXPECT_GE(*cold, 0xC000);
     EXPECT_EQ(*ours.NameOf(0xFDED), "COUT"); // the ][+ name comes first
-    m.ROM[0] ^= 0xFF;                        // another firmware
+    m.memory.rom[0] ^= 0xFF;                 // another firmware
     Symbols theirs;
     theirs.AddFirmwareLabels(m);
     EXPECT_EQ(theirs.AddressOf("ColdStart"), std::nullopt);

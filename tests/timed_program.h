@@ -62,7 +62,7 @@ class TimedProgram {
         for (uint8_t byte : bytes) {
             // A branch across a page would take a cycle more.
             ASSERT_EQ(pc_ >> 8, page_) << "the program leaves its page";
-            m_.MEM[pc_++] = byte;
+            m_.memory.ram[pc_++] = byte;
         }
     }
 

@@ -35,7 +35,7 @@ class BeamTest : public VideoTest {
         p.Delay(Frame - HalfFrame - 4 - 3);
         p.Jmp(loop);
         ASSERT_EQ(p.Cycles() - SwitchAt, Frame);
-        std::memset(m.MEM + 0x400, 0xD5, 0x400); // text "U"; lo-res grey 1 over yellow
+        std::memset(m.memory.ram + 0x400, 0xD5, 0x400); // text "U"; lo-res grey 1 over yellow
         m.cpu.GrPC = 0x6000;
     }
 
@@ -54,7 +54,7 @@ class BeamTest : public VideoTest {
         p.Delay(17);
         p.Jmp(loop);
         for (int i = 0; i < 0x400; i++)
-            m.MEM[0x400 + i] = static_cast<uint8_t>(i * 7);
+            m.memory.ram[0x400 + i] = static_cast<uint8_t>(i * 7);
         m.cpu.GrPC = 0x6100;
     }
 
@@ -121,7 +121,7 @@ TEST_F(BeamTest, SliceLengthsChangeNothing) {
             (this->*program.load)();
             m.clock.LoopCycles = slice;
             RunTo(2 * Frame + 12345);
-            std::vector<uint8_t> memory(m.MEM, m.MEM + 0xC000);
+            std::vector<uint8_t> memory(m.memory.ram, m.memory.ram + 0xC000);
             std::vector<uint8_t> screen(m.video.bbEcran->Bits(),
                                         m.video.bbEcran->Bits() +
                                             m.video.bbEcran->BytesPerRow() * ScreenHeight);

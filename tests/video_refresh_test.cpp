@@ -108,7 +108,7 @@ TEST_F(RefreshTest, MixedHiresLeavesLinesUnderTheTextAndKeepsTextMarks) {
     WriteBus(m, 0x3FD0, 0x7F); // line 191
     WriteBus(m, 0x0400, 0xC1); // text row 0, under the graphics
     EXPECT_EQ(Refresh(), NoCopy);
-    EXPECT_TRUE(CellShowsGlyph(0, 20, m.MEM[0x0650]));
+    EXPECT_TRUE(CellShowsGlyph(0, 20, m.memory.ram[0x0650]));
     EXPECT_EQ(m.RefMem[0x0400], 1) << "the text page's mark waits until its row shows";
     ReadBus(m, 0xC052); // full screen: uncovers the lines
     EXPECT_EQ(Refresh(), (Rect{0, 160, 279, 191}));
@@ -160,13 +160,13 @@ TEST_F(RefreshTest, OneUnmarkedByteBetweenMarkedOnesIsRedrawn) {
         SCOPED_TRACE(testing::Message() << std::hex << c.second);
         for (platform::Bitmap* screen : {m.video.bbEcran.get(), m.video.bbScan.get()})
             screen->FillRect(screen->Bounds(), m.video.CoBlack);
-        m.MEM[0x2006] = 0x7F; // written behind the bus's back: not marked
-        m.MEM[0x2007] = 0x7F;
+        m.memory.ram[0x2006] = 0x7F; // written behind the bus's back: not marked
+        m.memory.ram[0x2007] = 0x7F;
         WriteBus(m, 0x2005, 0x00);
         WriteBus(m, c.second, 0x00);
         Refresh();
         EXPECT_EQ(Pixel(45, 0) != m.video.CoBlack, c.middle_redrawn); // column 6
-        std::memset(m.MEM + 0x2005, 0, 4);
+        std::memset(m.memory.ram + 0x2005, 0, 4);
     }
 }
 
@@ -229,10 +229,10 @@ TEST_F(RefreshTest, ModelsColourHiresAndText) {
         {9, &m.video.CoViolet, &m.video.CoGreen, &m.video.CoWhite},
         {-3, &m.video.CoBlack, &m.video.CoBlack, &m.video.CoWhite},
     };
-    m.MEM[0x2000] = 0x01;
-    m.MEM[0x2028] = 0x1B;
-    m.MEM[0x0400] = 0xA0; // a normal space, and an inverse one beside it
-    m.MEM[0x0401] = 0x20;
+    m.memory.ram[0x2000] = 0x01;
+    m.memory.ram[0x2028] = 0x1B;
+    m.memory.ram[0x0400] = 0xA0; // a normal space, and an inverse one beside it
+    m.memory.ram[0x0401] = 0x20;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model);
         m.video.DisplayModel = c.model;
@@ -262,7 +262,7 @@ TEST_F(RefreshTest, ZoomScalesTheCopiedRectangle) {
 TEST_F(RefreshTest, FlashRedrawsFlashingCodesOfTheShownPageEverySixteenthRefresh) {
     WriteBus(m, 0x0400, 0x60);
     WriteBus(m, 0x0401, 0xC1);
-    m.MEM[0x0800] = 0x60;
+    m.memory.ram[0x0800] = 0x60;
     Refresh();
     ASSERT_TRUE(CellShowsGlyph(0, 0, 0x60));
     std::vector<uint8_t> normal(8 * 8);

@@ -139,8 +139,8 @@ class FloatingBusTest : public MachineTest {
 };
 
 TEST_F(FloatingBusTest, ReadsThatDriveNothingSeeTheFetchedByte) {
-    m.MEM[HiResAt(0x2000, 100, 5)] = 0x5A;
-    m.MEM[TextAt(0x400, 12, 5)] = 0xC1;
+    m.memory.ram[HiResAt(0x2000, 100, 5)] = 0x5A;
+    m.memory.ram[TextAt(0x400, 12, 5)] = 0xC1;
     At(3, 100, 30);
     for (uint16_t address : {0xC010, 0xC020, 0xC030, 0xC040, 0xC057, 0xC070, 0xC090, 0xC0FF})
         EXPECT_EQ(ReadBus(m, address), 0x5A) << std::hex << address;

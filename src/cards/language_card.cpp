@@ -1,77 +1,90 @@
 #include "cards/language_card.h"
 
-#include "core/machine/machine.h"
-
-#include <cstring>
-
-#include "core/machine/bus.h"
 #include "core/machine/card.h"
+#include "core/machine/machine.h"
+#include "core/machine/memory.h"
 
 namespace {
-uint8_t* Bank(Machine& m, int page) {
-    return m.lc.RAMLan + (page ? 0x1000 : 0);
-}
-} // namespace
 
-void CommuteIn(Machine& m, int page) {
-    std::memcpy(m.MEM + 0xD000, Bank(m, page), 0x1000);
-    std::memcpy(m.MEM + 0xE000, m.lc.RAMLan + 0x2000, 0x2000);
-}
-
-void CommuteOut(Machine& m, int page) {
-    std::memcpy(Bank(m, page), m.MEM + 0xD000, 0x1000);
-    std::memcpy(m.lc.RAMLan + 0x2000, m.MEM + 0xE000, 0x2000);
-    std::memcpy(m.MEM + 0xD000, m.ROM + 0x1000, 0x3000);
-}
-
-void CommutePage(Machine& m, int page) {
-    std::memcpy(Bank(m, page), m.MEM + 0xD000, 0x1000);
-    std::memcpy(m.MEM + 0xD000, Bank(m, 1 - page), 0x1000);
-}
-
-void IOLan(Machine& m, uint8_t low, bool write) {
-    int page = (low >> 3) & 1;
-    int mode = low & 3;
-    bool readRam = mode == 0 || mode == 3;
-    if (readRam) {
-        if (!m.lc.IOLanRead)
-            CommuteIn(m, page);
-        else if (page != m.lc.IOLanPage)
-            CommutePage(m, m.lc.IOLanPage);
-        m.lc.IOLanRead = 1;
-    } else {
-        if (m.lc.IOLanRead) CommuteOut(m, m.lc.IOLanPage);
-        m.lc.IOLanRead = 0;
-    }
-    // The pre-write flip-flop is set by a read of an odd address and cleared by any write
-    // or even access; a read of an odd address with it set enables writing. Only an even
-    // access disables writing.
-    if (write) {
-        m.lc.IOLanWriteBis = 0;
-        if (!(low & 1)) m.lc.IOLanWrite = 0;
-    } else if (low & 1) {
-        if (m.lc.IOLanWriteBis) m.lc.IOLanWrite = 1;
-        m.lc.IOLanWriteBis = 1;
-    } else {
-        m.lc.IOLanWrite = 0;
-        m.lc.IOLanWriteBis = 0;
-    }
-    m.lc.IOLanPage = page;
-}
-
-namespace {
-// Its switches are its whole interface: they drive no data onto the bus.
 class LanguageCard : public Card {
   public:
+    LanguageCardState state;
+
     const char* Name() const override { return "language-card"; }
+    // Its switches are its whole interface: they drive no data onto the bus.
     uint8_t ReadIO(Machine& m, uint8_t low) override {
-        IOLan(m, low, false);
+        Switch(m, low, false);
         return 0x80;
     }
-    void WriteIO(Machine& m, uint8_t low, uint8_t) override { IOLan(m, low, true); }
+    void WriteIO(Machine& m, uint8_t low, uint8_t) override { Switch(m, low, true); }
+    void ResetMemory(Machine&) override {
+        state.readRam = 0;
+        state.writeEnabled = 1;
+        state.preWrite = 0;
+        state.bankOne = 0;
+    }
+    void MapMemory(Machine& m) override {
+        uint8_t* d000 = state.ram + (state.bankOne ? 0x1000 : 0);
+        uint8_t* e000 = state.ram + 0x2000;
+        if (state.readRam) {
+            MapRamReads(m.memory, 0xD0, 0x10, d000);
+            MapRamReads(m.memory, 0xE0, 0x20, e000);
+        } else {
+            MapRomReads(m.memory, 0xD0, 0x30, m.memory.rom + 0x1000);
+        }
+        MapWrites(m.memory, 0xD0, 0x10, state.writeEnabled ? d000 : nullptr);
+        MapWrites(m.memory, 0xE0, 0x20, state.writeEnabled ? e000 : nullptr);
+    }
+    uint8_t* BankCell(int bank, uint16_t address) override {
+        if (address < 0xD000) return nullptr;
+        if (address >= 0xE000) return state.ram + (address - 0xC000);
+        return state.ram + (bank == 1 ? 0x1000 : 0) + (address & 0x0FFF);
+    }
+
+  private:
+    // A read or a write of $C080 + low selects the read source and the bank alike; only two
+    // successive reads of odd addresses enable writing.
+    void Switch(Machine& m, uint8_t low, bool write) {
+        int mode = low & 3;
+        state.readRam = mode == 0 || mode == 3;
+        state.bankOne = (low >> 3) & 1;
+        // The pre-write flip-flop is set by a read of an odd address and cleared by any write
+        // or even access; a read of an odd address with it set enables writing. Only an even
+        // access disables writing.
+        if (write) {
+            state.preWrite = 0;
+            if (!(low & 1)) state.writeEnabled = 0;
+        } else if (low & 1) {
+            if (state.preWrite) state.writeEnabled = 1;
+            state.preWrite = 1;
+        } else {
+            state.writeEnabled = 0;
+            state.preWrite = 0;
+        }
+        MapMemory(m);
+    }
 };
+
+LanguageCard* CardOf(const Machine& m) {
+    return dynamic_cast<LanguageCard*>(m.cards.card[0].get());
+}
+
 } // namespace
 
 std::unique_ptr<Card> MakeLanguageCard() {
     return std::make_unique<LanguageCard>();
+}
+
+LanguageCardState* LanguageCardOf(Machine& m) {
+    LanguageCard* card = CardOf(m);
+    return card ? &card->state : nullptr;
+}
+
+const LanguageCardState* LanguageCardOf(const Machine& m) {
+    const LanguageCard* card = CardOf(m);
+    return card ? &card->state : nullptr;
+}
+
+void MapLanguageCard(Machine& m) {
+    if (LanguageCard* card = CardOf(m)) card->MapMemory(m);
 }

@@ -9,6 +9,7 @@
 #include "core/machine/cpu.h"
 #include "core/machine/description.h"
 #include "core/machine/machine.h"
+#include "core/machine/memory.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/alert.h"
 #include "core/platform/files.h"
@@ -50,8 +51,7 @@ OptionStep LoadMemoryImage(Machine& m, const std::string& path) {
         throw UsageError("--memory-image: not a readable 64 KiB file: '" + path + "' (" + problem +
                          ")");
     return [&m, image] {
-        for (size_t address = 0; address < image->size(); address++)
-            WriteMemory(m, static_cast<uint16_t>(address), (*image)[address]);
+        LoadFlatImage(m, image->data());
         return 0;
     };
 }

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "cards/disk_ii/disk_card.h"
+#include "cards/language_card.h"
 #include "core/debugger/debugger.h"
 #include "core/debugger/disassembler.h"
 #include "core/debugger/trace_line.h"
@@ -99,18 +100,20 @@ std::string MemoryText(const Machine& m, uint16_t first, MemoryBank bank) {
 std::string StackText(const Machine& m) {
     std::string text;
     for (int sp = m.cpu.GrSP + 1, n = 0; sp <= 0xFF && n < 12; sp++, n++)
-        text += Format("%04X: %02X\n", 0x100 + sp, m.MEM[0x100 + sp]);
+        text += Format("%04X: %02X\n", 0x100 + sp, ReadMemory(m, 0x100 + sp));
     return text;
 }
 
 std::string SwitchesText(const Machine& m) {
     const Video& v = m.video;
-    return std::string(v.Graph_Text.load() ? "GRAPHICS" : "TEXT") +
-           (v.All_4Lines.load() ? " MIXED" : " FULL") +
-           (v.PageSwitch.load() ? " PAGE2" : " PAGE1") +
-           (v.Lo_HiGraph.load() ? " HIRES" : " LORES") + "\nLanguage card: read " +
-           (m.lc.IOLanRead ? "RAM" : "ROM") + ", write " + (m.lc.IOLanWrite ? "on" : "off") +
-           ", $D000 bank " + (m.lc.IOLanPage ? "1" : "2");
+    std::string text = std::string(v.Graph_Text.load() ? "GRAPHICS" : "TEXT") +
+                       (v.All_4Lines.load() ? " MIXED" : " FULL") +
+                       (v.PageSwitch.load() ? " PAGE2" : " PAGE1") +
+                       (v.Lo_HiGraph.load() ? " HIRES" : " LORES");
+    if (const LanguageCardState* lc = LanguageCardOf(m))
+        text += std::string("\nLanguage card: read ") + (lc->readRam ? "RAM" : "ROM") + ", write " +
+                (lc->writeEnabled ? "on" : "off") + ", $D000 bank " + (lc->bankOne ? "1" : "2");
+    return text;
 }
 
 std::string DrivesText(const Machine& m) {

@@ -14,6 +14,7 @@
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/machine.h"
+#include "core/machine/memory.h"
 #include "core/machine/processor_thread.h"
 #include "core/platform/trace.h"
 
@@ -111,12 +112,21 @@ std::string BusDifference(const std::vector<BusCycle>& expected) {
     return "";
 }
 
+// 64 KiB of plain RAM behind every page: reads and writes land there with nothing more to do.
+alignas(256) uint8_t flat[65536];
+
+void MapFlatRam(Machine& m) {
+    MapRamReads(m.memory, 0, 256, flat);
+    MapPlainWrites(m.memory, 0, 256, flat);
+}
+
 // Runs one case; returns what differs, empty when nothing does. Without measureResult, A and
 // the N and Z flags are not compared.
 std::string Run(Machine& m, const Case& c, bool measureResult) {
-    std::memset(m.MEM, 0, sizeof m.MEM);
+    MapFlatRam(m);
+    std::memset(flat, 0, sizeof flat);
     for (auto [address, value] : c.initial.ram)
-        m.MEM[address] = value;
+        flat[address] = value;
     const Registers& in = c.initial.registers;
     m.cpu.GrPC = in.pc;
     m.cpu.GrSP = in.s;
@@ -140,16 +150,16 @@ std::string Run(Machine& m, const Case& c, bool measureResult) {
     uint8_t compared = measureResult ? 0xFF : 0x7D;
     if ((m.cpu.GrP ^ out.p) & compared) Append(diff, " P $%02X (expected $%02X)", m.cpu.GrP, out.p);
     for (auto [address, value] : c.final.ram) {
-        if (m.MEM[address] != value) {
+        if (flat[address] != value) {
             char text[48];
             std::snprintf(text, sizeof text, " $%04X=$%02X (expected $%02X)", address,
-                          m.MEM[address], value);
+                          flat[address], value);
             diff += text;
         }
-        m.MEM[address] = 0;
+        flat[address] = 0;
     }
     for (int address = 0; address < 65536; address++)
-        if (m.MEM[address]) Append(diff, " stray write $%04X=$%02X", address, m.MEM[address]);
+        if (flat[address]) Append(diff, " stray write $%04X=$%02X", address, flat[address]);
     auto expectedCycles = static_cast<int>(c.bus.size());
     if (cycles != expectedCycles) Append(diff, " cycles %u (expected %u)", cycles, expectedCycles);
     diff += BusDifference(c.bus);

@@ -385,9 +385,9 @@ class ConfigWindowTest : public QObject {
     void aSpeedChangeWhilePausedKeepsThePause() {
         Machine& m = *machine_;
         ResetMachineForTest(m);
-        m.MEM[0x200] = 0x4C; // JMP $0200
-        m.MEM[0x201] = 0x00;
-        m.MEM[0x202] = 0x02;
+        m.memory.ram[0x200] = 0x4C; // JMP $0200
+        m.memory.ram[0x201] = 0x00;
+        m.memory.ram[0x202] = 0x02;
         StartProcessorForTest(m, 0x200);
         m.emulation->SetRunning(false);
         Open();

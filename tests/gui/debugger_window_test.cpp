@@ -23,8 +23,8 @@ namespace {
 void LoadProgram(Machine& m) {
     const uint8_t main[] = {0xA2, 0x00, 0xE8, 0x20, 0x10, 0x03, 0x4C, 0x02, 0x03};
     const uint8_t routine[] = {0xEA, 0x60};
-    std::copy(std::begin(main), std::end(main), m.MEM + 0x0300);
-    std::copy(std::begin(routine), std::end(routine), m.MEM + 0x0310);
+    std::copy(std::begin(main), std::end(main), m.memory.ram + 0x0300);
+    std::copy(std::begin(routine), std::end(routine), m.memory.ram + 0x0310);
 }
 
 bool Stopped(Machine& m) {
@@ -127,7 +127,9 @@ class DebuggerWindowTest : public QObject {
         QVERIFY(window_->memory->toPlainText().startsWith("0400: C1 C2 00"));
         QVERIFY(window_->memory->toPlainText().contains("AB......"));
         uint8_t written[2] = {};
-        ChangeMachine(m, [&](Machine& m) { written[0] = m.MEM[0x400], written[1] = m.MEM[0x401]; });
+        ChangeMachine(m, [&](Machine& m) {
+            written[0] = m.memory.ram[0x400], written[1] = m.memory.ram[0x401];
+        });
         QCOMPARE(written[0], 0xC1);
         QCOMPARE(written[1], 0xC2);
         // ROM takes no byte, and says so.

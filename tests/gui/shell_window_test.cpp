@@ -180,8 +180,9 @@ class ShellWindowTest : public QObject {
         QVERIFY(!line->isHidden());
         QCOMPARE(line->text(), QString("HD 1: volume.hdv 2: -"));
         ChangeMachine(*machine_, [](Machine& m) {
-            m.MEM[0x42] = 1, m.MEM[0x43] = 0x70, m.MEM[0x44] = 0, m.MEM[0x45] = 0x20;
-            m.MEM[0x46] = m.MEM[0x47] = 0;
+            m.memory.ram[0x42] = 1, m.memory.ram[0x43] = 0x70, m.memory.ram[0x44] = 0,
+            m.memory.ram[0x45] = 0x20;
+            m.memory.ram[0x46] = m.memory.ram[0x47] = 0;
             FindHardDisk(m)->ReadIO(m, 0); // a block read
         });
         line->Refresh();
@@ -768,7 +769,7 @@ class ShellWindowTest : public QObject {
         // $0300 INX; JMP $0300
         ChangeMachine(m, [](Machine& m) {
             const uint8_t loop[] = {0xE8, 0x4C, 0x00, 0x03};
-            std::copy(std::begin(loop), std::end(loop), m.MEM + 0x0300);
+            std::copy(std::begin(loop), std::end(loop), m.memory.ram + 0x0300);
             m.cpu.GrPC = 0x0300;
         });
         Trigger("Debugger...");

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "cards/language_card.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -186,7 +188,7 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 void ResetMachineForTest(Machine& m) {
-    std::memset(m.ROM, 0, sizeof m.ROM);
+    std::memset(m.memory.rom, 0, sizeof m.memory.rom);
     InitMem(m);
     std::memset(m.RefMem, 0, sizeof m.RefMem);
     m.cpu.CMOS.store(0);
@@ -223,4 +225,22 @@ SlotLayout Layout(std::initializer_list<std::pair<int, const char*>> changes) {
     for (auto [slot, name] : changes)
         layout[slot] = name;
     return layout;
+}
+
+namespace {
+template <typename State> State& Required(State* state) {
+    if (!state) {
+        ADD_FAILURE() << "no language card in slot 0";
+        std::abort();
+    }
+    return *state;
+}
+} // namespace
+
+LanguageCardState& LanguageCard(Machine& m) {
+    return Required(LanguageCardOf(m));
+}
+
+const LanguageCardState& LanguageCard(const Machine& m) {
+    return Required(LanguageCardOf(m));
 }

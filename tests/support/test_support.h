@@ -91,6 +91,8 @@ std::vector<std::string> Lines(const std::string& text);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A fresh machine for each test, on the heap (it is too big for a stack); tests name it m.
+struct LanguageCardState;
+
 class MachineTest : public ::testing::Test {
   protected:
     std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
@@ -105,6 +107,9 @@ std::vector<std::string> RecordAlerts(const std::function<void()>& work);
 void ResetMachineForTest(Machine& m);
 // The default layout with some slots changed.
 SlotLayout Layout(std::initializer_list<std::pair<int, const char*>> changes);
+// The state of the language card in slot 0 (the test fails at once without one).
+LanguageCardState& LanguageCard(Machine& m);
+const LanguageCardState& LanguageCard(const Machine& m);
 // Runs exactly one instruction at GrPC.
 void Step(Machine& m);
 

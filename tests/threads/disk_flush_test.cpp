@@ -194,7 +194,7 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
         0xAD, 0xE8, 0xC0, // LDA $C0E8  motor off
         0x4C, 0x1C, 0x02, // JMP *
     };
-    std::memcpy(m.MEM + 0x200, program, sizeof program);
+    std::memcpy(m.memory.ram + 0x200, program, sizeof program);
     platform::SetTraceSink([](const char*) {});
     StartProcessorForTest(m, 0x200);
     for (int i = 0; i < 5000 && ReadFileBytes(path) == original; i++)

@@ -25,7 +25,7 @@ class DiskSwitchThreadTest : public DiskTest {
                                    0xAD, 0xE4, 0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xE6, 0xC0,
                                    0xAD, 0xE1, 0xC0, 0xAD, 0xE0, 0xC0, 0xAD, 0xEC, 0xC0,
                                    0x8D, 0x00, 0x03, 0x4C, 0x00, 0x02};
-        std::memcpy(m.MEM + 0x200, program, sizeof program);
+        std::memcpy(m.memory.ram + 0x200, program, sizeof program);
         std::vector<std::string> files{Make(PatternDsk(40, 1), "big.dsk"),
                                        Make(PatternNib(2), "disk.nib"),
                                        Make(PatternDsk(35, 3), "small.dsk")};

@@ -27,7 +27,7 @@ class DiskTurboThreadTest : public DiskTest {
                                    0xCA, 0xD0, 0xFD,  // DEX; BNE *-1
                                    0xAD, 0xEC, 0xC0,  // LDA $C0EC
                                    0x4C, 0x03, 0x02}; // JMP $0203
-        std::memcpy(m.MEM + 0x200, program, sizeof program);
+        std::memcpy(m.memory.ram + 0x200, program, sizeof program);
         Traced([&] {
             Disk6(m).Drive1.LoadPlaylist(m, {Make(PatternDsk(35, 1))});
             return 0;

@@ -77,9 +77,9 @@ TEST_F(PacingTest, SpeedChangeReanchorsAndBadSpeedsBecomeOneMegahertz) {
 // A paced emulation thread on the fake clock: ten seconds of pause are not caught up after the
 // resume.
 TEST_F(PacingTest, AResumeAfterALongPauseGivesNoBurst) {
-    m.MEM[0x200] = 0x4C; // JMP $0200
-    m.MEM[0x201] = 0x00;
-    m.MEM[0x202] = 0x02;
+    m.memory.ram[0x200] = 0x4C; // JMP $0200
+    m.memory.ram[0x201] = 0x00;
+    m.memory.ram[0x202] = 0x02;
     StartProcessorForTest(m, 0x200);
     m.clock.Pacing = true;
     while (fakeSleeps.load() < 5)

@@ -18,7 +18,7 @@ class ScreenScheduleTest : public VideoTest {
     void SetUp() override {
         VideoTest::SetUp();
         const uint8_t program[] = {0xEE, 0x00, 0x04, 0xEE, 0x00, 0x20, 0x4C, 0x00, 0x02};
-        std::memcpy(m.MEM + 0x200, program, sizeof program);
+        std::memcpy(m.memory.ram + 0x200, program, sizeof program);
         m.clock.Pacing = true;
         InitCPU(m);
         m.cpu.GrPC = 0x200;

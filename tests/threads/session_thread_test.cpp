@@ -21,7 +21,7 @@ class SessionThreadTest : public MachineTest {
         const uint8_t program[] = {0xAD, 0xE1, 0xC0, 0xAD, 0xE3, 0xC0, 0xAD, 0xE5,
                                    0xC0, 0xAD, 0xE7, 0xC0, 0xAD, 0xEC, 0xC0, 0x8D,
                                    0x00, 0x03, 0xEE, 0x01, 0x03, 0x4C, 0x00, 0x02};
-        std::memcpy(m.MEM + 0x200, program, sizeof program);
+        std::memcpy(m.memory.ram + 0x200, program, sizeof program);
         Captured([&] { PutList(m, Disk6(m).Drive1, {MakeDsk(dir, "disk.dsk", 40, 1)}, 0); });
         StartProcessorForTest(m, 0x200);
     }
@@ -42,7 +42,7 @@ TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
     int32_t halfTrack = 0;
     ChangeMachine(m, [&](Machine& m) {
         ASSERT_EQ(FreezeSession(m, session), 0);
-        counter = m.MEM[0x301];
+        counter = m.memory.ram[0x301];
         cycles = m.clock.SimCycles.load();
         halfTrack = Disk6(m).Drive1.HalfTrack.load();
     });
@@ -50,7 +50,7 @@ TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
         RunCycles(20000);
         ChangeMachine(m, [&](Machine& m) {
             Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
-            EXPECT_EQ(m.MEM[0x301], counter);
+            EXPECT_EQ(m.memory.ram[0x301], counter);
             EXPECT_EQ(m.clock.SimCycles.load(), cycles);
             EXPECT_EQ(Disk6(m).Drive1.HalfTrack.load(), halfTrack);
         });

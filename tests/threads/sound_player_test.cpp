@@ -102,9 +102,9 @@ TEST_F(SoundDeviceTest, TheEmulationThreadFeedsTheRecordingWithOrWithoutADevice)
 void SoundDeviceTest::RecordClicks(const char* driver) {
     setenv("SDL_AUDIODRIVER", driver, 1);
     const uint8_t program[] = {0xA2, 0xB0, 0xCA, 0xD0, 0xFD, 0xAD, 0x30, 0xC0, 0x4C, 0x00, 0x02};
-    std::memcpy(m.MEM + 0x200, program, sizeof program);
-    m.MEM[0xFFFC] = 0x00; // reset vector: $0200
-    m.MEM[0xFFFD] = 0x02;
+    std::memcpy(m.memory.ram + 0x200, program, sizeof program);
+    m.memory.rom[0xFFFC - 0xC000] = 0x00; // reset vector: $0200
+    m.memory.rom[0xFFFD - 0xC000] = 0x02;
     m.clock.Pacing = true;
     InitSon(m);
     ASSERT_TRUE(m.speaker.Musica.load());

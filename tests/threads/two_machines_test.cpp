@@ -60,7 +60,7 @@ class TwoMachinesTest : public ::testing::Test {
         MachineStart start;
         start.sound = false;
         start.after_devices = [&m, &image] {
-            std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+            std::memcpy(m.memory.rom, BuiltinRom, sizeof m.memory.rom);
             InitMem(m);
             return Disk6(m).Drive1.ReadImage(m, image);
         };
@@ -74,7 +74,9 @@ class TwoMachinesTest : public ::testing::Test {
         m.emulation->RunUntil(RunCycles);
         Outcome outcome;
         ChangeMachine(m, [&outcome](Machine& m) {
-            outcome = {std::vector<uint8_t>(m.MEM, m.MEM + sizeof m.MEM), {}, CurrentCycles(m)};
+            outcome = {std::vector<uint8_t>(m.memory.ram, m.memory.ram + sizeof m.memory.ram),
+                       {},
+                       CurrentCycles(m)};
             for (int row = 0; row < 24; row++)
                 outcome.screen.push_back(DisplayedTextLine(m, row));
         });

@@ -12,7 +12,8 @@ void Add(Accesses& out, uint16_t address, bool write, int value = -1) {
 }
 
 uint16_t ZeroPagePointer(const Machine& m, uint8_t at) {
-    return static_cast<uint16_t>(m.MEM[at] | m.MEM[static_cast<uint8_t>(at + 1)] << 8);
+    return static_cast<uint16_t>(ReadMemory(m, at) | ReadMemory(m, static_cast<uint8_t>(at + 1))
+                                                         << 8);
 }
 
 // The byte a store writes, from the registers.
@@ -69,10 +70,10 @@ Accesses PredictAccesses(const Machine& m) {
     const Processor& cpu = m.cpu;
     bool cmos = cpu.CMOS.load(std::memory_order_relaxed);
     uint16_t pc = cpu.GrPC;
-    uint8_t op = m.MEM[pc];
+    uint8_t op = ReadMemory(m, pc);
     if (StackAccesses(m, op, cmos, out)) return out;
-    uint8_t zp = m.MEM[static_cast<uint16_t>(pc + 1)];
-    auto word = static_cast<uint16_t>(zp | m.MEM[static_cast<uint16_t>(pc + 2)] << 8);
+    uint8_t zp = ReadMemory(m, static_cast<uint16_t>(pc + 1));
+    auto word = static_cast<uint16_t>(zp | ReadMemory(m, static_cast<uint16_t>(pc + 2)) << 8);
     const Opcode& opcode = DecodeOpcode(op, cmos);
     // Pointers read from memory first, then the effective address.
     uint16_t ea = 0;

@@ -52,7 +52,7 @@ uint32_t Condition::ValueOf(const Machine& m, const Term& term) {
     case Operand::I: return flag(0x04);
     case Operand::Z: return flag(0x02);
     case Operand::C: return flag(0x01);
-    case Operand::Memory: return m.MEM[term.address];
+    case Operand::Memory: return ReadMemory(m, term.address);
     }
     return 0;
 }

@@ -64,7 +64,7 @@ Disassembly Disassemble(const uint8_t bytes[3], uint16_t address, bool cmos,
 
 void InstructionBytes(const Machine& m, uint16_t address, uint8_t bytes[3]) {
     for (int i = 0; i < 3; i++)
-        bytes[i] = m.MEM[static_cast<uint16_t>(address + i)];
+        bytes[i] = ReadMemory(m, static_cast<uint16_t>(address + i));
 }
 
 Disassembly DisassembleAt(const Machine& m, uint16_t address, const Symbols* symbols) {

@@ -22,7 +22,7 @@ void PlanStop(Machine& m) {
 }
 
 void PlanStepOver(Machine& m) {
-    if (m.MEM[m.cpu.GrPC] != 0x20) { // not a JSR
+    if (ReadMemory(m, m.cpu.GrPC) != 0x20) { // not a JSR
         PlanSteps(m, 1);
         return;
     }

@@ -97,7 +97,7 @@ bool Symbols::LoadLabels(const std::string& text, std::string* error) {
 }
 
 void Symbols::AddFirmwareLabels(const Machine& m) {
-    if (std::memcmp(m.ROM, BuiltinRom, sizeof m.ROM) == 0)
+    if (std::memcmp(m.memory.rom, BuiltinRom, sizeof m.memory.rom) == 0)
         ParseLabels(BuiltinRomLabels, true, nullptr);
 }
 

@@ -5,28 +5,31 @@
 #include <string>
 #include <vector>
 
-#include "cards/language_card.h"
 #include "core/machine/builtin_firmware.h"
+#include "core/machine/card.h"
 #include "core/machine/machine.h"
+#include "core/machine/memory.h"
 #include "core/machine/switches.h"
 #include "core/platform/alert.h"
 #include "core/platform/files.h"
 #include "core/platform/places.h"
 
-void WriteBusHigh(Machine& m, uint16_t address, uint8_t value) {
-    if (address <= 0xCFFF || !m.lc.IOLanWrite) {
+void WriteBusSlow(Machine& m, uint16_t address, uint8_t value) {
+    if (IsIOSpace(address)) {
         if (address <= 0xC0FF)
             m.IOWriteBase[(address - 0xC000) >> 4](m, address & 0xFF, value);
-        else if (address <= 0xCFFF)
+        else
             WriteSlotSpace(m, address, value);
-        return; // slot ROMs and protected ROM drop the write
+        return;
     }
-    if (m.lc.IOLanRead)
-        m.MEM[address] = value;
-    else if (address >= 0xE000)
-        m.lc.RAMLan[address - 0xC000] = value;
-    else
-        m.lc.RAMLan[(m.lc.IOLanPage ? 0x1000 : 0) + (address & 0x0FFF)] = value;
+    int page = address >> 8;
+    uint8_t* target = m.memory.target[page];
+    if (!target) return; // ROM
+    if (IsScreenPage(page)) {
+        if (m.video.watched[page]) ScanBeforeWrite(m);
+        m.RefMem[address] |= 1;
+    }
+    target[address & 0xFF] = value;
 }
 
 void SetIOHooks(Machine& m, int slot, IOWriteHandler write, IOReadHandler read) {
@@ -35,19 +38,11 @@ void SetIOHooks(Machine& m, int slot, IOWriteHandler write, IOReadHandler read) 
     m.IOReadBase[slot + 8] = read;
 }
 
-void SetPROM(Machine& m, int slot, const char* data) {
-    if (slot < 1 || slot > 7) return;
-    std::memcpy(m.ROM + 256 * slot, data, 256);
-    std::memcpy(m.MEM + 0xC000 + 256 * slot, data, 256);
-}
-
 void InitMem(Machine& m) {
-    std::memset(m.MEM, 0, 0xC000);
-    std::memcpy(m.MEM + 0xC000, m.ROM, sizeof m.ROM);
-    CopyCardRoms(m);
-    m.lc.IOLanPage = 0;
-    m.lc.IOLanWrite = 1;
-    m.lc.IOLanRead = 0;
+    std::memset(m.memory.ram, 0, sizeof m.memory.ram);
+    for (auto& card : m.cards.card)
+        if (card) card->ResetMemory(m);
+    MapMemory(m);
 }
 
 namespace {
@@ -56,17 +51,21 @@ namespace {
 // 20480 bytes (4096 skipped), $C000-$FFFF, or $D000-$FFFF with $C000-$CFFF built in.
 bool ReadRomImage(Machine& m, platform::File& file, int64_t size) {
     switch (size) {
-    case 20480: return file.ReadAt(4096, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
-    case 16384: return file.ReadAt(0, m.ROM, sizeof m.ROM) == static_cast<int64_t>(sizeof m.ROM);
+    case 20480:
+        return file.ReadAt(4096, m.memory.rom, sizeof m.memory.rom) ==
+               static_cast<int64_t>(sizeof m.memory.rom);
+    case 16384:
+        return file.ReadAt(0, m.memory.rom, sizeof m.memory.rom) ==
+               static_cast<int64_t>(sizeof m.memory.rom);
     case 12288:
-        std::memcpy(m.ROM, BuiltinRom, 0x1000);
-        return file.ReadAt(0, m.ROM + 0x1000, 0x3000) == 0x3000;
+        std::memcpy(m.memory.rom, BuiltinRom, 0x1000);
+        return file.ReadAt(0, m.memory.rom + 0x1000, 0x3000) == 0x3000;
     default: return false;
     }
 }
 
 platform::RomFile UseBuiltinRom(Machine& m, platform::RomFile result) {
-    std::memcpy(m.ROM, BuiltinRom, sizeof m.ROM);
+    std::memcpy(m.memory.rom, BuiltinRom, sizeof m.memory.rom);
     InitMem(m);
     return result;
 }

@@ -13,15 +13,15 @@ using IOWriteHandler = void (*)(Machine& m, uint8_t low, uint8_t value);
 
 // ReadBus and WriteBus, the reads and writes of the bus, are inline in machine/machine.h.
 
-// The part of a write above $BFFF: I/O handlers, ROM protection and the language card.
-void WriteBusHigh(Machine& m, uint16_t address, uint8_t value);
+// A write to a page whose writes have more to do: the screen's pages (the beam catches up and
+// the cell is marked), the I/O handlers and the slots' space, or nothing (ROM).
+void WriteBusSlow(Machine& m, uint16_t address, uint8_t value);
 
 // The byte the video scanner fetches in the current cycle, which a read of an address that
 // drives nothing returns (video/video_scanner.cpp).
 uint8_t FloatingBus(Machine& m);
 
 void SetIOHooks(Machine& m, int slot, IOWriteHandler write, IOReadHandler read);
-void SetPROM(Machine& m, int slot, const char* data);
 
 // Loads "Apple2.rom" (20480, 16384 or 12288 bytes) and puts memory in its power-on state.
 // A missing file, or one of another size, gets an alert and the built-in firmware instead;
@@ -29,5 +29,5 @@ void SetPROM(Machine& m, int slot, const char* data);
 // tells of a missing file (else a notice does).
 platform::RomFile InitBus(Machine& m, std::string* problem = nullptr);
 inline constexpr const char* MissingFirmwareNotice = "'Apple2.rom' not found!";
-// Power-on memory again from the loaded image.
+// Power-on memory: RAM cleared, the loaded image's ROM, every card's memory in its power-on state.
 void InitMem(Machine& m);

@@ -1,11 +1,12 @@
 #include "core/machine/card.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/machine/machine.h"
+#include "core/machine/memory.h"
 
 namespace {
+alignas(256) constexpr uint8_t EmptyPage[256] = {};
 constexpr uint16_t ExpansionStart = 0xC800;
 constexpr uint16_t ExpansionSize = 0x800;
 constexpr uint16_t ExpansionRelease = 0xCFFF;
@@ -18,8 +19,8 @@ int SlotOfIOLine(uint8_t low) {
 void SelectExpansionRom(Machine& m, int slot) {
     if (m.cards.expansionOwner == slot) return;
     const uint8_t* rom = slot >= 0 ? m.cards.card[slot]->ExpansionRom() : nullptr;
-    std::memcpy(m.MEM + ExpansionStart, rom ? rom : m.ROM + (ExpansionStart - 0xC000),
-                ExpansionSize);
+    MapRomReads(m.memory, ExpansionStart >> 8, ExpansionSize >> 8,
+                rom ? rom : m.memory.rom + (ExpansionStart - 0xC000));
     m.cards.expansionOwner = rom ? slot : -1;
 }
 
@@ -41,7 +42,7 @@ SlotLayout DefaultSlotLayout() {
 // $Cn00-$CnFF: the card's ROM, else the image's page, unless that page is the ROM of a kind of
 // card (then nothing: zeros, as in the images' empty slot pages).
 void ShowSlotPage(Machine& m, int slot) {
-    const uint8_t* rom = m.ROM + 0x100 * slot;
+    const uint8_t* rom = m.memory.rom + 0x100 * slot;
     for (size_t i = 0; i < CardKindCount; i++)
         if (CardKinds[i].imagePage == slot) rom = nullptr;
     if (const Card* card = m.cards.card[slot].get()) {
@@ -49,15 +50,11 @@ void ShowSlotPage(Machine& m, int slot) {
         if (const uint8_t* page = card->PageFor(m))
             rom = page;
         else if (kind && kind->imagePage > 0)
-            rom = m.ROM + 0x100 * kind->imagePage;
+            rom = m.memory.rom + 0x100 * kind->imagePage;
         else if (card->SlotRom())
             rom = card->SlotRom();
     }
-    uint8_t* page = m.MEM + 0xC000 + 0x100 * slot;
-    if (rom)
-        std::memcpy(page, rom, 0x100);
-    else
-        std::memset(page, 0, 0x100);
+    MapRomReads(m.memory, 0xC0 + slot, 1, rom ? rom : EmptyPage);
 }
 
 namespace {
@@ -83,6 +80,7 @@ void InstallCard(Machine& m, int slot, std::unique_ptr<Card> card) {
     }
     ScheduleInterrupt(m, slot, INT64_MAX);
     ShowSlotPages(m);
+    MapCardBanks(m);
 }
 
 void CopyCardRoms(Machine& m) {
@@ -173,7 +171,7 @@ uint8_t ReadSlotSpace(Machine& m, uint16_t address) {
     TouchSlotSpace(m, address);
     int slot = PageIOSlot(m, address);
     if (slot >= 0) return m.cards.card[slot]->ReadSlotPage(m, static_cast<uint8_t>(address));
-    return m.MEM[address];
+    return ReadMemory(m, address);
 }
 
 void WriteSlotSpace(Machine& m, uint16_t address, uint8_t value) {

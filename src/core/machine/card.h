@@ -25,6 +25,7 @@ class Card {
     // $C080 + 16n + low; low is the address's low byte.
     virtual uint8_t ReadIO(Machine& m, uint8_t low) = 0;
     virtual void WriteIO(Machine& m, uint8_t low, uint8_t value) = 0;
+    // The pages below are mapped in place, so each starts at a multiple of 256 (alignas(256)).
     // The card's $Cn00-$CnFF page, or null: the firmware image's bytes stay there (but see
     // CardKind::imagePage).
     virtual const uint8_t* SlotRom() const { return nullptr; }
@@ -56,6 +57,15 @@ class Card {
     virtual bool WantsUnpaced(const Machine&) const { return false; }
     // Whether the card holds a medium its slot ROM would boot from now.
     virtual bool HasBootMedium() const { return false; }
+    // Memory as at power-on (the machine's start and Restart): a card that banks memory sets its
+    // switches so.
+    virtual void ResetMemory(Machine&) {}
+    // A card that banks memory in maps its pages as its state says (see core/machine/memory.h);
+    // called whenever the page tables are made again.
+    virtual void MapMemory(Machine&) {}
+    // A card with RAM the processor can bank in at $D000-$FFFF: the cell of address in its bank
+    // `bank` (1 or 2, the two banks of $D000-$DFFF), or null.
+    virtual uint8_t* BankCell(int /*bank*/, uint16_t /*address*/) { return nullptr; }
     // After each processor slice, with the cycles the slice added to the pacing counter.
     virtual void AfterSlice(Machine&, int64_t) {}
     // The card's own part of a frozen session, and its version. Cards whose state the session

@@ -186,6 +186,34 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
 }
 
 #ifndef TARVELIN_FLAT_MEMORY
+// The interpreter's PC is a pointer to the byte at PC where the page tables show it, and
+// m.cpu.codeBias what the address is less (see CODE_AT_PC).
+[[gnu::always_inline]] inline const uint8_t* CodeAt(Machine& m, uint16_t pc) {
+    uintptr_t base = m.memory.readBase[pc >> 8];
+    m.cpu.codeBias = base;
+    return reinterpret_cast<const uint8_t*>(base + pc);
+}
+
+struct CodePlace {
+    const uint8_t* pc;
+    bool straddles; // the bytes are a copy
+};
+
+// Where the instruction at pc finds its bytes: its page, which may run on into the next page
+// where the next is mapped right after it, else a copy of its three bytes in m.cpu.straddle at
+// the same offset from a page's start as pc.
+[[gnu::noinline]] CodePlace LocateCode(Machine& m, uint16_t pc) {
+    int page = pc >> 8;
+    uintptr_t base = m.memory.readBase[page];
+    if ((pc & 0xFF) < 0xFE || (page < 0xFF && m.memory.readBase[page + 1] == base))
+        return {CodeAt(m, pc), false};
+    uint8_t* bytes = m.cpu.straddle + (pc & 0xFF);
+    for (int i = 0; i < 3; i++)
+        bytes[i] = ReadMemory(m, static_cast<uint16_t>(pc + i));
+    m.cpu.codeBias = reinterpret_cast<uintptr_t>(m.cpu.straddle) - (pc & 0xFF00);
+    return {bytes, true};
+}
+
 // The slice's cycle of an access `before` cycles ahead of the instruction's last one.
 [[gnu::always_inline]] inline int32_t AccessCycle(const Machine& m, uint8_t op, int32_t cycles,
                                                   int32_t before) {
@@ -255,14 +283,20 @@ void Interpret(Machine& m, const int32_t limit);
 [[gnu::aligned(64)]] void Interpret(Machine& m, const int32_t limit) {
     uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
     uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
+#ifdef TARVELIN_FLAT_MEMORY
     uint16_t PC = m.cpu.GrPC;
-    int32_t cycles = 0;
+#else
+    const uint8_t* pc = CodeAt(m, m.cpu.GrPC);
+#endif
     uint16_t ea;
-    uint8_t v, op = 0, lowByte;
+    uint8_t v, lowByte;
+    [[maybe_unused]] uint8_t op = 0; // the opcode, for the cycle of an access
     m.cpu.FasCycles = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
     // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
     int32_t stop = m.cpu.lagI ? 0 : InterruptStop(m, P, limit, 0);
+    // The cycles left until stop: the slice's cycle count is stop - left.
+    int32_t left = stop, nextStop;
     [[maybe_unused]] uint8_t io; // an I/O read, while the interrupts are looked at
 
 #define ROW(h)                                                                                     \
@@ -273,6 +307,10 @@ void Interpret(Machine& m, const int32_t limit);
                                               ROW(6), ROW(7), ROW(8), ROW(9), ROW(A), ROW(B),
                                               ROW(C), ROW(D), ROW(E), ROW(F)};
 #undef ROW
+
+// The slice's cycle count, and a new stop.
+#define CYCLES() (stop - left)
+#define SET_STOP(at) (nextStop = (at), left += nextStop - stop, stop = nextStop)
 
 // Every bus cycle of an instruction is one of the accesses below, made in the processor's order.
 // MEM_READ and MEM_WRITE reach memory outside the I/O space (the program, the zero page, the
@@ -293,18 +331,59 @@ void Interpret(Machine& m, const int32_t limit);
 #define WRITE(a, value) MEM_WRITE(a, value)
 #define DUMMY_IO_READ(a, before) (void)MEM_READ(a)
 #define DUMMY_IO_WRITE(a, value, before) MEM_WRITE(a, value)
+#define FETCH() MEM_READ(PC++)
+#define CODE_BYTE() MEM_READ(PC)
+#define PC_NOW() PC
+#define JUMP(a) (PC = (a))
+#define MOVE_PC(n) (PC = static_cast<uint16_t>(PC + (n)))
+#define JUMP_RELATIVE(offset, crossed)                                                             \
+    do {                                                                                           \
+        auto to_ = static_cast<uint16_t>(PC + (offset));                                           \
+        crossed = ((to_ ^ PC) >> 8) != 0;                                                          \
+        PC = to_;                                                                                  \
+    } while (0)
+#define CODE_AT_PC() (void)0
+#define FORGET_CODE() (void)0
 #else
+// An instruction's bytes: pc points at the byte at PC, and PC is pc less m.cpu.codeBias. Every
+// page a read maps is 256-byte aligned, so pc's low byte is PC's, and the three bytes of an
+// instruction that starts below $xxFE lie in pc's page. One at $xxFE or $xxFF, and one reached
+// by running on from there ($xx00, where pc may be past the page it came from), looks its bytes
+// up again; a copy of them makes the interrupts be looked at after it, where pc is looked up
+// again. An I/O access may change the page tables: pc is looked up again after each.
+#define CODE_AT_PC()                                                                               \
+    if (static_cast<uint8_t>(reinterpret_cast<uintptr_t>(pc) + 2) < 3) [[unlikely]] {              \
+        CodePlace place_ = LocateCode(m, PC_NOW());                                                \
+        pc = place_.pc;                                                                            \
+        if (place_.straddles) SET_STOP(CYCLES());                                                  \
+    }
+#define FORGET_CODE() (pc = CodeAt(m, PC_NOW()))
+#define FETCH() (*pc++)
+#define CODE_BYTE() (*pc)
+#define PC_NOW() static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pc) - m.cpu.codeBias)
+#define JUMP(a) (pc = CodeAt(m, a))
+#define MOVE_PC(n) (pc += (n))
+// A branch: within the page pc moves by the offset, else it is looked up.
+#define JUMP_RELATIVE(offset, crossed)                                                             \
+    do {                                                                                           \
+        uintptr_t to_ = reinterpret_cast<uintptr_t>(pc) + (offset);                                \
+        crossed = ((to_ ^ reinterpret_cast<uintptr_t>(pc)) >> 8) != 0;                             \
+        if (crossed) [[unlikely]]                                                                  \
+            JUMP(static_cast<uint16_t>(PC_NOW() + (offset)));                                      \
+        else                                                                                       \
+            pc = reinterpret_cast<const uint8_t*>(to_);                                            \
+    } while (0)
 #define MEM_READ(a) ReadMemory(m, a)
 #define MEM_WRITE(a, value) WriteMemory(m, a, value)
 #define DUMMY(...) (void)0
 #define SEEN(a) IsIOSpace(a)
 // AccessCycle's sum written out: so built, the interpreter ran 5-8 % faster in the benchmark.
 #define ACCESS_CYCLE(before)                                                                       \
-    (cycles + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
+    (CYCLES() + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
 // $C000-$CFFF through the I/O handlers and the slots; an I/O access may change an interrupt line.
 #define READ_AHEAD(a, before)                                                                      \
     (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
-                     stop = InterruptStop(m, P, limit, cycles), io)                                \
+                     SET_STOP(InterruptStop(m, P, limit, CYCLES())), FORGET_CODE(), io)            \
                   : ReadMemory(m, a))
 // All writes through WriteBus; only those a device sees publish their cycle: I/O, and the pages
 // the beam watches.
@@ -313,27 +392,27 @@ void Interpret(Machine& m, const int32_t limit);
         if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
             m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
             WriteBus(m, a, value);                                                                 \
-            if (IsIOSpace(a)) stop = InterruptStop(m, P, limit, cycles);                           \
+            if (IsIOSpace(a)) SET_STOP(InterruptStop(m, P, limit, CYCLES())), FORGET_CODE();       \
         } else {                                                                                   \
             WriteBus(m, a, value);                                                                 \
         }                                                                                          \
     } while (0)
 // The dummy accesses of an address in the I/O space.
-#define DUMMY_IO_READ(a, before) stop = DummyIORead(m, a, op, before, P, limit, cycles)
+#define DUMMY_IO_READ(a, before)                                                                   \
+    (SET_STOP(DummyIORead(m, a, op, before, P, limit, CYCLES())), FORGET_CODE())
 #define DUMMY_IO_WRITE(a, value, before)                                                           \
-    stop = DummyIOWrite(m, a, value, op, before, P, limit, cycles)
+    (SET_STOP(DummyIOWrite(m, a, value, op, before, P, limit, CYCLES())), FORGET_CODE())
 #endif
 #define READ(a) READ_AHEAD(a, 0)
 #define PEEK(a) DUMMY((void)MEM_READ(static_cast<uint16_t>(a)))
 #define POKE(a, value) DUMMY(MEM_WRITE(a, value))
 
 // Operand fetches and effective addresses; two-byte values low byte first.
-#define FETCH() MEM_READ(PC++)
 #define FETCH16() (lowByte = FETCH(), static_cast<uint16_t>(lowByte | FETCH() << 8))
 // An operand byte not used: read all the same.
 #define SKIP()                                                                                     \
     PEEK(PC);                                                                                      \
-    PC++
+    MOVE_PC(1)
 // An implied operand: the processor reads the next byte and leaves it.
 #define IMPLIED() PEEK(PC)
 #define ZP() (ea = FETCH())
@@ -362,7 +441,7 @@ void Interpret(Machine& m, const int32_t limit);
     do {                                                                                           \
         uint16_t readBase_ = (base);                                                               \
         unsigned carry_ = ((readBase_ & 0xFF) + (index)) >> 8;                                     \
-        cycles += carry_;                                                                          \
+        left -= carry_;                                                                            \
         ea = static_cast<uint16_t>(readBase_ + (index));                                           \
         if (carry_) { CARRY_CYCLE(readBase_, index, 1); }                                          \
     } while (0)
@@ -397,15 +476,18 @@ void Interpret(Machine& m, const int32_t limit);
 #define PULL_P() (P = static_cast<uint8_t>((PULL() | FlagAlways) & ~FlagB))
 #define SETNZ(value) (P = (P & ~(FlagN | FlagZ)) | NZ.bits[value])
 #define DISPATCH()                                                                                 \
-    if (cycles >= stop) goto interrupts;                                                           \
-    goto* dispatch[op = FETCH()]
+    if (left <= 0) goto interrupts;                                                                \
+    CODE_AT_PC();                                                                                  \
+    goto* dispatch[FETCH()]
 #define NEXT(op)                                                                                   \
-    cycles += InstrCycles[0x##op];                                                                 \
+    left -= InstrCycles[0x##op];                                                                   \
     DISPATCH()
 #define NEXT_CMOS(op)                                                                              \
-    cycles += CmosCycles[0x##op];                                                                  \
+    left -= CmosCycles[0x##op];                                                                    \
     DISPATCH()
-#define OP(op) op_##op:
+// Each opcode's code sets op to its constant: op is not live across the dispatch, and the
+// accesses' cycles fold.
+#define OP(code) op_##code : op = 0x##code;
 // An opcode whose meaning depends on the processor: the 65C02's, else the NMOS one at nmos_XX,
 // or the NMOS one, else the 65C02's at cmos_XX.
 #define CMOS_ONLY(op)                                                                              \
@@ -413,7 +495,7 @@ void Interpret(Machine& m, const int32_t limit);
 #define NMOS_ONLY(op)                                                                              \
     if (IsCmos(m)) goto cmos_##op
 #define UNDOCUMENTED(op)                                                                           \
-    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(m, 0x##op, static_cast<uint16_t>(PC - 1))
+    if (!m.cpu.invalidTraced[0x##op]) TraceInvalid(m, 0x##op, static_cast<uint16_t>(PC_NOW() - 1))
 #define NMOS(op) nmos_##op : UNDOCUMENTED(op);
 // The 65C02's undefined opcodes: no-operations whose bus cycles are those of `bus`.
 #define CMOS_NOP(op, bus)                                                                          \
@@ -431,23 +513,26 @@ void Interpret(Machine& m, const int32_t limit);
     SKIP();                                                                                        \
     PEEK(PC - 1)
 // JAM, STP, WAI: the opcode runs again and again until a reset (or, for WAI, an interrupt).
-#define STOP() PC = static_cast<uint16_t>(PC - 1)
+#define STOP() MOVE_PC(-1)
 // BRK, IRQ and NMI: PC and P pushed, I set (and D cleared on the 65C02), PC from the vector.
 #define ENTER(b, vector)                                                                           \
-    PUSH(PC >> 8);                                                                                 \
-    PUSH(PC & 0xFF);                                                                               \
-    PUSH(P | (b) | FlagAlways);                                                                    \
-    P |= FlagI;                                                                                    \
-    if (IsCmos(m)) P &= ~FlagD;                                                                    \
-    lowByte = MEM_READ(vector);                                                                    \
-    PC = static_cast<uint16_t>(lowByte | MEM_READ((vector) + 1) << 8)
+    do {                                                                                           \
+        uint16_t back_ = PC_NOW();                                                                 \
+        PUSH(back_ >> 8);                                                                          \
+        PUSH(back_ & 0xFF);                                                                        \
+        PUSH(P | (b) | FlagAlways);                                                                \
+        P |= FlagI;                                                                                \
+        if (IsCmos(m)) P &= ~FlagD;                                                                \
+        lowByte = MEM_READ(vector);                                                                \
+        JUMP(static_cast<uint16_t>(lowByte | MEM_READ((vector) + 1) << 8));                        \
+    } while (0)
 // The I flag changes for the interrupt look after the next instruction, when a line is active
 // or may come by then (else no look sees the difference).
 #define LAG_I(change)                                                                              \
-    if (m.cards.irq || stop - cycles < 16) {                                                       \
+    if (m.cards.irq || left < 16) {                                                                \
         m.cpu.oldI = P & FlagI;                                                                    \
         m.cpu.lagI = true;                                                                         \
-        stop = cycles;                                                                             \
+        SET_STOP(CYCLES());                                                                        \
     }                                                                                              \
     change
 
@@ -477,7 +562,7 @@ void Interpret(Machine& m, const int32_t limit);
             A = o_.result;                                                                         \
             P = o_.status;                                                                         \
             if (cmos_) {                                                                           \
-                cycles++;                                                                          \
+                left--;                                                                            \
                 again;                                                                             \
             }                                                                                      \
         } else {                                                                                   \
@@ -577,19 +662,19 @@ void Interpret(Machine& m, const int32_t limit);
     } while (0)
 // A taken branch costs one cycle more, reading the next opcode, and another when it lands in
 // another page, reading the target before the carry into its high byte.
-#define BRANCH_TO(target)                                                                          \
-    do {                                                                                           \
-        uint16_t target_ = (target);                                                               \
-        bool crossed_ = ((target_ ^ PC) >> 8) != 0;                                                \
-        cycles += 1 + crossed_;                                                                    \
-        PEEK(PC);                                                                                  \
-        if (crossed_) PEEK(static_cast<uint16_t>((PC & 0xFF00) | (target_ & 0xFF)));               \
-        PC = target_;                                                                              \
-    } while (0)
+// The target before the carry into its high byte.
+#define UNCARRIED_TARGET(offset) static_cast<uint16_t>((PC & 0xFF00) | ((PC + (offset)) & 0xFF))
 #define BRANCH(cond)                                                                               \
     do {                                                                                           \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
-        if (cond) BRANCH_TO(static_cast<uint16_t>(PC + offset_));                                  \
+        if (cond) {                                                                                \
+            bool crossed_;                                                                         \
+            PEEK(PC);                                                                              \
+            DUMMY(if (UNCARRIED_TARGET(offset_) != static_cast<uint16_t>(PC + offset_))            \
+                      PEEK(UNCARRIED_TARGET(offset_)));                                            \
+            JUMP_RELATIVE(offset_, crossed_);                                                      \
+            left -= 1 + crossed_;                                                                  \
+        }                                                                                          \
     } while (0)
 // The 65C02's zero-page bit instructions. BBR and BBS write the byte they test back unchanged,
 // and read the target before the carry into its high byte, taken or not (single-step data).
@@ -602,12 +687,17 @@ void Interpret(Machine& m, const int32_t limit);
         POKE(ea, v);                                                                               \
         bool taken_ = ((v >> (n)) & 1) == (set);                                                   \
         int8_t offset_ = static_cast<int8_t>(FETCH());                                             \
-        uint16_t target_ = static_cast<uint16_t>(PC + offset_);                                    \
-        PEEK((PC & 0xFF00) | (target_ & 0xFF));                                                    \
-        if (taken_) PC = target_;                                                                  \
+        PEEK(UNCARRIED_TARGET(offset_));                                                           \
+        if (taken_) {                                                                              \
+            [[maybe_unused]] bool crossed_;                                                        \
+            JUMP_RELATIVE(offset_, crossed_);                                                      \
+        }                                                                                          \
     } while (0)
 
-    if (stop > 0) goto* dispatch[op = FETCH()];
+    if (left > 0) {
+        CODE_AT_PC();
+        goto* dispatch[FETCH()];
+    }
     goto interrupts; // one is due before the first instruction
 
     // One line an opcode, in opcode order.
@@ -655,9 +745,10 @@ void Interpret(Machine& m, const int32_t limit);
         // The return address is pushed before the target's high byte is read.
         uint8_t low = FETCH();
         PEEK(0x100 + SP);
-        PUSH(PC >> 8);
-        PUSH(PC & 0xFF);
-        PC = static_cast<uint16_t>(low | MEM_READ(PC) << 8);
+        uint16_t back = PC_NOW();
+        PUSH(back >> 8);
+        PUSH(back & 0xFF);
+        JUMP(static_cast<uint16_t>(low | CODE_BYTE() << 8));
         NEXT(20);
     }
     OP(21) { INDX(); LOAD(A, A & READ(ea)); NEXT(21); }
@@ -696,9 +787,9 @@ void Interpret(Machine& m, const int32_t limit);
     OP(40) {
         PULLS_START();
         PULL_P();
-        PC = PULL();
-        PC = static_cast<uint16_t>(PC | PULL() << 8);
-        stop = InterruptStop(m, P, limit, cycles);
+        uint8_t low = PULL();
+        JUMP(static_cast<uint16_t>(low | PULL() << 8));
+        SET_STOP(InterruptStop(m, P, limit, CYCLES()));
         NEXT(40);
     }
     OP(41) { INDX(); LOAD(A, A ^ READ(ea)); NEXT(41); }
@@ -712,7 +803,7 @@ void Interpret(Machine& m, const int32_t limit);
     OP(49) { LOAD(A, A ^ FETCH()); NEXT(49); }
     OP(4A) { IMPLIED(); v = A; LSRV(); A = v; NEXT(4A); }
     OP(4B) { NMOS_ONLY(4B); UNDOCUMENTED(4B); v = A & FETCH(); LSRV(); A = v; NEXT(4B); } CMOS_NOP(4B, NOP_1())
-    OP(4C) { ABS(); PC = ea; NEXT(4C); }
+    OP(4C) { ABS(); JUMP(ea); NEXT(4C); }
     OP(4D) { ABS(); LOAD(A, A ^ READ(ea)); NEXT(4D); }
     OP(4E) { RMW_ABS(ABS(), LSRV()); NEXT(4E); }
     OP(4F) { CMOS_ONLY(4F); BBX(4, 0); NEXT_CMOS(4F); } NMOS(4F) { RMW_ABS(ABS(), SRE()); NEXT(4F); }
@@ -737,10 +828,10 @@ void Interpret(Machine& m, const int32_t limit);
     OP(60) {
         // The pulled address is read before it is moved on to the next instruction.
         PULLS_START();
-        PC = PULL();
-        PC = static_cast<uint16_t>(PC | PULL() << 8);
-        PEEK(PC);
-        PC++;
+        uint8_t low = PULL();
+        auto back = static_cast<uint16_t>(low | PULL() << 8);
+        PEEK(back);
+        JUMP(static_cast<uint16_t>(back + 1));
         NEXT(60);
     }
     OP(61) { INDX(); ADC(READ(ea)); NEXT(61); }
@@ -760,7 +851,7 @@ void Interpret(Machine& m, const int32_t limit);
             // The 65C02 reads the pointer's high byte a second time.
             uint8_t low = READ_AHEAD(ea, 2);
             ea = static_cast<uint16_t>(ea + 1);
-            PC = static_cast<uint16_t>(low | READ_AHEAD(ea, 1) << 8);
+            JUMP(static_cast<uint16_t>(low | READ_AHEAD(ea, 1) << 8));
             READ_AGAIN();
             NEXT_CMOS(6C);
         }
@@ -768,7 +859,7 @@ void Interpret(Machine& m, const int32_t limit);
         // The NMOS chip does not carry into the pointer's high byte.
         if ((ea & 0xFF) == 0xFF) TraceIndirectJump(ea);
         ea = static_cast<uint16_t>((ea & 0xFF00) | ((ea + 1) & 0xFF));
-        PC = static_cast<uint16_t>(low | READ(ea) << 8);
+        JUMP(static_cast<uint16_t>(low | READ(ea) << 8));
         NEXT(6C);
     }
     OP(6D) { ABS(); ADC(READ(ea)); NEXT(6D); }
@@ -794,7 +885,7 @@ void Interpret(Machine& m, const int32_t limit);
         ea = static_cast<uint16_t>(ea + X);
         uint8_t low = READ_AHEAD(ea, 1);
         ea = static_cast<uint16_t>(ea + 1);
-        PC = static_cast<uint16_t>(low | READ(ea) << 8);
+        JUMP(static_cast<uint16_t>(low | READ(ea) << 8));
         NEXT_CMOS(7C);
     }
     NMOS(7C) { ABS(); (void)READ(UNCARRIED(ea, X)); NEXT(7C); }
@@ -956,11 +1047,12 @@ void Interpret(Machine& m, const int32_t limit);
     // The slice's end, or a look at the interrupts: a line that went active by now, a WAI it
     // ends, then NMI before IRQ, in 7 cycles.
 interrupts:
-    if (cycles < limit) {
-        ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + cycles - 2);
+    if (CYCLES() < limit) {
+        FORGET_CODE(); // pc may be in a copy, or a card have changed the page tables
+        ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + CYCLES() - 2);
         if (m.cpu.waiting && (m.cards.irq || m.cpu.nmiPending)) {
             m.cpu.waiting = false;
-            PC++;
+            MOVE_PC(1);
         }
         uint8_t maskI = m.cpu.lagI ? m.cpu.oldI : P & FlagI;
         m.cpu.lagI = false;
@@ -970,14 +1062,14 @@ interrupts:
             PEEK(PC);
             PEEK(PC);
             ENTER(0, 0xFFFA);
-            cycles += 7;
+            left -= 7;
         } else if (m.cards.irq && !maskI) {
             PEEK(PC);
             PEEK(PC);
             ENTER(0, 0xFFFE);
-            cycles += 7;
+            left -= 7;
         }
-        stop = InterruptStop(m, P, limit, cycles + 1);
+        SET_STOP(InterruptStop(m, P, limit, CYCLES() + 1));
         DISPATCH();
     }
     m.cpu.GrA = A;
@@ -985,10 +1077,10 @@ interrupts:
     m.cpu.GrY = Y;
     m.cpu.GrSP = SP;
     m.cpu.GrP = P;
-    m.cpu.GrPC = PC;
-    m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + cycles,
+    m.cpu.GrPC = PC_NOW();
+    m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + CYCLES(),
                             std::memory_order_relaxed);
-    m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + cycles,
+    m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + CYCLES(),
                             std::memory_order_relaxed);
     m.cpu.FasCycles = 0;
 }

@@ -19,6 +19,11 @@ struct Processor {
     // before them, which the next look at the interrupts still uses.
     bool nmiPending = false, waiting = false, lagI = false;
     uint8_t oldI = 0;
+    // Within a slice: what the interpreter's pointer to the byte at PC is more than PC, and the
+    // bytes of an instruction that runs into a page mapped elsewhere, at their offsets from a
+    // page's start (room for a branch's target too).
+    uintptr_t codeBias = 0;
+    alignas(256) uint8_t straddle[512] = {};
     // Opcodes whose invalid-opcode line was printed since the last reset.
     bool invalidTraced[256] = {};
 };

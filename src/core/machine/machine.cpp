@@ -1,5 +1,7 @@
 #include "core/machine/machine.h"
 
+#include "core/machine/memory.h"
+
 // $C000-$C07F the built-in devices, $C080-$C0FF the slots' I/O lines.
 Machine::Machine(const MachineDescription& description)
     : IOReadBase{IORdKbdData,  IORdKbdStrobe,  IORdTape,   IORdSpeaker, IORdUtility, IORdGraphic,
@@ -8,5 +10,6 @@ Machine::Machine(const MachineDescription& description)
       IOWriteBase{IOWrKbdData,  IOWrKbdStrobe,  IOWrTape,    IOWrSpeaker, IOWrUtility, IOWrGraphic,
                   IOWrTapeGame, IOWrGameStrobe, WriteSlotIO, WriteSlotIO, WriteSlotIO, WriteSlotIO,
                   WriteSlotIO,  WriteSlotIO,    WriteSlotIO, WriteSlotIO} {
+    MapMemory(*this);
     ApplyDescription(*this, description);
 }

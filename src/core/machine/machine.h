@@ -1,12 +1,11 @@
 // The machine: one object that owns all the state of an emulated Apple ][+ (memory, processor,
-// clock, language card, switches, keyboard, video, speaker, cassette, the cards) and is passed
+// clock, switches, keyboard, video, speaker, cassette, the cards in its slots) and is passed
 // explicitly to everything that runs it. Two machines in one process share nothing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "cards/language_card.h"
 #include "core/debugger/debugger.h"
 #include "core/machine/bus.h"
 #include "core/machine/card.h"
@@ -15,6 +14,7 @@
 #include "core/machine/disk_settings.h"
 #include "core/machine/file_writer.h"
 #include "core/machine/keyboard.h"
+#include "core/machine/memory.h"
 #include "core/machine/processor_thread.h"
 #include "core/machine/switches.h"
 #include "core/sound/speaker.h"
@@ -25,15 +25,13 @@
 class Emulation;
 
 struct Machine {
-    uint8_t MEM[65536] = {};      // what the processor reads at every address outside $C000-$C0FF
-    uint8_t ROM[16384] = {};      // untouched image of $C000-$FFFF
-    uint8_t RefMem[65536] = {};   // write marks for the screen refresh
+    Memory memory;
+    uint8_t RefMem[65536] = {};   // write marks of the screen pages, for the screen refresh
     IOReadHandler IOReadBase[16]; // $C000-$C0FF, 16 addresses a line
     IOWriteHandler IOWriteBase[16];
 
     Processor cpu;
     ProcessorClock clock;
-    LanguageCardState lc;
     Keyboard keyboard;
     GamePort game;
     Video video;
@@ -70,27 +68,26 @@ inline uint8_t ReadIOSpace(Machine& m, uint16_t address) {
     return ReadSlotSpace(m, address);
 }
 
-// The byte the processor reads at an address outside the I/O space, with no effect on anything;
-// and a plain store where the processor writes there (the zero page and the stack).
+// The byte the processor reads at an address outside the I/O space, with no effect on anything.
 inline uint8_t ReadMemory(const Machine& m, uint16_t address) {
-    return m.MEM[address];
+    return *reinterpret_cast<const uint8_t*>(m.memory.readBase[address >> 8] + address);
 }
+// A store where a write has nothing more to do (the zero page and the stack, which are always so).
 inline void WriteMemory(Machine& m, uint16_t address, uint8_t value) {
-    m.MEM[address] = value;
+    *reinterpret_cast<uint8_t*>(m.memory.writeBase[address >> 8] + address) = value;
 }
 
 inline uint8_t ReadBus(Machine& m, uint16_t address) {
-    return IsIOSpace(address) ? ReadIOSpace(m, address) : m.MEM[address];
+    return IsIOSpace(address) ? ReadIOSpace(m, address) : ReadMemory(m, address);
 }
 
+// Plain RAM is one store; the rest (the screen's pages, ROM, I/O) goes through WriteBusSlow.
 inline void WriteBus(Machine& m, uint16_t address, uint8_t value) {
-    if (m.video.watched[address >> 8]) ScanBeforeWrite(m);
-    m.RefMem[address] |= 1;
-    if (address <= 0xBFFF) {
-        m.MEM[address] = value;
+    if (uintptr_t base = m.memory.writeBase[address >> 8]) {
+        *reinterpret_cast<uint8_t*>(base + address) = value;
         return;
     }
-    WriteBusHigh(m, address, value);
+    WriteBusSlow(m, address, value);
 }
 
 // The current cycle count, also in the middle of a slice.

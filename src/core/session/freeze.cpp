@@ -1,7 +1,9 @@
 // Writing a frozen session: header, machine and cards chunks, then the end mark.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "cards/language_card.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/file_writer.h"
@@ -38,12 +40,15 @@ void WriteMachine(Machine& m, SessionBytes& out) {
     WriteInt8(out, m.cpu.GrP);
     WriteInt64(out, static_cast<uint64_t>(m.clock.SimCycles.load()));
     WriteInt64(out, static_cast<uint64_t>(m.clock.TimCycles.load()));
-    WriteBytes(out, m.MEM, sizeof m.MEM);
-    WriteBytes(out, m.ROM, sizeof m.ROM);
-    WriteBytes(out, m.lc.RAMLan, sizeof m.lc.RAMLan);
-    WriteInt32(out, (static_cast<uint32_t>(m.lc.IOLanPage) & 0xFFFF) |
-                        (m.lc.IOLanRead ? 1u << 16 : 0) | (m.lc.IOLanWrite ? 1u << 17 : 0) |
-                        (m.lc.IOLanWriteBis ? 1u << 18 : 0));
+    std::vector<uint8_t> view(0x10000);
+    CopyProcessorView(m, view.data());
+    WriteBytes(out, view.data(), view.size());
+    WriteBytes(out, m.memory.rom, sizeof m.memory.rom);
+    const LanguageCardState none{}, *lc = LanguageCardOf(m);
+    if (!lc) lc = &none;
+    WriteBytes(out, lc->ram, sizeof lc->ram);
+    WriteInt32(out, (lc->bankOne ? 1u : 0) | (lc->readRam ? 1u << 16 : 0) |
+                        (lc->writeEnabled ? 1u << 17 : 0) | (lc->preWrite ? 1u << 18 : 0));
     WriteInt32(out, (m.video.Graph_Text.load() ? 1u : 0) | (m.video.All_4Lines.load() ? 2u : 0) |
                         (m.video.PageSwitch.load() ? 4u : 0) |
                         (m.video.Lo_HiGraph.load() ? 8u : 0));

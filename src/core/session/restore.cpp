@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/language_card.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/devices.h"
@@ -62,13 +63,13 @@ bool ReadMachine(const Machine& m, platform::File* file, MachineRecord& r) {
     ReadInt8(file, &r.p);
     ReadInt64(file, &r.simCycles);
     ReadInt64(file, &r.timCycles);
-    r.mem = ReadBlock(file, sizeof m.MEM);
-    r.rom = ReadBlock(file, sizeof m.ROM);
-    r.ramLan = ReadBlock(file, sizeof m.lc.RAMLan);
+    r.mem = ReadBlock(file, 0x10000);
+    r.rom = ReadBlock(file, sizeof m.memory.rom);
+    r.ramLan = ReadBlock(file, sizeof LanguageCardState::ram);
     ReadInt32(file, &r.language);
     ReadInt32(file, &r.video);
-    return r.mem.size() == sizeof m.MEM && r.rom.size() == sizeof m.ROM &&
-           r.ramLan.size() == sizeof m.lc.RAMLan;
+    return r.mem.size() == 0x10000 && r.rom.size() == sizeof m.memory.rom &&
+           r.ramLan.size() == sizeof LanguageCardState::ram;
 }
 
 void PutMachine(Machine& m, const MachineRecord& r) {
@@ -80,13 +81,21 @@ void PutMachine(Machine& m, const MachineRecord& r) {
     m.cpu.GrP = r.p;
     m.clock.SimCycles.store(static_cast<int64_t>(r.simCycles));
     m.clock.TimCycles.store(static_cast<int64_t>(r.timCycles));
-    std::copy(r.mem.begin(), r.mem.end(), m.MEM);
-    std::copy(r.rom.begin(), r.rom.end(), m.ROM);
-    std::copy(r.ramLan.begin(), r.ramLan.end(), m.lc.RAMLan);
-    m.lc.IOLanPage = static_cast<int32_t>(r.language & 0xFFFF);
-    m.lc.IOLanRead = (r.language >> 16) & 1;
-    m.lc.IOLanWrite = (r.language >> 17) & 1;
-    m.lc.IOLanWriteBis = (r.language >> 18) & 1;
+    std::copy(r.mem.begin(), r.mem.begin() + sizeof m.memory.ram, m.memory.ram);
+    std::copy(r.rom.begin(), r.rom.end(), m.memory.rom);
+    if (LanguageCardState* lc = LanguageCardOf(m)) {
+        std::copy(r.ramLan.begin(), r.ramLan.end(), lc->ram);
+        lc->bankOne = (r.language & 0xFFFF) != 0;
+        lc->readRam = (r.language >> 16) & 1;
+        lc->writeEnabled = (r.language >> 17) & 1;
+        lc->preWrite = (r.language >> 18) & 1;
+        // The memory recorded holds the banks the processor read, as they were then.
+        if (lc->readRam) {
+            std::copy_n(r.mem.begin() + 0xD000, 0x1000, lc->ram + (lc->bankOne ? 0x1000 : 0));
+            std::copy_n(r.mem.begin() + 0xE000, 0x2000, lc->ram + 0x2000);
+        }
+    }
+    MapMemory(m);
     m.video.Graph_Text.store(r.video & 1);
     m.video.All_4Lines.store((r.video >> 1) & 1);
     m.video.PageSwitch.store((r.video >> 2) & 1);

@@ -51,7 +51,7 @@ bool CountFlash(Machine& m) {
     InvertFlashingGlyphs(m);
     int text = m.video.PageSwitch.load(std::memory_order_relaxed) ? 0x0800 : 0x0400;
     for (int i = 0; i < TextPageSize; i++)
-        if ((m.MEM[text + i] & 0xC0) == 0x40) m.RefMem[text + i] |= 1;
+        if ((m.memory.ram[text + i] & 0xC0) == 0x40) m.RefMem[text + i] |= 1;
     UnsettleScan(m);
     return true;
 }

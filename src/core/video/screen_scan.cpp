@@ -56,7 +56,7 @@ void Grow(platform::Rect& area, int left, int right, int line) {
 // again in the next frame.
 bool DrawTextLine(Machine& m, int line, int from, int to, Layout layout, int address) {
     uint8_t* marks = m.RefMem + address;
-    const uint8_t* codes = m.MEM + address;
+    const uint8_t* codes = m.memory.ram + address;
     uint8_t* drawn = m.video.drawn[line];
     uint8_t* shown = m.video.shown[line];
     uint8_t* out = m.video.bbScan->Row(line);
@@ -131,8 +131,8 @@ bool DrawHiresLine(Machine& m, int line, int from, int to, Layout layout, int ad
         int first = c, last = c;
         for (c++; c < to && c <= last + 2; c++)
             if (due(c)) last = c;
-        DrawHiresSpan(m, line, first, last, m.MEM + address, layout);
-        std::memcpy(m.video.shown[line] + first, m.MEM + address + first, last - first + 1);
+        DrawHiresSpan(m, line, first, last, m.memory.ram + address, layout);
+        std::memcpy(m.video.shown[line] + first, m.memory.ram + address + first, last - first + 1);
         std::memset(marks + first, 0, last - first + 1);
         std::memset(drawn + first, layout, last - first + 1);
         c = last;

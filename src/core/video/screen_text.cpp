@@ -16,7 +16,7 @@ std::string DisplayedTextLine(Machine& m, int row) {
     int address = base + (row % 8) * 0x80 + (row / 8) * 0x28;
     std::string line(40, ' ');
     for (int i = 0; i < 40; i++)
-        line[i] = ScreenCodeToAscii(m.MEM[address + i]);
+        line[i] = ScreenCodeToAscii(m.memory.ram[address + i]);
     return line;
 }
 

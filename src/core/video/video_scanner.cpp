@@ -33,5 +33,5 @@ ScannerPosition ScannerAt(int64_t cycles) {
 
 uint8_t FloatingBus(Machine& m) {
     ScannerPosition at = ScannerAt(CurrentCycles(m));
-    return m.MEM[ScannerAddress(at.line, at.cycle, CurrentScannerMode(m))];
+    return m.memory.ram[ScannerAddress(at.line, at.cycle, CurrentScannerMode(m))];
 }
