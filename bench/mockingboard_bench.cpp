@@ -91,8 +91,8 @@ void BM_MockingboardEmulatedSecond(benchmark::State& state) {
     SetSpeed(m, 1000);
     m.clock.Pacing = false;
     m.cpu.GrPC = Start;
-    m.speaker.Ophi.reset();
-    m.speaker.Musica.store(true);
+    m.speaker.player.reset();
+    m.speaker.playing.store(true);
     platform::RawAudioFormat format;
     format.format = platform::AudioFloat;
     format.channel_count = 2;
@@ -103,16 +103,16 @@ void BM_MockingboardEmulatedSecond(benchmark::State& state) {
         uint8_t before = m.memory.ram[0x10];
         int64_t end = m.clock.SimCycles.load() + second;
         while (m.clock.SimCycles.load() < end) {
-            int32_t before = m.speaker.SpkNBC.load();
+            int32_t before = m.speaker.nextComputed.load();
             RunSlice(m, end);
-            if (m.speaker.SpkNBC.load() == before) continue;
-            m.speaker.Nob.store(before);
+            if (m.speaker.nextComputed.load() == before) continue;
+            m.speaker.nextPlayed.store(before);
             BufferProc(&m, out.data(), out.size() * sizeof(float), format);
         }
         benchmark::DoNotOptimize(out.data());
         interrupts = static_cast<uint8_t>(m.memory.ram[0x10] - before);
     }
-    m.speaker.Musica.store(false);
+    m.speaker.playing.store(false);
     state.counters["interrupts"] = interrupts; // a second's, 50 with the card
 }
 BENCHMARK(BM_MockingboardEmulatedSecond)

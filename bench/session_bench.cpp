@@ -41,7 +41,7 @@ void FillDrives(Machine& m) {
     }
 }
 
-void BM_Gel(benchmark::State& state) {
+void BM_Freeze(benchmark::State& state) {
     Scratch scratch;
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
@@ -50,9 +50,9 @@ void BM_Gel(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(FreezeSession(m, path));
 }
-BENCHMARK(BM_Gel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Freeze)->Unit(benchmark::kMillisecond);
 
-void BM_Degel(benchmark::State& state) {
+void BM_Restore(benchmark::State& state) {
     Scratch scratch;
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
@@ -67,6 +67,6 @@ void BM_Degel(benchmark::State& state) {
     }
     platform::SetTraceSink(nullptr);
 }
-BENCHMARK(BM_Degel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,11 +19,11 @@
 namespace {
 
 void StartSpeaker(Machine& m) {
-    m.speaker.Ophi.reset();
+    m.speaker.player.reset();
     SetSpeed(m, 1000);
-    m.speaker.SpkPer = SpkPerNom;
-    m.speaker.SpkTps = 0;
-    m.speaker.Musica.store(true);
+    m.speaker.period = SpkPeriodNominal;
+    m.speaker.periodTime = 0;
+    m.speaker.playing.store(true);
 }
 
 // One buffer emitted from a toggle record with a toggle in every slot.
@@ -32,18 +32,18 @@ void BM_SpeakLoopToggleInEverySlot(benchmark::State& state) {
     Machine& m = *machine;
     StartSpeaker(m);
     // A period beyond any adapted one, in cycles.
-    auto period = static_cast<int64_t>(SpkPerMax * CyclesPerMs(m)) + 2;
+    auto period = static_cast<int64_t>(SpkPeriodMax * CyclesPerMs(m)) + 2;
     int64_t emitted = 0;
     for (auto _ : state) {
-        std::memset(m.speaker.SpkTur, 1, sizeof m.speaker.SpkTur);
-        m.speaker.SpkTps = 0;
-        int32_t before = m.speaker.SpkNBC.load();
+        std::memset(m.speaker.toggleCounts, 1, sizeof m.speaker.toggleCounts);
+        m.speaker.periodTime = 0;
+        int32_t before = m.speaker.nextComputed.load();
         SpeakLoop(m, period);
-        emitted += m.speaker.SpkNBC.load() != before;
-        benchmark::DoNotOptimize(m.speaker.SpkSon);
+        emitted += m.speaker.nextComputed.load() != before;
+        benchmark::DoNotOptimize(m.speaker.levels);
     }
     if (emitted != state.iterations()) state.SkipWithError("a call emitted no buffer");
-    m.speaker.Musica.store(false);
+    m.speaker.playing.store(false);
 }
 BENCHMARK(BM_SpeakLoopToggleInEverySlot)
     ->Unit(benchmark::kMicrosecond)
@@ -55,20 +55,20 @@ void BM_BufferProcHeavyFilter(benchmark::State& state) {
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
     StartSpeaker(m);
-    m.speaker.SpkFilter.store(3);
+    m.speaker.filterStrength.store(3);
     platform::RawAudioFormat format;
     format.format = platform::AudioFloat;
     std::vector<float> out(SpkSamples);
     for (int i = 0; i < SpkSamples; i++)
-        m.speaker.SpkSon[0][i].store(static_cast<uint8_t>(i % 9));
+        m.speaker.levels[0][i].store(static_cast<uint8_t>(i % 9));
     for (auto _ : state) {
-        m.speaker.Nob.store(0);
-        m.speaker.SpkBuf[0].store(1);
+        m.speaker.nextPlayed.store(0);
+        m.speaker.ready[0].store(1);
         BufferProc(&m, out.data(), out.size() * sizeof(float), format);
         benchmark::DoNotOptimize(out.data());
     }
-    m.speaker.SpkFilter.store(1);
-    m.speaker.Musica.store(false);
+    m.speaker.filterStrength.store(1);
+    m.speaker.playing.store(false);
 }
 BENCHMARK(BM_BufferProcHeavyFilter)
     ->Unit(benchmark::kMicrosecond)
@@ -101,8 +101,8 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
         m.memory.rom[0xFFFD - 0xC000] = 0x02;
         SetSpeed(m, 1000);
         m.clock.Pacing = true;
-        InitSon(m);
-        if (!m.speaker.Musica.load()) {
+        InitSound(m);
+        if (!m.speaker.playing.load()) {
             state.SkipWithError("the dummy audio driver did not open");
             break;
         }
@@ -112,12 +112,12 @@ void BM_PacedRunUnderruns(benchmark::State& state) {
             emulation.Start();
             emulation.SetRunning(true);
             platform::snooze(1000000);
-            uint32_t before = m.speaker.SpkUnderruns.load();
+            uint32_t before = m.speaker.underruns.load();
             platform::snooze(static_cast<int64_t>(seconds - 1) * 1000000);
-            underruns = m.speaker.SpkUnderruns.load() - before;
+            underruns = m.speaker.underruns.load() - before;
         }
-        period = m.speaker.SpkPer;
-        ClearSon(m);
+        period = m.speaker.period;
+        ClearSound(m);
     }
     std::filesystem::remove_all(runtime);
     state.counters["underruns"] = underruns;

@@ -32,11 +32,11 @@ void SetDefaults(Machine& m) {
     SetSpeed(m, 1000);
     m.cpu.CMOS.store(0);
     m.video.DisplayModel.store(4);
-    m.speaker.SpkFilter.store(1);
+    m.speaker.filterStrength.store(1);
     m.diskSettings.turbo.store(1);
     m.game.JoyControl.store(0);
     m.game.JoyMaximum.store(256.0f);
-    m.speaker.OutSpk.store(1);
+    m.speaker.audible.store(1);
     m.tape.OutTape.store(0);
 }
 
@@ -72,11 +72,11 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     SetSpeed(m, 2500);
     m.cpu.CMOS.store(1);
     m.video.DisplayModel.store(2);
-    m.speaker.SpkFilter.store(3);
+    m.speaker.filterStrength.store(3);
     m.diskSettings.turbo.store(0);
     m.game.JoyControl.store(1);
     m.game.JoyMaximum.store(-12.5f);
-    m.speaker.OutSpk.store(0);
+    m.speaker.audible.store(0);
     m.tape.OutTape.store(1);
     testing::internal::CaptureStdout();
     SaveConfig(m);
@@ -88,11 +88,11 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     EXPECT_EQ(m.clock.LoopCycles.load(), 5000);
     EXPECT_EQ(m.cpu.CMOS.load(), 1);
     EXPECT_EQ(m.video.DisplayModel.load(), 2);
-    EXPECT_EQ(m.speaker.SpkFilter.load(), 3);
+    EXPECT_EQ(m.speaker.filterStrength.load(), 3);
     EXPECT_EQ(m.diskSettings.turbo.load(), 0);
     EXPECT_EQ(m.game.JoyControl.load(), 1);
     EXPECT_EQ(m.game.JoyMaximum.load(), -12.5f);
-    EXPECT_EQ(m.speaker.OutSpk.load(), 0);
+    EXPECT_EQ(m.speaker.audible.load(), 0);
     EXPECT_EQ(m.tape.OutTape.load(), 1);
     testing::internal::CaptureStdout();
     SaveConfig(m);
@@ -128,7 +128,7 @@ TEST_F(ConfigTest, ShortFileFillsOnlyTheBytesItHolds) {
     EXPECT_EQ(m.clock.Speed.load(), 500);
     EXPECT_EQ(m.cpu.CMOS.load(), 1);
     EXPECT_EQ(m.video.DisplayModel.load(), 0x11223302);
-    EXPECT_EQ(m.speaker.SpkFilter.load(), 1) << "past the end: unchanged";
+    EXPECT_EQ(m.speaker.filterStrength.load(), 1) << "past the end: unchanged";
 }
 
 TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {

@@ -173,15 +173,16 @@ TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromThei
 }
 
 TEST_F(UnpacedSliceTest, TheSpeakerRecordsNoToggleWhileUnpaced) {
-    m.speaker.Musica = true;
-    std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
+    m.speaker.playing = true;
+    std::memset(m.speaker.toggleCounts, 0, sizeof m.speaker.toggleCounts);
     unpaced = true;
     Speak(m);
-    EXPECT_TRUE(std::all_of(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur),
+    EXPECT_TRUE(std::all_of(std::begin(m.speaker.toggleCounts), std::end(m.speaker.toggleCounts),
                             [](uint8_t n) { return !n; }));
     unpaced = false;
     Speak(m);
-    EXPECT_EQ(std::count(std::begin(m.speaker.SpkTur), std::end(m.speaker.SpkTur), 1), 1);
+    EXPECT_EQ(std::count(std::begin(m.speaker.toggleCounts), std::end(m.speaker.toggleCounts), 1),
+              1);
 }
 
 // A recording holds the stretches run unpaced too, each with its sound; the ring that is played
@@ -198,7 +199,7 @@ TEST_F(UnpacedSliceTest, ARecordingHoldsTheUnpacedStretchesWithTheirSound) {
     m.cpu.GrPC = 0x0300;
     m.clock.Pacing = false; // the paced slices count, without waiting
     platform::SetVirtualSoundPlayer(true);
-    InitSon(m);
+    InitSound(m);
     platform::SetVirtualSoundPlayer(false);
     InitTape(m);
     TempDir dir;
@@ -211,15 +212,15 @@ TEST_F(UnpacedSliceTest, ARecordingHoldsTheUnpacedStretchesWithTheirSound) {
     };
     runASecond();
     unpaced = true;
-    int32_t ring = m.speaker.SpkNBC.load();
+    int32_t ring = m.speaker.nextComputed.load();
     runASecond();
-    EXPECT_LE((m.speaker.SpkNBC.load() - ring + SpkRing) % SpkRing, 1)
+    EXPECT_LE((m.speaker.nextComputed.load() - ring + SpkRing) % SpkRing, 1)
         << "nothing is played but the period begun before";
     unpaced = false;
     runASecond();
     double seconds = static_cast<double>(m.clock.SimCycles.load()) / NativeCyclesPerSecond;
     EXPECT_EQ(StopSaveTape(m), 0);
-    ClearSon(m);
+    ClearSound(m);
 
     AudioData data = ReadAudioFile(wav);
     ASSERT_EQ(data.channels, 1);

@@ -13,28 +13,28 @@
 #include "core/machine/processor_thread.h"
 #include "core/sound/speaker.h"
 
-// The speaker as at program start, with Musica set and no player.
+// The speaker as at program start, with playing set and no player.
 inline void ResetSpeakerForTest(Machine& m) {
-    m.speaker.Musica.store(false);
-    m.speaker.Ophi.reset();
-    std::memset(m.speaker.SpkTur, 0, sizeof m.speaker.SpkTur);
-    for (auto& buffer : m.speaker.SpkSon)
+    m.speaker.playing.store(false);
+    m.speaker.player.reset();
+    std::memset(m.speaker.toggleCounts, 0, sizeof m.speaker.toggleCounts);
+    for (auto& buffer : m.speaker.levels)
         for (auto& level : buffer)
             level.store(0);
-    for (auto& flag : m.speaker.SpkBuf)
+    for (auto& flag : m.speaker.ready)
         flag.store(0);
-    m.speaker.SpkNBC.store(0);
-    m.speaker.Nob.store(0);
-    m.speaker.SpkTps = 0;
-    m.speaker.SpkAhead = 0;
-    m.speaker.SpkPer = SpkPerNom;
-    m.speaker.SpkTog = 0;
-    m.speaker.SpkFilter.store(1);
+    m.speaker.nextComputed.store(0);
+    m.speaker.nextPlayed.store(0);
+    m.speaker.periodTime = 0;
+    m.speaker.ahead = 0;
+    m.speaker.period = SpkPeriodNominal;
+    m.speaker.level = 0;
+    m.speaker.filterStrength.store(1);
     std::memset(m.speaker.Filter, 0, sizeof m.speaker.Filter);
-    m.speaker.SpkUnderruns.store(0);
+    m.speaker.underruns.store(0);
     SetSpeed(m, 1000);
     m.cpu.FasCycles = 0;
-    m.speaker.Musica.store(true);
+    m.speaker.playing.store(true);
 }
 
 // Checks that a toggle and a long slice leave no trace in the toggle record and the ring.
@@ -43,10 +43,10 @@ inline void ExpectSpeakerIgnoresActivity(Machine& m) {
     Speak(m);
     m.cpu.FasCycles = 0;
     SpeakLoop(m, 100000);
-    for (uint8_t slot : m.speaker.SpkTur)
+    for (uint8_t slot : m.speaker.toggleCounts)
         ASSERT_EQ(slot, 0);
-    EXPECT_EQ(m.speaker.SpkTps, 0.0);
-    EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0);
+    EXPECT_EQ(m.speaker.periodTime, 0.0);
+    EXPECT_EQ(m.speaker.ready[0].load(), 0);
 }
 
 // Alerts shown, as "title|text|button", once RecordAlert is installed; notices as

@@ -17,26 +17,26 @@ class SpeakerTest : public MachineTest {
 
     // A toggle at emulated time t ms since the start of the period being collected.
     void ToggleAt(double ms) {
-        m.speaker.SpkTps = 0;
+        m.speaker.periodTime = 0;
         m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * CyclesPerMs(m)));
         Speak(m);
         m.cpu.FasCycles = 0;
     }
     // A toggle that rounds to the given slot.
-    void ToggleAtSlot(int slot) { ToggleAt(slot * m.speaker.SpkPer / SpkSlots); }
+    void ToggleAtSlot(int slot) { ToggleAt(slot * m.speaker.period / SpkSlots); }
 
     // Emits one buffer by running just over a period; returns its ring index.
     int EmitBuffer() {
-        int buffer = m.speaker.SpkNBC.load();
-        double before = m.speaker.SpkTps;
-        SpeakLoop(m, static_cast<int64_t>(std::ceil((m.speaker.SpkPer - before) * CyclesPerMs(m))));
-        EXPECT_EQ(m.speaker.SpkBuf[buffer].load(), 1);
+        int buffer = m.speaker.nextComputed.load();
+        double before = m.speaker.periodTime;
+        SpeakLoop(m, static_cast<int64_t>(std::ceil((m.speaker.period - before) * CyclesPerMs(m))));
+        EXPECT_EQ(m.speaker.ready[buffer].load(), 1);
         return buffer;
     }
 
     std::vector<int> Levels(int buffer) {
         std::vector<int> levels;
-        for (auto& level : m.speaker.SpkSon[buffer])
+        for (auto& level : m.speaker.levels[buffer])
             levels.push_back(level.load());
         return levels;
     }
@@ -46,12 +46,12 @@ class SpeakerTest : public MachineTest {
         BufferProc(&m, out.data(), out.size() * sizeof(float), format);
         return out;
     }
-    std::vector<float> Play() { return Play(m.speaker.MRAF); }
+    std::vector<float> Play() { return Play(m.speaker.format); }
 
     void SetUpFormat() {
-        m.speaker.MRAF.format = platform::AudioFloat;
-        m.speaker.MRAF.frame_rate = 44100;
-        m.speaker.MRAF.channel_count = 1;
+        m.speaker.format.format = platform::AudioFloat;
+        m.speaker.format.frame_rate = 44100;
+        m.speaker.format.channel_count = 1;
     }
 };
 
@@ -59,22 +59,22 @@ class SpeakerTest : public MachineTest {
 // than the 23.22 ms period; the twelfth reaches 23.518 ms and leaves 0.298290 ms over. A toggle
 // 500 cycles (0.489963 ms) later is at 0.788253 ms, slot 0.788253 x 8192 / 23.22 = 278.
 TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot278) {
-    for (float period : {SpkPerNom, static_cast<float>(SpkPerNom - 0.001)}) {
+    for (float period : {SpkPeriodNominal, static_cast<float>(SpkPeriodNominal - 0.001)}) {
         ResetSpeakerForTest(m);
-        m.speaker.SpkPer = period;
+        m.speaker.period = period;
         for (int slice = 1; slice <= 11; slice++)
             SpeakLoop(m, 2000);
-        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 0) << "21.56 ms is less than a period";
-        m.speaker.SpkPer = SpkPerNom; // the period adapts only when a buffer is emitted
+        EXPECT_EQ(m.speaker.ready[0].load(), 0) << "21.56 ms is less than a period";
+        m.speaker.period = SpkPeriodNominal; // the period adapts only when a buffer is emitted
         SpeakLoop(m, 2000);
-        EXPECT_EQ(m.speaker.SpkBuf[0].load(), 1);
-        EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
-        EXPECT_NEAR(m.speaker.SpkTps, 0.298290, 1e-5);
-        m.speaker.SpkPer = period;
+        EXPECT_EQ(m.speaker.ready[0].load(), 1);
+        EXPECT_EQ(m.speaker.nextComputed.load(), 1);
+        EXPECT_NEAR(m.speaker.periodTime, 0.298290, 1e-5);
+        m.speaker.period = period;
         m.cpu.FasCycles = 500;
         Speak(m);
         m.cpu.FasCycles = 0;
-        EXPECT_EQ(m.speaker.SpkTur[278], 1) << "period " << period;
+        EXPECT_EQ(m.speaker.toggleCounts[278], 1) << "period " << period;
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(SpeakerTest, LevelCountsFollowTheSlotOfEachToggle) {
     EXPECT_EQ(levels[11], 8);
     EXPECT_EQ(levels[12], 6);
     EXPECT_EQ(levels[13], 0);
-    EXPECT_EQ(m.speaker.SpkTog, 0);
+    EXPECT_EQ(m.speaker.level, 0);
 }
 
 TEST_F(SpeakerTest, TogglesThatCancelLeaveNoTrace) {
@@ -116,11 +116,11 @@ TEST_F(SpeakerTest, TogglesThatCancelLeaveNoTrace) {
 
 TEST_F(SpeakerTest, ToggleBeyondThePeriodPlaysInTheNextBuffer) {
     // Sample 100 of the next period.
-    ToggleAt(m.speaker.SpkPer + 100 * m.speaker.SpkPer / SpkSamples);
+    ToggleAt(m.speaker.period + 100 * m.speaker.period / SpkSamples);
     std::vector<int> first = Levels(EmitBuffer());
     for (int level : first)
         ASSERT_EQ(level, 0);
-    m.speaker.SpkTps = 0;
+    m.speaker.periodTime = 0;
     std::vector<int> second = Levels(EmitBuffer());
     EXPECT_EQ(second[99], 0);
     EXPECT_EQ(second[100], 8);
@@ -137,8 +137,8 @@ TEST_F(SpeakerTest, ConstantLevelIsAQuarterTimesTheTapSum) {
     for (Case c : {Case{0, 0, -0.25f}, Case{0, 1, 0.25f}, Case{1, 1, 0.25f}, Case{2, 1, 0.2625f},
                    Case{3, 0, -0.2625f}, Case{3, 1, 0.2625f}}) {
         ResetSpeakerForTest(m);
-        m.speaker.SpkFilter.store(c.filter);
-        m.speaker.SpkTog = c.level;
+        m.speaker.filterStrength.store(c.filter);
+        m.speaker.level = c.level;
         EmitBuffer();
         Play(); // fills the filter history
         EmitBuffer();
@@ -158,7 +158,7 @@ TEST_F(SpeakerTest, FiltersLagAndGainByTheirTaps) {
     };
     for (Case c : {Case{1, 10.5, 1.0, 2}, Case{2, 7.5, 1.05, 5}, Case{3, 6.5, 1.05, 6}}) {
         ResetSpeakerForTest(m);
-        m.speaker.SpkFilter.store(c.filter);
+        m.speaker.filterStrength.store(c.filter);
         EmitBuffer();
         Play();
         ToggleAtSlot(100 * 8); // the level rises at sample 100
@@ -175,14 +175,14 @@ TEST_F(SpeakerTest, FiltersLagAndGainByTheirTaps) {
 
 TEST_F(SpeakerTest, NoFilteringLeavesTheHistoryStaleForTheNextFilter) {
     SetUpFormat();
-    m.speaker.SpkFilter.store(0);
+    m.speaker.filterStrength.store(0);
     for (float& sample : m.speaker.Filter)
         sample = 0.25f;
     EmitBuffer(); // level 0: -0.25
     Play();
     for (int i = 0; i < FilterHistory; i++)
         ASSERT_EQ(m.speaker.Filter[i], 0.25f);
-    m.speaker.SpkFilter.store(1);
+    m.speaker.filterStrength.store(1);
     EmitBuffer();
     std::vector<float> out = Play();
     EXPECT_FLOAT_EQ(out[0], 0.25f) << "four stale samples";
@@ -195,28 +195,28 @@ TEST_F(SpeakerTest, NoFilteringLeavesTheHistoryStaleForTheNextFilter) {
 
 TEST_F(SpeakerTest, UnderrunsPlaySilenceAndStepByTwo) {
     SetUpFormat();
-    m.speaker.SpkTog = 1;
+    m.speaker.level = 1;
     int buffer = EmitBuffer();
     std::vector<float> out = Play();
     EXPECT_FLOAT_EQ(out[500], 0.25f);
-    EXPECT_EQ(m.speaker.SpkBuf[buffer].load(), 0);
-    EXPECT_EQ(m.speaker.Nob.load(), 1);
+    EXPECT_EQ(m.speaker.ready[buffer].load(), 0);
+    EXPECT_EQ(m.speaker.nextPlayed.load(), 1);
     for (int expected : {3, 5, 7, 1}) {
         out = Play();
         for (float sample : out)
             ASSERT_EQ(sample, 0.0f);
-        EXPECT_EQ(m.speaker.Nob.load(), expected);
+        EXPECT_EQ(m.speaker.nextPlayed.load(), expected);
     }
-    EXPECT_EQ(m.speaker.SpkUnderruns.load(), 4u);
+    EXPECT_EQ(m.speaker.underruns.load(), 4u);
 }
 
 TEST_F(SpeakerTest, FullRingOverwritesTheOldestUnplayedBuffer) {
     for (int i = 0; i < SpkRing; i++)
         EmitBuffer();
-    m.speaker.SpkTog = 1;
+    m.speaker.level = 1;
     EXPECT_EQ(EmitBuffer(), 0);
-    EXPECT_EQ(m.speaker.SpkNBC.load(), 1);
-    for (auto& flag : m.speaker.SpkBuf)
+    EXPECT_EQ(m.speaker.nextComputed.load(), 1);
+    for (auto& flag : m.speaker.ready)
         EXPECT_EQ(flag.load(), 1);
     EXPECT_EQ(Levels(0)[0], 8) << "the ninth buffer";
     EXPECT_EQ(Levels(1)[0], 0) << "the second buffer";
@@ -226,8 +226,8 @@ TEST_F(SpeakerTest, FilterLevelOutsideTheRangePlaysSilence) {
     SetUpFormat();
     for (int level : {-1, 4, 1000}) {
         ResetSpeakerForTest(m);
-        m.speaker.SpkTog = 1;
-        m.speaker.SpkFilter.store(level);
+        m.speaker.level = 1;
+        m.speaker.filterStrength.store(level);
         for (float& sample : m.speaker.Filter)
             sample = 0.125f;
         EmitBuffer();
@@ -235,69 +235,69 @@ TEST_F(SpeakerTest, FilterLevelOutsideTheRangePlaysSilence) {
         for (float sample : out)
             ASSERT_EQ(sample, 0.0f) << "filter " << level;
         EXPECT_EQ(m.speaker.Filter[0], 0.125f);
-        EXPECT_EQ(m.speaker.Nob.load(), 1) << "the buffer still counts as played";
+        EXPECT_EQ(m.speaker.nextPlayed.load(), 1) << "the buffer still counts as played";
     }
 }
 
 TEST_F(SpeakerTest, OtherOutputFormatsAreLeftUntouched) {
-    platform::RawAudioFormat shorts = m.speaker.MRAF;
+    platform::RawAudioFormat shorts = m.speaker.format;
     shorts.format = platform::AudioShort;
     EmitBuffer();
     std::vector<float> out = Play(shorts);
     for (float sample : out)
         ASSERT_EQ(sample, 99.0f);
-    EXPECT_EQ(m.speaker.Nob.load(), 0);
+    EXPECT_EQ(m.speaker.nextPlayed.load(), 0);
 }
 
 TEST_F(SpeakerTest, RatePeriodReachesItsFloorAndCeilingAndSnapsBack) {
     // Fewer than three ready buffers: 47 emissions reach the floor.
     for (int i = 0; i < 47; i++) {
-        for (auto& flag : m.speaker.SpkBuf)
+        for (auto& flag : m.speaker.ready)
             flag.store(0);
         EmitBuffer();
     }
-    EXPECT_NEAR(m.speaker.SpkPer, 23.172981, 1e-6);
+    EXPECT_NEAR(m.speaker.period, 23.172981, 1e-6);
     EmitBuffer();
-    EXPECT_NEAR(m.speaker.SpkPer, 23.172981, 1e-6) << "no step below the floor";
+    EXPECT_NEAR(m.speaker.period, 23.172981, 1e-6) << "no step below the floor";
     // Three or four ready buffers: back to nominal in one step.
-    for (auto& flag : m.speaker.SpkBuf)
+    for (auto& flag : m.speaker.ready)
         flag.store(0);
-    m.speaker.SpkBuf[5].store(1);
-    m.speaker.SpkBuf[6].store(1);
+    m.speaker.ready[5].store(1);
+    m.speaker.ready[6].store(1);
     EmitBuffer();
-    EXPECT_EQ(m.speaker.SpkPer, SpkPerNom);
+    EXPECT_EQ(m.speaker.period, SpkPeriodNominal);
     // Five or more: up to the ceiling.
     for (int i = 0; i < 60; i++) {
-        for (auto& flag : m.speaker.SpkBuf)
+        for (auto& flag : m.speaker.ready)
             flag.store(1);
         EmitBuffer();
     }
-    EXPECT_NEAR(m.speaker.SpkPer, 23.266930, 1e-6);
+    EXPECT_NEAR(m.speaker.period, 23.266930, 1e-6);
 }
 
 TEST_F(SpeakerTest, NothingHappensWhileTheSoundIsOff) {
-    m.speaker.Musica.store(false);
+    m.speaker.playing.store(false);
     ExpectSpeakerIgnoresActivity(m);
 }
 
 TEST_F(SpeakerTest, VirtualPlayerPlaysEveryBufferOnceAfterThreeQueued) {
     platform::SetVirtualSoundPlayer(true);
-    InitSon(m);
+    InitSound(m);
     platform::SetVirtualSoundPlayer(false);
-    ASSERT_TRUE(m.speaker.Musica.load());
-    m.speaker.SpkFilter.store(0);
+    ASSERT_TRUE(m.speaker.playing.load());
+    m.speaker.filterStrength.store(0);
     for (int i = 0; i < 10; i++) {
         EmitBuffer();
         int played = std::max(0, i + 1 - platform::VirtualPlayerQueued);
-        EXPECT_EQ(m.speaker.Nob.load(), played % SpkRing) << "after " << i + 1 << " buffers";
+        EXPECT_EQ(m.speaker.nextPlayed.load(), played % SpkRing) << "after " << i + 1 << " buffers";
         if (i >= 2) {
-            EXPECT_EQ(m.speaker.SpkPer, SpkPerNom) << "the ring stays three to four full";
+            EXPECT_EQ(m.speaker.period, SpkPeriodNominal) << "the ring stays three to four full";
         }
     }
-    ClearSon(m);
-    EXPECT_FALSE(m.speaker.Musica.load());
-    EXPECT_EQ(m.speaker.Nob.load(), 10 % SpkRing) << "stopping plays what was queued";
-    EXPECT_EQ(m.speaker.SpkUnderruns.load(), 0u);
+    ClearSound(m);
+    EXPECT_FALSE(m.speaker.playing.load());
+    EXPECT_EQ(m.speaker.nextPlayed.load(), 10 % SpkRing) << "stopping plays what was queued";
+    EXPECT_EQ(m.speaker.underruns.load(), 0u);
 }
 
 // A program toggling the speaker every 500 cycles plays a period of 1,000 cycles: at the ][+'s
@@ -312,7 +312,7 @@ TEST_F(SpeakerTest, AToneOfKnownCyclesPlaysAtItsPitchForTheRealClock) {
     m.cpu.GrPC = 0x0300;
     m.clock.SimCycles = m.clock.TimCycles = 0;
     m.clock.Pacing = false;
-    while (m.speaker.SpkBuf[0].load() == 0)
+    while (m.speaker.ready[0].load() == 0)
         RunSlice(m);
     std::vector<int> levels = Levels(0);
     std::vector<int> rises; // samples where the level goes up through the middle

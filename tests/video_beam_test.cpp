@@ -64,7 +64,7 @@ class BeamTest : public VideoTest {
             RunSlice(m, cycles);
     }
 
-    uint8_t Shown(int x, int y) { return m.video.bbEcran->Row(y)[x]; }
+    uint8_t Shown(int x, int y) { return m.video.screenBitmap->Row(y)[x]; }
     bool ShowsLores(int column, int line) {
         uint8_t colour = m.video.PaletteIndex[(line & 7) < 4 ? 0x5 : 0xD];
         for (int x = 0; x < 7; x++)
@@ -122,9 +122,9 @@ TEST_F(BeamTest, SliceLengthsChangeNothing) {
             m.clock.LoopCycles = slice;
             RunTo(2 * Frame + 12345);
             std::vector<uint8_t> memory(m.memory.ram, m.memory.ram + 0xC000);
-            std::vector<uint8_t> screen(m.video.bbEcran->Bits(),
-                                        m.video.bbEcran->Bits() +
-                                            m.video.bbEcran->BytesPerRow() * ScreenHeight);
+            std::vector<uint8_t> screen(m.video.screenBitmap->Bits(),
+                                        m.video.screenBitmap->Bits() +
+                                            m.video.screenBitmap->BytesPerRow() * ScreenHeight);
             if (firstMemory.empty()) {
                 firstMemory = memory;
                 firstScreen = screen;

@@ -27,7 +27,7 @@ std::vector<uint8_t> RomWith(std::initializer_list<std::pair<size_t, uint8_t>> b
 std::string GlyphRow(Machine& m, int code, int row) {
     std::string pixels;
     for (int x = 0; x < 8; x++) {
-        uint8_t p = m.video.bbChar->Row(row)[8 * code + x];
+        uint8_t p = m.video.glyphBitmap->Row(row)[8 * code + x];
         pixels += p == m.video.CoWhite ? '#' : p == m.video.CoBlack ? '.' : '?';
     }
     return pixels;
@@ -142,14 +142,17 @@ TEST_F(CharsetTest, RecolouringKeepsTheFlashPhase) {
     m.video.DisplayModel = 2;
     InitDisplay(m);
     for (int x = 0; x < 8; x++) {
-        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoBlack : m.video.CoGreen)
+        EXPECT_EQ(m.video.glyphBitmap->Row(0)[8 * 0x41 + x],
+                  x == 0 ? m.video.CoBlack : m.video.CoGreen)
             << x;
-        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x01 + x], x == 0 ? m.video.CoBlack : m.video.CoGreen)
+        EXPECT_EQ(m.video.glyphBitmap->Row(0)[8 * 0x01 + x],
+                  x == 0 ? m.video.CoBlack : m.video.CoGreen)
             << x;
     }
     InvertFlashingGlyphs(m); // back to normal, in the new colour
     for (int x = 0; x < 8; x++)
-        EXPECT_EQ(m.video.bbChar->Row(0)[8 * 0x41 + x], x == 0 ? m.video.CoGreen : m.video.CoBlack);
+        EXPECT_EQ(m.video.glyphBitmap->Row(0)[8 * 0x41 + x],
+                  x == 0 ? m.video.CoGreen : m.video.CoBlack);
 }
 
 } // namespace

@@ -50,8 +50,8 @@ class VideoTest : public MachineTest {
         SetScreenView(m, &view);
     }
 
-    uint8_t Pixel(int x, int y) { return m.video.bbEcran->Row(y)[x]; }
-    uint8_t GlyphPixel(int code, int x, int y) { return m.video.bbChar->Row(y)[8 * code + x]; }
+    uint8_t Pixel(int x, int y) { return m.video.screenBitmap->Row(y)[x]; }
+    uint8_t GlyphPixel(int code, int x, int y) { return m.video.glyphBitmap->Row(y)[8 * code + x]; }
 
     // True when the 7 x 8 cell at text column, row shows glyph `code`.
     bool CellShowsGlyph(int column, int row, int code) {

@@ -39,14 +39,14 @@ TEST_F(RefreshTest, TextCellsAreGlyphCopiesAndHolesAreSkipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "address " << std::hex << c.address);
-        std::vector<uint8_t> before(m.video.bbEcran->Bits(),
-                                    m.video.bbEcran->Bits() +
-                                        m.video.bbEcran->BytesPerRow() * ScreenHeight);
+        std::vector<uint8_t> before(m.video.screenBitmap->Bits(),
+                                    m.video.screenBitmap->Bits() +
+                                        m.video.screenBitmap->BytesPerRow() * ScreenHeight);
         WriteBus(m, c.address, c.code);
         Rect copied = Refresh();
         if (c.column < 0) {
             EXPECT_EQ(copied, NoCopy);
-            EXPECT_EQ(0, std::memcmp(before.data(), m.video.bbEcran->Bits(), before.size()));
+            EXPECT_EQ(0, std::memcmp(before.data(), m.video.screenBitmap->Bits(), before.size()));
             continue;
         }
         EXPECT_EQ(m.RefMem[c.address], 0) << "the mark is consumed";
@@ -158,7 +158,7 @@ TEST_F(RefreshTest, OneUnmarkedByteBetweenMarkedOnesIsRedrawn) {
     } cases[] = {{0x2007, true}, {0x2008, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.second);
-        for (platform::Bitmap* screen : {m.video.bbEcran.get(), m.video.bbScan.get()})
+        for (platform::Bitmap* screen : {m.video.screenBitmap.get(), m.video.scanBitmap.get()})
             screen->FillRect(screen->Bounds(), m.video.CoBlack);
         m.memory.ram[0x2006] = 0x7F; // written behind the bus's back: not marked
         m.memory.ram[0x2007] = 0x7F;

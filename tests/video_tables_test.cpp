@@ -130,10 +130,10 @@ TEST_F(TablesTest, InitGraphicStartsInTextPageOne) {
     EXPECT_EQ(m.video.Graph_Text.load() | m.video.All_4Lines.load() | m.video.PageSwitch.load() |
                   m.video.Lo_HiGraph.load(),
               0);
-    EXPECT_EQ(m.video.bbEcran->Bounds(), (platform::Rect{0, 0, 280, 192}));
-    EXPECT_GE(m.video.bbEcran->BytesPerRow(), 281);
-    EXPECT_EQ(m.video.bbChar->Bounds(), (platform::Rect{0, 0, 2047, 7}));
-    EXPECT_EQ(m.video.bbChar->BytesPerRow(), 2048);
+    EXPECT_EQ(m.video.screenBitmap->Bounds(), (platform::Rect{0, 0, 280, 192}));
+    EXPECT_GE(m.video.screenBitmap->BytesPerRow(), 281);
+    EXPECT_EQ(m.video.glyphBitmap->Bounds(), (platform::Rect{0, 0, 2047, 7}));
+    EXPECT_EQ(m.video.glyphBitmap->BytesPerRow(), 2048);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ void BM_WholeScreenPaintedAtZoom4(benchmark::State& state) {
     m.video.ZoomLev = 3;
     m.video.ZoomScale = 4;
     SetUpScreen(m, true, true);
-    VoskView view(m, QRect(0, 0, 4 * ScreenWidth, 4 * ScreenHeight), "screen", nullptr);
+    ScreenWidget view(m, QRect(0, 0, 4 * ScreenWidth, 4 * ScreenHeight), "screen", nullptr);
     view.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {

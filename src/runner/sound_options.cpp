@@ -45,12 +45,12 @@ void AddSoundOptions(Machine& m, std::vector<OptionSpec>& options) {
          "the cassette output feeds the sound"});
     options.push_back(
         {"--no-speaker", nullptr, Stage::AfterBoot,
-         [&m](const std::string&) { return Effect([&m] { m.speaker.OutSpk.store(0); }); },
+         [&m](const std::string&) { return Effect([&m] { m.speaker.audible.store(0); }); },
          "the speaker does not feed the sound"});
     options.push_back({"--filter", "N", Stage::AfterBoot,
                        [&m](const std::string& text) {
                            auto level = static_cast<int32_t>(ParseInteger("--filter", text, 0, 3));
-                           return Effect([&m, level] { m.speaker.SpkFilter.store(level); });
+                           return Effect([&m, level] { m.speaker.filterStrength.store(level); });
                        },
                        "sound filter: 0 none, 1 light, 2 medium, 3 heavy"});
     options.push_back({"--tape", "FILE", Stage::Action,

@@ -28,9 +28,9 @@ int Screenshot(Machine& m, const std::string& path) {
     ScanWholeFrame(m);
     const CompositeScreen* composite = ShownComposite(m);
     std::string error =
-        composite
-            ? platform::WritePng(&composite->pixels[0][0], SignalWidth, ScreenHeight, path)
-            : platform::WritePng(*m.video.bbEcran, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
+        composite ? platform::WritePng(&composite->pixels[0][0], SignalWidth, ScreenHeight, path)
+                  : platform::WritePng(*m.video.screenBitmap,
+                                       {0, 0, ScreenWidth - 1, ScreenHeight - 1}, path);
     if (error.empty()) return 0;
     std::fprintf(stderr, "tarvelin-run: --screenshot: cannot write '%s': %s\n", path.c_str(),
                  error.c_str());

@@ -30,7 +30,7 @@ AboutWindow::AboutWindow() : QDialog(nullptr) {
     tvText->setStyleSheet("color: rgb(0, 0, 100)");
 
     btOK = new QPushButton("OK", this);
-    btOK->setObjectName("Bouton");
+    btOK->setObjectName("OK");
     btOK->setGeometry(80, 150, 240, 50);
     btOK->setDefault(true);
     connect(btOK, &QPushButton::clicked, this, &QWidget::close);

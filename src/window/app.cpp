@@ -35,7 +35,7 @@ platform::FilePanel* fpFreeze = nullptr;
 platform::FilePanel* fpRestore = nullptr;
 platform::FilePanel* fpTapeLoad = nullptr;
 platform::FilePanel* fpTapeSave = nullptr;
-VoskApplication* appVosk = nullptr;
+Application* application = nullptr;
 
 namespace {
 
@@ -68,31 +68,31 @@ void DeletePanel(platform::FilePanel*& panel) {
     panel = nullptr;
 }
 
-VoskApplication::VoskApplication(Machine& m) : m(m) {
-    appVosk = this;
-    window_ = std::make_unique<VoskWindow>(m);
+Application::Application(Machine& m) : m(m) {
+    application = this;
+    window_ = std::make_unique<MainWindow>(m);
     winAbout = nullptr;
     winConfig = nullptr;
     window_->show();
 }
 
-VoskApplication::~VoskApplication() {
+Application::~Application() {
     CancelPaste(m);
     for (platform::FilePanel** panel : {&fpDisk, &fpFreeze, &fpRestore, &fpTapeLoad, &fpTapeSave})
         DeletePanel(*panel);
     delete winAbout;
     delete winConfig;
     window_.reset();
-    appVosk = nullptr;
+    application = nullptr;
 }
 
-void VoskApplication::PostDisks(int drive, std::vector<std::string> paths, int slot) {
+void Application::PostDisks(int drive, std::vector<std::string> paths, int slot) {
     QMetaObject::invokeMethod(
         this, [this, drive, slot, paths = std::move(paths)] { DisksChosen(drive, paths, slot); },
         Qt::QueuedConnection);
 }
 
-void VoskApplication::AboutRequested() {
+void Application::AboutRequested() {
     if (winAbout) {
         winAbout->raise();
         winAbout->activateWindow();
@@ -102,7 +102,7 @@ void VoskApplication::AboutRequested() {
     winAbout->show();
 }
 
-void VoskApplication::DisksChosen(int number, const std::vector<std::string>& paths, int slot) {
+void Application::DisksChosen(int number, const std::vector<std::string>& paths, int slot) {
     std::vector<std::string> notImages;
     for (const std::string& path : paths)
         if (std::string problem = DiskFileProblem(path); !problem.empty())
@@ -128,11 +128,11 @@ void VoskApplication::DisksChosen(int number, const std::vector<std::string>& pa
         Alert("Disk", text);
 }
 
-void VoskApplication::ResumeAfterPanel() {
+void Application::ResumeAfterPanel() {
     window_->Resume();
 }
 
-void VoskApplication::FreezeChosen(const std::string& directory, const std::string& name) {
+void Application::FreezeChosen(const std::string& directory, const std::string& name) {
     WindowLock lock;
     std::string path = SavePath(directory, name);
     platform::Trace("Freeze: %s\n", path.c_str());
@@ -142,7 +142,7 @@ void VoskApplication::FreezeChosen(const std::string& directory, const std::stri
     DeletePanel(fpFreeze);
 }
 
-void VoskApplication::UnfreezeChosen(const std::string& chosen) {
+void Application::UnfreezeChosen(const std::string& chosen) {
     std::string failure;
     {
         WindowLock lock;
@@ -162,7 +162,7 @@ void VoskApplication::UnfreezeChosen(const std::string& chosen) {
     if (!failure.empty()) Alert("Frozen session", failure);
 }
 
-void VoskApplication::TapeChosen(const std::string& chosen) {
+void Application::TapeChosen(const std::string& chosen) {
     WindowLock lock;
     std::string path = platform::FullPath(chosen);
     platform::Trace("FileLoadTape\n");
@@ -170,7 +170,7 @@ void VoskApplication::TapeChosen(const std::string& chosen) {
     DeletePanel(fpTapeLoad);
 }
 
-void VoskApplication::RecordingChosen(const std::string& directory, const std::string& name) {
+void Application::RecordingChosen(const std::string& directory, const std::string& name) {
     WindowLock lock;
     std::string path = SavePath(directory, name);
     platform::Trace(">>>%s\n", path.c_str());

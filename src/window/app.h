@@ -13,7 +13,7 @@ class Joystick;
 } // namespace platform
 struct Machine;
 class AboutWindow;
-class VoskWindow;
+class MainWindow;
 
 extern platform::Joystick* bJoy; // the first host joystick, or null
 extern uint8_t JoyPlug;          // 1 when a host joystick was found at start-up
@@ -24,12 +24,12 @@ extern platform::FilePanel* fpRestore;
 extern platform::FilePanel* fpTapeLoad;
 extern platform::FilePanel* fpTapeSave;
 
-class VoskApplication : public QObject {
+class Application : public QObject {
     Q_OBJECT
   public:
     // Creates and shows the main window, which starts the machine.
-    explicit VoskApplication(Machine& m);
-    ~VoskApplication() override;
+    explicit Application(Machine& m);
+    ~Application() override;
 
     void AboutRequested();
 
@@ -45,17 +45,17 @@ class VoskApplication : public QObject {
     // DisksChosen, later on the GUI thread (the files of the command line, or dropped).
     void PostDisks(int drive, std::vector<std::string> paths, int slot = 0);
 
-    VoskWindow* Window() const { return window_.get(); }
+    MainWindow* Window() const { return window_.get(); }
 
     Machine& m;
 
   private:
     void ResumeAfterPanel();
 
-    std::unique_ptr<VoskWindow> window_;
+    std::unique_ptr<MainWindow> window_;
 };
 
-extern VoskApplication* appVosk;
+extern Application* application;
 
 // The notice for a choice or drop of `files` files of which none is a disk image.
 std::string NoImageNotice(int drive, size_t files);

@@ -285,7 +285,7 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
 
     auto filterItem = [this](const char* label, int32_t level) {
         return MenuItem(FilterMenu, label, this,
-                        [this, level] { m.speaker.SpkFilter.store(level); });
+                        [this, level] { m.speaker.filterStrength.store(level); });
     };
     FilterMenu = new QMenu("Filter", this);
     auto* filters = new QActionGroup(FilterMenu);
@@ -294,15 +294,15 @@ VideoConfigView::VideoConfigView(ConfigWindow* window) : m(window->m) {
     Medium = filterItem("Medium", 2);
     Heavy = filterItem("Heavy", 3);
     QAction* levels[] = {NoFiltering, Light, Medium, Heavy};
-    int32_t filter = m.speaker.SpkFilter.load();
-    if (filter < 0 || filter > 3) m.speaker.SpkFilter.store(filter = 1);
+    int32_t filter = m.speaker.filterStrength.load();
+    if (filter < 0 || filter > 3) m.speaker.filterStrength.store(filter = 1);
     for (QAction* level : levels)
         filters->addAction(level);
     levels[filter]->setChecked(true);
 
     SpeakerOut =
         CheckBox(this, "Out:Speaker", "Speaker Out", QRect(250, 20, 101, 21),
-                 m.speaker.OutSpk.load() != 0, [this](bool on) { m.speaker.OutSpk.store(on); });
+                 m.speaker.audible.load() != 0, [this](bool on) { m.speaker.audible.store(on); });
     TapeOut = CheckBox(this, "Out:Tape", "Tape Out", QRect(250, 50, 101, 21),
                        m.tape.OutTape.load() != 0, [this](bool on) { m.tape.OutTape.store(on); });
     // Each way of reading the joystick has its own maximum, shown in the field.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 // clang-format off
-const uint8_t LeMagnifiqueCurseur[68] = {
+const uint8_t CursorImage[68] = {
     16, 1, 6, 6,
     0x00, 0x00, 0x1D, 0xC0, 0x25, 0x20, 0x45, 0x10, 0x48, 0x90, 0x70, 0x70, 0x00, 0x00, 0x70, 0x70,
     0x48, 0x90, 0x45, 0x10, 0x25, 0x20, 0x1D, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -32,7 +32,7 @@ QBitmap Bitmap(QSize size, const uint8_t* rows) {
 } // namespace
 
 QCursor MagnifiqueCursor() {
-    QSize size(LeMagnifiqueCurseur[0], LeMagnifiqueCurseur[0]);
-    return QCursor(Bitmap(size, LeMagnifiqueCurseur + 4), Bitmap(size, LeMagnifiqueCurseur + 36),
-                   LeMagnifiqueCurseur[3], LeMagnifiqueCurseur[2]);
+    QSize size(CursorImage[0], CursorImage[0]);
+    return QCursor(Bitmap(size, CursorImage + 4), Bitmap(size, CursorImage + 36), CursorImage[3],
+                   CursorImage[2]);
 }

@@ -27,5 +27,5 @@ void PollJoystick(Machine& m, platform::Joystick& joystick) {
         m.game.JoyX.store(AxisToPaddle(axes[0]));
         m.game.JoyY.store(AxisToPaddle(axes[1]));
     }
-    m.game.JoyBoutons.store(static_cast<int32_t>(joystick.ButtonValues()));
+    m.game.JoyButtons.store(static_cast<int32_t>(joystick.ButtonValues()));
 }

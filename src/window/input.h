@@ -15,5 +15,5 @@ int FunctionKeyImage(Machine& m, int function_key);
 // A joystick axis, -32768..32767, as a paddle input, 0 <= value < 1.
 float AxisToPaddle(int16_t axis);
 
-// Reads the joystick into JoyX, JoyY (with at least two axes) and JoyBoutons.
+// Reads the joystick into JoyX, JoyY (with at least two axes) and JoyButtons.
 void PollJoystick(Machine& m, platform::Joystick& joystick);

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     if (!line.rom_dir.empty()) platform::SetRomDirectory(line.rom_dir);
     qt.setQuitOnLastWindowClosed(false); // the main window's quit ends the program
 
-    auto* application = new VoskApplication(m);
+    auto* application = new Application(m);
     if (line.zoom_level >= 0) application->Window()->StartAtZoom(line.zoom_level);
     if (!line.drive1.empty()) application->PostDisks(1, line.drive1);
     if (!line.drive2.empty()) application->PostDisks(2, line.drive2);

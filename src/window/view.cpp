@@ -31,7 +31,7 @@ QImage ScreenImage(const Machine& m) {
     if (const CompositeScreen* composite = ShownComposite(m))
         return QImage(reinterpret_cast<const uchar*>(composite->pixels), SignalWidth, ScreenHeight,
                       SignalWidth * 4, QImage::Format_RGB32);
-    return platform::ImageOfBitmap(*m.video.bbEcran);
+    return platform::ImageOfBitmap(*m.video.screenBitmap);
 }
 
 namespace {
@@ -48,7 +48,7 @@ void DarkenLineGaps(QPainter& painter, QRect area, int scale) {
 
 } // namespace
 
-VoskView::VoskView(Machine& m, QRect frame, const char* name, QWidget* parent)
+ScreenWidget::ScreenWidget(Machine& m, QRect frame, const char* name, QWidget* parent)
     : QWidget(parent), m(m) {
     setObjectName(name);
     setGeometry(frame);
@@ -59,46 +59,47 @@ VoskView::VoskView(Machine& m, QRect frame, const char* name, QWidget* parent)
     SetScreenView(m, this);
 }
 
-VoskView::~VoskView() {
+ScreenWidget::~ScreenWidget() {
     if (CurrentScreenView(m) == this) SetScreenView(m, nullptr);
 }
 
-int VoskView::DevicePixelScale() const {
+int ScreenWidget::DevicePixelScale() const {
     int scale = static_cast<int>(std::lround(m.video.ZoomScale.load() * devicePixelRatioF()));
     return scale < 1 ? 1 : scale;
 }
 
-QRect VoskView::Picture() const {
+QRect ScreenWidget::Picture() const {
     qreal ratio = devicePixelRatioF();
     QSize device(static_cast<int>(std::lround(width() * ratio)),
                  static_cast<int>(std::lround(height() * ratio)));
     return PictureInView(device, DevicePixelScale());
 }
 
-bool VoskView::event(QEvent* event) {
+bool ScreenWidget::event(QEvent* event) {
     WindowLock lock;
     return QWidget::event(event);
 }
 
-bool VoskView::LockWindow(int64_t timeout_us) {
-    return winVosk && winVosk->LockWithTimeout(timeout_us);
+bool ScreenWidget::LockWindow(int64_t timeout_us) {
+    return mainWindow && mainWindow->LockWithTimeout(timeout_us);
 }
 
-void VoskView::UnlockWindow() {
-    if (winVosk) winVosk->Unlock();
+void ScreenWidget::UnlockWindow() {
+    if (mainWindow) mainWindow->Unlock();
 }
 
-void VoskView::DrawScreen(const platform::Bitmap&, platform::Rect source, platform::Rect) {
+void ScreenWidget::DrawScreen(const platform::Bitmap&, platform::Rect source, platform::Rect) {
     // On the video thread: the area is painted later on the GUI thread, from the bitmap.
     if (!source.IsValid()) return;
     QRect area(source.left, source.top, source.Width(), source.Height());
     std::lock_guard guard(pendingLock_);
     bool posted = !pending_.isNull();
     pending_ = pending_.united(area);
-    if (!posted) QMetaObject::invokeMethod(this, &VoskView::ShowPendingArea, Qt::QueuedConnection);
+    if (!posted)
+        QMetaObject::invokeMethod(this, &ScreenWidget::ShowPendingArea, Qt::QueuedConnection);
 }
 
-void VoskView::ShowPendingArea() {
+void ScreenWidget::ShowPendingArea() {
     QRect area;
     {
         std::lock_guard guard(pendingLock_);
@@ -113,7 +114,7 @@ void VoskView::ShowPendingArea() {
                .toAlignedRect());
 }
 
-void VoskView::paintEvent(QPaintEvent* event) {
+void ScreenWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     qreal ratio = devicePixelRatioF();
     int scale = DevicePixelScale();
@@ -122,7 +123,7 @@ void VoskView::paintEvent(QPaintEvent* event) {
         QRectF(QRectF(event->rect()).topLeft() * ratio, QRectF(event->rect()).size() * ratio)
             .toAlignedRect();
     QRect shown = Picture(); // centred on black
-    if (!m.video.bbEcran) {
+    if (!m.video.screenBitmap) {
         painter.fillRect(exposed, Qt::black);
         return;
     }
@@ -134,7 +135,7 @@ void VoskView::paintEvent(QPaintEvent* event) {
         QRect source(left, top, right - left + 1, bottom - top + 1);
         QRect target(shown.left() + left * scale, shown.top() + top * scale, source.width() * scale,
                      source.height() * scale);
-        m.video.bbEcran->Lock();
+        m.video.screenBitmap->Lock();
         QImage screen = ScreenImage(m);
         int dots = screen.width() / ScreenWidth; // per emulated pixel
         // Dots that do not fall on whole device pixels are blended rather than uneven.
@@ -142,7 +143,7 @@ void VoskView::paintEvent(QPaintEvent* event) {
         painter.drawImage(
             target, screen,
             QRect(dots * source.left(), source.top(), dots * source.width(), source.height()));
-        m.video.bbEcran->Unlock();
+        m.video.screenBitmap->Unlock();
         if (m.video.Scanlines.load(std::memory_order_relaxed))
             DarkenLineGaps(painter, target, scale);
     }
@@ -152,11 +153,11 @@ void VoskView::paintEvent(QPaintEvent* event) {
         painter.fillRect(part, Qt::black);
 }
 
-int VoskView::KeyDown(const char* bytes, long count, int function_key, bool repeat) {
+int ScreenWidget::KeyDown(const char* bytes, long count, int function_key, bool repeat) {
     if (count >= 1 && bytes[0] == platform::FunctionKeyByte) {
         int index = FunctionKeyImage(m, function_key);
-        if (index >= 0 && winVosk)
-            (function_key <= 7 ? winVosk->dvDisk1 : winVosk->dvDisk2)->SwitchTo(index);
+        if (index >= 0 && mainWindow)
+            (function_key <= 7 ? mainWindow->dvDisk1 : mainWindow->dvDisk2)->SwitchTo(index);
         return 0;
     }
     int code = AppleKeyCode(bytes, count);
@@ -166,30 +167,30 @@ int VoskView::KeyDown(const char* bytes, long count, int function_key, bool repe
     return 0;
 }
 
-void VoskView::keyPressEvent(QKeyEvent* event) {
+void ScreenWidget::keyPressEvent(QKeyEvent* event) {
     platform::HostKey key = platform::TranslateKey(event->key(), event->modifiers(), event->text());
     if (key.bytes.empty() || KeyDown(key.bytes.data(), static_cast<long>(key.bytes.size()),
                                      key.function_key, event->isAutoRepeat()) != 0)
         QWidget::keyPressEvent(event);
 }
 
-bool VoskView::focusNextPrevChild(bool) {
+bool ScreenWidget::focusNextPrevChild(bool) {
     return false; // Tab is a key of the emulated keyboard
 }
 
-void VoskView::Pulse() {
-    if (winVosk) {
+void ScreenWidget::Pulse() {
+    if (mainWindow) {
         WindowLock lock;
-        winVosk->UpdateDrivePanels();
+        mainWindow->UpdateDrivePanels();
         // A write-back after the motor stopped that failed (a full disk), or kept a backup: a
         // notice that stays, the machine running on.
         for (const std::string& text : TakeDiskWriteAlerts(m))
-            winVosk->status->ShowLastingNotice(QString::fromStdString(text));
+            mainWindow->status->ShowLastingNotice(QString::fromStdString(text));
     }
     if (m.game.JoyMode.load() && bJoy) PollJoystick(m, *bJoy);
 }
 
-QPoint VoskView::EmulatedPixel(QPointF point) const {
+QPoint ScreenWidget::EmulatedPixel(QPointF point) const {
     qreal ratio = devicePixelRatioF();
     int scale = DevicePixelScale();
     QPoint origin = Picture().topLeft();
@@ -197,22 +198,22 @@ QPoint VoskView::EmulatedPixel(QPointF point) const {
             static_cast<int>(std::floor((point.y() * ratio - origin.y()) / scale))};
 }
 
-void VoskView::SetMouse(QPointF point, Qt::MouseButtons buttons) {
+void ScreenWidget::SetMouse(QPointF point, Qt::MouseButtons buttons) {
     QPoint pixel = EmulatedPixel(point);
     m.game.mouseX.store(std::clamp(pixel.x(), 0, ScreenWidth - 1));
     m.game.mouseY.store(std::clamp(pixel.y(), 0, ScreenHeight - 1));
     m.game.mouseB.store(static_cast<int32_t>(buttons.toInt()));
 }
 
-void VoskView::mousePressEvent(QMouseEvent* event) {
+void ScreenWidget::mousePressEvent(QMouseEvent* event) {
     SetMouse(event->position(), event->buttons());
 }
 
-void VoskView::mouseReleaseEvent(QMouseEvent* event) {
+void ScreenWidget::mouseReleaseEvent(QMouseEvent* event) {
     SetMouse(event->position(), event->buttons());
 }
 
-void VoskView::mouseMoveEvent(QMouseEvent* event) {
+void ScreenWidget::mouseMoveEvent(QMouseEvent* event) {
     QPoint pixel = EmulatedPixel(event->position());
     if (pixel.x() >= 0 && pixel.y() >= 0 && pixel.x() < ScreenWidth && pixel.y() < ScreenHeight)
         SetMouse(event->position(), event->buttons());

@@ -12,14 +12,14 @@
 struct Machine;
 
 // The picture of the display model over the screen's pixels (shared, not copied): 280 x 192, or
-// the composite model's 560 x 192; valid while the caller holds bbEcran's lock.
+// the composite model's 560 x 192; valid while the caller holds screenBitmap's lock.
 QImage ScreenImage(const Machine& m);
 
-class VoskView : public QWidget, public ScreenView {
+class ScreenWidget : public QWidget, public ScreenView {
     Q_OBJECT
   public:
-    VoskView(Machine& m, QRect frame, const char* name, QWidget* parent);
-    ~VoskView() override;
+    ScreenWidget(Machine& m, QRect frame, const char* name, QWidget* parent);
+    ~ScreenWidget() override;
 
     // Returns 0 when the key was taken (by the emulated keyboard or as F5-F8).
     // repeat: the host repeats a held key.

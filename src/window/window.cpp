@@ -55,7 +55,7 @@
 #include "window/view.h"
 #include "window/window_geometry.h"
 
-VoskWindow* winVosk = nullptr;
+MainWindow* mainWindow = nullptr;
 
 namespace {
 constexpr int BoxHeight = 50;
@@ -63,7 +63,7 @@ constexpr int PulseMs = 100;
 constexpr int QuitRetryMs = 10; // while a dismissed dialog's loop returns
 } // namespace
 
-WindowLock::WindowLock() : window_(winVosk) {
+WindowLock::WindowLock() : window_(mainWindow) {
     if (window_) window_->Lock();
 }
 
@@ -71,8 +71,8 @@ WindowLock::~WindowLock() {
     if (window_) window_->Unlock();
 }
 
-VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
-    winVosk = this;
+MainWindow::MainWindow(Machine& m) : QMainWindow(nullptr), m(m) {
+    mainWindow = this;
     setWindowTitle("Tarvelin");
     setAcceptDrops(true);
 
@@ -95,7 +95,7 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     emulation->SetRunning(true);
 
     connect(&pulse_, &QTimer::timeout, this, [this] {
-        vEcran->Pulse();
+        screenWidget->Pulse();
         if (++pulses_ % (1000 / PulseMs) == 0)
             status->Update(!emulation || !emulation->Running(), this->m.clock.FullSpeed.load(),
                            platform::real_time_clock_usecs());
@@ -103,18 +103,18 @@ VoskWindow::VoskWindow(Machine& m) : QMainWindow(nullptr), m(m) {
     pulse_.start(PulseMs);
 }
 
-VoskWindow::~VoskWindow() {
+MainWindow::~MainWindow() {
     if (!quitDone_) QuitRequested();
     ConnectTapeLook(m, nullptr);
-    winVosk = nullptr;
+    mainWindow = nullptr;
 }
 
-bool VoskWindow::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     WindowLock lock;
     return QMainWindow::event(event);
 }
 
-void VoskWindow::BuildMenus() {
+void MainWindow::BuildMenus() {
     mbMenu = new QMenuBar(this);
     mbMenu->setObjectName("Menu");
     LeaveAltToShortcuts(mbMenu); // the keys stay the emulated keyboard's
@@ -206,29 +206,29 @@ void VoskWindow::BuildMenus() {
                  readme);
     });
     help->addSeparator();
-    item(help, "About...", 'A', [] { appVosk->AboutRequested(); });
+    item(help, "About...", 'A', [] { application->AboutRequested(); });
     // A menu closed (Escape included) gives the keyboard back to the screen, not to the menu
     // bar's keyboard navigation.
     for (QMenu* menu : {file, control, window, options, help})
         connect(menu, &QMenu::aboutToHide, this, [this] {
             QTimer::singleShot(0, this, [this] {
-                if (!QApplication::activePopupWidget() && vEcran) vEcran->setFocus();
+                if (!QApplication::activePopupWidget() && screenWidget) screenWidget->setFocus();
             });
         });
     setMenuBar(mbMenu);
 }
 
-void VoskWindow::LayOut() {
+void MainWindow::LayOut() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    bxSubstrat = new QWidget(central);
-    bxSubstrat->setObjectName("Substrat");
-    bxSubstrat->setAutoFillBackground(true); // the panel background colour
-    bxSubstrat->setGeometry(0, 1, ScreenWidth, BoxHeight);
-    bxSubstrat->setCursor(Qt::PointingHandCursor);
+    bxBackground = new QWidget(central);
+    bxBackground->setObjectName("Background");
+    bxBackground->setAutoFillBackground(true); // the panel background colour
+    bxBackground->setGeometry(0, 1, ScreenWidth, BoxHeight);
+    bxBackground->setCursor(Qt::PointingHandCursor);
 
-    dvDisk1 = new DiskView(m, 1, QRect(0, 0, 80, 50), "Disk 1", bxSubstrat);
-    dvDisk2 = new DiskView(m, 2, QRect(80, 0, 80, 50), "Disk 2", bxSubstrat);
+    dvDisk1 = new DiskView(m, 1, QRect(0, 0, 80, 50), "Disk 1", bxBackground);
+    dvDisk2 = new DiskView(m, 2, QRect(80, 0, 80, 50), "Disk 2", bxBackground);
     bxSlotFive = new QWidget(central);
     bxSlotFive->setObjectName("Slot 5");
     bxSlotFive->setAutoFillBackground(true);
@@ -238,11 +238,11 @@ void VoskWindow::LayOut() {
     dvFive1 = new DiskView(m, 1, QRect(0, 0, 80, 50), "Slot 5 Disk 1", bxSlotFive, 5);
     dvFive2 = new DiskView(m, 2, QRect(80, 0, 80, 50), "Slot 5 Disk 2", bxSlotFive, 5);
     // Right of the 280-pixel window: it shows once the window is wider.
-    tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxSubstrat);
+    tvTape = new TapeView(m, QRect(290, 10, 41, 21), "Tape", bxBackground);
     ConnectTapeLook(m, tvTape);
-    hdLine = new HardDiskLine(m, QRect(290, 32, 260, 16), bxSubstrat, miEjectHd);
+    hdLine = new HardDiskLine(m, QRect(290, 32, 260, 16), bxBackground, miEjectHd);
     auto button = [this](const char* label, QRect frame, std::function<void()> command) {
-        auto* b = new QPushButton(label, bxSubstrat);
+        auto* b = new QPushButton(label, bxBackground);
         b->setGeometry(frame);
         b->setFocusPolicy(Qt::NoFocus); // the keys stay with the screen view
         connect(b, &QPushButton::clicked, this, [command = std::move(command)] {
@@ -271,20 +271,21 @@ void VoskWindow::LayOut() {
         });
     }
 
-    vEcran = new VoskView(m, QRect(0, 1 + BoxHeight, ScreenWidth, ScreenHeight), "Ecran", central);
-    vEcran->setCursor(MagnifiqueCursor());
-    vEcran->setFocus();
+    screenWidget =
+        new ScreenWidget(m, QRect(0, 1 + BoxHeight, ScreenWidth, ScreenHeight), "Screen", central);
+    screenWidget->setCursor(MagnifiqueCursor());
+    screenWidget->setFocus();
     central->installEventFilter(this); // its resizes lay out the view
 }
 
-QSize VoskWindow::Around() const {
+QSize MainWindow::Around() const {
     int height = PanelsHeight();
     if (!mbMenu->isHidden()) height += mbMenu->sizeHint().height();
     if (!status->isHidden()) height += status->sizeHint().height();
     return {0, height};
 }
 
-int VoskWindow::LargestZoomOnScreen() const {
+int MainWindow::LargestZoomOnScreen() const {
     QScreen* shown = screen();
     if (!shown) return 0;
     QSize frame = frameGeometry().size() - geometry().size(); // none before the first show
@@ -292,7 +293,7 @@ int VoskWindow::LargestZoomOnScreen() const {
                             devicePixelRatioF());
 }
 
-void VoskWindow::PlaceAtStart() {
+void MainWindow::PlaceAtStart() {
     std::vector<std::string> problems;
     Preferences preferences = LoadPreferences(PreferencesPath(), &problems);
     WindowPlace place = ReadWindowPlace(preferences);
@@ -321,7 +322,7 @@ void VoskWindow::PlaceAtStart() {
     LayOutView();
 }
 
-void VoskWindow::SavePlace() {
+void MainWindow::SavePlace() {
     std::string path = PreferencesPath();
     std::vector<std::string> problems;
     Preferences preferences = LoadPreferences(path, &problems);
@@ -333,7 +334,7 @@ void VoskWindow::SavePlace() {
                              ").");
 }
 
-void VoskWindow::StartAtZoom(int level) {
+void MainWindow::StartAtZoom(int level) {
     ZoomTo(std::min(level, LargestZoomOnScreen()));
     if (placedAtCentre_ && screen() && !(windowState() & Qt::WindowMaximized)) {
         QRect frame = geometry();
@@ -342,25 +343,25 @@ void VoskWindow::StartAtZoom(int level) {
     }
 }
 
-bool VoskWindow::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) LayOutView();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void VoskWindow::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange &&
         !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         zoomCap_ = -1; // back to normal: the zoom follows the size
     QMainWindow::changeEvent(event);
 }
 
-void VoskWindow::LayOutView() {
+void MainWindow::LayOutView() {
     QWidget* central = centralWidget();
     int top = PanelsHeight();
-    bxSubstrat->resize(central->width(), BoxHeight);
+    bxBackground->resize(central->width(), BoxHeight);
     bxSlotFive->resize(central->width(), BoxHeight);
-    vEcran->setGeometry(0, top, central->width(), std::max(0, central->height() - top));
-    int level = ZoomLevelFitting(vEcran->size(), vEcran->devicePixelRatioF());
+    screenWidget->setGeometry(0, top, central->width(), std::max(0, central->height() - top));
+    int level = ZoomLevelFitting(screenWidget->size(), screenWidget->devicePixelRatioF());
     if (zoomCap_ >= 0) level = std::min(level, zoomCap_);
     if (level != m.video.ZoomLev.load())
         ShowZoom(level);
@@ -368,24 +369,24 @@ void VoskWindow::LayOutView() {
         UpdateZoomItems();
 }
 
-void VoskWindow::ShowZoom(int level) {
+void MainWindow::ShowZoom(int level) {
     m.video.ZoomLev.store(level);
     m.video.ZoomScale.store(ZoomTab[level]);
     GraphicModeUpdate(m);
-    vEcran->update();
+    screenWidget->update();
     UpdateZoomItems();
 }
 
-void VoskWindow::UpdateZoomItems() {
+void MainWindow::UpdateZoomItems() {
     int level = m.video.ZoomLev.load();
     int largest = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)
-                      ? ZoomLevelFitting(vEcran->size(), vEcran->devicePixelRatioF())
+                      ? ZoomLevelFitting(screenWidget->size(), screenWidget->devicePixelRatioF())
                       : LargestZoomOnScreen();
     miZoomIn->setEnabled(level < largest);
     miZoomOut->setEnabled(level > 0);
 }
 
-void VoskWindow::ZoomTo(int level) {
+void MainWindow::ZoomTo(int level) {
     WindowLock lock;
     level = std::clamp(level, 0, static_cast<int>(std::size(ZoomTab)) - 1);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
@@ -397,19 +398,19 @@ void VoskWindow::ZoomTo(int level) {
     resize(ViewSizeAtZoom(level, devicePixelRatioF()) + Around());
 }
 
-void VoskWindow::ZoomIn() {
+void MainWindow::ZoomIn() {
     if (miZoomIn->isEnabled()) ZoomTo(m.video.ZoomLev.load() + 1);
 }
 
-void VoskWindow::ZoomOut() {
+void MainWindow::ZoomOut() {
     if (miZoomOut->isEnabled()) ZoomTo(m.video.ZoomLev.load() - 1);
 }
 
-void VoskWindow::ToggleFullScreen() {
+void MainWindow::ToggleFullScreen() {
     bool full = !isFullScreen();
     // Full screen shows the picture alone; the menus' keys still work.
     mbMenu->setHidden(full);
-    bxSubstrat->setHidden(full);
+    bxBackground->setHidden(full);
     status->setHidden(full);
     zoomCap_ = -1;
     if (full) {
@@ -425,20 +426,20 @@ void VoskWindow::ToggleFullScreen() {
     LayOutView();
 }
 
-QImage VoskWindow::Frame() const {
-    if (!m.video.bbEcran) return {};
-    m.video.bbEcran->Lock();
+QImage MainWindow::Frame() const {
+    if (!m.video.screenBitmap) return {};
+    m.video.screenBitmap->Lock();
     QImage image = ScreenImage(m).convertToFormat(QImage::Format_RGB32);
-    m.video.bbEcran->Unlock();
+    m.video.screenBitmap->Unlock();
     return image;
 }
 
-void VoskWindow::DumpScreen() {
+void MainWindow::DumpScreen() {
     QImage image = Frame();
     if (!image.isNull()) QApplication::clipboard()->setImage(image);
 }
 
-void VoskWindow::SaveScreenshot() {
+void MainWindow::SaveScreenshot() {
     if (!screenshotPanel_) {
         screenshotPanel_ = std::make_unique<platform::FilePanel>(
             [this](const std::string& directory, const std::string& name) {
@@ -458,7 +459,7 @@ void VoskWindow::SaveScreenshot() {
     screenshotPanel_->Show();
 }
 
-bool VoskWindow::WriteScreenshot(const std::string& path) {
+bool MainWindow::WriteScreenshot(const std::string& path) {
     // The frame as shown: 280 x 192 at the window's zoom, each emulated pixel a square (the
     // composite model's 560 dots two to a pixel).
     int zoom = m.video.ZoomScale.load();
@@ -477,18 +478,18 @@ bool VoskWindow::WriteScreenshot(const std::string& path) {
     return false;
 }
 
-void VoskWindow::Resume() {
+void MainWindow::Resume() {
     if (emulation) emulation->SetRunning(true);
     miPause->setChecked(false);
 }
 
-void VoskWindow::ImagesLoaded(int drive, const std::vector<std::string>& paths) {
+void MainWindow::ImagesLoaded(int drive, const std::vector<std::string>& paths) {
     for (auto path = paths.rbegin(); path != paths.rend(); ++path)
         AddRecentImage(recent_, {drive, *path});
     UpdateDriveItems();
 }
 
-void VoskWindow::FillRecentMenu() {
+void MainWindow::FillRecentMenu() {
     mnRecent->clear();
     std::vector<std::string> labels = RecentImageLabels(recent_);
     for (size_t i = 0; i < recent_.size(); i++) {
@@ -496,12 +497,12 @@ void VoskWindow::FillRecentMenu() {
         QAction* entry = mnRecent->addAction(QString::fromStdString(labels[i]).replace('&', "&&"));
         entry->setToolTip(QString::fromStdString(image.path));
         connect(entry, &QAction::triggered, this,
-                [image] { appVosk->DisksChosen(image.drive, {image.path}); });
+                [image] { application->DisksChosen(image.drive, {image.path}); });
     }
     if (recent_.empty()) mnRecent->addAction("No recent images")->setEnabled(false);
 }
 
-void VoskWindow::UpdateDriveItems() {
+void MainWindow::UpdateDriveItems() {
     for (int drive : {1, 2}) {
         const SDrive* d = PanelDrive(m, 0, drive);
         miEject[drive - 1]->setEnabled(d && (d->HasDisk() || !d->Playlist.empty()));
@@ -509,7 +510,7 @@ void VoskWindow::UpdateDriveItems() {
     }
 }
 
-void VoskWindow::Eject(int drive, int slot) {
+void MainWindow::Eject(int drive, int slot) {
     SDrive* d = PanelDrive(m, slot, drive);
     // Written back first when changed; a failed write-back has its own alert.
     if (d) ChangeMachine(m, [d](Machine& m) { d->FreePlaylist(m); });
@@ -517,7 +518,7 @@ void VoskWindow::Eject(int drive, int slot) {
     UpdateDriveItems();
 }
 
-void VoskWindow::ToggleProtect(int drive, int slot) {
+void MainWindow::ToggleProtect(int drive, int slot) {
     SDrive* d = PanelDrive(m, slot, drive);
     if (!d) return;
     bool on = !d->ProtectSwitch;
@@ -526,23 +527,23 @@ void VoskWindow::ToggleProtect(int drive, int slot) {
     UpdateDriveItems();
 }
 
-DiskView* VoskWindow::PanelOf(int slot, int drive) const {
+DiskView* MainWindow::PanelOf(int slot, int drive) const {
     if (slot == 5) return drive == 1 ? dvFive1 : dvFive2;
     return drive == 1 ? dvDisk1 : dvDisk2;
 }
 
-void VoskWindow::SetUpDrivePanels() {
+void MainWindow::SetUpDrivePanels() {
     for (DiskView* panel : {dvDisk1, dvDisk2, dvFive1, dvFive2})
         panel->SetupAll();
 }
 
-int VoskWindow::PanelsHeight() const {
-    if (bxSubstrat->isHidden()) return 0;
+int MainWindow::PanelsHeight() const {
+    if (bxBackground->isHidden()) return 0;
     return 1 + BoxHeight + (bxSlotFive->isHidden() ? 0 : BoxHeight);
 }
 
-void VoskWindow::UpdateDrivePanels() {
-    bool five = DiskIIInSlot(m, 5) && !bxSubstrat->isHidden();
+void MainWindow::UpdateDrivePanels() {
+    bool five = DiskIIInSlot(m, 5) && !bxBackground->isHidden();
     if (five == bxSlotFive->isHidden()) {
         bxSlotFive->setVisible(five);
         dvFive1->SetupAll();
@@ -553,21 +554,21 @@ void VoskWindow::UpdateDrivePanels() {
     if (five) UpdateDiskPanels(m, dvFive1, dvFive2);
 }
 
-void VoskWindow::EnableDrives(bool enabled) {
+void MainWindow::EnableDrives(bool enabled) {
     for (DiskView* panel : {dvDisk1, dvDisk2, dvFive1, dvFive2})
         panel->SetEnabled(enabled);
     miDisk1->setEnabled(enabled);
     miDisk2->setEnabled(enabled);
 }
 
-void VoskWindow::ChooseDisks(int drive, int slot) {
+void MainWindow::ChooseDisks(int drive, int slot) {
     WindowLock lock;
     platform::Trace(drive == 1 ? "Disk 1\n" : "Disk 2\n");
     if (!fpDisk) {
         fpDisk = new platform::FilePanel(
             true,
             [this](const std::vector<std::string>& paths) {
-                appVosk->DisksChosen(diskDrive_, paths, diskSlot_);
+                application->DisksChosen(diskDrive_, paths, diskSlot_);
             },
             [this] {
                 WindowLock lock;
@@ -586,14 +587,14 @@ void VoskWindow::ChooseDisks(int drive, int slot) {
 namespace {
 // The tape, freeze and unfreeze panels: made when first shown; a cancel lets the machine run
 // again (the freeze and unfreeze commands paused it).
-platform::FilePanel::Cancelled Resumer(VoskWindow* window) {
+platform::FilePanel::Cancelled Resumer(MainWindow* window) {
     return [window] {
         WindowLock lock;
         window->Resume();
     };
 }
 
-void ShowOpenPanel(platform::FilePanel*& panel, VoskWindow* window,
+void ShowOpenPanel(platform::FilePanel*& panel, MainWindow* window,
                    std::function<void(const std::string& path)> chosen) {
     if (!panel)
         panel = new platform::FilePanel(
@@ -605,47 +606,48 @@ void ShowOpenPanel(platform::FilePanel*& panel, VoskWindow* window,
     panel->Show();
 }
 
-void ShowSavePanel(platform::FilePanel*& panel, VoskWindow* window,
+void ShowSavePanel(platform::FilePanel*& panel, MainWindow* window,
                    platform::FilePanel::Saved chosen) {
     if (!panel) panel = new platform::FilePanel(std::move(chosen), Resumer(window));
     panel->Show();
 }
 } // namespace
 
-void VoskWindow::ChooseTape() {
-    ShowOpenPanel(fpTapeLoad, this, [](const std::string& path) { appVosk->TapeChosen(path); });
+void MainWindow::ChooseTape() {
+    ShowOpenPanel(fpTapeLoad, this, [](const std::string& path) { application->TapeChosen(path); });
 }
 
-void VoskWindow::SaveOrStopTape() {
+void MainWindow::SaveOrStopTape() {
     if (miSaveTape->isChecked()) {
         miSaveTape->setChecked(false);
         ChangeMachine(m, StopSaveTape);
     } else {
         ShowSavePanel(fpTapeSave, this, [](const std::string& directory, const std::string& name) {
-            appVosk->RecordingChosen(directory, name);
+            application->RecordingChosen(directory, name);
         });
     }
 }
 
-void VoskWindow::Freeze() {
+void MainWindow::Freeze() {
     emulation->SetRunning(false);
     ShowSavePanel(fpFreeze, this, [](const std::string& directory, const std::string& name) {
-        appVosk->FreezeChosen(directory, name);
+        application->FreezeChosen(directory, name);
     });
 }
 
-void VoskWindow::Unfreeze() {
+void MainWindow::Unfreeze() {
     emulation->SetRunning(false);
-    ShowOpenPanel(fpRestore, this, [](const std::string& path) { appVosk->UnfreezeChosen(path); });
+    ShowOpenPanel(fpRestore, this,
+                  [](const std::string& path) { application->UnfreezeChosen(path); });
 }
 
-void VoskWindow::Reset() {
+void MainWindow::Reset() {
     platform::Trace("Reset\n");
     ChangeMachine(m, ResetMachine);
     Resume();
 }
 
-void VoskWindow::PowerCycle() {
+void MainWindow::PowerCycle() {
     // Memory as at power-on, the cycle count from zero, then the Reset key.
     platform::Trace("Power cycle\n");
     ChangeMachine(m, [](Machine& m) {
@@ -655,7 +657,7 @@ void VoskWindow::PowerCycle() {
     Resume();
 }
 
-void VoskWindow::TogglePause() {
+void MainWindow::TogglePause() {
     if (emulation->Running()) {
         miPause->setChecked(true);
         emulation->SetRunning(false);
@@ -664,13 +666,13 @@ void VoskWindow::TogglePause() {
     }
 }
 
-void VoskWindow::ToggleFullSpeed() {
+void MainWindow::ToggleFullSpeed() {
     bool on = !m.clock.FullSpeed.load();
     m.clock.FullSpeed.store(on); // read at each slice end
     miFullSpeed->setChecked(on);
 }
 
-void VoskWindow::UseMouse() {
+void MainWindow::UseMouse() {
     m.game.JoyMode.store(0);
     if (JoyPlug) {
         miMouse->setChecked(true);
@@ -678,14 +680,14 @@ void VoskWindow::UseMouse() {
     }
 }
 
-void VoskWindow::UseJoystick() {
+void MainWindow::UseJoystick() {
     if (!JoyPlug) return;
     m.game.JoyMode.store(1);
     miJoystick->setChecked(true);
     miMouse->setChecked(false);
 }
 
-void VoskWindow::ShowConfig() {
+void MainWindow::ShowConfig() {
     platform::Trace("Config\n");
     if (winConfig) {
         winConfig->raise();
@@ -697,7 +699,7 @@ void VoskWindow::ShowConfig() {
     }
 }
 
-void VoskWindow::PlaceBeside(QWidget* window) const {
+void MainWindow::PlaceBeside(QWidget* window) const {
     // Its frame as large as the main window's (the same window manager draws both); a window of
     // a fixed size without a layout has no size hint.
     QSize size = window->sizeHint().expandedTo(window->minimumSize()) +
@@ -706,7 +708,7 @@ void VoskWindow::PlaceBeside(QWidget* window) const {
     window->move(PlaceBesideFrame(frameGeometry(), size, area));
 }
 
-void VoskWindow::ShowHelp(QPointer<HelpWindow>& shown, const QString& title, const QString& text,
+void MainWindow::ShowHelp(QPointer<HelpWindow>& shown, const QString& title, const QString& text,
                           const QString& file) {
     if (!shown) {
         shown = new HelpWindow(title, text, file, this);
@@ -717,7 +719,7 @@ void VoskWindow::ShowHelp(QPointer<HelpWindow>& shown, const QString& title, con
     shown->activateWindow();
 }
 
-void VoskWindow::ShowDebugger() {
+void MainWindow::ShowDebugger() {
     if (!debugger_) {
         debugger_ = new DebuggerWindow(m, *emulation, this);
         debugger_->setAttribute(Qt::WA_DeleteOnClose);
@@ -728,12 +730,12 @@ void VoskWindow::ShowDebugger() {
     debugger_->activateWindow();
 }
 
-void VoskWindow::Quit() {
+void MainWindow::Quit() {
     WindowLock lock;
     close();
 }
 
-bool VoskWindow::QuitRequested() {
+bool MainWindow::QuitRequested() {
     pulse_.stop();
     delete debugger_;  // it talks to the emulation thread
     emulation.reset(); // ends between two slices
@@ -747,7 +749,7 @@ bool VoskWindow::QuitRequested() {
     return true;
 }
 
-void VoskWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!quitDone_ && InDialogLoop()) {
         // A dialog's code goes on with its window once the dialog has returned: the dialogs
         // are dismissed, and the window closes from the main loop.
@@ -760,11 +762,11 @@ void VoskWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void VoskWindow::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void VoskWindow::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     std::vector<std::string> dropped;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) dropped.push_back(url.toLocalFile().toStdString());
@@ -780,5 +782,5 @@ void VoskWindow::dropEvent(QDropEvent* event) {
     if (dropped.empty()) // only addresses that are not files here: nothing to load
         platform::ShowNotice(NoImageNotice(drive, 0));
     else
-        appVosk->PostDisks(drive, std::move(dropped), slot);
+        application->PostDisks(drive, std::move(dropped), slot);
 }

@@ -26,17 +26,17 @@ class QMenuBar;
 class DiskView;
 class TapeView;
 class HardDiskLine;
-class VoskView;
+class ScreenWidget;
 class StatusLine;
 class DebuggerWindow;
 class HelpWindow;
 
-class VoskWindow : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     // Starts the machine and its emulation thread.
-    explicit VoskWindow(Machine& m);
-    ~VoskWindow() override;
+    explicit MainWindow(Machine& m);
+    ~MainWindow() override;
 
     // The Quit command: closes the window, which quits.
     void Quit();
@@ -49,7 +49,7 @@ class VoskWindow : public QMainWindow {
     void Unlock() { lock_.Unlock(); }
 
     Machine& m;
-    VoskView* vEcran = nullptr;
+    ScreenWidget* screenWidget = nullptr;
     DiskView* dvDisk1 = nullptr;
     DiskView* dvDisk2 = nullptr;
     // The row of the drives of the Disk II in slot 5, shown while slot 5 holds one.
@@ -58,7 +58,7 @@ class VoskWindow : public QMainWindow {
     DiskView* dvFive2 = nullptr;
     TapeView* tvTape = nullptr;
     HardDiskLine* hdLine = nullptr;
-    QWidget* bxSubstrat = nullptr;
+    QWidget* bxBackground = nullptr;
     QPushButton* btConfig = nullptr;
     QPushButton* btReset = nullptr;
     QPushButton* btInit = nullptr; // the power cycle
@@ -182,10 +182,10 @@ class VoskWindow : public QMainWindow {
     QImage Frame() const;
 
   private:
-    friend class VoskApplication;
+    friend class Application;
 };
 
-extern VoskWindow* winVosk;
+extern MainWindow* mainWindow;
 
 // Holds the main window's lock for a scope (nothing when there is no window).
 class WindowLock {
@@ -196,5 +196,5 @@ class WindowLock {
     WindowLock& operator=(const WindowLock&) = delete;
 
   private:
-    VoskWindow* window_;
+    MainWindow* window_;
 };

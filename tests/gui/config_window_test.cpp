@@ -33,11 +33,11 @@ void DefaultSettings(Machine& m) {
     SetSpeed(m, 1000);
     m.cpu.CMOS = 0;
     m.video.DisplayModel = 4;
-    m.speaker.SpkFilter = 1;
+    m.speaker.filterStrength = 1;
     m.diskSettings.turbo = 1;
     m.game.JoyControl = 0;
     m.game.JoyMaximum = 256.0f;
-    m.speaker.OutSpk = 1;
+    m.speaker.audible = 1;
     m.tape.OutTape = 0;
     m.diskSettings.sectorOrder = 0;
 }
@@ -207,7 +207,7 @@ class ConfigWindowTest : public QObject {
         QCOMPARE(window->VideoTab->DisplayField->text(), QString("Hi-res off"));
         QCOMPARE(Marked(window->VideoTab->DisplayMenu), QStringList());
         QCOMPARE(MarkedSubmenus(window->VideoTab->DisplayMenu), QStringList());
-        QCOMPARE(m.speaker.SpkFilter.load(), 1); // repaired by opening the window
+        QCOMPARE(m.speaker.filterStrength.load(), 1); // repaired by opening the window
         QCOMPARE(window->VideoTab->FilterField->text(), QString("Light"));
         QCOMPARE(Marked(window->VideoTab->FilterMenu), QStringList({"Light"}));
         QVERIFY(!Control<QCheckBox>(window, "Out:Speaker")->isChecked());
@@ -286,14 +286,14 @@ class ConfigWindowTest : public QObject {
              [&m] { return !m.video.Scanlines.load(); }},
             {"Heavy", choose(video->FilterMenu, "Heavy"),
              [&m, video] {
-                 return m.speaker.SpkFilter == 3 && video->FilterField->text() == "Heavy";
+                 return m.speaker.filterStrength == 3 && video->FilterField->text() == "Heavy";
              }},
             {"No filtering", choose(video->FilterMenu, "No filtering"),
              [&m, video] {
-                 return m.speaker.SpkFilter == 0 &&
+                 return m.speaker.filterStrength == 0 &&
                         Marked(video->FilterMenu) == QStringList({"No filtering"});
              }},
-            {"Speaker Out off", click("Out:Speaker"), [&m] { return m.speaker.OutSpk == 0; }},
+            {"Speaker Out off", click("Out:Speaker"), [&m] { return m.speaker.audible == 0; }},
             {"Tape Out on", click("Out:Tape"), [&m] { return m.tape.OutTape == 1; }},
             {"time measurement", click("Joystick:Time Controlled"),
              [&m, video] {

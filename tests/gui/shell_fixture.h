@@ -56,11 +56,11 @@ inline void SetUpEnvironment(const TempDir& home) {
 // run left it.
 enum class Opening { AtZoom1, FirstRun, LastPlace };
 
-inline VoskApplication* StartProgram(Machine& m, bool joystick = false,
-                                     Opening opening = Opening::AtZoom1) {
+inline Application* StartProgram(Machine& m, bool joystick = false,
+                                 Opening opening = Opening::AtZoom1) {
     JoyPlug = joystick ? 1 : 0;
     if (opening != Opening::LastPlace) std::remove(PreferencesPath().c_str());
-    auto* application = new VoskApplication(m);
+    auto* application = new Application(m);
     if (opening == Opening::AtZoom1) application->Window()->StartAtZoom(0);
     QTest::qWait(50);
     TakeAlerts();
@@ -68,7 +68,7 @@ inline VoskApplication* StartProgram(Machine& m, bool joystick = false,
 }
 
 // The quit through the menu, then the end of main.
-inline void EndProgram(VoskApplication* application) {
+inline void EndProgram(Application* application) {
     if (application->Window()->isVisible()) application->Window()->close();
     QCoreApplication::processEvents();
     ClearProgram(application->m);
@@ -79,7 +79,7 @@ inline void EndProgram(VoskApplication* application) {
 // Chooses the main window's menu item with this label, as the user does: a disabled item does
 // nothing.
 inline void Trigger(const QString& label) {
-    for (QAction* menu : winVosk->mbMenu->actions())
+    for (QAction* menu : mainWindow->mbMenu->actions())
         for (QAction* item : menu->menu()->actions())
             if (item->text() == label) {
                 item->trigger();
@@ -98,9 +98,9 @@ inline void ChooseDisks(int drive, const std::vector<std::string>& paths) {
     emit fpDisk->Dialog()->filesSelected(files);
     // As its accept does; then the main window is active again, as the window manager makes it.
     fpDisk->Dialog()->hide();
-    winVosk->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(winVosk));
-    QTRY_VERIFY(winVosk->miDisk1->isEnabled()); // the drives are enabled again
+    mainWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+    QTRY_VERIFY(mainWindow->miDisk1->isEnabled()); // the drives are enabled again
 }
 
 } // namespace shell_test

@@ -42,7 +42,7 @@ class ShellInputTest : public QObject {
     // The machine of the one program all the tests share.
     std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
     Machine& m = *machine_;
-    VoskApplication* application_ = nullptr;
+    Application* application_ = nullptr;
 
   private slots:
     void initTestCase() {
@@ -124,25 +124,25 @@ class ShellInputTest : public QObject {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(int, code);
-        QTest::keyClick(winVosk->vEcran, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(Latched(), code);
-        QVERIFY(winVosk->vEcran->hasFocus()); // Tab stays in the view
+        QVERIFY(mainWindow->screenWidget->hasFocus()); // Tab stays in the view
     }
 
     // Alt pressed and released alone leaves the keys with the screen, not with the menu bar's
     // keyboard navigation; Alt with a letter is still a menu item's key. Sent to the window, as
     // the keyboard does, for its focus widget and the menu bar's filter.
     void a_lone_alt_leaves_the_keys_with_the_screen() {
-        QWindow* window = winVosk->windowHandle();
-        winVosk->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(winVosk));
-        QVERIFY(winVosk->vEcran->hasFocus());
+        QWindow* window = mainWindow->windowHandle();
+        mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        QVERIFY(mainWindow->screenWidget->hasFocus());
         QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
         QTest::keyClick(window, Qt::Key_A);
         QCOMPARE(Latched(), 0xC1);
-        QVERIFY(winVosk->vEcran->hasFocus());
-        QVERIFY(!winVosk->mbMenu->activeAction());
+        QVERIFY(mainWindow->screenWidget->hasFocus());
+        QVERIFY(!mainWindow->mbMenu->activeAction());
         bool running = m.emulation->Running();
         QTest::keyClick(window, Qt::Key_P, Qt::AltModifier); // Pause
         QCOMPARE(m.emulation->Running(), !running);
@@ -151,9 +151,9 @@ class ShellInputTest : public QObject {
 
     // Typed faster than the program reads, right after Return too: nothing is lost.
     void keys_typed_ahead_arrive_in_order() {
-        QTest::keyClicks(winVosk->vEcran, "10");
-        QTest::keyClick(winVosk->vEcran, Qt::Key_Return);
-        QTest::keyClicks(winVosk->vEcran, "RUN");
+        QTest::keyClicks(mainWindow->screenWidget, "10");
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_Return);
+        QTest::keyClicks(mainWindow->screenWidget, "RUN");
         std::string typed;
         ChangeMachine(m, [&typed](Machine& m) {
             while (m.keyboard.KeyCode.load() & 0x80) {
@@ -189,7 +189,7 @@ class ShellInputTest : public QObject {
         SDrive& chosen = drive == 1 ? Disk6(m).Drive1 : Disk6(m).Drive2;
         FillDrive(m, chosen, files, count, index);
         QCOMPARE(chosen.PlaylistIndex, index);
-        QTest::keyClick(winVosk->vEcran, Qt::Key(key));
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key(key));
         QCOMPARE(chosen.PlaylistIndex, after);
         QCOMPARE(int(m.keyboard.KeyCode.load()), 0);
         Disk6(m).Drive1.FreePlaylist(m);
@@ -204,7 +204,7 @@ class ShellInputTest : public QObject {
         TakeAlerts();
         std::string gone = Disk6(m).Drive1.Playlist[1];
         std::remove(gone.c_str());
-        QTest::keyClick(winVosk->vEcran, Qt::Key_F6);
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_F6);
         QCOMPARE(Disk6(m).Drive1.PlaylistIndex, 1);
         QVERIFY(!Disk6(m).Drive1.HasDisk());
         std::vector<std::string> shown; // the alert comes once the key is done
@@ -239,15 +239,17 @@ class ShellInputTest : public QObject {
         QFETCH(int, y);
         for (int i = 0; i < zooms; i++)
             Trigger("Zoom in");
-        QMouseEvent press(QEvent::MouseButtonPress, point, winVosk->vEcran->mapToGlobal(point),
-                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk->vEcran, &press);
+        QMouseEvent press(QEvent::MouseButtonPress, point,
+                          mainWindow->screenWidget->mapToGlobal(point), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(mainWindow->screenWidget, &press);
         QCOMPARE(m.game.mouseX.load(), x);
         QCOMPARE(m.game.mouseY.load(), y);
         QCOMPARE(m.game.mouseB.load(), 2); // secondary button
-        QMouseEvent release(QEvent::MouseButtonRelease, point, winVosk->vEcran->mapToGlobal(point),
-                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk->vEcran, &release);
+        QMouseEvent release(QEvent::MouseButtonRelease, point,
+                            mainWindow->screenWidget->mapToGlobal(point), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(mainWindow->screenWidget, &release);
         QCOMPARE(m.game.mouseB.load(), 0);
         for (int i = 0; i < zooms; i++)
             Trigger("Zoom out");
@@ -256,12 +258,12 @@ class ShellInputTest : public QObject {
     void mouse_moves_outside_the_view_change_nothing() {
         QMouseEvent inside(QEvent::MouseMove, QPointF(10, 20), QPointF(10, 20), Qt::NoButton,
                            Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk->vEcran, &inside);
+        QApplication::sendEvent(mainWindow->screenWidget, &inside);
         QCOMPARE(m.game.mouseX.load(), 10);
         QCOMPARE(m.game.mouseB.load(), 1);
         QMouseEvent outside(QEvent::MouseMove, QPointF(500, -4), QPointF(500, -4), Qt::NoButton,
                             Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk->vEcran, &outside);
+        QApplication::sendEvent(mainWindow->screenWidget, &outside);
         QCOMPARE(m.game.mouseX.load(), 10);
         QCOMPARE(m.game.mouseY.load(), 20);
         QCOMPARE(m.game.mouseB.load(), 1);
@@ -301,7 +303,7 @@ class ShellInputTest : public QObject {
         for (int line = 0; line < 40; line++)
             text += QString("%1 print \"line %1 of the pasted program\"\r\n").arg(line * 10);
         QApplication::clipboard()->setText(text);
-        QTest::keyClick(winVosk->vEcran, Qt::Key_V, Qt::AltModifier);
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_V, Qt::AltModifier);
         // The program's side: reads each key and clears the strobe, slowly.
         std::string typed;
         QElapsedTimer timer;
@@ -327,20 +329,20 @@ class ShellInputTest : public QObject {
         Trigger("Zoom in");
         Trigger("Zoom in"); // zoom 3
         QTest::qWait(50);
-        uint8_t white = m.video.bbEcran->Colors().IndexForColor({255, 255, 255, 255});
-        m.video.bbEcran->Lock();
-        m.video.bbEcran->FillRect({0, 0, 279, 191}, white);
-        m.video.bbEcran->Unlock();
-        winVosk->vEcran->repaint();
+        uint8_t white = m.video.screenBitmap->Colors().IndexForColor({255, 255, 255, 255});
+        m.video.screenBitmap->Lock();
+        m.video.screenBitmap->FillRect({0, 0, 279, 191}, white);
+        m.video.screenBitmap->Unlock();
+        mainWindow->screenWidget->repaint();
         // Black with a white square of 2 x 2 pixels at (1, 1); only (0, 0)-(3, 3) is shown again.
-        m.video.bbEcran->Lock();
-        m.video.bbEcran->FillRect({0, 0, 279, 191}, 0);
-        m.video.bbEcran->FillRect({1, 1, 2, 2}, white);
-        m.video.bbEcran->Unlock();
-        winVosk->vEcran->DrawScreen(*m.video.bbEcran, {0, 0, 3, 3}, {0, 0, 11, 11});
+        m.video.screenBitmap->Lock();
+        m.video.screenBitmap->FillRect({0, 0, 279, 191}, 0);
+        m.video.screenBitmap->FillRect({1, 1, 2, 2}, white);
+        m.video.screenBitmap->Unlock();
+        mainWindow->screenWidget->DrawScreen(*m.video.screenBitmap, {0, 0, 3, 3}, {0, 0, 11, 11});
         QTest::qWait(50);
-        QImage shown = winVosk->screen()->grabWindow(winVosk->winId()).toImage();
-        QPoint origin = winVosk->vEcran->mapTo(winVosk, QPoint(0, 0));
+        QImage shown = mainWindow->screen()->grabWindow(mainWindow->winId()).toImage();
+        QPoint origin = mainWindow->screenWidget->mapTo(mainWindow, QPoint(0, 0));
         auto at = [&](int x, int y) { return QColor(shown.pixel(origin + QPoint(x, y))); };
         QCOMPARE(at(3, 3), QColor(Qt::white));
         QCOMPARE(at(8, 8), QColor(Qt::white));

@@ -38,14 +38,14 @@ class ShellQuitTest : public QObject {
     void quit_while_a_dialog_runs_its_own_loop() {
         QFETCH(QString, dialog);
         Machine& m = *machine_;
-        VoskApplication* application = StartProgram(m);
+        Application* application = StartProgram(m);
         TempDir dir;
         std::string image = dir.File("one.dsk");
         WriteFileBytes(image, std::vector<uint8_t>(DskTrackBytes * DskMinTracks, 0));
         ChooseDisks(1, {image});
         platform::UseQtAlerts();
         Trigger("Debugger...");
-        QPointer<DebuggerWindow> debugger = winVosk->findChild<DebuggerWindow*>();
+        QPointer<DebuggerWindow> debugger = mainWindow->findChild<DebuggerWindow*>();
         QVERIFY(debugger);
         QAction* loadLabels = nullptr;
         for (QAction* item : debugger->menu->actions()[0]->menu()->actions())
@@ -59,7 +59,7 @@ class ShellQuitTest : public QObject {
                 QTimer::singleShot(10, quitWhenShown);
                 return;
             }
-            winVosk->Quit();
+            mainWindow->Quit();
             quitAsked = true;
             debuggerKept = debugger;
             dialogDismissed =
@@ -77,7 +77,7 @@ class ShellQuitTest : public QObject {
             else if (dialog == "labels")
                 loadLabels->trigger();
             else
-                winVosk->dvDisk1->ImageField->showMenu();
+                mainWindow->dvDisk1->ImageField->showMenu();
         });
         QTimer quitDone;
         connect(&quitDone, &QTimer::timeout, &program, [&] {
@@ -90,7 +90,7 @@ class ShellQuitTest : public QObject {
         QVERIFY2(debuggerKept, "the debugger was deleted under its dialog's loop");
         QVERIFY(dialogDismissed);
         QVERIFY(!debugger); // the quit deleted it from the main loop
-        QVERIFY(!winVosk->isVisible());
+        QVERIFY(!mainWindow->isVisible());
         EndProgram(application);
     }
 };

@@ -53,15 +53,15 @@ class ShellThreadsTest : public QObject {
 
     void refresh_against_paints_keys_and_zoom() {
         Machine& m = *machine_;
-        VoskApplication* application = StartProgram(m);
+        Application* application = StartProgram(m);
         QElapsedTimer timer;
         timer.start();
         int64_t start = m.clock.SimCycles.load();
         int rounds = 0;
         while (timer.elapsed() < 1000) {
             Trigger(rounds % 2 ? "Zoom out" : "Zoom in");
-            QTest::keyClick(winVosk->vEcran, Qt::Key_A);
-            winVosk->vEcran->repaint();
+            QTest::keyClick(mainWindow->screenWidget, Qt::Key_A);
+            mainWindow->screenWidget->repaint();
             QTest::qWait(5);
             rounds++;
         }
@@ -74,11 +74,11 @@ class ShellThreadsTest : public QObject {
 
     void quit_with_panels_open() {
         Machine& m = *machine_;
-        VoskApplication* application = StartProgram(m);
+        Application* application = StartProgram(m);
         Trigger("Disk 1 (F5/F6)");
         Trigger("Freeze state ..."); // pauses the processor until its panel replies
         QVERIFY(fpDisk->IsShown() && fpFreeze->IsShown());
-        winVosk->close(); // bench/gui_perf.py times it
+        mainWindow->close(); // bench/gui_perf.py times it
         QVERIFY(!m.emulation);
         QVERIFY(!fpDisk);
         EndProgram(application);
@@ -87,12 +87,12 @@ class ShellThreadsTest : public QObject {
 
     void quit_while_the_window_is_locked() {
         Machine& m = *machine_;
-        VoskApplication* application = StartProgram(m);
-        winVosk->Lock(); // every refresh of the emulation thread now finds the window busy
+        Application* application = StartProgram(m);
+        mainWindow->Lock(); // every refresh of the emulation thread now finds the window busy
         QTest::qWait(250);
-        winVosk->QuitRequested(); // returns: the emulation thread gives up on the lock
+        mainWindow->QuitRequested(); // returns: the emulation thread gives up on the lock
         QVERIFY(!m.emulation);
-        winVosk->Unlock();
+        mainWindow->Unlock();
         EndProgram(application);
     }
 };

@@ -50,7 +50,7 @@ using namespace shell_test;
 namespace {
 
 QMenu* MenuNamed(const QString& title) {
-    for (QAction* action : winVosk->mbMenu->actions())
+    for (QAction* action : mainWindow->mbMenu->actions())
         if (action->text() == title) return action->menu();
     return nullptr;
 }
@@ -83,7 +83,7 @@ class ShellWindowTest : public QObject {
     Q_OBJECT
     TempDir home_;
     std::unique_ptr<Machine> machine_; // a fresh one for each test
-    VoskApplication* application_ = nullptr;
+    Application* application_ = nullptr;
 
   private slots:
     void initTestCase() { SetUpEnvironment(home_); }
@@ -116,7 +116,7 @@ class ShellWindowTest : public QObject {
         QFETCH(QStringList, control);
         application_ = StartProgram(*machine_, joystick);
         QStringList titles;
-        for (QAction* action : winVosk->mbMenu->actions())
+        for (QAction* action : mainWindow->mbMenu->actions())
             titles << action->text();
         QCOMPARE(titles, (QStringList{"File", "Control", "Window", "Options", "Help"}));
         QCOMPARE(Items("File"),
@@ -137,36 +137,36 @@ class ShellWindowTest : public QObject {
         QCOMPARE(Items("Options"), QStringList{"Configuration... [Alt+C]"});
         QCOMPARE(Items("Help"), (QStringList{"Keyboard shortcuts... []", "README... []", "-",
                                              "About... [Alt+A]"}));
-        QCOMPARE(winVosk->windowTitle(), QString("Tarvelin"));
-        QCOMPARE(winVosk->vEcran->objectName(), QString("Ecran"));
-        QVERIFY(winVosk->vEcran->hasFocus());
+        QCOMPARE(mainWindow->windowTitle(), QString("Tarvelin"));
+        QCOMPARE(mainWindow->screenWidget->objectName(), QString("Screen"));
+        QVERIFY(mainWindow->screenWidget->hasFocus());
     }
 
     void layout() {
         application_ = StartProgram(*machine_);
-        int m = winVosk->mbMenu->height() - 1, status = winVosk->status->height();
-        QCOMPARE(winVosk->size(), QSize(280, m + 2 + 50 + 192 + status));
+        int m = mainWindow->mbMenu->height() - 1, status = mainWindow->status->height();
+        QCOMPARE(mainWindow->size(), QSize(280, m + 2 + 50 + 192 + status));
         auto inWindow = [](QWidget* widget) {
-            return QRect(widget->mapTo(winVosk, QPoint(0, 0)), widget->size());
+            return QRect(widget->mapTo(mainWindow, QPoint(0, 0)), widget->size());
         };
-        QCOMPARE(inWindow(winVosk->bxSubstrat), QRect(0, m + 2, 280, 50));
-        QCOMPARE(inWindow(winVosk->vEcran), QRect(0, m + 52, 280, 192));
-        QCOMPARE(inWindow(winVosk->status), QRect(0, m + 52 + 192, 280, status)); // below it
-        QCOMPARE(winVosk->dvDisk1->geometry(), QRect(0, 0, 80, 50));
-        QCOMPARE(winVosk->dvDisk2->geometry(), QRect(80, 0, 80, 50));
-        QCOMPARE(winVosk->btReset->geometry(), QRect(160, 0, 60, 25));
-        QCOMPARE(winVosk->btInit->geometry(), QRect(160, 25, 60, 25));
-        QCOMPARE(winVosk->btInit->text(), QString("Restart"));
-        QCOMPARE(winVosk->btConfig->geometry(), QRect(220, 0, 60, 50));
-        QCOMPARE(winVosk->tvTape->geometry(), QRect(290, 10, 41, 21));
-        QVERIFY(winVosk->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
+        QCOMPARE(inWindow(mainWindow->bxBackground), QRect(0, m + 2, 280, 50));
+        QCOMPARE(inWindow(mainWindow->screenWidget), QRect(0, m + 52, 280, 192));
+        QCOMPARE(inWindow(mainWindow->status), QRect(0, m + 52 + 192, 280, status)); // below it
+        QCOMPARE(mainWindow->dvDisk1->geometry(), QRect(0, 0, 80, 50));
+        QCOMPARE(mainWindow->dvDisk2->geometry(), QRect(80, 0, 80, 50));
+        QCOMPARE(mainWindow->btReset->geometry(), QRect(160, 0, 60, 25));
+        QCOMPARE(mainWindow->btInit->geometry(), QRect(160, 25, 60, 25));
+        QCOMPARE(mainWindow->btInit->text(), QString("Restart"));
+        QCOMPARE(mainWindow->btConfig->geometry(), QRect(220, 0, 60, 50));
+        QCOMPARE(mainWindow->tvTape->geometry(), QRect(290, 10, 41, 21));
+        QVERIFY(mainWindow->tvTape->visibleRegion().isEmpty()); // right of the window at zoom 1
     }
 
     // The hard disk's panel line: hidden without the card, then each unit's image, and a dot
     // while a unit has moved blocks since the last look.
     void hard_disk_line_shows_its_units() {
         application_ = StartProgram(*machine_);
-        HardDiskLine* line = winVosk->hdLine;
+        HardDiskLine* line = mainWindow->hdLine;
         QCOMPARE(line->geometry(), QRect(290, 32, 260, 16));
         line->Refresh();
         QVERIFY(line->isHidden());
@@ -220,17 +220,17 @@ class ShellWindowTest : public QObject {
             return title;
         };
         QCOMPARE(choose("Hard disk 2...", "two.hdv"), QString("Hard disk: unit 2"));
-        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: - 2: two.hdv"));
+        QCOMPARE(mainWindow->hdLine->text(), QString("HD 1: - 2: two.hdv"));
         QCOMPARE(Items("File").filter("Eject Hard disk"),
                  (QStringList{"Eject Hard disk 1 [] (off)", "Eject Hard disk 2 []"}));
         QCOMPARE(choose("Hard disk 1...", "one.po"), QString("Hard disk: unit 1"));
-        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: one.po 2: two.hdv"));
+        QCOMPARE(mainWindow->hdLine->text(), QString("HD 1: one.po 2: two.hdv"));
         Trigger("Eject Hard disk 2");
-        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: one.po 2: -"));
+        QCOMPARE(mainWindow->hdLine->text(), QString("HD 1: one.po 2: -"));
         QCOMPARE(Items("File").filter("Eject Hard disk"),
                  (QStringList{"Eject Hard disk 1 []", "Eject Hard disk 2 [] (off)"}));
         Trigger("Eject Hard disk 1");
-        QCOMPARE(winVosk->hdLine->text(), QString("HD 1: - 2: -"));
+        QCOMPARE(mainWindow->hdLine->text(), QString("HD 1: - 2: -"));
     }
 
     // Notices from any thread, the newest shown and the others in its tooltip; the speed
@@ -240,16 +240,17 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(*machine_);
         platform::ShowNotice("first");
         std::thread([] { platform::ShowNotice("from another thread"); }).join();
-        QTRY_COMPARE(winVosk->status->currentMessage(), QString("from another thread"));
-        QVERIFY(winVosk->status->toolTip().contains("first"));
-        QTRY_VERIFY_WITH_TIMEOUT(winVosk->status->SpeedText().endsWith(" MHz"), 5000);
+        QTRY_COMPARE(mainWindow->status->currentMessage(), QString("from another thread"));
+        QVERIFY(mainWindow->status->toolTip().contains("first"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow->status->SpeedText().endsWith(" MHz"), 5000);
         Trigger("Full speed");
         QVERIFY(machine_->clock.FullSpeed.load());
-        QTRY_VERIFY_WITH_TIMEOUT(winVosk->status->SpeedText().endsWith(" MHz, full speed"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow->status->SpeedText().endsWith(" MHz, full speed"),
+                                 5000);
         Trigger("Full speed");
         QVERIFY(!machine_->clock.FullSpeed.load());
         Trigger("Pause");
-        QTRY_COMPARE_WITH_TIMEOUT(winVosk->status->SpeedText(), QString("Paused"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindow->status->SpeedText(), QString("Paused"), 5000);
         platform::SetNoticeHandler(nullptr);
     }
 
@@ -266,22 +267,22 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         TempDir files;
         std::string session = files.File("early.frz");
-        if (restore) appVosk->FreezeChosen(files.path(), "early.frz");
+        if (restore) application->FreezeChosen(files.path(), "early.frz");
         QTRY_VERIFY(m.clock.SimCycles.load() > 200000);
         int64_t now = platform::real_time_clock_usecs();
-        winVosk->status->Update(false, false, now);
+        mainWindow->status->Update(false, false, now);
         if (restore) {
-            appVosk->UnfreezeChosen(session);
+            application->UnfreezeChosen(session);
         } else {
             Trigger("Pause");
             Trigger("Restart (power cycle)");
         }
         QVERIFY(TakeAlerts().empty());
         QVERIFY(m.clock.SimCycles.load() < 200000); // counted again from zero, or the session's
-        winVosk->status->Update(false, false, now + 1000000);
-        QVERIFY2(!winVosk->status->SpeedText().startsWith("-"),
-                 qPrintable(winVosk->status->SpeedText()));
-        QVERIFY(winVosk->status->SpeedText().endsWith(" MHz"));
+        mainWindow->status->Update(false, false, now + 1000000);
+        QVERIFY2(!mainWindow->status->SpeedText().startsWith("-"),
+                 qPrintable(mainWindow->status->SpeedText()));
+        QVERIFY(mainWindow->status->SpeedText().endsWith(" MHz"));
     }
 
     // Without Apple2.rom the window tells it once, naming where it looked.
@@ -319,9 +320,9 @@ class ShellWindowTest : public QObject {
                                      const std::string& button) { buttons.push_back(button); });
         TempDir files;
         WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
-        if (fault == 0) appVosk->DisksChosen(1, {files.File("notes.txt")});
-        if (fault == 1) winVosk->WriteScreenshot(files.File("no/such/dir/shot.png"));
-        if (fault == 2) appVosk->FreezeChosen(files.File("no/such/dir"), "frozen");
+        if (fault == 0) application->DisksChosen(1, {files.File("notes.txt")});
+        if (fault == 1) mainWindow->WriteScreenshot(files.File("no/such/dir/shot.png"));
+        if (fault == 2) application->FreezeChosen(files.File("no/such/dir"), "frozen");
         platform::SetAlertHandler(RecordAlert);
         QCOMPARE(buttons, std::vector<std::string>{"OK"});
     }
@@ -360,16 +361,16 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(*machine_);
         TempDir dir;
         Trigger("Zoom in");
-        QVERIFY(winVosk->WriteScreenshot(dir.File("shot.png")));
+        QVERIFY(mainWindow->WriteScreenshot(dir.File("shot.png")));
         QImage saved(QString::fromStdString(dir.File("shot.png")));
         QCOMPARE(saved.size(), QSize(560, 384));
-        QImage frame = winVosk->Frame();
+        QImage frame = mainWindow->Frame();
         QVERIFY(frame.width() >= 280 * dots);
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 280 * dots; x++)
                 QCOMPARE(saved.pixel((x + 1) * 2 / dots - 1, 2 * y + 1), frame.pixel(x, y));
         TakeAlerts();
-        QVERIFY(!winVosk->WriteScreenshot(dir.File("absent/shot.png")));
+        QVERIFY(!mainWindow->WriteScreenshot(dir.File("absent/shot.png")));
         QCOMPARE(TakeAlerts(),
                  std::vector<std::string>{
                      "The screenshot could not be saved in " + dir.File("absent/shot.png") +
@@ -387,12 +388,12 @@ class ShellWindowTest : public QObject {
         QTest::qWait(50);
         for (bool scanlines : {false, true}) {
             m.video.Scanlines = scanlines;
-            m.video.bbEcran->Lock();
+            m.video.screenBitmap->Lock();
             std::fill_n(&m.video.composite->pixels[0][0], SignalWidth * ScreenHeight, 0xFFFFFFFFu);
-            m.video.bbEcran->Unlock();
-            winVosk->vEcran->repaint();
-            QImage shown = winVosk->screen()->grabWindow(winVosk->winId()).toImage();
-            QPoint origin = winVosk->vEcran->mapTo(winVosk, QPoint(0, 0));
+            m.video.screenBitmap->Unlock();
+            mainWindow->screenWidget->repaint();
+            QImage shown = mainWindow->screen()->grabWindow(mainWindow->winId()).toImage();
+            QPoint origin = mainWindow->screenWidget->mapTo(mainWindow, QPoint(0, 0));
             auto at = [&](int x, int y) { return QColor(shown.pixel(origin + QPoint(x, y))); };
             QCOMPARE(at(5, 2), QColor(Qt::white));
             QCOMPARE(at(5, 3).value() < 200, scanlines);
@@ -408,10 +409,10 @@ class ShellWindowTest : public QObject {
     void first_run_opens_at_the_largest_zoom_fitting_three_quarters_of_the_screen() {
         application_ = StartProgram(*machine_, false, Opening::FirstRun);
         QCOMPARE(machine_->video.ZoomScale.load(), 3);
-        QCOMPARE(winVosk->vEcran->size(), QSize(840, 576));
-        QRect screen = winVosk->screen()->availableGeometry();
-        QCOMPARE(winVosk->geometry().center(), screen.center());
-        QVERIFY(screen.contains(winVosk->frameGeometry()));
+        QCOMPARE(mainWindow->screenWidget->size(), QSize(840, 576));
+        QRect screen = mainWindow->screen()->availableGeometry();
+        QCOMPARE(mainWindow->geometry().center(), screen.center());
+        QVERIFY(screen.contains(mainWindow->frameGeometry()));
     }
 
     // Zoom resizes the window to the picture, never beyond the screen: 5x is 1400 x 960 and
@@ -419,24 +420,24 @@ class ShellWindowTest : public QObject {
     void zoom_grows_the_window_up_to_the_screen() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
-        int bar = winVosk->mbMenu->height() + winVosk->status->height();
+        int bar = mainWindow->mbMenu->height() + mainWindow->status->height();
         for (int factor : {2, 3, 4, 5}) {
-            QTest::keyClick(winVosk->vEcran, Qt::Key_Plus, Qt::AltModifier);
+            QTest::keyClick(mainWindow->screenWidget, Qt::Key_Plus, Qt::AltModifier);
             QCOMPARE(m.video.ZoomScale.load(), factor);
-            QCOMPARE(winVosk->size(), QSize(280 * factor, bar + 1 + 50 + 192 * factor));
-            QCOMPARE(winVosk->vEcran->size(), QSize(280 * factor, 192 * factor));
-            QVERIFY(winVosk->miZoomOut->isEnabled());
+            QCOMPARE(mainWindow->size(), QSize(280 * factor, bar + 1 + 50 + 192 * factor));
+            QCOMPARE(mainWindow->screenWidget->size(), QSize(280 * factor, 192 * factor));
+            QVERIFY(mainWindow->miZoomOut->isEnabled());
         }
-        QVERIFY(!winVosk->miZoomIn->isEnabled());
+        QVERIFY(!mainWindow->miZoomIn->isEnabled());
         Trigger("Zoom in"); // off: nothing
         QCOMPARE(m.video.ZoomScale.load(), 5);
         for (int i = 0; i < 5; i++)
             Trigger("Zoom out");
         QCOMPARE(m.video.ZoomScale.load(), 1);
-        QVERIFY(!winVosk->miZoomOut->isEnabled());
-        QVERIFY(winVosk->miZoomIn->isEnabled());
-        QCOMPARE(winVosk->size(), QSize(280, bar + 1 + 50 + 192));
-        winVosk->StartAtZoom(8); // --zoom 10 on this screen
+        QVERIFY(!mainWindow->miZoomOut->isEnabled());
+        QVERIFY(mainWindow->miZoomIn->isEnabled());
+        QCOMPARE(mainWindow->size(), QSize(280, bar + 1 + 50 + 192));
+        mainWindow->StartAtZoom(8); // --zoom 10 on this screen
         QCOMPARE(m.video.ZoomScale.load(), 5);
     }
 
@@ -445,28 +446,28 @@ class ShellWindowTest : public QObject {
     void resized_window_scales_by_whole_factors_centred_on_black() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
-        int bars = winVosk->height() - winVosk->vEcran->height();
-        winVosk->resize(700, 500 + bars);
-        QTRY_COMPARE(winVosk->vEcran->size(), QSize(700, 500));
+        int bars = mainWindow->height() - mainWindow->screenWidget->height();
+        mainWindow->resize(700, 500 + bars);
+        QTRY_COMPARE(mainWindow->screenWidget->size(), QSize(700, 500));
         QCOMPARE(m.video.ZoomScale.load(), 2); // 560 x 384; 3x would be 840 wide
-        QCOMPARE(winVosk->vEcran->Picture(), QRect(70, 58, 560, 384));
-        QVERIFY(winVosk->miZoomOut->isEnabled());
+        QCOMPARE(mainWindow->screenWidget->Picture(), QRect(70, 58, 560, 384));
+        QVERIFY(mainWindow->miZoomOut->isEnabled());
         QTest::qWait(200);
-        QImage shown = winVosk->vEcran->grab().toImage();
+        QImage shown = mainWindow->screenWidget->grab().toImage();
         QCOMPARE(shown.pixelColor(30, 250), QColor(Qt::black));  // left of the picture
         QCOMPARE(shown.pixelColor(350, 20), QColor(Qt::black));  // above it
         QCOMPARE(shown.pixelColor(680, 480), QColor(Qt::black)); // below right
         QCOMPARE(shown.pixel(70 + 2 * 10, 58 + 2 * 100),         // inside: the frame
-                 winVosk->Frame().pixel(10, 100));
+                 mainWindow->Frame().pixel(10, 100));
         // The mouse in emulated pixels, from the picture's corner.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(70 + 21, 58 + 9), QPointF(),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk->vEcran, &press);
+        QApplication::sendEvent(mainWindow->screenWidget, &press);
         QCOMPARE(m.game.mouseX.load(), 10);
         QCOMPARE(m.game.mouseY.load(), 4);
-        winVosk->resize(300, 250 + bars); // 1x
+        mainWindow->resize(300, 250 + bars); // 1x
         QTRY_COMPARE(m.video.ZoomScale.load(), 1);
-        QVERIFY(!winVosk->miZoomOut->isEnabled());
+        QVERIFY(!mainWindow->miZoomOut->isEnabled());
     }
 
     // Full screen shows the picture alone at the largest zoom (1920 x 1080: 5x, 1400 x 960),
@@ -474,22 +475,22 @@ class ShellWindowTest : public QObject {
     void full_screen_shows_the_picture_alone_and_comes_back() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
-        QSize before = winVosk->size();
-        QTest::keyClick(winVosk->vEcran, Qt::Key_F11);
-        QVERIFY(winVosk->isFullScreen());
-        QVERIFY(winVosk->miFullScreen->isChecked());
-        QVERIFY(winVosk->mbMenu->isHidden() && winVosk->bxSubstrat->isHidden() &&
-                winVosk->status->isHidden());
-        QTRY_COMPARE(winVosk->vEcran->size(), QSize(1920, 1080));
+        QSize before = mainWindow->size();
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_F11);
+        QVERIFY(mainWindow->isFullScreen());
+        QVERIFY(mainWindow->miFullScreen->isChecked());
+        QVERIFY(mainWindow->mbMenu->isHidden() && mainWindow->bxBackground->isHidden() &&
+                mainWindow->status->isHidden());
+        QTRY_COMPARE(mainWindow->screenWidget->size(), QSize(1920, 1080));
         QCOMPARE(m.video.ZoomScale.load(), 5);
-        QCOMPARE(winVosk->vEcran->Picture(), QRect(260, 60, 1400, 960));
+        QCOMPARE(mainWindow->screenWidget->Picture(), QRect(260, 60, 1400, 960));
         Trigger("Zoom out"); // a smaller picture, centred
         QCOMPARE(m.video.ZoomScale.load(), 4);
-        QCOMPARE(winVosk->vEcran->Picture(), QRect(400, 156, 1120, 768));
-        QTest::keyClick(winVosk->vEcran, Qt::Key_Return, Qt::AltModifier);
-        QVERIFY(!winVosk->isFullScreen());
-        QVERIFY(!winVosk->mbMenu->isHidden() && !winVosk->status->isHidden());
-        QTRY_COMPARE(winVosk->size(), before);
+        QCOMPARE(mainWindow->screenWidget->Picture(), QRect(400, 156, 1120, 768));
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(!mainWindow->isFullScreen());
+        QVERIFY(!mainWindow->mbMenu->isHidden() && !mainWindow->status->isHidden());
+        QTRY_COMPARE(mainWindow->size(), before);
         QCOMPARE(m.video.ZoomScale.load(), 1);
     }
 
@@ -498,12 +499,12 @@ class ShellWindowTest : public QObject {
     void window_place_is_remembered() {
         application_ = StartProgram(*machine_);
         Trigger("Zoom in");
-        winVosk->move(40, 30);
-        QRect kept = winVosk->geometry();
+        mainWindow->move(40, 30);
+        QRect kept = mainWindow->geometry();
         EndProgram(application_);
         machine_ = std::make_unique<Machine>();
         application_ = StartProgram(*machine_, false, Opening::LastPlace);
-        QCOMPARE(winVosk->geometry(), kept);
+        QCOMPARE(mainWindow->geometry(), kept);
         QCOMPARE(machine_->video.ZoomScale.load(), 2);
         QCOMPARE(ReadFileBytes(ConfigPath()).size(), 21u);
         EndProgram(application_);
@@ -515,7 +516,7 @@ class ShellWindowTest : public QObject {
         machine_ = std::make_unique<Machine>();
         application_ = StartProgram(*machine_, false, Opening::LastPlace);
         QCOMPARE(machine_->video.ZoomScale.load(), 3);
-        QVERIFY(winVosk->screen()->availableGeometry().contains(winVosk->frameGeometry()));
+        QVERIFY(mainWindow->screen()->availableGeometry().contains(mainWindow->frameGeometry()));
     }
 
     // A Disk II in slot 5 has a panel row of its own while it is there: its drive buttons open
@@ -524,43 +525,43 @@ class ShellWindowTest : public QObject {
     void slot_five_row() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
-        QVERIFY(winVosk->bxSlotFive->isHidden());
+        QVERIFY(mainWindow->bxSlotFive->isHidden());
         ChangeMachine(m, [](Machine& m) { InstallCard(m, 5, FindCardKind("Disk II")->make()); });
-        QTRY_VERIFY(winVosk->bxSlotFive->isVisible());
-        QCOMPARE(winVosk->dvFive2->Button->text(), QString("S5 Disk 2"));
+        QTRY_VERIFY(mainWindow->bxSlotFive->isVisible());
+        QCOMPARE(mainWindow->dvFive2->Button->text(), QString("S5 Disk 2"));
         TempDir dir;
         std::string five = MakeImage(dir, "five.dsk"), dropped = MakeImage(dir, "dropped.dsk");
 
-        QTest::mouseClick(winVosk->dvFive2->Button, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->dvFive2->Button, Qt::LeftButton);
         QVERIFY(fpDisk && fpDisk->IsShown());
         emit fpDisk->Dialog()->filesSelected({QString::fromStdString(five)});
         fpDisk->Dialog()->hide();
         QTRY_VERIFY(DiskIIInSlot(m, 5)->Drive2.HasDisk());
         QCOMPARE(DiskIIInSlot(m, 5)->Drive2.Playlist[0], five);
         QVERIFY(!Disk6(m).Drive2.HasDisk());
-        QCOMPARE(winVosk->dvFive2->ImageField->text(), QString("five.dsk"));
-        emit winVosk->mnRecent->aboutToShow();
-        QCOMPARE(winVosk->mnRecent->actions()[0]->text(), QString("No recent images"));
+        QCOMPARE(mainWindow->dvFive2->ImageField->text(), QString("five.dsk"));
+        emit mainWindow->mnRecent->aboutToShow();
+        QCOMPARE(mainWindow->mnRecent->actions()[0]->text(), QString("No recent images"));
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
-        QPoint at = winVosk->dvFive1->mapTo(winVosk, winVosk->dvFive1->rect().center());
+        QPoint at = mainWindow->dvFive1->mapTo(mainWindow, mainWindow->dvFive1->rect().center());
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk, &enter);
+        QApplication::sendEvent(mainWindow, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk, &drop);
+        QApplication::sendEvent(mainWindow, &drop);
         QTRY_VERIFY(DiskIIInSlot(m, 5)->Drive1.HasDisk());
         QCOMPARE(DiskIIInSlot(m, 5)->Drive1.Playlist[0], dropped);
         QVERIFY(!Disk6(m).Drive1.HasDisk());
 
-        for (QAction* item : winVosk->dvFive2->ImageMenu->actions())
+        for (QAction* item : mainWindow->dvFive2->ImageMenu->actions())
             if (item->text() == "Eject") item->trigger();
         QVERIFY(!DiskIIInSlot(m, 5)->Drive2.HasDisk());
-        QVERIFY(winVosk->dvFive2->ImageField->isHidden());
+        QVERIFY(mainWindow->dvFive2->ImageField->isHidden());
 
         ChangeMachine(m, [](Machine& m) { InstallCard(m, 5, nullptr); });
-        QTRY_VERIFY(winVosk->bxSlotFive->isHidden());
+        QTRY_VERIFY(mainWindow->bxSlotFive->isHidden());
     }
 
     // Per drive: the write-protect switch (the menu and the panel's image field show it) and
@@ -575,23 +576,23 @@ class ShellWindowTest : public QObject {
         ChooseDisks(2, {three});
         Trigger("Write-protect Disk 1");
         QVERIFY(Disk6(m).Drive1.Protect && Disk6(m).Drive1.ProtectSwitch);
-        QVERIFY(winVosk->miProtect[0]->isChecked());
-        QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("WP: one.dsk"));
-        winVosk->dvDisk1->SwitchTo(1);
+        QVERIFY(mainWindow->miProtect[0]->isChecked());
+        QCOMPARE(mainWindow->dvDisk1->ImageField->text(), QString("WP: one.dsk"));
+        mainWindow->dvDisk1->SwitchTo(1);
         QVERIFY(Disk6(m).Drive1.Protect); // the next disk in the drive too
         Trigger("Write-protect Disk 1");
         QVERIFY(!Disk6(m).Drive1.Protect);
-        QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("two.dsk"));
-        QVERIFY(winVosk->miEject[1]->isEnabled());
+        QCOMPARE(mainWindow->dvDisk1->ImageField->text(), QString("two.dsk"));
+        QVERIFY(mainWindow->miEject[1]->isEnabled());
         Trigger("Eject Disk 2");
         QVERIFY(!Disk6(m).Drive2.HasDisk());
-        QVERIFY(winVosk->dvDisk2->ImageField->isHidden());
-        QVERIFY(!winVosk->miEject[1]->isEnabled());
+        QVERIFY(mainWindow->dvDisk2->ImageField->isHidden());
+        QVERIFY(!mainWindow->miEject[1]->isEnabled());
 
         auto recentItems = [] {
-            emit winVosk->mnRecent->aboutToShow();
+            emit mainWindow->mnRecent->aboutToShow();
             QStringList items;
-            for (QAction* action : winVosk->mnRecent->actions())
+            for (QAction* action : mainWindow->mnRecent->actions())
                 items << action->text();
             return items;
         };
@@ -601,9 +602,9 @@ class ShellWindowTest : public QObject {
         machine_ = std::make_unique<Machine>();
         application_ = StartProgram(*machine_, false, Opening::LastPlace);
         QCOMPARE(recentItems(), recent);
-        winVosk->mnRecent->actions()[0]->trigger(); // three.dsk into drive 2
+        mainWindow->mnRecent->actions()[0]->trigger(); // three.dsk into drive 2
         QTRY_VERIFY(Disk6(*machine_).Drive2.HasDisk());
-        QCOMPARE(winVosk->dvDisk2->ImageField->text(), QString("three.dsk"));
+        QCOMPARE(mainWindow->dvDisk2->ImageField->text(), QString("three.dsk"));
     }
 
     // Each emulated pixel is a square of whole device pixels of its frame colour, at any device
@@ -613,13 +614,13 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         for (int zoom = 0; zoom < 2; zoom++) {
             if (zoom) Trigger("Zoom in");
-            int scale = winVosk->vEcran->DevicePixelScale();
-            QCOMPARE(scale, static_cast<int>(
-                                std::lround(ZoomTab[zoom] * winVosk->vEcran->devicePixelRatioF())));
+            int scale = mainWindow->screenWidget->DevicePixelScale();
+            QCOMPARE(scale, static_cast<int>(std::lround(
+                                ZoomTab[zoom] * mainWindow->screenWidget->devicePixelRatioF())));
             QTest::qWait(100);
-            QImage shown = winVosk->vEcran->grab().toImage();
-            QImage frame = winVosk->Frame();
-            QRect picture = winVosk->vEcran->Picture();
+            QImage shown = mainWindow->screenWidget->grab().toImage();
+            QImage frame = mainWindow->Frame();
+            QRect picture = mainWindow->screenWidget->Picture();
             QVERIFY(shown.width() >= picture.right() && shown.height() >= picture.bottom());
             for (int y = 0; y < 8; y++) // the top text line: the cursor may flash elsewhere
                 for (int x = 0; x < 280; x++)
@@ -649,13 +650,13 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         for (const QString& command : commands) {
             if (command == "Reset button")
-                winVosk->btReset->click();
+                mainWindow->btReset->click();
             else if (command == "Restart button")
-                winVosk->btInit->click();
+                mainWindow->btInit->click();
             else
                 Trigger(command);
         }
-        QCOMPARE(winVosk->miPause->isChecked(), paused);
+        QCOMPARE(mainWindow->miPause->isChecked(), paused);
         QCOMPARE(!m.emulation->Running(), paused);
         int64_t before = m.clock.SimCycles.load();
         QTest::qWait(60);
@@ -665,18 +666,18 @@ class ShellWindowTest : public QObject {
     void pause_from_the_menu_shortcut() {
         Machine& m = *machine_;
         application_ = StartProgram(m);
-        QTest::keyClick(winVosk->vEcran, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(winVosk->miPause->isChecked());
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(mainWindow->miPause->isChecked());
         QVERIFY(!m.emulation->Running());
-        winVosk->miPause->trigger();
-        QVERIFY(!winVosk->miPause->isChecked());
+        mainWindow->miPause->trigger();
+        QVERIFY(!mainWindow->miPause->isChecked());
         QVERIFY(m.emulation->Running());
     }
 
     void about_reuses_its_window() {
         application_ = StartProgram(*machine_);
         QVERIFY(!winAbout);
-        QTest::keyClick(winVosk->vEcran, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_A, Qt::AltModifier);
         AboutWindow* first = winAbout;
         QVERIFY(first && first->isVisible());
         QCOMPARE(first->windowTitle(), QString("About Tarvelin"));
@@ -695,7 +696,7 @@ class ShellWindowTest : public QObject {
     void help_windows() {
         application_ = StartProgram(*machine_);
         Trigger("Keyboard shortcuts...");
-        QList<HelpWindow*> shown = winVosk->findChildren<HelpWindow*>();
+        QList<HelpWindow*> shown = mainWindow->findChildren<HelpWindow*>();
         QCOMPARE(shown.size(), 1);
         QStringList lines = shown[0]->Text->text().split('\n');
         for (const char* line :
@@ -704,15 +705,15 @@ class ShellWindowTest : public QObject {
               "Screen: F5 / F6: drive 1's previous / next image of its list"})
             QVERIFY2(lines.contains(line), line);
         QVERIFY(!lines.contains("File > Hard disk 2...: ")); // items without a key are left out
-        winVosk->miPause->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Z));
-        QVERIFY(ShortcutLines(winVosk->mbMenu).contains("Control > Pause: Alt+Z"));
+        mainWindow->miPause->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Z));
+        QVERIFY(ShortcutLines(mainWindow->mbMenu).contains("Control > Pause: Alt+Z"));
         Trigger("Keyboard shortcuts...");
-        QCOMPARE(winVosk->findChildren<HelpWindow*>().size(), 1); // the same window again
+        QCOMPARE(mainWindow->findChildren<HelpWindow*>().size(), 1); // the same window again
         shown[0]->close();
-        QTRY_COMPARE(winVosk->findChildren<HelpWindow*>().size(), 0);
+        QTRY_COMPARE(mainWindow->findChildren<HelpWindow*>().size(), 0);
 
         Trigger("README...");
-        shown = winVosk->findChildren<HelpWindow*>();
+        shown = mainWindow->findChildren<HelpWindow*>();
         QCOMPARE(shown.size(), 1);
         QString readme = shown[0]->Text->text().section('\n', -1);
         QVERIFY2(readme.endsWith("/README.md") && QFileInfo(readme).isFile(), qPrintable(readme));
@@ -722,22 +723,22 @@ class ShellWindowTest : public QObject {
 
     void configuration_window_once() {
         application_ = StartProgram(*machine_);
-        winVosk->btConfig->click();
+        mainWindow->btConfig->click();
         ConfigWindow* first = winConfig;
         QVERIFY(first && first->isVisible());
-        QVERIFY(first->x() >= winVosk->frameGeometry().right()); // beside, not over the screen
+        QVERIFY(first->x() >= mainWindow->frameGeometry().right()); // beside, not over the screen
         Trigger("Configuration...");
         QCOMPARE(winConfig, first);
         first->close();
         QTRY_VERIFY(!winConfig);
         // No room on the right of the window: on its left, wholly on the screen.
-        QRect screen = winVosk->screen()->availableGeometry();
-        winVosk->move(screen.right() - winVosk->frameGeometry().width() - 100, 40);
+        QRect screen = mainWindow->screen()->availableGeometry();
+        mainWindow->move(screen.right() - mainWindow->frameGeometry().width() - 100, 40);
         Trigger("Configuration...");
         QVERIFY(winConfig);
         QVERIFY2(screen.contains(winConfig->frameGeometry()),
                  qPrintable(QString("%1,%2").arg(winConfig->x()).arg(winConfig->width())));
-        QVERIFY(winConfig->frameGeometry().right() < winVosk->frameGeometry().left());
+        QVERIFY(winConfig->frameGeometry().right() < mainWindow->frameGeometry().left());
         winConfig->close();
         QTRY_VERIFY(!winConfig);
     }
@@ -746,19 +747,19 @@ class ShellWindowTest : public QObject {
     // machine runs on meanwhile.
     void debugger_window_once() {
         application_ = StartProgram(*machine_);
-        winVosk->move(0, 40); // room on its right
-        QTest::keyClick(winVosk->vEcran, Qt::Key_B, Qt::AltModifier);
-        QList<DebuggerWindow*> windows = winVosk->findChildren<DebuggerWindow*>();
+        mainWindow->move(0, 40); // room on its right
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_B, Qt::AltModifier);
+        QList<DebuggerWindow*> windows = mainWindow->findChildren<DebuggerWindow*>();
         QCOMPARE(windows.size(), 1);
         QVERIFY(windows[0]->isVisible());
-        QVERIFY(windows[0]->x() >= winVosk->frameGeometry().right());
-        QVERIFY(winVosk->screen()->availableGeometry().contains(windows[0]->geometry()));
+        QVERIFY(windows[0]->x() >= mainWindow->frameGeometry().right());
+        QVERIFY(mainWindow->screen()->availableGeometry().contains(windows[0]->geometry()));
         Trigger("Debugger...");
-        QCOMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 1);
+        QCOMPARE(mainWindow->findChildren<DebuggerWindow*>().size(), 1);
         int64_t before = machine_->clock.SimCycles.load();
         QTRY_VERIFY(machine_->clock.SimCycles.load() > before);
         windows[0]->close();
-        QTRY_COMPARE(winVosk->findChildren<DebuggerWindow*>().size(), 0);
+        QTRY_COMPARE(mainWindow->findChildren<DebuggerWindow*>().size(), 0);
     }
 
     // Closed, the debugger stops nothing: its breakpoints stay listed, switched off, and the
@@ -773,7 +774,7 @@ class ShellWindowTest : public QObject {
             m.cpu.GrPC = 0x0300;
         });
         Trigger("Debugger...");
-        QPointer<DebuggerWindow> debugger = winVosk->findChild<DebuggerWindow*>();
+        QPointer<DebuggerWindow> debugger = mainWindow->findChild<DebuggerWindow*>();
         QVERIFY(debugger->AddBreakpoint("$0300"));
         auto stops = [&m] {
             uint64_t count = 0;
@@ -796,7 +797,7 @@ class ShellWindowTest : public QObject {
         QVERIFY(!armed && !enabled);
         // Opened again, it lists the breakpoint switched off.
         Trigger("Debugger...");
-        debugger = winVosk->findChild<DebuggerWindow*>();
+        debugger = mainWindow->findChild<DebuggerWindow*>();
         QCOMPARE(debugger->breakpoints->count(), 1);
         QCOMPARE(debugger->breakpoints->item(0)->checkState(), Qt::Unchecked);
     }
@@ -808,11 +809,13 @@ class ShellWindowTest : public QObject {
         std::string a = MakeImage(files, "a.dsk"), b = MakeImage(files, "b.dsk");
         Trigger("Disk 1 (F5/F6)");
         QVERIFY(fpDisk && fpDisk->IsShown());
-        QVERIFY(!winVosk->miDisk1->isEnabled() && !winVosk->miDisk2->isEnabled());
-        QVERIFY(!winVosk->dvDisk1->Button->isEnabled() && !winVosk->dvDisk2->Button->isEnabled());
+        QVERIFY(!mainWindow->miDisk1->isEnabled() && !mainWindow->miDisk2->isEnabled());
+        QVERIFY(!mainWindow->dvDisk1->Button->isEnabled() &&
+                !mainWindow->dvDisk2->Button->isEnabled());
         fpDisk->Dialog()->reject();
-        QTRY_VERIFY(winVosk->miDisk1->isEnabled() && winVosk->miDisk2->isEnabled());
-        QVERIFY(winVosk->dvDisk1->Button->isEnabled() && winVosk->dvDisk2->Button->isEnabled());
+        QTRY_VERIFY(mainWindow->miDisk1->isEnabled() && mainWindow->miDisk2->isEnabled());
+        QVERIFY(mainWindow->dvDisk1->Button->isEnabled() &&
+                mainWindow->dvDisk2->Button->isEnabled());
         QVERIFY(m.emulation->Running()); // the disk panel's cancel leaves the processor alone
 
         Trigger("Disk 2 (F7/F8)");
@@ -820,11 +823,11 @@ class ShellWindowTest : public QObject {
             {QString::fromStdString(a), QString::fromStdString(b)});
         QTRY_COMPARE(Disk6(m).Drive2.PlaylistSize, 2);
         QCOMPARE(Disk6(m).Drive2.Playlist[1], b);
-        QVERIFY(winVosk->miDisk1->isEnabled());
+        QVERIFY(mainWindow->miDisk1->isEnabled());
         QCOMPARE(Disk6(m).Drive1.PlaylistSize, 0);
 
-        winVosk->dvDisk1->Button->click(); // the drive's button: the same panel, for drive 1
-        QVERIFY(!winVosk->miDisk2->isEnabled());
+        mainWindow->dvDisk1->Button->click(); // the drive's button: the same panel, for drive 1
+        QVERIFY(!mainWindow->miDisk2->isEnabled());
         emit fpDisk->Dialog()->filesSelected({QString::fromStdString(a)});
         QTRY_COMPARE(Disk6(m).Drive1.PlaylistSize, 1);
         QCOMPARE(Disk6(m).Drive2.PlaylistSize, 2);
@@ -839,14 +842,14 @@ class ShellWindowTest : public QObject {
         QVERIFY(fpFreeze && fpFreeze->IsShown());
         fpFreeze->Dialog()->reject();
         QTRY_VERIFY(m.emulation->Running());
-        QVERIFY(!winVosk->miPause->isChecked());
+        QVERIFY(!mainWindow->miPause->isChecked());
 
         Trigger("Pause"); // a freeze also ends a pause
         Trigger("Freeze state ...");
         emit fpFreeze->Dialog()->filesSelected({QString::fromStdString(files.File("frozen"))});
         QTRY_VERIFY(!fpFreeze);
         QVERIFY(m.emulation->Running());
-        QVERIFY(!winVosk->miPause->isChecked());
+        QVERIFY(!mainWindow->miPause->isChecked());
         QVERIFY(!ReadFileBytes(files.File("frozen")).empty());
 
         Trigger("Unfreeze state ...");
@@ -911,10 +914,10 @@ class ShellWindowTest : public QObject {
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
-        QApplication::sendEvent(winVosk, &enter);
+        QApplication::sendEvent(mainWindow, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(winVosk, &drop);
+        QApplication::sendEvent(mainWindow, &drop);
         QTRY_COMPARE(Disk6(m).Drive1.PlaylistSize, 3);
         QCOMPARE(Disk6(m).Drive1.Playlist[0], files.File("one.dsk"));
         QCOMPARE(Disk6(m).Drive1.Playlist[2], files.File("three.dsk"));
@@ -933,7 +936,7 @@ class ShellWindowTest : public QObject {
         application_ = StartProgram(m);
         TempDir files;
         WriteFileBytes(files.File("big.po"), std::vector<uint8_t>(819200, 0));
-        appVosk->DisksChosen(1, {files.File("big.po")});
+        application->DisksChosen(1, {files.File("big.po")});
         QCOMPARE(TakeAlerts(), std::vector<std::string>{
                                    files.File("big.po") +
                                    " is a ProDOS volume of 800 KiB, too large for a Disk II: it "
@@ -951,7 +954,7 @@ class ShellWindowTest : public QObject {
             "The disk image /disks/game.dsk cannot be written (No space left on device): it was "
             "not written back.";
         QueueDiskAlert(m, {text, "OK"}); // as the disk writer thread does
-        StatusLine* line = winVosk->status;
+        StatusLine* line = mainWindow->status;
         QTRY_COMPARE(line->currentMessage(), QString::fromStdString(text));
         QVERIFY(line->DismissButton()->isVisible());
         platform::SetNoticeHandler(nullptr);
@@ -1009,19 +1012,19 @@ class ShellWindowTest : public QObject {
             data.setUrls(urls);
             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
                                   Qt::NoModifier);
-            QApplication::sendEvent(winVosk, &enter);
+            QApplication::sendEvent(mainWindow, &enter);
             QVERIFY(enter.isAccepted());
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(winVosk, &drop);
+            QApplication::sendEvent(mainWindow, &drop);
         } else {
             ChooseDisks(1, paths);
         }
-        QTRY_COMPARE(winVosk->status->currentMessage(), notice);
+        QTRY_COMPARE(mainWindow->status->currentMessage(), notice);
         QCOMPARE(Disk6(m).Drive1.PlaylistSize, 1);
         QCOMPARE(Disk6(m).Drive1.Playlist[0], kept);
         QVERIFY(Disk6(m).Drive1.HasDisk());
-        QCOMPARE(winVosk->dvDisk1->ImageField->text(), QString("kept.dsk"));
-        QVERIFY(winVosk->miDisk1->isEnabled());
+        QCOMPARE(mainWindow->dvDisk1->ImageField->text(), QString("kept.dsk"));
+        QVERIFY(mainWindow->miDisk1->isEnabled());
         QCOMPARE(TakeAlerts().size(), size_t(alerts));
         platform::SetNoticeHandler(nullptr);
     }
@@ -1062,10 +1065,10 @@ class ShellWindowTest : public QObject {
         QVERIFY(fpTapeSave && fpTapeSave->IsShown());
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
         QTRY_VERIFY(!fpTapeSave);
-        QVERIFY(winVosk->miSaveTape->isChecked());
+        QVERIFY(mainWindow->miSaveTape->isChecked());
         QVERIFY(m.tape.TapeEcr.load());
         Trigger("Save Tape");
-        QVERIFY(!winVosk->miSaveTape->isChecked());
+        QVERIFY(!mainWindow->miSaveTape->isChecked());
         QVERIFY(!m.tape.TapeEcr.load());
         QVERIFY(!fpTapeSave); // no panel opened
         QVERIFY(ReadFileBytes(files.File("rec.wav")).size() >= 44);
@@ -1080,7 +1083,7 @@ class ShellWindowTest : public QObject {
         emit fpTapeSave->Dialog()->filesSelected({QString::fromStdString(files.File("rec.wav"))});
         QTRY_VERIFY(!fpTapeSave);
         QVERIFY(!m.emulation->Running());
-        QVERIFY(winVosk->miPause->isChecked());
+        QVERIFY(mainWindow->miPause->isChecked());
         Trigger("Save Tape");
         Trigger("Pause");
         QVERIFY(m.emulation->Running());
@@ -1103,8 +1106,8 @@ class ShellWindowTest : public QObject {
         Machine& m = *machine_;
         application_ = StartProgram(m);
         SetSpeed(m, 1234);
-        QTest::keyClick(winVosk->vEcran, Qt::Key_Q, Qt::AltModifier);
-        QVERIFY(!winVosk->isVisible());
+        QTest::keyClick(mainWindow->screenWidget, Qt::Key_Q, Qt::AltModifier);
+        QVERIFY(!mainWindow->isVisible());
         QVERIFY(!m.emulation);
         std::vector<uint8_t> saved = ReadFileBytes(home_.File("VovuduviVozurIZ_settings"));
         QCOMPARE(saved.size(), size_t{21});
@@ -1127,14 +1130,14 @@ class ShellWindowTest : public QObject {
         TakeAlerts();
         LoadConfig(m);
         JoyPlug = 0;
-        application_ = new VoskApplication(m);
+        application_ = new Application(m);
         QTest::qWait(50);
         if (usual.empty())
             unsetenv("TARVELIN_ROM_DIR");
         else
             setenv("TARVELIN_ROM_DIR", usual.c_str(), 1);
         std::remove(settings.c_str());
-        QVERIFY(winVosk->isVisible());
+        QVERIFY(mainWindow->isVisible());
         std::vector<std::string> shown = TakeAlerts(); // with the sound device's, on some hosts
         for (const char* name : {"VovuduviVozurIZ_settings", "Apple2.rom", "character.rom"})
             QCOMPARE(std::count_if(shown.begin(), shown.end(),

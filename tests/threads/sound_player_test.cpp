@@ -28,7 +28,7 @@ class SoundDeviceTest : public MachineTest {
         platform::SetNoticeHandler(RecordNotice);
     }
     void TearDown() override {
-        ClearSon(m);
+        ClearSound(m);
         unsetenv("SDL_AUDIODRIVER");
         platform::SetAlertHandler(nullptr);
         platform::SetNoticeHandler(nullptr);
@@ -39,10 +39,10 @@ class SoundDeviceTest : public MachineTest {
 
     // Waits (up to ten seconds) until the player has called back `count` more times.
     bool WaitForCallbacks(uint32_t count) {
-        uint32_t target = m.speaker.SpkUnderruns.load() + count;
-        for (int i = 0; i < 1000 && m.speaker.SpkUnderruns.load() < target; i++)
+        uint32_t target = m.speaker.underruns.load() + count;
+        for (int i = 0; i < 1000 && m.speaker.underruns.load() < target; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return m.speaker.SpkUnderruns.load() >= target;
+        return m.speaker.underruns.load() >= target;
     }
 
     TempDir runtime;
@@ -50,25 +50,25 @@ class SoundDeviceTest : public MachineTest {
 
 TEST_F(SoundDeviceTest, DummyDeviceCallsBackAndStops) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    InitSon(m);
-    ASSERT_TRUE(m.speaker.Musica.load());
+    InitSound(m);
+    ASSERT_TRUE(m.speaker.playing.load());
     EXPECT_TRUE(alerts.empty());
     // Nothing is produced: every callback is an underrun and steps the ring by two.
     EXPECT_TRUE(WaitForCallbacks(3));
-    ClearSon(m);
-    EXPECT_FALSE(m.speaker.Musica.load());
-    uint32_t after = m.speaker.SpkUnderruns.load();
+    ClearSound(m);
+    EXPECT_FALSE(m.speaker.playing.load());
+    uint32_t after = m.speaker.underruns.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(m.speaker.SpkUnderruns.load(), after) << "no callback after the stop";
-    EXPECT_EQ(m.speaker.Nob.load() % 2, 0);
+    EXPECT_EQ(m.speaker.underruns.load(), after) << "no callback after the stop";
+    EXPECT_EQ(m.speaker.nextPlayed.load() % 2, 0);
 }
 
 // A recording follows emulated time: the device's callbacks, which find nothing played (the
 // processor stands), add nothing to it, and it ends as a complete file.
 TEST_F(SoundDeviceTest, RecordingWhileTheDevicePlaysNothingEndsWithACompleteEmptyFile) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    InitSon(m);
-    ASSERT_TRUE(m.speaker.Musica.load());
+    InitSound(m);
+    ASSERT_TRUE(m.speaker.playing.load());
     std::string path = runtime.File("rec.wav");
     testing::internal::CaptureStdout();
     ASSERT_EQ(SaveTape(m, path), 0);
@@ -106,8 +106,8 @@ void SoundDeviceTest::RecordClicks(const char* driver) {
     m.memory.rom[0xFFFC - 0xC000] = 0x00; // reset vector: $0200
     m.memory.rom[0xFFFD - 0xC000] = 0x02;
     m.clock.Pacing = true;
-    InitSon(m);
-    ASSERT_TRUE(m.speaker.Musica.load());
+    InitSound(m);
+    ASSERT_TRUE(m.speaker.playing.load());
     std::string path = runtime.File("clicks.wav");
     testing::internal::CaptureStdout();
     ASSERT_EQ(SaveTape(m, path), 0);
@@ -118,7 +118,7 @@ void SoundDeviceTest::RecordClicks(const char* driver) {
         emulation.SetRunning(true);
         platform::snooze(600000);
     }
-    ClearSon(m);
+    ClearSound(m);
     EXPECT_EQ(StopSaveTape(m), 0);
     testing::internal::GetCapturedStdout();
     AudioData data = ReadAudioFile(path);

@@ -128,7 +128,7 @@ class Mockingboard : public Card {
     void RunSound(Machine& m) override { RunChips(m, CurrentCycles(m)); }
 
     bool EmitSound(Machine& m, float* stereo) override {
-        double frames = m.speaker.SpkPer * CyclesPerMs(m) / CyclesPerStep;
+        double frames = m.speaker.period * CyclesPerMs(m) / CyclesPerStep;
         return resampler_.Emit(frames, SpkSamples, Gain, stereo);
     }
 

@@ -20,7 +20,7 @@ int StartMachine(Machine& m, MachineStart& start) {
         if (int status = start.after_devices()) return status;
     InitCPU(m);
     start.characters = InitGraphic(m);
-    if (start.sound) InitSon(m);
+    if (start.sound) InitSound(m);
     InitTape(m);
     return start.after_reset ? start.after_reset() : 0;
 }
@@ -32,7 +32,7 @@ int StopMachine(Machine& m) {
     WaitForDiskWrites(m);
     status |= TakeDiskWriteFailures(m) ? 1 : 0;
     StopDiskWriter(m);
-    ClearSon(m);
+    ClearSound(m);
     ClearTape(m);
     status |= StopSaveTape(m);
     return status;

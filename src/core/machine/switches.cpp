@@ -53,7 +53,7 @@ uint8_t IORdTapeGame(Machine& m, uint8_t low) {
     } else {
         x = m.game.JoyX.load(std::memory_order_relaxed);
         y = m.game.JoyY.load(std::memory_order_relaxed);
-        buttons = m.game.JoyBoutons.load(std::memory_order_relaxed);
+        buttons = m.game.JoyButtons.load(std::memory_order_relaxed);
     }
     int n = low & 0x0F;
     switch (n) {

@@ -17,7 +17,7 @@ struct GamePort {
     std::atomic<int32_t> mouseX{0}, mouseY{0}; // pointer in emulated pixels
     std::atomic<int32_t> mouseB{0};            // button bits, bit 0 primary
     std::atomic<float> JoyX{0}, JoyY{0};       // joystick axes, 0 <= value < 1
-    std::atomic<int32_t> JoyBoutons{0};
+    std::atomic<int32_t> JoyButtons{0};
     int32_t noiseIndex = 0; // the position in CosmicNoise
 };
 

@@ -12,7 +12,7 @@ uint8_t IORdTape(Machine& m, uint8_t) {
 void IOWrTape(Machine&, uint8_t, uint8_t) {}
 
 uint8_t IORdSpeaker(Machine& m, uint8_t) {
-    if (m.speaker.OutSpk.load(std::memory_order_relaxed)) Speak(m);
+    if (m.speaker.audible.load(std::memory_order_relaxed)) Speak(m);
     return FloatingBus(m);
 }
 void IOWrSpeaker(Machine&, uint8_t, uint8_t) {}

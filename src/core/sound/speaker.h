@@ -13,49 +13,49 @@
 constexpr int SpkSamples = 1024;     // samples of one buffer
 constexpr int SpkSlotsPerSample = 8; // toggle resolution
 constexpr int SpkSlots = SpkSamples * SpkSlotsPerSample;
-constexpr int SpkRing = 8;               // buffers in the ring
-constexpr float SpkPerNom = 1024 / 44.1; // ms, 1024 samples at 44100 Hz
-constexpr float SpkPerMin = SpkPerNom * 0.998;
-constexpr float SpkPerMax = SpkPerNom * 1.002;
+constexpr int SpkRing = 8;                      // buffers in the ring
+constexpr float SpkPeriodNominal = 1024 / 44.1; // ms, 1024 samples at 44100 Hz
+constexpr float SpkPeriodMin = SpkPeriodNominal * 0.998;
+constexpr float SpkPeriodMax = SpkPeriodNominal * 1.002;
 
 struct Machine;
 
 struct Speaker {
-    std::atomic<uint8_t> OutSpk{1}; // the speaker is heard
+    std::atomic<uint8_t> audible{1}; // the speaker is heard
 
     // The sound player runs; nothing is recorded or emitted while it does not.
-    std::atomic<bool> Musica{false};
+    std::atomic<bool> playing{false};
 
     // Toggle counts (mod 256) per slot: the period being collected, then the following one.
-    uint8_t SpkTur[2 * SpkSlots] = {};
+    uint8_t toggleCounts[2 * SpkSlots] = {};
     // The ring: level counts 0..8 per sample, and a ready flag per buffer (1 = not yet played).
-    std::atomic<uint8_t> SpkSon[SpkRing][SpkSamples] = {};
-    std::atomic<uint8_t> SpkBuf[SpkRing] = {};
+    std::atomic<uint8_t> levels[SpkRing][SpkSamples] = {};
+    std::atomic<uint8_t> ready[SpkRing] = {};
     // The cards' stereo sound of each buffer (left, right), and whether it has any.
-    std::atomic<float> CardSon[SpkRing][2 * SpkSamples] = {};
-    std::atomic<uint8_t> CardBuf[SpkRing] = {};
-    std::atomic<int32_t> SpkNBC{0}; // next buffer to compute
-    std::atomic<int32_t> Nob{0};    // next buffer to play
+    std::atomic<float> cardSound[SpkRing][2 * SpkSamples] = {};
+    std::atomic<uint8_t> cardReady[SpkRing] = {};
+    std::atomic<int32_t> nextComputed{0}; // next buffer to compute
+    std::atomic<int32_t> nextPlayed{0};   // next buffer to play
     // ms from the period's start to the current slice's start (a double, so that slices of any
     // length add up to the same time)
-    double SpkTps = 0.0;
+    double periodTime = 0.0;
     // ms of emulated time run ahead of real time (unpaced, or pulled back by disk accesses)
     // that the ring has not yet made up for by leaving a buffer out
-    double SpkAhead = 0.0;
-    float SpkPer = SpkPerNom; // ms, the adapted buffer period
-    uint8_t SpkTog = 0;       // the speaker level, 0 or 1
+    double ahead = 0.0;
+    float period = SpkPeriodNominal; // ms, the adapted buffer period
+    uint8_t level = 0;               // the speaker level, 0 or 1
 
     // Output filter: 0 none, 1 light, 2 medium, 3 heavy; other values play silence.
-    std::atomic<int32_t> SpkFilter{1};
+    std::atomic<int32_t> filterStrength{1};
     // The last 12 unfiltered samples of the previous filtered buffer: the one played, and the
     // one recorded (the processor thread's).
     float Filter[20] = {};
     float RecordFilter[20] = {};
     // Callbacks that found no ready buffer.
-    std::atomic<uint32_t> SpkUnderruns{0};
+    std::atomic<uint32_t> underruns{0};
 
-    platform::RawAudioFormat MRAF;
-    std::unique_ptr<platform::SoundPlayer> Ophi;
+    platform::RawAudioFormat format;
+    std::unique_ptr<platform::SoundPlayer> player;
 };
 
 // Whether the sound of the slice under way is made: the player runs, and the slice is paced or a
@@ -82,6 +82,6 @@ void RecordBuffer(Machine& m, const std::atomic<uint8_t>* levels, const std::ato
 void BufferProc(void* cookie, void* buffer, size_t size, const platform::RawAudioFormat& format);
 
 // Creates and starts the sound player; without one, warns and stays silent.
-void InitSon(Machine& m);
+void InitSound(Machine& m);
 // Stops and deletes the player; the processor thread must be paused or held.
-void ClearSon(Machine& m);
+void ClearSound(Machine& m);

@@ -14,17 +14,17 @@ namespace {
 constexpr double AdaptationStep = 0.001; // ms
 
 void ComputeLevels(Machine& m, std::atomic<uint8_t>* levels) {
-    const uint8_t* slot = m.speaker.SpkTur;
+    const uint8_t* slot = m.speaker.toggleCounts;
     for (int sample = 0; sample < SpkSamples; sample++) {
         uint8_t count = 0;
         for (int s = 0; s < SpkSlotsPerSample; s++, slot++) {
-            m.speaker.SpkTog ^= *slot & 1;
-            count += m.speaker.SpkTog;
+            m.speaker.level ^= *slot & 1;
+            count += m.speaker.level;
         }
         levels[sample].store(count, std::memory_order_relaxed);
     }
-    std::memcpy(m.speaker.SpkTur, m.speaker.SpkTur + SpkSlots, SpkSlots);
-    std::memset(m.speaker.SpkTur + SpkSlots, 0, SpkSlots);
+    std::memcpy(m.speaker.toggleCounts, m.speaker.toggleCounts + SpkSlots, SpkSlots);
+    std::memset(m.speaker.toggleCounts + SpkSlots, 0, SpkSlots);
 }
 
 // The cards' sound of the period just ended, into `out` when there is any.
@@ -51,15 +51,15 @@ void RecordUnheardBuffer(Machine& m) {
 
 void AdaptPeriod(Machine& m) {
     int ready = 0;
-    for (const auto& flag : m.speaker.SpkBuf)
+    for (const auto& flag : m.speaker.ready)
         ready += flag.load(std::memory_order_relaxed) != 0;
     if (ready <= 2) {
-        if (m.speaker.SpkPer > SpkPerMin)
-            m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer - AdaptationStep);
+        if (m.speaker.period > SpkPeriodMin)
+            m.speaker.period = static_cast<float>(m.speaker.period - AdaptationStep);
     } else if (ready <= 4) {
-        m.speaker.SpkPer = SpkPerNom;
-    } else if (m.speaker.SpkPer < SpkPerMax) {
-        m.speaker.SpkPer = static_cast<float>(m.speaker.SpkPer + AdaptationStep);
+        m.speaker.period = SpkPeriodNominal;
+    } else if (m.speaker.period < SpkPeriodMax) {
+        m.speaker.period = static_cast<float>(m.speaker.period + AdaptationStep);
     }
 }
 
@@ -70,33 +70,33 @@ const MachineDevice SpeakerDevice = {
     nullptr};
 
 bool SliceSounds(Machine& m) {
-    return m.speaker.Musica.load(std::memory_order_relaxed) &&
+    return m.speaker.playing.load(std::memory_order_relaxed) &&
            (!SliceUnpaced(m) || m.tape.TapeEcr.load(std::memory_order_relaxed));
 }
 
 void SpeakLoop(Machine& m, int64_t cycles, int64_t pacedCycles) {
-    if (!m.speaker.Musica.load(std::memory_order_relaxed)) return;
+    if (!m.speaker.playing.load(std::memory_order_relaxed)) return;
     for (int slot = 0; slot < 8; slot++)
         if (m.cards.sound >> slot & 1) m.cards.card[slot]->RunSound(m);
     if (!SliceSounds(m)) return; // unpaced and not recorded: skipped
     double ms = static_cast<double>(cycles) / CyclesPerMs(m);
-    m.speaker.SpkAhead += ms - static_cast<double>(pacedCycles) / CyclesPerMs(m);
-    double t = ms + m.speaker.SpkTps;
-    m.speaker.SpkTps = t;
-    if (t < m.speaker.SpkPer) return;
-    m.speaker.SpkTps = t - m.speaker.SpkPer;
-    if (m.speaker.SpkAhead >= m.speaker.SpkPer / 2) {
-        m.speaker.SpkAhead -= m.speaker.SpkPer;
+    m.speaker.ahead += ms - static_cast<double>(pacedCycles) / CyclesPerMs(m);
+    double t = ms + m.speaker.periodTime;
+    m.speaker.periodTime = t;
+    if (t < m.speaker.period) return;
+    m.speaker.periodTime = t - m.speaker.period;
+    if (m.speaker.ahead >= m.speaker.period / 2) {
+        m.speaker.ahead -= m.speaker.period;
         RecordUnheardBuffer(m);
         return;
     }
-    int32_t buffer = m.speaker.SpkNBC.load(std::memory_order_relaxed);
-    ComputeLevels(m, m.speaker.SpkSon[buffer]);
-    bool heard = EmitCardSounds(m, m.speaker.CardSon[buffer]);
-    m.speaker.CardBuf[buffer].store(heard, std::memory_order_relaxed);
-    RecordBuffer(m, m.speaker.SpkSon[buffer], heard ? m.speaker.CardSon[buffer] : nullptr);
-    m.speaker.SpkBuf[buffer].store(1, std::memory_order_release);
-    m.speaker.SpkNBC.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
+    int32_t buffer = m.speaker.nextComputed.load(std::memory_order_relaxed);
+    ComputeLevels(m, m.speaker.levels[buffer]);
+    bool heard = EmitCardSounds(m, m.speaker.cardSound[buffer]);
+    m.speaker.cardReady[buffer].store(heard, std::memory_order_relaxed);
+    RecordBuffer(m, m.speaker.levels[buffer], heard ? m.speaker.cardSound[buffer] : nullptr);
+    m.speaker.ready[buffer].store(1, std::memory_order_release);
+    m.speaker.nextComputed.store((buffer + 1) & (SpkRing - 1), std::memory_order_relaxed);
     AdaptPeriod(m);
-    if (m.speaker.Ophi) m.speaker.Ophi->BufferEmitted(); // a virtual player plays upon it
+    if (m.speaker.player) m.speaker.player->BufferEmitted(); // a virtual player plays upon it
 }

@@ -19,7 +19,7 @@ void MixBuffer(Machine& m, const std::atomic<uint8_t>* levels, const std::atomic
         fresh[i] =
             static_cast<float>(levels[i].load(std::memory_order_relaxed) - 4) * 0.125f * 0.5f;
 
-    int32_t level = m.speaker.SpkFilter.load(std::memory_order_relaxed);
+    int32_t level = m.speaker.filterStrength.load(std::memory_order_relaxed);
     if (level == 0) {
         std::memcpy(mono, fresh, sizeof(float) * SpkSamples);
     } else if (level >= 1 && level <= 3) {
@@ -47,25 +47,25 @@ void RecordBuffer(Machine& m, const std::atomic<uint8_t>* levels, const std::ato
 void BufferProc(void* cookie, void* buffer, size_t, const platform::RawAudioFormat& format) {
     if (format.format != platform::AudioFloat) return;
     Machine& m = *static_cast<Machine*>(cookie);
-    int32_t playing = m.speaker.Nob.load(std::memory_order_relaxed);
+    int32_t playing = m.speaker.nextPlayed.load(std::memory_order_relaxed);
     // The flag is read first: a ready buffer's levels are then those its producer published.
-    bool ready = m.speaker.SpkBuf[playing].load(std::memory_order_acquire) != 0;
+    bool ready = m.speaker.ready[playing].load(std::memory_order_acquire) != 0;
 
     bool twoChannels = format.channel_count == 2;
-    bool cards = m.speaker.CardBuf[playing].load(std::memory_order_relaxed);
+    bool cards = m.speaker.cardReady[playing].load(std::memory_order_relaxed);
     float mono[SpkSamples], stereo[2 * SpkSamples];
-    MixBuffer(m, m.speaker.SpkSon[playing], cards ? m.speaker.CardSon[playing] : nullptr,
+    MixBuffer(m, m.speaker.levels[playing], cards ? m.speaker.cardSound[playing] : nullptr,
               m.speaker.Filter, mono, twoChannels ? stereo : nullptr);
 
     auto* out = static_cast<float*>(buffer);
     size_t bytes = sizeof(float) * SpkSamples * (twoChannels ? 2 : 1);
     if (ready) {
         std::memcpy(out, twoChannels ? stereo : mono, bytes);
-        m.speaker.SpkBuf[playing].store(0, std::memory_order_relaxed);
-        m.speaker.Nob.store((playing + 1) & (SpkRing - 1), std::memory_order_relaxed);
+        m.speaker.ready[playing].store(0, std::memory_order_relaxed);
+        m.speaker.nextPlayed.store((playing + 1) & (SpkRing - 1), std::memory_order_relaxed);
     } else {
-        m.speaker.SpkUnderruns.fetch_add(1, std::memory_order_relaxed);
+        m.speaker.underruns.fetch_add(1, std::memory_order_relaxed);
         std::memset(out, 0, bytes);
-        m.speaker.Nob.store((playing + 2) & (SpkRing - 1), std::memory_order_relaxed);
+        m.speaker.nextPlayed.store((playing + 2) & (SpkRing - 1), std::memory_order_relaxed);
     }
 }

@@ -5,29 +5,29 @@
 #include "core/platform/alert.h"
 #include "core/sound/speaker.h"
 
-void InitSon(Machine& m) {
-    m.speaker.Musica.store(false);
-    m.speaker.MRAF.frame_rate = 44100.0f;
-    m.speaker.MRAF.channel_count = 2; // the speaker on both sides, a card's sound in stereo
-    m.speaker.MRAF.format = platform::AudioFloat;
-    m.speaker.MRAF.byte_order = platform::LittleEndian;
-    m.speaker.MRAF.buffer_size = 2 * SpkSamples * sizeof(float);
-    m.speaker.Ophi = platform::CreateSoundPlayer(m.speaker.MRAF, "Tarvelin", BufferProc, &m);
-    if (m.speaker.Ophi->InitCheck() != 0) {
+void InitSound(Machine& m) {
+    m.speaker.playing.store(false);
+    m.speaker.format.frame_rate = 44100.0f;
+    m.speaker.format.channel_count = 2; // the speaker on both sides, a card's sound in stereo
+    m.speaker.format.format = platform::AudioFloat;
+    m.speaker.format.byte_order = platform::LittleEndian;
+    m.speaker.format.buffer_size = 2 * SpkSamples * sizeof(float);
+    m.speaker.player = platform::CreateSoundPlayer(m.speaker.format, "Tarvelin", BufferProc, &m);
+    if (m.speaker.player->InitCheck() != 0) {
         // The machine runs silent; what it plays is still there for a tape recording.
-        std::string reason = m.speaker.Ophi->InitError();
+        std::string reason = m.speaker.player->InitError();
         platform::ShowNotice("Sound is off: no sound device could be opened" +
                              (reason.empty() ? std::string() : " (" + reason + ")") + ".");
-        m.speaker.Ophi = platform::CreateVirtualSoundPlayer(m.speaker.MRAF, BufferProc, &m);
+        m.speaker.player = platform::CreateVirtualSoundPlayer(m.speaker.format, BufferProc, &m);
     }
-    m.speaker.Ophi->Start();
-    m.speaker.Ophi->SetHasData(true);
-    m.speaker.Musica.store(true);
+    m.speaker.player->Start();
+    m.speaker.player->SetHasData(true);
+    m.speaker.playing.store(true);
 }
 
-void ClearSon(Machine& m) {
-    if (!m.speaker.Musica.load()) return;
-    m.speaker.Musica.store(false);
-    m.speaker.Ophi->Stop(true, true);
-    m.speaker.Ophi.reset();
+void ClearSound(Machine& m) {
+    if (!m.speaker.playing.load()) return;
+    m.speaker.playing.store(false);
+    m.speaker.player->Stop(true, true);
+    m.speaker.player.reset();
 }

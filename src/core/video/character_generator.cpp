@@ -13,14 +13,14 @@
 #include "core/video/graphic.h"
 
 void DecodeCharacterRom(Machine& m, const uint8_t* bytes, size_t count) {
-    m.video.bbChar->FillRect(m.video.bbChar->Bounds(), m.video.CoBlack);
+    m.video.glyphBitmap->FillRect(m.video.glyphBitmap->Bounds(), m.video.CoBlack);
     count = std::min(count, CharacterRomSize);
     for (size_t p = 0; p < count; p++) {
         bool inverse = p < 512;
         uint8_t lit = inverse ? m.video.CoBlack : m.video.CoWhite,
                 unlit = inverse ? m.video.CoWhite : m.video.CoBlack;
         uint8_t* pixels =
-            m.video.bbChar->Row(static_cast<int32_t>(p % GlyphRows)) + (p / GlyphRows) * 8;
+            m.video.glyphBitmap->Row(static_cast<int32_t>(p % GlyphRows)) + (p / GlyphRows) * 8;
         for (int k = 0; k < 8; k++)
             pixels[k] = (bytes[p] >> (k + 1)) & 1 ? lit : unlit;
     }
@@ -57,16 +57,16 @@ platform::RomFile LoadCharacterRom(Machine& m) {
 
 void RecolourGlyphs(Machine& m, uint8_t foreground) {
     for (int y = 0; y < GlyphRows; y++) {
-        uint8_t* row = m.video.bbChar->Row(y);
+        uint8_t* row = m.video.glyphBitmap->Row(y);
         for (int x = 0; x < GlyphBitmapWidth; x++)
             if (row[x] != m.video.CoBlack) row[x] = foreground;
     }
 }
 
 void InvertFlashingGlyphs(Machine& m) {
-    uint8_t foreground = m.video.bbChar->Row(0)[0];
+    uint8_t foreground = m.video.glyphBitmap->Row(0)[0];
     for (int y = 0; y < GlyphRows; y++) {
-        uint8_t* row = m.video.bbChar->Row(y);
+        uint8_t* row = m.video.glyphBitmap->Row(y);
         for (int x = 64 * 8; x < 128 * 8; x++)
             row[x] = row[x] == m.video.CoBlack ? foreground : m.video.CoBlack;
     }

@@ -1,4 +1,4 @@
-// The glyph bitmap bbChar, decoded from the character generator file "character.rom".
+// The glyph bitmap glyphBitmap, decoded from the character generator file "character.rom".
 #pragma once
 
 #include <cstddef>

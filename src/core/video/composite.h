@@ -56,10 +56,11 @@ DecodedDot DecodeDot(uint32_t window, int phase);
 // Fills the colour tables for Video::Phosphor; with DisplayModel the composite model, the
 // refresh then publishes decoded lines.
 void InitComposite(Machine& m);
-// The decoded picture while the composite model is shown, else null; read under bbEcran's lock.
+// The decoded picture while the composite model is shown, else null; read under screenBitmap's
+// lock.
 const CompositeScreen* ShownComposite(const Machine& m);
 // The 560 dots of a shown line as last scanned (0 or 1 each); whether the line carries the
 // burst.
 bool SignalOfLine(const Machine& m, int line, uint8_t dots[SignalWidth]);
-// Decodes the lines the scanner drew since the last call, under bbEcran's lock.
+// Decodes the lines the scanner drew since the last call, under screenBitmap's lock.
 void DecodeChangedLines(Machine& m);

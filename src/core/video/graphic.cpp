@@ -16,13 +16,13 @@ platform::RomFile InitGraphic(Machine& m) {
     m.video.PageSwitch = 0;
     m.video.Lo_HiGraph = 0;
     InitColorIndices(m);
-    m.video.bbEcran = std::make_unique<platform::Bitmap>(
+    m.video.screenBitmap = std::make_unique<platform::Bitmap>(
         platform::Rect{0, 0, ScreenWidth, ScreenHeight}, m.video.colors);
-    m.video.bbEcran->FillRect(m.video.bbEcran->Bounds(), m.video.CoBlack);
-    m.video.bbScan = std::make_unique<platform::Bitmap>(
+    m.video.screenBitmap->FillRect(m.video.screenBitmap->Bounds(), m.video.CoBlack);
+    m.video.scanBitmap = std::make_unique<platform::Bitmap>(
         platform::Rect{0, 0, ScreenWidth, ScreenHeight}, m.video.colors);
-    m.video.bbScan->FillRect(m.video.bbScan->Bounds(), m.video.CoBlack);
-    m.video.bbChar = std::make_unique<platform::Bitmap>(
+    m.video.scanBitmap->FillRect(m.video.scanBitmap->Bounds(), m.video.CoBlack);
+    m.video.glyphBitmap = std::make_unique<platform::Bitmap>(
         platform::Rect{0, 0, GlyphBitmapWidth - 1, GlyphRows - 1}, m.video.colors);
     m.video.composite.reset(new CompositeScreen{});
     platform::RomFile characters = LoadCharacterRom(m);
@@ -35,17 +35,17 @@ platform::RomFile InitGraphic(Machine& m) {
 }
 
 void InitDisplay(Machine& m) {
-    if (!m.video.bbEcran || !m.video.bbChar) return;
-    m.video.bbEcran->Lock();
+    if (!m.video.screenBitmap || !m.video.glyphBitmap) return;
+    m.video.screenBitmap->Lock();
     RecolourGlyphs(m, FillColorLookup(m, m.video.DisplayModel.load(std::memory_order_relaxed)));
     InitComposite(m);
-    m.video.bbEcran->Unlock();
+    m.video.screenBitmap->Unlock();
 }
 
 void ClearGraphic(Machine& m) {
-    m.video.bbEcran.reset();
-    m.video.bbScan.reset();
-    m.video.bbChar.reset();
+    m.video.screenBitmap.reset();
+    m.video.scanBitmap.reset();
+    m.video.glyphBitmap.reset();
     m.video.composite.reset();
     m.video.compositeShown = false;
     WatchShownPages(m);

@@ -41,12 +41,12 @@ struct Video {
     // The emulated screen, bounds (0, 0)-(280, 192): x 0..279 and y 0..191 are shown, each line
     // as the beam last scanned it. Its lock is held by every refresh, by the publishing of the
     // scan and by InitDisplay.
-    std::unique_ptr<platform::Bitmap> bbEcran;
+    std::unique_ptr<platform::Bitmap> screenBitmap;
     // What the beam draws (video/screen_scan.h), with the same bounds.
-    std::unique_ptr<platform::Bitmap> bbScan;
+    std::unique_ptr<platform::Bitmap> scanBitmap;
     // The glyph bitmap, 2048 x 8 (see character_generator.h).
-    std::unique_ptr<platform::Bitmap> bbChar;
-    // The composite model's picture, under bbEcran's lock; shown while compositeShown.
+    std::unique_ptr<platform::Bitmap> glyphBitmap;
+    // The composite model's picture, under screenBitmap's lock; shown while compositeShown.
     std::unique_ptr<CompositeScreen, CompositeScreenDeleter> composite;
     bool compositeShown = false;
 
@@ -104,7 +104,7 @@ struct Video {
 // Text mode, page 1; creates the bitmaps and tables, loads "character.rom" and colours
 // everything for DisplayModel. Says whether "character.rom" or the built-in set was used.
 platform::RomFile InitGraphic(Machine& m);
-// Refills the hi-res colours and recolours the glyphs for DisplayModel, under bbEcran's lock.
+// Refills the hi-res colours and recolours the glyphs for DisplayModel, under screenBitmap's lock.
 void InitDisplay(Machine& m);
 // Frees the bitmaps.
 void ClearGraphic(Machine& m);

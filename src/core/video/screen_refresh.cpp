@@ -15,13 +15,13 @@ void CopyToScreenView(Machine& m) {
     if (!view || m.video.Xmin > m.video.Xmax || m.video.Ymin > m.video.Ymax) return;
     int32_t z = m.video.ZoomScale.load(std::memory_order_relaxed);
     view->DrawScreen(
-        *m.video.bbEcran, {m.video.Xmin, m.video.Ymin, m.video.Xmax, m.video.Ymax},
+        *m.video.screenBitmap, {m.video.Xmin, m.video.Ymin, m.video.Xmax, m.video.Ymax},
         {z * m.video.Xmin, z * m.video.Ymin, z * m.video.Xmax + z - 1, z * m.video.Ymax + z - 1});
 }
 
 void Refresh(Machine& m, bool flash, bool held) {
-    if (!m.video.bbEcran || !m.video.bbChar) return;
-    m.video.bbEcran->Lock();
+    if (!m.video.screenBitmap || !m.video.glyphBitmap) return;
+    m.video.screenBitmap->Lock();
     MarkRequestedPages(m);
     if (flash) CountFlash(m);
     UnsettleScan(m);
@@ -40,7 +40,7 @@ void Refresh(Machine& m, bool flash, bool held) {
     m.video.Ymin = area.IsValid() ? area.top : ScreenHeight - 1;
     m.video.Ymax = area.IsValid() ? area.bottom : 0;
     CopyToScreenView(m);
-    m.video.bbEcran->Unlock();
+    m.video.screenBitmap->Unlock();
 }
 
 } // namespace

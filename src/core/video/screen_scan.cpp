@@ -59,8 +59,8 @@ bool DrawTextLine(Machine& m, int line, int from, int to, Layout layout, int add
     const uint8_t* codes = m.memory.ram + address;
     uint8_t* drawn = m.video.drawn[line];
     uint8_t* shown = m.video.shown[line];
-    uint8_t* out = m.video.bbScan->Row(line);
-    const uint8_t* glyphs = m.video.bbChar->Row(line & 7);
+    uint8_t* out = m.video.scanBitmap->Row(line);
+    const uint8_t* glyphs = m.video.glyphBitmap->Row(line & 7);
     bool top = (line & 7) == 0, bottom = (line & 7) == 7, upper = (line & 7) < 4;
     bool signal = m.video.compositeShown, any = false;
     for (int c = from; c < to; c++) {
@@ -111,7 +111,7 @@ void DrawHiresSpan(Machine& m, int line, int first, int last, const uint8_t* lin
     uint32_t bytes[Columns + 2] = {};
     for (int column = std::max(first - 1, 0); column <= std::min(last + 1, Columns - 1); column++)
         bytes[column + 1] = lineBytes[column];
-    uint8_t* row = m.video.bbScan->Row(line);
+    uint8_t* row = m.video.scanBitmap->Row(line);
     if (left) DrawByte<5, 6>(m, row, bytes, first - 1);
     for (int column = first; column <= last; column++)
         DrawByte<0, 6>(m, row, bytes, column);
@@ -158,7 +158,7 @@ bool DrawLine(Machine& m, int line, int from, int to, ScannerMode mode) {
 }
 
 bool Ready(const Machine& m) {
-    return m.video.bbScan && m.video.bbEcran && m.video.bbChar;
+    return m.video.scanBitmap && m.video.screenBitmap && m.video.glyphBitmap;
 }
 
 } // namespace
@@ -166,12 +166,12 @@ bool Ready(const Machine& m) {
 void PublishScan(Machine& m) {
     Video& v = m.video;
     if (!Ready(m) || !v.scanArea.IsValid()) return;
-    v.bbEcran->Lock();
-    v.bbEcran->CopyRect(*v.bbScan, v.scanArea, v.scanArea.left, v.scanArea.top);
+    v.screenBitmap->Lock();
+    v.screenBitmap->CopyRect(*v.scanBitmap, v.scanArea, v.scanArea.left, v.scanArea.top);
     DecodeChangedLines(m);
     // A decoded dot depends on its neighbours: the changed lines are shown whole.
     if (v.compositeShown) v.scanArea.left = 0, v.scanArea.right = ScreenWidth - 1;
-    v.bbEcran->Unlock();
+    v.screenBitmap->Unlock();
     v.publishedArea = Join(v.publishedArea, v.scanArea);
     v.scanArea = {0, 0, -1, -1};
     v.scansPublished++;

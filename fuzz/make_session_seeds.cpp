@@ -1,4 +1,4 @@
-// Writes the seeds of the session fuzz targets: whole sessions for degel_fuzz into the first
+// Writes the seeds of the session fuzz targets: whole sessions for session_fuzz into the first
 // directory, drive records without their track images for drive_record_fuzz into the second.
 #include <cstdio>
 #include <cstring>
@@ -53,7 +53,7 @@ Bytes RecordWithoutImage(const SDrive& drive) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_degel_seeds SESSION-DIR RECORD-DIR\n");
+        std::fprintf(stderr, "usage: make_session_seeds SESSION-DIR RECORD-DIR\n");
         return 2;
     }
     std::string dir = argv[1], records = argv[2];
