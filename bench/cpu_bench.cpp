@@ -28,22 +28,22 @@ void StartFunctionalTest(Machine& m, const std::vector<uint8_t>& image, uint8_t 
     LoadFlatImage(m, image.data());
     m.cpu.CMOS.store(cmos);
     SetSpeed(m, 1000);
-    m.clock.SimCycles.store(0);
-    m.clock.TimCycles.store(0);
+    m.clock.EmulatedCycles.store(0);
+    m.clock.PacedCycles.store(0);
     ResetProcessor(m);
-    m.cpu.GrPC = 0x0400;
+    m.cpu.PC = 0x0400;
 }
 
 // Instructions the test executes, counted once one at a time.
 int64_t CountInstructions(Machine& m, const std::vector<uint8_t>& image, uint8_t cmos) {
     StartFunctionalTest(m, image, cmos);
-    m.clock.LoopCycles.store(1);
+    m.clock.CyclesPerSlice.store(1);
     int64_t count = 0;
     while (!IsTrapped(m)) {
         CPU(m);
         count++;
     }
-    m.clock.LoopCycles.store(2000);
+    m.clock.CyclesPerSlice.store(2000);
     return count;
 }
 
@@ -62,9 +62,9 @@ void BM_FunctionalTest(benchmark::State& state) {
         StartFunctionalTest(m, image, cmos);
         while (!IsTrapped(m))
             CPU(m);
-        cycles += m.clock.SimCycles.load();
+        cycles += m.clock.EmulatedCycles.load();
     }
-    if (m.cpu.GrPC != 0x3469) state.SkipWithError("the test did not reach its success trap");
+    if (m.cpu.PC != 0x3469) state.SkipWithError("the test did not reach its success trap");
     state.counters["emulated_MHz"] =
         benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
     state.counters["MIPS"] = benchmark::Counter(

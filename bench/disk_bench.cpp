@@ -164,7 +164,7 @@ void BM_WozDiskTurningOneSecond(benchmark::State& state) {
     uint8_t seen = 0;
     for (auto _ : state) {
         for (int64_t cycle = 0; cycle < SpinDownCycles; cycle += 32) {
-            m.clock.SimCycles += 32;
+            m.clock.EmulatedCycles += 32;
             seen ^= IORdDisk(m, disk, 0xEC);
         }
     }

@@ -90,7 +90,7 @@ void BM_MockingboardEmulatedSecond(benchmark::State& state) {
     LoadMusic(m, state.range(0) == 2);
     SetSpeed(m, 1000);
     m.clock.Pacing = false;
-    m.cpu.GrPC = Start;
+    m.cpu.PC = Start;
     m.speaker.player.reset();
     m.speaker.playing.store(true);
     platform::RawAudioFormat format;
@@ -101,8 +101,8 @@ void BM_MockingboardEmulatedSecond(benchmark::State& state) {
     uint8_t interrupts = 0;
     for (auto _ : state) {
         uint8_t before = m.memory.ram[0x10];
-        int64_t end = m.clock.SimCycles.load() + second;
-        while (m.clock.SimCycles.load() < end) {
+        int64_t end = m.clock.EmulatedCycles.load() + second;
+        while (m.clock.EmulatedCycles.load() < end) {
             int32_t before = m.speaker.nextComputed.load();
             RunSlice(m, end);
             if (m.speaker.nextComputed.load() == before) continue;

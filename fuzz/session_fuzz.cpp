@@ -1,5 +1,5 @@
-// libFuzzer target: RestoreSession on arbitrary bytes must neither crash nor touch memory out of bounds,
-// must leave the machine as it was when it refuses the file, and must leave drives the
+// libFuzzer target: RestoreSession on arbitrary bytes must neither crash nor touch memory out of
+// bounds, must leave the machine as it was when it refuses the file, and must leave drives the
 // controller can run on. Each input is restored as it is, which its chunks' CRCs mostly refuse,
 // and then with its CRCs made right, so that the chunks' readers see the mutations too.
 #include <algorithm>
@@ -22,8 +22,8 @@ std::vector<uint8_t> Snapshot(const Machine& m) {
     s.insert(s.end(), m.memory.rom, m.memory.rom + sizeof m.memory.rom);
     s.insert(s.end(), LanguageCardOf(m)->ram,
              LanguageCardOf(m)->ram + sizeof LanguageCardOf(m)->ram);
-    s.insert(s.end(), {m.cpu.GrA, m.cpu.GrX, m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP,
-                       static_cast<uint8_t>(m.cpu.GrPC), static_cast<uint8_t>(m.cpu.GrPC >> 8)});
+    s.insert(s.end(), {m.cpu.A, m.cpu.X, m.cpu.Y, m.cpu.SP, m.cpu.P, static_cast<uint8_t>(m.cpu.PC),
+                       static_cast<uint8_t>(m.cpu.PC >> 8)});
     for (const SDrive* drive : {&Disk6(m).Drive1, &Disk6(m).Drive2}) {
         std::vector<uint8_t> nibbles = drive->ImageNibbles();
         s.insert(s.end(), nibbles.begin(), nibbles.end());

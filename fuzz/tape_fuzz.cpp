@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     Machine& m = *machine;
     const std::string& path = fuzz_support::WriteInput(m, data, size);
-    m.clock.SimCycles = 0;
+    m.clock.EmulatedCycles = 0;
     if (OpenTape(m, path) == 0) {
         for (int i = 0; i < 2000; i++) {
-            m.clock.SimCycles += 997;
+            m.clock.EmulatedCycles += 997;
             ReadTape(m);
         }
     }

@@ -82,7 +82,7 @@ class CardTest : public MachineTest {
         m.video.All_4Lines = 0;
         m.video.PageSwitch = 0;
         m.video.Lo_HiGraph = 1;
-        m.clock.SimCycles = 3 * ScannerFrameCycles + 100 * ScannerLineCycles + 30;
+        m.clock.EmulatedCycles = 3 * ScannerFrameCycles + 100 * ScannerLineCycles + 30;
         m.memory.ram[ScannerAddress(100, 30, {true, false, false, true})] = kFloatingByte;
     }
 

@@ -183,13 +183,13 @@ class CodeFetchTest : public MachineTest {
             Put(b);
         (void)ReadBus(m, c.bankSwitch);
         (void)ReadBus(m, c.bankSwitch);
-        m.cpu.GrPC = c.start;
+        m.cpu.PC = c.start;
     }
 
     void ExpectTrapped(const FetchCase& c) {
         EXPECT_TRUE(IsTrapped(m));
-        EXPECT_EQ(m.cpu.GrA, c.a);
-        EXPECT_EQ(m.cpu.GrPC, c.pc);
+        EXPECT_EQ(m.cpu.A, c.a);
+        EXPECT_EQ(m.cpu.PC, c.pc);
         if (c.pushed >= 0) {
             EXPECT_EQ(m.memory.ram[0x1FF], (c.pushed >> 8) & 0xFF);
             EXPECT_EQ(m.memory.ram[0x1FE], c.pushed & 0xFF);

@@ -85,7 +85,7 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
     EXPECT_EQ(LoadConfig(m), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(m.clock.Speed.load(), 2500);
-    EXPECT_EQ(m.clock.LoopCycles.load(), 5000);
+    EXPECT_EQ(m.clock.CyclesPerSlice.load(), 5000);
     EXPECT_EQ(m.cpu.CMOS.load(), 1);
     EXPECT_EQ(m.video.DisplayModel.load(), 2);
     EXPECT_EQ(m.speaker.filterStrength.load(), 3);
@@ -148,7 +148,7 @@ TEST_F(ConfigTest, SpeedOutsideTheSliderRangeLoadsAsOneMegahertz) {
         SetSpeed(m, 77);
         LoadConfig(m);
         EXPECT_EQ(m.clock.Speed.load(), c.loaded);
-        EXPECT_EQ(m.clock.LoopCycles.load(), 2 * c.loaded);
+        EXPECT_EQ(m.clock.CyclesPerSlice.load(), 2 * c.loaded);
     }
 }
 

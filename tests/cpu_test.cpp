@@ -52,13 +52,13 @@ TEST_F(CpuTest, DecimalArithmetic) {
             ResetMachineForTest(m);
             m.cpu.CMOS.store(cmos);
             Load(m, 0x200, {c.opcode, c.m});
-            m.cpu.GrA = c.a;
-            m.cpu.GrP = 0x28 | c.carry_in;
+            m.cpu.A = c.a;
+            m.cpu.P = 0x28 | c.carry_in;
             Step(m);
-            EXPECT_EQ(m.cpu.GrA, cmos ? c.cmos_a : c.nmos_a);
-            EXPECT_EQ(m.cpu.GrP & 0xC3, cmos ? c.cmos_flags : c.nmos_flags);
-            EXPECT_EQ(m.cpu.GrP & 0x08, 0x08) << "D stays set";
-            EXPECT_EQ(m.clock.SimCycles.load(), 2 + cmos) << "one cycle more on the 65C02";
+            EXPECT_EQ(m.cpu.A, cmos ? c.cmos_a : c.nmos_a);
+            EXPECT_EQ(m.cpu.P & 0xC3, cmos ? c.cmos_flags : c.nmos_flags);
+            EXPECT_EQ(m.cpu.P & 0x08, 0x08) << "D stays set";
+            EXPECT_EQ(m.clock.EmulatedCycles.load(), 2 + cmos) << "one cycle more on the 65C02";
         }
 }
 
@@ -73,20 +73,20 @@ TEST_F(CpuTest, BinaryArithmeticFlags) {
     for (const auto& c : cases) {
         ResetMachineForTest(m);
         Load(m, 0x200, {c.opcode, c.m});
-        m.cpu.GrA = c.a;
-        m.cpu.GrP = 0x20 | c.carry_in;
+        m.cpu.A = c.a;
+        m.cpu.P = 0x20 | c.carry_in;
         Step(m);
-        EXPECT_EQ(m.cpu.GrA, c.a_out);
-        EXPECT_EQ(m.cpu.GrP & 0xC3, c.flags_out) << "op " << int(c.opcode) << " A " << int(c.a);
+        EXPECT_EQ(m.cpu.A, c.a_out);
+        EXPECT_EQ(m.cpu.P & 0xC3, c.flags_out) << "op " << int(c.opcode) << " A " << int(c.a);
     }
 }
 
 TEST_F(CpuTest, SliceEndsAtLoopCyclesAndAdvancesBothCounters) {
     Load(m, 0x200, {0x4C, 0x00, 0x02}); // JMP $0200: 3 cycles each
     CPU(m);
-    EXPECT_EQ(m.clock.SimCycles.load(), 2001); // the first instruction reaching 2000
-    EXPECT_EQ(m.clock.TimCycles.load(), 2001);
-    EXPECT_EQ(m.cpu.FasCycles, 0);
+    EXPECT_EQ(m.clock.EmulatedCycles.load(), 2001); // the first instruction reaching 2000
+    EXPECT_EQ(m.clock.PacedCycles.load(), 2001);
+    EXPECT_EQ(m.cpu.AccessAt, 0);
 }
 
 TEST_F(CpuTest, IndirectJumpPageWrap) {
@@ -98,14 +98,14 @@ TEST_F(CpuTest, IndirectJumpPageWrap) {
     Step(m);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "JMP ($12FF): the pointer's high byte is read from $1200\n");
-    EXPECT_EQ(m.cpu.GrPC, 0x5634);
+    EXPECT_EQ(m.cpu.PC, 0x5634);
 
-    m.cpu.GrPC = 0x200;
+    m.cpu.PC = 0x200;
     m.cpu.CMOS.store(1);
     testing::internal::CaptureStdout();
     Step(m);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(m.cpu.GrPC, 0x7834);
+    EXPECT_EQ(m.cpu.PC, 0x7834);
 }
 
 TEST_F(CpuTest, ZeroPagePointersWrap) {
@@ -114,12 +114,12 @@ TEST_F(CpuTest, ZeroPagePointersWrap) {
     m.memory.ram[0x3000] = 0x11;
     m.memory.ram[0x3005] = 0x22;
     Load(m, 0x200, {0xA1, 0xFF, 0xB1, 0xFF});
-    m.cpu.GrX = 0;
+    m.cpu.X = 0;
     Step(m);
-    EXPECT_EQ(m.cpu.GrA, 0x11);
-    m.cpu.GrY = 5;
+    EXPECT_EQ(m.cpu.A, 0x11);
+    m.cpu.Y = 5;
     Step(m);
-    EXPECT_EQ(m.cpu.GrA, 0x22);
+    EXPECT_EQ(m.cpu.A, 0x22);
 }
 
 TEST_F(CpuTest, CmosAdditions) {
@@ -128,16 +128,16 @@ TEST_F(CpuTest, CmosAdditions) {
     Load(m, 0x200, {0x7C, 0x00, 0x10});
     m.memory.ram[0x1004] = 0x00;
     m.memory.ram[0x1005] = 0x40;
-    m.cpu.GrX = 4;
+    m.cpu.X = 4;
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x4000);
+    EXPECT_EQ(m.cpu.PC, 0x4000);
 
     // BIT #$C0 with A = 0: Z set, N and V unchanged
     Load(m, 0x4000, {0x89, 0xC0});
-    m.cpu.GrA = 0;
-    m.cpu.GrP = 0x20;
+    m.cpu.A = 0;
+    m.cpu.P = 0x20;
     Step(m);
-    EXPECT_EQ(m.cpu.GrP, 0x22);
+    EXPECT_EQ(m.cpu.P, 0x22);
 
     // TSB, TRB, STZ, INC A, PHX/PLY, (zp)
     m.memory.ram[0x10] = 0x0F;
@@ -145,28 +145,28 @@ TEST_F(CpuTest, CmosAdditions) {
     m.memory.ram[0x21] = 0x30;
     m.memory.ram[0x3000] = 0x5A;
     Load(m, 0x4002, {0x04, 0x10, 0x14, 0x10, 0x64, 0x11, 0x1A, 0xDA, 0x7A, 0xB2, 0x20, 0x80, 0xFE});
-    m.cpu.GrA = 0xF0;
-    m.cpu.GrX = 0x99;
+    m.cpu.A = 0xF0;
+    m.cpu.X = 0x99;
     m.memory.ram[0x11] = 0x77;
     Step(m); // TSB $10
     EXPECT_EQ(m.memory.ram[0x10], 0xFF);
-    EXPECT_TRUE(m.cpu.GrP & 0x02) << "A AND old M was 0";
+    EXPECT_TRUE(m.cpu.P & 0x02) << "A AND old M was 0";
     Step(m); // TRB $10
     EXPECT_EQ(m.memory.ram[0x10], 0x0F);
-    EXPECT_FALSE(m.cpu.GrP & 0x02);
+    EXPECT_FALSE(m.cpu.P & 0x02);
     Step(m); // STZ $11
     EXPECT_EQ(m.memory.ram[0x11], 0);
     Step(m); // INC A
-    EXPECT_EQ(m.cpu.GrA, 0xF1);
+    EXPECT_EQ(m.cpu.A, 0xF1);
     Step(m); // PHX
     Step(m); // PLY
-    EXPECT_EQ(m.cpu.GrY, 0x99);
-    EXPECT_EQ(m.cpu.GrSP, 0xFF);
+    EXPECT_EQ(m.cpu.Y, 0x99);
+    EXPECT_EQ(m.cpu.SP, 0xFF);
     Step(m); // LDA ($20)
-    EXPECT_EQ(m.cpu.GrA, 0x5A);
+    EXPECT_EQ(m.cpu.A, 0x5A);
     EXPECT_TRUE(IsTrapped(m)) << "BRA $FE branches to itself";
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x400D);
+    EXPECT_EQ(m.cpu.PC, 0x400D);
     m.cpu.CMOS.store(0);
     EXPECT_FALSE(IsTrapped(m)) << "no BRA in NMOS mode";
 }
@@ -210,22 +210,22 @@ TEST_F(CpuTest, UndocumentedOpcodesDoTheirWorkAndAreTracedOnce) {
         SCOPED_TRACE(c.name);
         ResetMachineForTest(m);
         Load(m, 0x200, c.code);
-        m.cpu.GrA = c.a;
-        m.cpu.GrX = c.x;
-        m.cpu.GrP = c.p;
+        m.cpu.A = c.a;
+        m.cpu.X = c.x;
+        m.cpu.P = c.p;
         m.memory.ram[0x90] = c.m;
         traced.clear();
         Step(m);
-        EXPECT_EQ(m.cpu.GrA, c.a_out);
-        EXPECT_EQ(m.cpu.GrX, c.x_out);
-        EXPECT_EQ(m.cpu.GrP, c.p_out);
+        EXPECT_EQ(m.cpu.A, c.a_out);
+        EXPECT_EQ(m.cpu.X, c.x_out);
+        EXPECT_EQ(m.cpu.P, c.p_out);
         EXPECT_EQ(m.memory.ram[0x90], c.m_out);
-        EXPECT_EQ(m.cpu.GrPC, c.pc_out);
-        EXPECT_EQ(m.cpu.GrSP, 0xFF);
+        EXPECT_EQ(m.cpu.PC, c.pc_out);
+        EXPECT_EQ(m.cpu.SP, 0xFF);
         char line[64];
         std::snprintf(line, sizeof line, "invalid opcode $%02X at $0200\n", c.code[0]);
         EXPECT_EQ(traced, std::vector<std::string>{line});
-        m.cpu.GrPC = 0x200;
+        m.cpu.PC = 0x200;
         Step(m);
         EXPECT_EQ(traced.size(), 1u) << "printed the first time only";
     }
@@ -245,13 +245,13 @@ TEST_F(CpuTest, StopOpcodesHoldTheProcessorUntilAReset) {
         m.memory.rom[0xFFFC - 0xC000] = 0x00;
         m.memory.rom[0xFFFD - 0xC000] = 0x03;
         CPU(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x200) << int(c.opcode);
-        EXPECT_GE(m.clock.SimCycles.load(), 2000) << "time goes on";
+        EXPECT_EQ(m.cpu.PC, 0x200) << int(c.opcode);
+        EXPECT_GE(m.clock.EmulatedCycles.load(), 2000) << "time goes on";
         EXPECT_TRUE(IsTrapped(m));
         m.cpu.CMOS.store(!c.cmos);
         EXPECT_FALSE(IsTrapped(m)) << "another instruction in the other mode";
         ResetProcessor(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x300);
+        EXPECT_EQ(m.cpu.PC, 0x300);
     }
     platform::SetTraceSink(nullptr);
 }
@@ -267,12 +267,12 @@ TEST_F(CpuTest, CmosUndefinedOpcodesAreNoOperations) {
         ResetMachineForTest(m);
         m.cpu.CMOS.store(1);
         Load(m, 0x200, {c.opcode, 0x90, 0x00});
-        m.cpu.GrP = 0xE3;
-        m.cpu.GrA = 0x12;
+        m.cpu.P = 0xE3;
+        m.cpu.A = 0x12;
         Step(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x200 + c.length) << int(c.opcode);
-        EXPECT_EQ(m.cpu.GrP, 0xE3);
-        EXPECT_EQ(m.cpu.GrA, 0x12);
+        EXPECT_EQ(m.cpu.PC, 0x200 + c.length) << int(c.opcode);
+        EXPECT_EQ(m.cpu.P, 0xE3);
+        EXPECT_EQ(m.cpu.A, 0x12);
         EXPECT_EQ(m.memory.ram[0x90], 0x00);
     }
     platform::SetTraceSink(nullptr);
@@ -288,12 +288,12 @@ TEST_F(CpuTest, CmosBitInstructions) {
     Step(m);
     EXPECT_EQ(m.memory.ram[0x90], 0xD8);
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 7 set: taken";
+    EXPECT_EQ(m.cpu.PC, 0x209) << "bit 7 set: taken";
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x209) << "bit 5 clear: taken, back onto itself";
+    EXPECT_EQ(m.cpu.PC, 0x209) << "bit 5 clear: taken, back onto itself";
     m.memory.ram[0x90] = 0x20;
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x20C) << "bit 5 set: not taken";
+    EXPECT_EQ(m.cpu.PC, 0x20C) << "bit 5 set: not taken";
 }
 
 // P has no B bit: PHP and BRK push it set, PLP and RTI drop it; bit 5 always reads set.
@@ -304,10 +304,10 @@ TEST_F(CpuTest, StatusRegisterOnTheStack) {
         m.memory.rom[0xFFFE - 0xC000] = 0x00;
         m.memory.rom[0xFFFF - 0xC000] = 0x30;
         Load(m, 0x200, {0x00, 0xEA});
-        m.cpu.GrP = 0x28;
+        m.cpu.P = 0x28;
         Step(m); // BRK
-        EXPECT_EQ(m.cpu.GrPC, 0x3000);
-        EXPECT_EQ(m.cpu.GrP, cmos ? 0x24 : 0x2C) << "I set, no B; the 65C02 clears D";
+        EXPECT_EQ(m.cpu.PC, 0x3000);
+        EXPECT_EQ(m.cpu.P, cmos ? 0x24 : 0x2C) << "I set, no B; the 65C02 clears D";
         EXPECT_EQ(m.memory.ram[0x1FD], 0x38) << "pushed with B, before I is set";
         EXPECT_EQ(m.memory.ram[0x1FF], 0x02);
         EXPECT_EQ(m.memory.ram[0x1FE], 0x02) << "return address skips the byte after BRK";
@@ -316,17 +316,17 @@ TEST_F(CpuTest, StatusRegisterOnTheStack) {
         Step(m); // LDA #0
         Step(m); // PHA
         Step(m); // PLP
-        EXPECT_EQ(m.cpu.GrP, 0x20) << "PLP of $00 leaves bit 5 set";
+        EXPECT_EQ(m.cpu.P, 0x20) << "PLP of $00 leaves bit 5 set";
         Step(m); // PHP
-        EXPECT_EQ(m.memory.ram[0x100 + m.cpu.GrSP + 1], 0x30);
-        m.cpu.GrSP++;
+        EXPECT_EQ(m.memory.ram[0x100 + m.cpu.SP + 1], 0x30);
+        m.cpu.SP++;
         Step(m); // LDA #$FF
         Step(m); // PHA
         Step(m); // PLP
-        EXPECT_EQ(m.cpu.GrP, 0xEF) << "no B after PLP";
+        EXPECT_EQ(m.cpu.P, 0xEF) << "no B after PLP";
         Step(m); // RTI to the BRK's return address
-        EXPECT_EQ(m.cpu.GrP, 0x28) << "the pushed B is dropped";
-        EXPECT_EQ(m.cpu.GrPC, 0x202);
+        EXPECT_EQ(m.cpu.P, 0x28) << "the pushed B is dropped";
+        EXPECT_EQ(m.cpu.PC, 0x202);
     }
 }
 
@@ -334,18 +334,18 @@ TEST_F(CpuTest, SubroutineReturnAddress) {
     Load(m, 0x200, {0x20, 0x00, 0x30});
     Load(m, 0x3000, {0x60});
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x3000);
+    EXPECT_EQ(m.cpu.PC, 0x3000);
     EXPECT_EQ(m.memory.ram[0x1FF], 0x02);
     EXPECT_EQ(m.memory.ram[0x1FE], 0x02) << "address of the JSR's last byte";
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x203);
+    EXPECT_EQ(m.cpu.PC, 0x203);
 
     // A JSR in the stack page: the push overwrites its own high byte before it is read.
     Load(m, 0x1FD, {0x20, 0x40, 0x55});
-    m.cpu.GrPC = 0x1FD;
-    m.cpu.GrSP = 0xFF;
+    m.cpu.PC = 0x1FD;
+    m.cpu.SP = 0xFF;
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0140);
+    EXPECT_EQ(m.cpu.PC, 0x0140);
 }
 
 int readsC030 = 0, writesC030 = 0;
@@ -368,7 +368,7 @@ TEST_F(CpuTest, IOPageAccessesRunTheRightHandlers) {
     EXPECT_EQ(readsC030, 1);
     EXPECT_EQ(writesC030, 3);
     Step(m); // LDA $C030
-    EXPECT_EQ(m.cpu.GrA, 0x40);
+    EXPECT_EQ(m.cpu.A, 0x40);
     Step(m); // STA $30 goes to zero page, no mark
     EXPECT_EQ(m.memory.ram[0x30], 0x40);
     EXPECT_EQ(m.RefMem[0x30], 0);
@@ -382,10 +382,10 @@ TEST_F(CpuTest, FunctionalTestReachesSuccessTrap) {
         ResetMachineForTest(m);
         LoadFlatImage(m, bytes.data());
         m.cpu.CMOS.store(cmos);
-        m.cpu.GrPC = 0x0400;
+        m.cpu.PC = 0x0400;
         for (int slice = 0; slice < 200000 && !IsTrapped(m); slice++)
             CPU(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x3469) << "CMOS " << int(cmos);
+        EXPECT_EQ(m.cpu.PC, 0x3469) << "CMOS " << int(cmos);
     }
 }
 
@@ -432,16 +432,16 @@ TEST_F(CpuTest, CmosAdditionsTable) {
         m.memory.ram[0x1232] = 0x81;
         m.memory.ram[0x52] = 0xC3;
         Load(m, 0x200, c.code);
-        m.cpu.GrA = 0x0F;
-        m.cpu.GrX = 0x02;
-        m.cpu.GrY = 0x03;
-        m.cpu.GrP = 0x20;
-        while (m.cpu.GrPC < 0x200 + c.code.size())
+        m.cpu.A = 0x0F;
+        m.cpu.X = 0x02;
+        m.cpu.Y = 0x03;
+        m.cpu.P = 0x20;
+        while (m.cpu.PC < 0x200 + c.code.size())
             Step(m);
-        EXPECT_EQ(m.cpu.GrA, c.a);
-        EXPECT_EQ(m.cpu.GrX, c.x);
-        EXPECT_EQ(m.cpu.GrY, c.y);
-        EXPECT_EQ(m.cpu.GrP, c.p);
+        EXPECT_EQ(m.cpu.A, c.a);
+        EXPECT_EQ(m.cpu.X, c.x);
+        EXPECT_EQ(m.cpu.Y, c.y);
+        EXPECT_EQ(m.cpu.P, c.p);
         if (c.address) { EXPECT_EQ(ReadMemory(m, c.address), c.value); }
     }
 }
@@ -563,13 +563,13 @@ TEST_F(CpuTest, SoftSwitchesSeeTheDummyAccesses) {
             Load(m, 0x200, c.code);
             m.memory.ram[0x10] = static_cast<uint8_t>(c.pointer);
             m.memory.ram[0x11] = static_cast<uint8_t>(c.pointer >> 8);
-            m.cpu.GrA = 0;
-            m.cpu.GrX = c.x;
-            m.cpu.GrY = c.y;
-            m.cpu.GrP = c.p;
+            m.cpu.A = 0;
+            m.cpu.X = c.x;
+            m.cpu.Y = c.y;
+            m.cpu.P = c.p;
             Step(m);
             EXPECT_EQ(log.log, cmos ? c.cmos : c.nmos);
-            EXPECT_EQ(m.clock.SimCycles.load(), cmos ? c.cmosCycles : c.nmosCycles);
+            EXPECT_EQ(m.clock.EmulatedCycles.load(), cmos ? c.cmosCycles : c.nmosCycles);
         }
 }
 

@@ -34,10 +34,10 @@ void RunTimed(Machine& m, const std::vector<Timed>& program, uint8_t cmos) {
     m.memory.rom[0xFFFF - 0xC000] = 0x04;
     platform::SetTraceSink(DiscardTrace);
     for (const Timed& row : program) {
-        std::memcpy(m.memory.ram + m.cpu.GrPC, row.bytes.data(), row.bytes.size());
-        int64_t before = m.clock.SimCycles.load();
+        std::memcpy(m.memory.ram + m.cpu.PC, row.bytes.data(), row.bytes.size());
+        int64_t before = m.clock.EmulatedCycles.load();
         Step(m);
-        EXPECT_EQ(m.clock.SimCycles.load() - before, row.cycles) << row.mnemonic;
+        EXPECT_EQ(m.clock.EmulatedCycles.load() - before, row.cycles) << row.mnemonic;
     }
     platform::SetTraceSink(nullptr);
 }

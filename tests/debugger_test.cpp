@@ -28,9 +28,9 @@ class DebuggerTest : public MachineTest {
     }
     // Runs up to `cycles`; true when the debugger stopped the run.
     bool Run(int32_t cycles = 1000) {
-        int64_t end = m.clock.SimCycles.load() + cycles;
-        while (m.clock.SimCycles.load() < end) {
-            CPU(m, static_cast<int32_t>(end - m.clock.SimCycles.load()));
+        int64_t end = m.clock.EmulatedCycles.load() + cycles;
+        while (m.clock.EmulatedCycles.load() < end) {
+            CPU(m, static_cast<int32_t>(end - m.clock.EmulatedCycles.load()));
             if (m.debugger.atStop) return true;
         }
         return false;
@@ -56,7 +56,7 @@ TEST_F(DebuggerTest, EachKindStopsBeforeItsInstructionAtItsCycle) {
         m.debugger.breakpoints.clear();
         Break(c.breakpoint);
         ASSERT_TRUE(Run());
-        EXPECT_EQ(m.cpu.GrPC, c.pc);
+        EXPECT_EQ(m.cpu.PC, c.pc);
         EXPECT_EQ(CurrentCycles(m), c.cycle);
         EXPECT_EQ(m.debugger.lastStop.reason, StopReason::Breakpoint);
         EXPECT_EQ(m.debugger.lastStop.cycle, c.cycle);
@@ -84,8 +84,8 @@ TEST_F(DebuggerTest, ConditionsAndHitCounts) {
         m.debugger.breakpoints.clear();
         Break(c.breakpoint);
         ASSERT_TRUE(Run());
-        EXPECT_EQ(m.cpu.GrPC, 0x0202);
-        EXPECT_EQ(m.cpu.GrX, c.x);
+        EXPECT_EQ(m.cpu.PC, 0x0202);
+        EXPECT_EQ(m.cpu.X, c.x);
         EXPECT_EQ(CurrentCycles(m), 2 + 5 * c.x);
     }
 }
@@ -128,7 +128,7 @@ class Steps : public DebuggerTest {
 TEST_F(Steps, OverAJsrStopsAfterIt) {
     PlanStepOver(m);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m.cpu.GrPC, 0x0203);
+    EXPECT_EQ(m.cpu.PC, 0x0203);
     EXPECT_EQ(CurrentCycles(m), 6 + 2 + 2 + 6);
     EXPECT_EQ(m.debugger.lastStop.reason, StopReason::Step);
     EXPECT_FALSE(m.debugger.armed); // nothing left to do
@@ -138,7 +138,7 @@ TEST_F(Steps, OverAJsrThatHitsABreakpointStopsThere) {
     Break("$0211");
     PlanStepOver(m);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m.cpu.GrPC, 0x0211);
+    EXPECT_EQ(m.cpu.PC, 0x0211);
     EXPECT_EQ(m.debugger.lastStop.reason, StopReason::Breakpoint);
     // The step is over: let go, the machine runs on.
     EXPECT_FALSE(Run(100));
@@ -147,14 +147,14 @@ TEST_F(Steps, OverAJsrThatHitsABreakpointStopsThere) {
 TEST_F(Steps, CountsOutAndRunTo) {
     PlanSteps(m, 2); // JSR, NOP
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m.cpu.GrPC, 0x0211);
+    EXPECT_EQ(m.cpu.PC, 0x0211);
     EXPECT_EQ(CurrentCycles(m), 8);
     PlanStepOut(m);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m.cpu.GrPC, 0x0203);
+    EXPECT_EQ(m.cpu.PC, 0x0203);
     PlanRunTo(m, 0x0203); // round the loop once
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m.cpu.GrPC, 0x0203);
+    EXPECT_EQ(m.cpu.PC, 0x0203);
     EXPECT_EQ(CurrentCycles(m), 16 + 2 + 3);
     EXPECT_EQ(m.debugger.previousStopCycle, 16);
     PlanStop(m); // at once
@@ -171,11 +171,11 @@ TEST_F(DebuggerTest, StepsIntoABreakHandlerAndOutOfIt) {
     m.memory.rom[0xFFFF - 0xC000] = 0x04;
     PlanSteps(m, 1);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m.cpu.GrPC, 0x0400);
+    EXPECT_EQ(m.cpu.PC, 0x0400);
     EXPECT_EQ(CurrentCycles(m), 7);
     PlanStepOut(m);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(m.cpu.GrPC, 0x0202);
+    EXPECT_EQ(m.cpu.PC, 0x0202);
     EXPECT_EQ(CurrentCycles(m), 7 + 2 + 6);
 }
 

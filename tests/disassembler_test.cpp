@@ -100,7 +100,7 @@ TEST_F(DisassemblerLengths, MatchWhatTheProcessorRuns) {
             m.memory.ram[0x0202] = 0x34;
             Step(m);
             SCOPED_TRACE((cmos ? "65C02 $" : "6502 $") + std::to_string(op));
-            EXPECT_EQ(m.cpu.GrPC, 0x0200 + ModeLength(opcode.mode));
+            EXPECT_EQ(m.cpu.PC, 0x0200 + ModeLength(opcode.mode));
         }
     }
 }

@@ -35,7 +35,7 @@ class DiskControllerTest : public DiskTest {
     void Write(int n, uint8_t value) { WriteBus(m, static_cast<uint16_t>(0xC0E0 + n), value); }
     void PhaseOn(int k) { Read(2 * k + 1); }
     // Emulated time passes.
-    void Wait(int64_t cycles) { m.clock.SimCycles += cycles; }
+    void Wait(int64_t cycles) { m.clock.EmulatedCycles += cycles; }
     // The cycles, counted from now, at which each new complete nibble appears in the latch
     // when it is read every cycle, and how long each stays.
     void Watch(int64_t cycles, std::vector<int64_t>& starts, std::vector<int64_t>& holds,
@@ -258,8 +258,8 @@ TEST_F(DiskControllerTest, AProgramCountsThirtyTwoCyclesFromNibbleToNibble) {
                                       0x4C, 0x5C, 0x03, // JMP *
                                   });
     std::memcpy(m.memory.ram + 0x300, program.data(), program.size());
-    m.cpu.GrPC = 0x300;
-    for (int steps = 0; m.cpu.GrPC != 0x35C; steps++) {
+    m.cpu.PC = 0x300;
+    for (int steps = 0; m.cpu.PC != 0x35C; steps++) {
         ASSERT_LT(steps, 100000);
         Step(m);
     }
@@ -317,10 +317,10 @@ TEST_F(DiskControllerTest, WritesLandAtTheCycleTheyAreMade) {
 
 TEST_F(DiskControllerTest, SharedPartIgnoresNumbersOutsideItsSwitches) {
     GiveImage(Disk6(m).Drive1, 35, 8);
-    m.clock.TimCycles = 5000;
+    m.clock.PacedCycles = 5000;
     for (int n : {12, 13, 14, 15, 16, -1, -8})
         IODisk(m, Disk6(m), n);
-    EXPECT_EQ(m.clock.TimCycles, 5000);
+    EXPECT_EQ(m.clock.PacedCycles, 5000);
     EXPECT_EQ(Disk6(m).Drive1.WriteMode, 0);
     EXPECT_EQ(Disk6(m).Drive1.HeadMoved, 0);
     EXPECT_EQ(Disk6(m).Drive1.MotorChanged, 0);
@@ -348,19 +348,19 @@ TEST_F(DiskControllerTest, TurbodiskPullsThePacingCounterBack) {
             m.diskSettings.turbo = turbo;
             Disk6(m).selected = &Disk6(m).Drive1;
             Disk6(m).Drive1.WriteMode = 0;
-            m.clock.TimCycles = 100000;
+            m.clock.PacedCycles = 100000;
             if (c.write)
                 Write(c.n, 0);
             else
                 Read(c.n);
-            EXPECT_EQ(m.clock.TimCycles, 100000 - (turbo ? c.removed : 0));
+            EXPECT_EQ(m.clock.PacedCycles, 100000 - (turbo ? c.removed : 0));
         }
     // A nibble loaded for writing costs 50 cycles.
     m.diskSettings.turbo = 1;
     Read(15);
-    m.clock.TimCycles = 1000;
+    m.clock.PacedCycles = 1000;
     Write(13, 0x96);
-    EXPECT_EQ(m.clock.TimCycles, 950);
+    EXPECT_EQ(m.clock.PacedCycles, 950);
 }
 
 // The firmware's boot loop reads an empty drive without end: it must stay paced.
@@ -372,26 +372,26 @@ TEST_F(DiskControllerTest, AnEmptyDriveNeverSpeedsUp) {
             Disk6(m).selected = &Disk6(m).Drive1;
             Disk6(m).Drive1.WriteMode = n == 12 && write;
             Disk6(m).Drive1.Protect = 0;
-            m.clock.TimCycles = 100000;
+            m.clock.PacedCycles = 100000;
             testing::internal::CaptureStdout();
             if (write)
                 Write(n, 0);
             else
                 Read(n);
             testing::internal::GetCapturedStdout();
-            EXPECT_EQ(m.clock.TimCycles, 100000);
+            EXPECT_EQ(m.clock.PacedCycles, 100000);
         }
 }
 
 TEST_F(DiskControllerTest, NibbleAccessesClampAtZeroPhaseOffsDoNot) {
     GiveImage(Disk6(m).Drive1, 35, 8);
-    m.clock.TimCycles = 120;
+    m.clock.PacedCycles = 120;
     for (int i = 0; i < 3; i++)
         Read(12);
-    EXPECT_EQ(m.clock.TimCycles, 0);
+    EXPECT_EQ(m.clock.PacedCycles, 0);
     Read(2);
-    EXPECT_EQ(m.clock.TimCycles, -15000);
-    m.clock.TimCycles = 0;
+    EXPECT_EQ(m.clock.PacedCycles, -15000);
+    m.clock.PacedCycles = 0;
 }
 
 } // namespace

@@ -209,7 +209,7 @@ class DiskTest : public MachineTest {
         for (int i = 0; i < count; i++) {
             IOWrDisk(m, Disk6(m), 0xED, static_cast<uint8_t>(0xC0 + i));
             IORdDisk(m, Disk6(m), 0xEC);
-            m.clock.SimCycles += 32;
+            m.clock.EmulatedCycles += 32;
         }
         IORdDisk(m, Disk6(m), 0xEE);
     }

@@ -84,7 +84,7 @@ TEST_F(DiskImageTest, NibWriteChangesOnlyTheWrittenTrack) {
     for (int i = 0; i < 10; i++) {
         IOWrDisk(m, Disk6(m), 0xED, static_cast<uint8_t>(0xC0 + i)); // a nibble every 32 cycles
         IORdDisk(m, Disk6(m), 0xEC);
-        m.clock.SimCycles += 32;
+        m.clock.EmulatedCycles += 32;
     }
     IORdDisk(m, Disk6(m), 0xEE);
     EXPECT_EQ(Disk6(m).Drive1.Modified, 1);

@@ -43,7 +43,7 @@ class TurboDiskRuleTest : public DiskTest {
   protected:
     void SetUp() override {
         DiskTest::SetUp();
-        m.clock.SimCycles = 10'000'000;
+        m.clock.EmulatedCycles = 10'000'000;
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(TurboDiskRuleTest, UnpacedOnlyWhileADiskTurns) {
         if (c.disk) GiveDisk(Disk6(m).Drive1);
         Disk6(m).Drive1.MotorOn = c.motorOn;
         if (c.offCyclesAgo != -1)
-            Disk6(m).Drive1.MotorOffAt = m.clock.SimCycles.load() - c.offCyclesAgo;
+            Disk6(m).Drive1.MotorOffAt = m.clock.EmulatedCycles.load() - c.offCyclesAgo;
         EXPECT_EQ(TurboDiskUnpaced(m, Disk6(m)), c.unpaced);
     }
 }
@@ -87,13 +87,13 @@ TEST_F(TurboDiskRuleTest, EitherDriveCountsAndTheControllerNotesTheSwitchOff) {
     ReadBus(m, 0xC0EA); // drive 1, empty: the motor line goes with the selection
     EXPECT_FALSE(TurboDiskUnpaced(m, Disk6(m)));
     ReadBus(m, 0xC0EB);
-    m.clock.SimCycles += 100;
+    m.clock.EmulatedCycles += 100;
     ReadBus(m, 0xC0E8);
-    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.SimCycles.load());
-    m.clock.SimCycles += 500;
+    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.EmulatedCycles.load());
+    m.clock.EmulatedCycles += 500;
     ReadBus(m, 0xC0E8); // off again: the spin-down counts from the first switch-off
-    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.SimCycles.load() - 500);
-    m.clock.SimCycles += SpinDownCycles - 500;
+    EXPECT_EQ(Disk6(m).Drive2.MotorOffAt, m.clock.EmulatedCycles.load() - 500);
+    m.clock.EmulatedCycles += SpinDownCycles - 500;
     EXPECT_FALSE(TurboDiskUnpaced(m, Disk6(m)));
 }
 
@@ -132,7 +132,7 @@ class UnpacedSliceTest : public MachineTest {
         fakeNowUsecs = 1'000'000'000;
         fakeSleeps = 0;
         SetSpeed(m, 1000);
-        m.clock.TimCycles = 0;
+        m.clock.PacedCycles = 0;
         AnchorStartTime(m);
         unpaced = false;
         m.clock.UnpacedRule = [](Machine&) { return unpaced; };
@@ -152,8 +152,8 @@ TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromThei
         for (int i = 0; i < 100; i++) // 200 ms of emulated time
             RunSlice(m);
         EXPECT_EQ(fakeSleeps, 0);
-        EXPECT_GE(m.clock.SimCycles.load(), 200'000);
-        EXPECT_EQ(m.clock.TimCycles.load(), 0) << "the pacing counter stands still";
+        EXPECT_GE(m.clock.EmulatedCycles.load(), 200'000);
+        EXPECT_EQ(m.clock.PacedCycles.load(), 0) << "the pacing counter stands still";
         fakeNowUsecs += 30'000; // wall time passes while unpaced
         RunSlice(m);
         m.clock.FullSpeed = false;
@@ -168,7 +168,7 @@ TEST_F(UnpacedSliceTest, UnpacedSlicesNeitherWaitNorCountAndPacingGoesOnFromThei
         EXPECT_EQ(fakeSleeps, 1);
         // At 1,020,484 cycles a second 4 slices of 2001 cycles are 7.84 ms, 5 are 9.8 ms.
         EXPECT_EQ(slices, 5);
-        EXPECT_EQ(m.clock.TimCycles.load(), 5 * 2001);
+        EXPECT_EQ(m.clock.PacedCycles.load(), 5 * 2001);
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(UnpacedSliceTest, ARecordingHoldsTheUnpacedStretchesWithTheirSound) {
     p.Delay(500 - 4 - 3);
     p.Jmp(0x0300);
     ASSERT_EQ(p.Cycles(), 500);
-    m.cpu.GrPC = 0x0300;
+    m.cpu.PC = 0x0300;
     m.clock.Pacing = false; // the paced slices count, without waiting
     platform::SetVirtualSoundPlayer(true);
     InitSound(m);
@@ -206,8 +206,8 @@ TEST_F(UnpacedSliceTest, ARecordingHoldsTheUnpacedStretchesWithTheirSound) {
     std::string wav = dir.File("tone.wav");
     ASSERT_EQ(SaveTape(m, wav), 0);
     auto runASecond = [this] {
-        int64_t end = m.clock.SimCycles.load() + static_cast<int64_t>(NativeCyclesPerSecond);
-        while (m.clock.SimCycles.load() < end)
+        int64_t end = m.clock.EmulatedCycles.load() + static_cast<int64_t>(NativeCyclesPerSecond);
+        while (m.clock.EmulatedCycles.load() < end)
             RunSlice(m);
     };
     runASecond();
@@ -218,7 +218,7 @@ TEST_F(UnpacedSliceTest, ARecordingHoldsTheUnpacedStretchesWithTheirSound) {
         << "nothing is played but the period begun before";
     unpaced = false;
     runASecond();
-    double seconds = static_cast<double>(m.clock.SimCycles.load()) / NativeCyclesPerSecond;
+    double seconds = static_cast<double>(m.clock.EmulatedCycles.load()) / NativeCyclesPerSecond;
     EXPECT_EQ(StopSaveTape(m), 0);
     ClearSound(m);
 

@@ -143,7 +143,7 @@ TEST_F(DiskWriteBackTest, AReadOnlyImageIsWriteProtectedAndNeverWritten) {
     IORdDisk(m, Disk6(m), 0xEF);
     IOWrDisk(m, Disk6(m), 0xED, 0x96);
     IOWrDisk(m, Disk6(m), 0xEC, 0);
-    m.clock.SimCycles += 64;
+    m.clock.EmulatedCycles += 64;
     IORdDisk(m, Disk6(m), 0xEE);
     EXPECT_EQ(Disk6(m).Drive1.Modified, 0);
     EXPECT_EQ(Disk6(m).Drive1.NibbleWrites, 0u);

@@ -42,15 +42,15 @@ class FirmwareTest : public MachineTest {
     }
     // Runs the routine at `address` until it returns.
     void Call(uint16_t address, uint8_t a = 0, uint8_t x = 0, uint8_t y = 0) {
-        m.cpu.GrSP = 0xFF;
+        m.cpu.SP = 0xFF;
         m.memory.ram[0x01FF] = (ReturnTrap - 1) >> 8;
         m.memory.ram[0x01FE] = (ReturnTrap - 1) & 0xFF;
-        m.cpu.GrSP = 0xFD;
-        m.cpu.GrA = a;
-        m.cpu.GrX = x;
-        m.cpu.GrY = y;
-        m.cpu.GrPC = address;
-        for (int steps = 0; m.cpu.GrPC != ReturnTrap; steps++) {
+        m.cpu.SP = 0xFD;
+        m.cpu.A = a;
+        m.cpu.X = x;
+        m.cpu.Y = y;
+        m.cpu.PC = address;
+        for (int steps = 0; m.cpu.PC != ReturnTrap; steps++) {
             ASSERT_LT(steps, 2000000) << "no return from $" << std::hex << address;
             Step(m);
         }
@@ -146,8 +146,8 @@ TEST_F(FirmwareTest, BascalcGivesTheTextRowAddresses) {
                              {23, 0x07D0}}) {
         Call(0xFBC1, static_cast<uint8_t>(row), 0x12, 0x34);
         EXPECT_EQ(m.memory.ram[0x28] | m.memory.ram[0x29] << 8, base) << row;
-        EXPECT_EQ(m.cpu.GrX, 0x12);
-        EXPECT_EQ(m.cpu.GrY, 0x34);
+        EXPECT_EQ(m.cpu.X, 0x12);
+        EXPECT_EQ(m.cpu.Y, 0x34);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(FirmwareTest, RdkeyShowsAFlashingCursorAndReturnsTheKey) {
     m.memory.ram[0x0401] = 0xA0;
     m.keyboard.KeyCode = 0xC1;
     Call(0xFD0C);
-    EXPECT_EQ(m.cpu.GrA, 0xC1);
+    EXPECT_EQ(m.cpu.A, 0xC1);
     EXPECT_EQ(m.keyboard.KeyCode.load() & 0x80, 0) << "strobe cleared";
     EXPECT_EQ(m.memory.ram[0x0401], 0xA0) << "the character under the cursor is back";
 }
@@ -206,12 +206,12 @@ TEST_F(FirmwareTest, LoresPlotLinesAndScrn) {
     Call(0xF828, 40, 0, 39); // VLINE column 39, rows 40-47
     for (int row : {40, 45, 47}) {
         Call(0xF871, static_cast<uint8_t>(row), 0, 39);
-        EXPECT_EQ(m.cpu.GrA, 0x0C) << row;
+        EXPECT_EQ(m.cpu.A, 0x0C) << row;
     }
     Call(0xF871, 39, 0, 39);
-    EXPECT_EQ(m.cpu.GrA, 0x00);
+    EXPECT_EQ(m.cpu.A, 0x00);
     Call(0xF871, 3, 0, 2);
-    EXPECT_EQ(m.cpu.GrA, 0x05);
+    EXPECT_EQ(m.cpu.A, 0x05);
 }
 
 // The block driver of slot 6 on a blank image in ProDOS order, made by the disk code.
@@ -237,7 +237,7 @@ class BlockDriverTest : public FirmwareTest {
         m.memory.ram[0x46] = block & 0xFF;
         m.memory.ram[0x47] = block >> 8;
         Call(static_cast<uint16_t>(0xC600 + Rom(0xC6FF)));
-        return {m.cpu.GrA, m.cpu.GrP & 1};
+        return {m.cpu.A, m.cpu.P & 1};
     }
     TempDir dir;
     std::string image;
@@ -277,7 +277,7 @@ TEST_F(BlockDriverTest, WritesBlocksThatReadBackAndReachTheImageFile) {
 
 TEST_F(BlockDriverTest, ErrorsComeBackWithCarrySet) {
     EXPECT_EQ(Driver(0, 0, 0x2000), (std::pair<uint8_t, bool>{0, false})) << "status";
-    EXPECT_EQ(m.cpu.GrX | m.cpu.GrY << 8, 280) << "blocks on the volume";
+    EXPECT_EQ(m.cpu.X | m.cpu.Y << 8, 280) << "blocks on the volume";
     EXPECT_EQ(Driver(1, 280, 0x2000), (std::pair<uint8_t, bool>{0x27, true})) << "past the end";
     EXPECT_EQ(Driver(3, 0, 0x2000), (std::pair<uint8_t, bool>{0x27, true})) << "format";
     EXPECT_EQ(Driver(1, 2, 0x2000, 0xE0), (std::pair<uint8_t, bool>{0x28, true})) << "no disk";
@@ -309,7 +309,7 @@ TEST_F(FirmwareBootTest, DosMasterBootHandsOverToDosDiskCode) {
     controllerRead = m.IOReadBase[14];
     SetIOHooks(m, 6, m.IOWriteBase[14], WatchHead);
     furthestHalfTrack = 0;
-    m.cpu.GrPC = 0xFA62; // reset
+    m.cpu.PC = 0xFA62; // reset
     // Track 0 holds the boot sectors; DOS's own code reads the rest of DOS from tracks 1 and 2.
     for (int steps = 0; steps < 20000000 && furthestHalfTrack < 4; steps++)
         Step(m);

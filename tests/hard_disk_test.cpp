@@ -53,10 +53,10 @@ class HardDiskTest : public MachineTest {
                                    0x13, 0x4C,
                                    0x0D, 0x03};
         std::copy(std::begin(program), std::end(program), m.memory.ram + 0x0300);
-        m.cpu.GrPC = 0x0300;
-        for (int i = 0; i < 200 && m.cpu.GrPC != 0x030D; i++)
+        m.cpu.PC = 0x0300;
+        for (int i = 0; i < 200 && m.cpu.PC != 0x030D; i++)
             Step(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x030D);
+        EXPECT_EQ(m.cpu.PC, 0x030D);
         if (x) *x = m.memory.ram[0x12];
         if (y) *y = m.memory.ram[0x13];
         return {m.memory.ram[0x10], (m.memory.ram[0x11] & 1) != 0};

@@ -79,13 +79,13 @@ TEST_F(LanguageCardTest, IncrementOfASwitchIsAReadThenAWrite) {
     m.memory.ram[0x200] = 0xEE; // INC $C083
     m.memory.ram[0x201] = 0x83;
     m.memory.ram[0x202] = 0xC0;
-    m.cpu.GrPC = 0x200;
+    m.cpu.PC = 0x200;
     Step(m);
     EXPECT_EQ(LanguageCard(m).writeEnabled, 0)
         << "the read sets the pre-write flag, the write clears it";
     EXPECT_EQ(LanguageCard(m).readRam, 1);
     Touch({0xC083});
-    m.cpu.GrPC = 0x200;
+    m.cpu.PC = 0x200;
     Step(m);
     EXPECT_EQ(LanguageCard(m).writeEnabled, 1) << "the read of INC is the second of two";
 }

@@ -297,51 +297,51 @@ class InterruptTest : public MachineTest {
     }
     // What the last entry pushed.
     uint16_t PushedPc() {
-        return static_cast<uint16_t>(m.memory.ram[0x100 + ((m.cpu.GrSP + 2) & 0xFF)] |
-                                     m.memory.ram[0x100 + ((m.cpu.GrSP + 3) & 0xFF)] << 8);
+        return static_cast<uint16_t>(m.memory.ram[0x100 + ((m.cpu.SP + 2) & 0xFF)] |
+                                     m.memory.ram[0x100 + ((m.cpu.SP + 3) & 0xFF)] << 8);
     }
-    uint8_t PushedP() { return m.memory.ram[0x100 + ((m.cpu.GrSP + 1) & 0xFF)]; }
-    int64_t Cycles() { return m.clock.SimCycles.load(); }
+    uint8_t PushedP() { return m.memory.ram[0x100 + ((m.cpu.SP + 1) & 0xFF)]; }
+    int64_t Cycles() { return m.clock.EmulatedCycles.load(); }
 };
 
 TEST_F(InterruptTest, IrqIsTakenWhenIIsClearInSevenCycles) {
     for (bool cmos : {false, true}) {
         SetUp();
         m.cpu.CMOS = cmos;
-        m.cpu.GrP = 0x28; // D set, I clear
+        m.cpu.P = 0x28; // D set, I clear
         SetInterruptLine(m, 3, InterruptLine::Irq, true);
         Step(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x0300) << cmos;
+        EXPECT_EQ(m.cpu.PC, 0x0300) << cmos;
         EXPECT_EQ(Cycles(), 7);
         EXPECT_EQ(PushedPc(), 0x0200);
         EXPECT_EQ(PushedP(), 0x28) << "B clear";
-        EXPECT_EQ(m.cpu.GrP & 0x04, 0x04);
-        EXPECT_EQ(m.cpu.GrP & 0x08, cmos ? 0 : 0x08) << "the 65C02 clears D";
+        EXPECT_EQ(m.cpu.P & 0x04, 0x04);
+        EXPECT_EQ(m.cpu.P & 0x08, cmos ? 0 : 0x08) << "the 65C02 clears D";
         Step(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x0301) << "masked while the line stays";
+        EXPECT_EQ(m.cpu.PC, 0x0301) << "masked while the line stays";
     }
 }
 
 TEST_F(InterruptTest, CliTakesEffectAfterTheNextInstruction) {
-    m.cpu.GrP = 0x24;
+    m.cpu.P = 0x24;
     m.memory.ram[0x200] = 0x58; // CLI
     SetInterruptLine(m, 3, InterruptLine::Irq, true);
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0201);
+    EXPECT_EQ(m.cpu.PC, 0x0201);
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0202) << "the NOP after CLI runs";
+    EXPECT_EQ(m.cpu.PC, 0x0202) << "the NOP after CLI runs";
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0300);
+    EXPECT_EQ(m.cpu.PC, 0x0300);
     EXPECT_EQ(PushedPc(), 0x0202);
 }
 
 TEST_F(InterruptTest, AnIrqComingDuringSeiIsStillTaken) {
-    m.cpu.GrP = 0x20;
+    m.cpu.P = 0x20;
     m.memory.ram[0x200] = 0x78; // SEI
     ScheduleInterrupt(m, 3, 0);
     Step(m);
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0300);
+    EXPECT_EQ(m.cpu.PC, 0x0300);
     EXPECT_EQ(PushedPc(), 0x0201);
     EXPECT_EQ(PushedP(), 0x24) << "with the I that SEI set";
 }
@@ -349,7 +349,7 @@ TEST_F(InterruptTest, AnIrqComingDuringSeiIsStillTaken) {
 // Active at cycle 5: the NOPs end at cycles 2, 4, 6 and 8; the one ending at 8 is the first
 // whose last cycle (7) comes after it.
 TEST_F(InterruptTest, AScheduledLineIsSeenBeforeTheLastCycle) {
-    m.cpu.GrP = 0x20;
+    m.cpu.P = 0x20;
     ScheduleInterrupt(m, 3, 5);
     CPU(m, 12);
     EXPECT_EQ(PushedPc(), 0x0204);
@@ -357,18 +357,18 @@ TEST_F(InterruptTest, AScheduledLineIsSeenBeforeTheLastCycle) {
 }
 
 TEST_F(InterruptTest, NmiIsAnEdge) {
-    m.cpu.GrP = 0x24;
+    m.cpu.P = 0x24;
     SetInterruptLine(m, 3, InterruptLine::Nmi, true);
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0400) << "whatever I";
+    EXPECT_EQ(m.cpu.PC, 0x0400) << "whatever I";
     EXPECT_EQ(PushedP(), 0x24);
     for (int i = 0; i < 3; i++)
         Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0403) << "the line held does not interrupt again";
+    EXPECT_EQ(m.cpu.PC, 0x0403) << "the line held does not interrupt again";
     SetInterruptLine(m, 3, InterruptLine::Nmi, false);
     SetInterruptLine(m, 3, InterruptLine::Nmi, true);
     Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0400);
+    EXPECT_EQ(m.cpu.PC, 0x0400);
     EXPECT_EQ(PushedPc(), 0x0403);
 }
 
@@ -378,11 +378,11 @@ TEST_F(InterruptTest, WaiEndsAtAnInterrupt) {
     for (uint8_t p : {0x24, 0x20}) {
         SetUp();
         m.cpu.CMOS = 1;
-        m.cpu.GrP = p;
+        m.cpu.P = p;
         m.memory.ram[0x200] = 0xCB;
         for (int i = 0; i < 3; i++)
             Step(m);
-        EXPECT_EQ(m.cpu.GrPC, 0x0200);
+        EXPECT_EQ(m.cpu.PC, 0x0200);
         EXPECT_EQ(Cycles(), 9);
         EXPECT_TRUE(IsTrapped(m)) << "no interrupt can come";
         ScheduleInterrupt(m, 3, Cycles());
@@ -390,9 +390,9 @@ TEST_F(InterruptTest, WaiEndsAtAnInterrupt) {
         for (int i = 0; i < 3; i++)
             Step(m);
         if (p & 0x04) {
-            EXPECT_EQ(m.cpu.GrPC, 0x0203) << "a last turn of WAI, then two NOPs";
+            EXPECT_EQ(m.cpu.PC, 0x0203) << "a last turn of WAI, then two NOPs";
         } else {
-            EXPECT_EQ(m.cpu.GrPC, 0x0301);
+            EXPECT_EQ(m.cpu.PC, 0x0301);
             EXPECT_EQ(PushedPc(), 0x0201);
         }
     }
@@ -423,13 +423,13 @@ double Deviation(const std::vector<short>& side) {
 // STA's last cycle) interrupts after the next instruction, as a line seen then would.
 TEST_F(InterruptTest, AnIrqEnabledByAWriteComesAfterTheNextInstruction) {
     InstallCard(m, 4, FindCardKind("Mockingboard")->make());
-    m.cpu.GrP = 0x20;
+    m.cpu.P = 0x20;
     const uint8_t program[] = {0xA9, 0x00, 0x8D, 0x04, 0xC4, 0x8D, 0x05, 0xC4,        // T1 = 0
                                0xEA, 0xEA, 0xEA, 0xEA, 0xA9, 0xC0, 0x8D, 0x0E, 0xC4}; // IER
     std::memcpy(m.memory.ram + 0x200, program, sizeof program);
-    for (int i = 0; i < 12 && m.cpu.GrPC != 0x0300; i++)
+    for (int i = 0; i < 12 && m.cpu.PC != 0x0300; i++)
         Step(m);
-    EXPECT_EQ(m.cpu.GrPC, 0x0300);
+    EXPECT_EQ(m.cpu.PC, 0x0300);
     EXPECT_EQ(PushedPc(), 0x0212) << "after the NOP that follows the STA";
 }
 
@@ -581,16 +581,16 @@ class MockingboardMachineTest : public MachineTest {
         ASSERT_EQ(image.size(), 65536u);
         std::memcpy(m.memory.ram, image.data(), 0xC000);
         std::memcpy(m.memory.rom + 0x3FFA, image.data() + 0xFFFA, 6);
-        m.cpu.GrPC = 0x6000;
+        m.cpu.PC = 0x6000;
     }
 };
 
 TEST_F(MockingboardMachineTest, TimerInterruptsComeEveryNPlusTwoCycles) {
     uint16_t handler = static_cast<uint16_t>(ReadMemory(m, 0xFFFE) | ReadMemory(m, 0xFFFF) << 8);
     std::vector<int64_t> entries;
-    while (entries.size() < 10 && m.clock.SimCycles.load() < 200000) {
+    while (entries.size() < 10 && m.clock.EmulatedCycles.load() < 200000) {
         Step(m);
-        if (m.cpu.GrPC == handler) entries.push_back(m.clock.SimCycles.load());
+        if (m.cpu.PC == handler) entries.push_back(m.clock.EmulatedCycles.load());
     }
     ASSERT_EQ(entries.size(), 10u);
     for (size_t i = 1; i < entries.size(); i++)
@@ -617,11 +617,11 @@ TEST_F(MockingboardMachineTest, ResetKeyLeavesTheAysAndPowerOnSilencesThem) {
                        {0xA9, static_cast<uint8_t>(value), 0x8D, static_cast<uint8_t>(reg), 0xC4});
     program.insert(program.end(), {0x4C, static_cast<uint8_t>(program.size()), 0x02});
     std::memcpy(m.memory.ram + 0x200, program.data(), program.size());
-    m.cpu.GrPC = 0x200;
+    m.cpu.PC = 0x200;
     for (int i = 0; i < 30; i++)
         Step(m);
     EXPECT_EQ(ReadBus(m, 0xC40E), 0xC0);
-    m.clock.SimCycles = 5000;
+    m.clock.EmulatedCycles = 5000;
     ResetMachine(m);
     EXPECT_EQ(ReadBus(m, 0xC40E), 0x80) << "the 6522 is reset";
     EXPECT_EQ(ReadBus(m, 0xC402), 0x00);
@@ -639,7 +639,7 @@ TEST_F(MockingboardMachineTest, ResetKeyLeavesTheAysAndPowerOnSilencesThem) {
         return ReadBus(m, 0xC401);
     };
     EXPECT_EQ(readR8(), 15) << "the AY plays on";
-    m.clock.SimCycles = 0;
+    m.clock.EmulatedCycles = 0;
     ResetMachine(m);
     EXPECT_EQ(readR8(), 0) << "silent after power-on";
 }

@@ -91,7 +91,7 @@ TEST_F(EarlierBuildSessionTest, BothDrivesRestoreIntoTheDiskIIOfSlotSix) {
         InitDisk(Disk6(m));
         std::vector<std::string> alerts;
         Captured([&] { alerts = RecordAlerts([&] { EXPECT_EQ(RestoreSession(m, session), 0); }); });
-        EXPECT_EQ(m.cpu.GrPC, 0x030C) << "the program's loop";
+        EXPECT_EQ(m.cpu.PC, 0x030C) << "the program's loop";
         DiskII& disk = Disk6(m);
         EXPECT_EQ(disk.selectedNumber, 1);
         EXPECT_EQ(disk.selected, &disk.Drive2);

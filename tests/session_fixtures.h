@@ -161,14 +161,14 @@ struct MachineState {
 };
 
 inline MachineState CaptureMachine(const Machine& m) {
-    return {m.cpu.GrA,
-            m.cpu.GrX,
-            m.cpu.GrY,
-            m.cpu.GrSP,
-            m.cpu.GrP,
-            m.cpu.GrPC,
-            m.clock.SimCycles.load(),
-            m.clock.TimCycles.load(),
+    return {m.cpu.A,
+            m.cpu.X,
+            m.cpu.Y,
+            m.cpu.SP,
+            m.cpu.P,
+            m.cpu.PC,
+            m.clock.EmulatedCycles.load(),
+            m.clock.PacedCycles.load(),
             Bytes(m.memory.ram, m.memory.ram + sizeof m.memory.ram),
             Bytes(m.memory.rom, m.memory.rom + sizeof m.memory.rom),
             Bytes(LanguageCard(m).ram, LanguageCard(m).ram + sizeof LanguageCard(m).ram),
@@ -184,14 +184,14 @@ inline MachineState CaptureMachine(const Machine& m) {
 
 // Fills every saved machine value from seed: two seeds give states that differ everywhere.
 inline void SetMachine(Machine& m, int seed) {
-    m.cpu.GrA = static_cast<uint8_t>(seed + 1);
-    m.cpu.GrX = static_cast<uint8_t>(seed + 2);
-    m.cpu.GrY = static_cast<uint8_t>(seed + 3);
-    m.cpu.GrSP = static_cast<uint8_t>(seed + 4);
-    m.cpu.GrP = static_cast<uint8_t>(seed + 5);
-    m.cpu.GrPC = static_cast<uint16_t>(0xC0DE + seed);
-    m.clock.SimCycles.store(0x123456789ll + seed);   // above 2^32
-    m.clock.TimCycles.store(-0x2000000001ll - seed); // negative
+    m.cpu.A = static_cast<uint8_t>(seed + 1);
+    m.cpu.X = static_cast<uint8_t>(seed + 2);
+    m.cpu.Y = static_cast<uint8_t>(seed + 3);
+    m.cpu.SP = static_cast<uint8_t>(seed + 4);
+    m.cpu.P = static_cast<uint8_t>(seed + 5);
+    m.cpu.PC = static_cast<uint16_t>(0xC0DE + seed);
+    m.clock.EmulatedCycles.store(0x123456789ll + seed); // above 2^32
+    m.clock.PacedCycles.store(-0x2000000001ll - seed);  // negative
     for (size_t i = 0; i < sizeof m.memory.ram; i++)
         m.memory.ram[i] = static_cast<uint8_t>(i * 3 + seed);
     for (size_t i = 0; i < sizeof m.memory.rom; i++)

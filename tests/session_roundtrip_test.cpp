@@ -132,10 +132,10 @@ TEST_F(SessionTest, RestoreIntoAnotherMachineLeavesTheFirstAsItWas) {
 
 TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     SetMachine(m, 0);
-    m.cpu.GrA = 0xA1, m.cpu.GrX = 0xB2, m.cpu.GrY = 0xC3, m.cpu.GrSP = 0xD4, m.cpu.GrPC = 0x1234,
-    m.cpu.GrP = 0xE5;
-    m.clock.SimCycles = 0x0102030405060708ll;
-    m.clock.TimCycles = -2;
+    m.cpu.A = 0xA1, m.cpu.X = 0xB2, m.cpu.Y = 0xC3, m.cpu.SP = 0xD4, m.cpu.PC = 0x1234,
+    m.cpu.P = 0xE5;
+    m.clock.EmulatedCycles = 0x0102030405060708ll;
+    m.clock.PacedCycles = -2;
     LanguageCard(m).bankOne = 1, LanguageCard(m).readRam = 1, LanguageCard(m).writeEnabled = 0,
     LanguageCard(m).preWrite = 1;
     MapLanguageCard(m);

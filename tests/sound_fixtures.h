@@ -33,15 +33,15 @@ inline void ResetSpeakerForTest(Machine& m) {
     std::memset(m.speaker.Filter, 0, sizeof m.speaker.Filter);
     m.speaker.underruns.store(0);
     SetSpeed(m, 1000);
-    m.cpu.FasCycles = 0;
+    m.cpu.AccessAt = 0;
     m.speaker.playing.store(true);
 }
 
 // Checks that a toggle and a long slice leave no trace in the toggle record and the ring.
 inline void ExpectSpeakerIgnoresActivity(Machine& m) {
-    m.cpu.FasCycles = 100;
+    m.cpu.AccessAt = 100;
     Speak(m);
-    m.cpu.FasCycles = 0;
+    m.cpu.AccessAt = 0;
     SpeakLoop(m, 100000);
     for (uint8_t slot : m.speaker.toggleCounts)
         ASSERT_EQ(slot, 0);

@@ -18,9 +18,9 @@ class SpeakerTest : public MachineTest {
     // A toggle at emulated time t ms since the start of the period being collected.
     void ToggleAt(double ms) {
         m.speaker.periodTime = 0;
-        m.cpu.FasCycles = static_cast<int32_t>(std::lround(ms * CyclesPerMs(m)));
+        m.cpu.AccessAt = static_cast<int32_t>(std::lround(ms * CyclesPerMs(m)));
         Speak(m);
-        m.cpu.FasCycles = 0;
+        m.cpu.AccessAt = 0;
     }
     // A toggle that rounds to the given slot.
     void ToggleAtSlot(int slot) { ToggleAt(slot * m.speaker.period / SpkSlots); }
@@ -71,9 +71,9 @@ TEST_F(SpeakerTest, TwelfthSliceEmitsAndTheNextToggleLandsInSlot278) {
         EXPECT_EQ(m.speaker.nextComputed.load(), 1);
         EXPECT_NEAR(m.speaker.periodTime, 0.298290, 1e-5);
         m.speaker.period = period;
-        m.cpu.FasCycles = 500;
+        m.cpu.AccessAt = 500;
         Speak(m);
-        m.cpu.FasCycles = 0;
+        m.cpu.AccessAt = 0;
         EXPECT_EQ(m.speaker.toggleCounts[278], 1) << "period " << period;
     }
 }
@@ -309,8 +309,8 @@ TEST_F(SpeakerTest, AToneOfKnownCyclesPlaysAtItsPitchForTheRealClock) {
     p.Delay(500 - 4 - 3);
     p.Jmp(0x0300);
     ASSERT_EQ(p.Cycles(), 500);
-    m.cpu.GrPC = 0x0300;
-    m.clock.SimCycles = m.clock.TimCycles = 0;
+    m.cpu.PC = 0x0300;
+    m.clock.EmulatedCycles = m.clock.PacedCycles = 0;
     m.clock.Pacing = false;
     while (m.speaker.ready[0].load() == 0)
         RunSlice(m);

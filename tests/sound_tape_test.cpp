@@ -34,7 +34,7 @@ class TapeTest : public MachineTest {
 
     // Opens the tape at cycle 0, its trace lines kept.
     int Open(const std::string& path) {
-        m.clock.SimCycles = 0;
+        m.clock.EmulatedCycles = 0;
         CaptureStdout();
         int result = OpenTape(m, path);
         trace = GetCapturedStdout();
@@ -48,8 +48,8 @@ class TapeTest : public MachineTest {
     // The $C060 level while frame `frame` of the file plays (the first buffer starts one
     // buffer length after the opening).
     int LevelAtFrame(double frame) {
-        m.clock.SimCycles = static_cast<int64_t>((frame + 0.5 + BufferFrames()) *
-                                                 NativeCyclesPerSecond / m.tape.Fe);
+        m.clock.EmulatedCycles = static_cast<int64_t>((frame + 0.5 + BufferFrames()) *
+                                                      NativeCyclesPerSecond / m.tape.Fe);
         return ReadTape(m);
     }
 
@@ -119,9 +119,9 @@ TEST_F(TapeTest, ReadsGiveLowForOneBufferAfterTheOpening) {
     std::string path = ConstantWav("high.wav", 1000, 10000);
     ASSERT_EQ(Open(path), 0);
     auto buffer_cycles = static_cast<int64_t>(BufferFrames() * NativeCyclesPerSecond / 44100);
-    m.clock.SimCycles = buffer_cycles - 2;
+    m.clock.EmulatedCycles = buffer_cycles - 2;
     EXPECT_EQ(ReadTape(m), 0x00);
-    m.clock.SimCycles = buffer_cycles + 2;
+    m.clock.EmulatedCycles = buffer_cycles + 2;
     EXPECT_EQ(ReadTape(m), 0x80);
 }
 
@@ -157,13 +157,13 @@ TEST_F(TapeTest, LowerFrameRateSpreadsEachFrameOverMoreCycles) {
     EXPECT_NE(trace.find("Fe=22050.000000\n"), std::string::npos);
     // Frames 10-19 are high: at 22.05 kHz they last 463 cycles of the ][+'s 1,020,484 a second.
     int64_t start = static_cast<int64_t>((10 + BufferFrames()) * NativeCyclesPerSecond / 22050);
-    m.clock.SimCycles = start - 10;
+    m.clock.EmulatedCycles = start - 10;
     EXPECT_EQ(ReadTape(m), 0x00);
-    m.clock.SimCycles = start + 10;
+    m.clock.EmulatedCycles = start + 10;
     EXPECT_EQ(ReadTape(m), 0x80);
-    m.clock.SimCycles = start + 450;
+    m.clock.EmulatedCycles = start + 450;
     EXPECT_EQ(ReadTape(m), 0x80);
-    m.clock.SimCycles = start + 480;
+    m.clock.EmulatedCycles = start + 480;
     EXPECT_EQ(ReadTape(m), 0x00);
 }
 
@@ -177,7 +177,7 @@ TEST_F(TapeTest, EndOfTheTapeClosesItAndReadsLow) {
     EXPECT_EQ(GetCapturedStdout(), "FINI\n");
     EXPECT_FALSE(m.tape.TapeLec.load());
     EXPECT_EQ(m.tape.bmfIN, nullptr);
-    m.clock.SimCycles = m.clock.SimCycles + 1000;
+    m.clock.EmulatedCycles = m.clock.EmulatedCycles + 1000;
     EXPECT_EQ(ReadTape(m), 0x00);
 }
 
@@ -225,7 +225,7 @@ void PlayLongBuffer(Machine& m, uint32_t format) {
     m.tape.Fe = static_cast<float>(NativeCyclesPerSecond); // one frame per cycle
     m.tape.TapeMax = 8192;
     m.tape.TapePos = 0;
-    m.tape.TapeCycles = m.clock.SimCycles = 0;
+    m.tape.TapeCycles = m.clock.EmulatedCycles = 0;
     m.tape.TapeLec.store(true);
 }
 
@@ -236,7 +236,7 @@ TEST_F(TapeTest, PositionsFrom4096OnInALongBufferReadLow) {
         int level;
     };
     for (Case c : {Case{0, 0x80}, Case{4095, 0x80}, Case{4096, 0x00}, Case{8000, 0x00}}) {
-        m.clock.SimCycles = c.frame;
+        m.clock.EmulatedCycles = c.frame;
         EXPECT_EQ(ReadTape(m), c.level) << "frame " << c.frame;
     }
     m.tape.TapeLec.store(false);
@@ -244,7 +244,7 @@ TEST_F(TapeTest, PositionsFrom4096OnInALongBufferReadLow) {
 
 TEST_F(TapeTest, UnknownSampleFormatReadsLow) {
     PlayLongBuffer(m, 0x8);
-    m.clock.SimCycles = 10;
+    m.clock.EmulatedCycles = 10;
     EXPECT_EQ(ReadTape(m), 0x00);
     EXPECT_TRUE(m.tape.TapeLec.load());
     m.tape.TapeLec.store(false);

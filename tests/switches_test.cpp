@@ -103,11 +103,11 @@ TEST_F(SwitchesTest, PaddlesInTimeMode) {
     m.game.JoyMaximum = 3060.0f;
     m.game.JoyMode = 1;
     m.game.JoyX = 0.5f;
-    m.clock.SimCycles = 10'000;
+    m.clock.EmulatedCycles = 10'000;
     ReadBus(m, 0xC070);
-    m.clock.SimCycles = 10'000 + 1530;
+    m.clock.EmulatedCycles = 10'000 + 1530;
     EXPECT_EQ(ReadBus(m, 0xC064), 0x80);
-    m.clock.SimCycles = 10'000 + 1531;
+    m.clock.EmulatedCycles = 10'000 + 1531;
     EXPECT_EQ(ReadBus(m, 0xC064), 0);
 }
 

@@ -36,7 +36,7 @@ class BeamTest : public VideoTest {
         p.Jmp(loop);
         ASSERT_EQ(p.Cycles() - SwitchAt, Frame);
         std::memset(m.memory.ram + 0x400, 0xD5, 0x400); // text "U"; lo-res grey 1 over yellow
-        m.cpu.GrPC = 0x6000;
+        m.cpu.PC = 0x6000;
     }
 
     // Samples the floating bus into the text page and $1000, a column further each turn: what
@@ -55,12 +55,12 @@ class BeamTest : public VideoTest {
         p.Jmp(loop);
         for (int i = 0; i < 0x400; i++)
             m.memory.ram[0x400 + i] = static_cast<uint8_t>(i * 7);
-        m.cpu.GrPC = 0x6100;
+        m.cpu.PC = 0x6100;
     }
 
     void RunTo(int64_t cycles) {
         m.clock.Pacing = false;
-        while (m.clock.SimCycles.load() < cycles)
+        while (m.clock.EmulatedCycles.load() < cycles)
             RunSlice(m, cycles);
     }
 
@@ -119,7 +119,7 @@ TEST_F(BeamTest, SliceLengthsChangeNothing) {
             ResetMachineForTest(m);
             StartVideo(PatternCharacterRom());
             (this->*program.load)();
-            m.clock.LoopCycles = slice;
+            m.clock.CyclesPerSlice = slice;
             RunTo(2 * Frame + 12345);
             std::vector<uint8_t> memory(m.memory.ram, m.memory.ram + 0xC000);
             std::vector<uint8_t> screen(m.video.screenBitmap->Bits(),

@@ -134,7 +134,7 @@ class FloatingBusTest : public MachineTest {
     }
     // The cycle count where the scanner is at (line, cycle) of frame `frame`.
     void At(int64_t frame, int line, int cycle) {
-        m.clock.SimCycles = frame * ScannerFrameCycles + line * ScannerLineCycles + cycle;
+        m.clock.EmulatedCycles = frame * ScannerFrameCycles + line * ScannerLineCycles + cycle;
     }
 };
 

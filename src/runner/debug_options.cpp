@@ -123,12 +123,12 @@ int LoadLabels(Machine& m, const std::string& path) {
 }
 
 int StepInstructions(Machine& m, MachineDriver& driver, int64_t count) {
-    int64_t start = m.clock.SimCycles.load();
+    int64_t start = m.clock.EmulatedCycles.load();
     PlanSteps(m, count);
     if (driver.RunFor(driver.TimeoutCycles())) return 0;
     m.debugger.plan = {};
     UpdateArmed(m);
-    std::printf("no stop after %" PRId64 " cycles\n", m.clock.SimCycles.load() - start);
+    std::printf("no stop after %" PRId64 " cycles\n", m.clock.EmulatedCycles.load() - start);
     return 1;
 }
 

@@ -11,7 +11,7 @@ int64_t MachineDriver::TickCycles() const {
 
 // The periodic work of every 20 ms boundary that the last slice crossed.
 void MachineDriver::ServePeriodicSteps() {
-    int64_t now = m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t now = m.clock.EmulatedCycles.load(std::memory_order_relaxed);
     if (now < nextTick) return;
     for (; now >= nextTick; nextTick += TickCycles())
         for (auto& step : periodicSteps)
@@ -51,8 +51,8 @@ int64_t MachineDriver::TimeoutCycles() const {
 
 bool MachineDriver::RunFor(int64_t cycles, bool (*stop)(Machine&)) {
     if (stop && stop(m)) return true;
-    int64_t target = m.clock.SimCycles.load() + cycles;
-    if (m.clock.SimCycles.load() >= target) return false;
+    int64_t target = m.clock.EmulatedCycles.load() + cycles;
+    if (m.clock.EmulatedCycles.load() >= target) return false;
     uint64_t stops = m.debugger.stops;
     auto stopped = [stop, stops](Machine& m) {
         return m.debugger.stops != stops || (stop && stop(m));
@@ -65,7 +65,7 @@ bool MachineDriver::RunFor(int64_t cycles, bool (*stop)(Machine&)) {
         if (m.debugger.stops != stops && m.debugger.lastStop.reason == StopReason::Breakpoint)
             throw BreakpointStop{};
         if (stopped(m)) return true;
-        if (m.clock.SimCycles.load() >= target) return false;
+        if (m.clock.EmulatedCycles.load() >= target) return false;
     }
 }
 
@@ -74,7 +74,7 @@ void MachineDriver::AddPeriodicStep(std::function<void()> step) {
 }
 
 void MachineDriver::RestartPeriodicSteps() {
-    nextTick = m.clock.SimCycles.load() + TickCycles();
+    nextTick = m.clock.EmulatedCycles.load() + TickCycles();
 }
 
 void MachineDriver::HoldForPeriodicSteps() {

@@ -57,19 +57,19 @@ OptionStep LoadMemoryImage(Machine& m, const std::string& path) {
 }
 
 int UntilTrap(Machine& m, MachineDriver& driver) {
-    int64_t start = m.clock.SimCycles.load();
+    int64_t start = m.clock.EmulatedCycles.load();
     bool trapped = driver.RunFor(driver.TimeoutCycles(), IsTrapped);
-    int64_t cycles = m.clock.SimCycles.load() - start;
+    int64_t cycles = m.clock.EmulatedCycles.load() - start;
     if (!trapped) {
         std::printf("no trap after %" PRId64 " cycles\n", cycles);
         return 1;
     }
-    std::printf("trap at $%04X after %" PRId64 " cycles\n", m.cpu.GrPC, cycles);
+    std::printf("trap at $%04X after %" PRId64 " cycles\n", m.cpu.PC, cycles);
     return 0;
 }
 
 int WaitCycles(Machine& m, MachineDriver& driver, int64_t cycles) {
-    driver.RunFor(cycles - m.clock.SimCycles.load());
+    driver.RunFor(cycles - m.clock.EmulatedCycles.load());
     return 0;
 }
 
@@ -98,8 +98,8 @@ OptionStep ParsePeek(Machine& m, const std::string& range) {
 } // namespace
 
 int PrintRegisters(Machine& m) {
-    std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", m.cpu.GrPC,
-                m.cpu.GrA, m.cpu.GrX, m.cpu.GrY, m.cpu.GrSP, m.cpu.GrP, m.clock.SimCycles.load());
+    std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X cycles=%" PRId64 "\n", m.cpu.PC,
+                m.cpu.A, m.cpu.X, m.cpu.Y, m.cpu.SP, m.cpu.P, m.clock.EmulatedCycles.load());
     return 0;
 }
 
@@ -130,7 +130,7 @@ void AddMachineOptions(Machine& m, MachineDriver& driver, std::vector<OptionSpec
     options.push_back({"--pc", "ADDR", Stage::AfterReset,
                        [&m](const std::string& v) {
                            uint16_t pc = ParseAddress("--pc", v);
-                           return Effect([&m, pc] { m.cpu.GrPC = pc; });
+                           return Effect([&m, pc] { m.cpu.PC = pc; });
                        },
                        "start the processor at ADDR instead of the reset vector"});
     options.push_back({"--speed", "KHZ", Stage::AfterBoot,

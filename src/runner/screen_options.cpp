@@ -52,9 +52,10 @@ bool StrobeClear(Machine& m) {
 }
 
 int TypeKeys(Machine& m, MachineDriver& driver, const std::vector<int>& keys) {
-    int64_t deadline = m.clock.SimCycles.load() + driver.TimeoutCycles();
+    int64_t deadline = m.clock.EmulatedCycles.load() + driver.TimeoutCycles();
     for (int key : keys) {
-        if (!driver.RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) && !StrobeClear(m))
+        if (!driver.RunFor(deadline - m.clock.EmulatedCycles.load(), StrobeClear) &&
+            !StrobeClear(m))
             break;
         if (key < 0x80) {
             char byte = static_cast<char>(key);
@@ -63,7 +64,8 @@ int TypeKeys(Machine& m, MachineDriver& driver, const std::vector<int>& keys) {
             m.keyboard.KeyCode.store(static_cast<uint8_t>(key), std::memory_order_relaxed);
         }
     }
-    if (driver.RunFor(deadline - m.clock.SimCycles.load(), StrobeClear) || StrobeClear(m)) return 0;
+    if (driver.RunFor(deadline - m.clock.EmulatedCycles.load(), StrobeClear) || StrobeClear(m))
+        return 0;
     std::fprintf(stderr, "tarvelin-run: --type: the keys were not read within the timeout\n");
     return 1;
 }

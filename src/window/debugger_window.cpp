@@ -68,12 +68,12 @@ std::string DisassemblyText(const Machine& m) {
         const InstructionRecord& r = d.history.Back(i);
         text += "   " + TraceLine(r, cmos, d.symbols).substr(0, 50) + "\n";
     }
-    uint16_t address = m.cpu.GrPC;
+    uint16_t address = m.cpu.PC;
     for (int line = 0; line < LinesFromPC; line++) {
         InstructionRecord r;
         r.pc = address;
         InstructionBytes(m, address, r.bytes);
-        std::string mark = address == m.cpu.GrPC ? "=>" : "  ";
+        std::string mark = address == m.cpu.PC ? "=>" : "  ";
         mark += ExecBreakpointAt(d, address) ? "*" : " ";
         text += mark + TraceLine(r, cmos, d.symbols).substr(0, 50) + "\n";
         address = static_cast<uint16_t>(address + DisassembleAt(m, address).length);
@@ -99,7 +99,7 @@ std::string MemoryText(const Machine& m, uint16_t first, MemoryBank bank) {
 
 std::string StackText(const Machine& m) {
     std::string text;
-    for (int sp = m.cpu.GrSP + 1, n = 0; sp <= 0xFF && n < 12; sp++, n++)
+    for (int sp = m.cpu.SP + 1, n = 0; sp <= 0xFF && n < 12; sp++, n++)
         text += Format("%04X: %02X\n", 0x100 + sp, ReadMemory(m, 0x100 + sp));
     return text;
 }
@@ -146,7 +146,7 @@ std::string WhereText(const Machine& m) {
 Snapshot Read(Machine& m, uint16_t memoryFirst, MemoryBank bank) {
     Snapshot s;
     const Processor& cpu = m.cpu;
-    s.pc = cpu.GrPC, s.a = cpu.GrA, s.x = cpu.GrX, s.y = cpu.GrY, s.sp = cpu.GrSP, s.p = cpu.GrP;
+    s.pc = cpu.PC, s.a = cpu.A, s.x = cpu.X, s.y = cpu.Y, s.sp = cpu.SP, s.p = cpu.P;
     s.disassembly = DisassemblyText(m);
     s.stack = StackText(m);
     s.memory = MemoryText(m, memoryFirst, bank);
@@ -504,12 +504,12 @@ void DebuggerWindow::SetRegister(int index) {
         Processor& cpu = m.cpu;
         auto byte = static_cast<uint8_t>(value);
         switch (index) {
-        case 0: cpu.GrPC = static_cast<uint16_t>(value); break;
-        case 1: cpu.GrA = byte; break;
-        case 2: cpu.GrX = byte; break;
-        case 3: cpu.GrY = byte; break;
-        case 4: cpu.GrSP = byte; break;
-        case 5: cpu.GrP = static_cast<uint8_t>((byte | 0x20) & ~0x10); break;
+        case 0: cpu.PC = static_cast<uint16_t>(value); break;
+        case 1: cpu.A = byte; break;
+        case 2: cpu.X = byte; break;
+        case 3: cpu.Y = byte; break;
+        case 4: cpu.SP = byte; break;
+        case 5: cpu.P = static_cast<uint8_t>((byte | 0x20) & ~0x10); break;
         }
     });
     Refresh();
@@ -518,7 +518,7 @@ void DebuggerWindow::SetRegister(int index) {
 void DebuggerWindow::SetFlag(int bit, bool on) {
     if (refreshing_) return;
     ChangeMachine(m, [bit, on](Machine& m) {
-        m.cpu.GrP = static_cast<uint8_t>(on ? m.cpu.GrP | (1 << bit) : m.cpu.GrP & ~(1 << bit));
+        m.cpu.P = static_cast<uint8_t>(on ? m.cpu.P | (1 << bit) : m.cpu.P & ~(1 << bit));
     });
     Refresh();
 }

@@ -128,27 +128,27 @@ std::string Run(Machine& m, const Case& c, bool measureResult) {
     for (auto [address, value] : c.initial.ram)
         flat[address] = value;
     const Registers& in = c.initial.registers;
-    m.cpu.GrPC = in.pc;
-    m.cpu.GrSP = in.s;
-    m.cpu.GrA = in.a;
-    m.cpu.GrX = in.x;
-    m.cpu.GrY = in.y;
-    m.cpu.GrP = in.p;
-    int64_t before = m.clock.SimCycles.load();
+    m.cpu.PC = in.pc;
+    m.cpu.SP = in.s;
+    m.cpu.A = in.a;
+    m.cpu.X = in.x;
+    m.cpu.Y = in.y;
+    m.cpu.P = in.p;
+    int64_t before = m.clock.EmulatedCycles.load();
     recorded.clear();
-    CPU(m); // LoopCycles is 1: exactly one instruction
-    int cycles = static_cast<int>(m.clock.SimCycles.load() - before);
+    CPU(m); // CyclesPerSlice is 1: exactly one instruction
+    int cycles = static_cast<int>(m.clock.EmulatedCycles.load() - before);
 
     std::string diff;
     const Registers& out = c.final.registers;
-    if (m.cpu.GrPC != out.pc) Append(diff, " PC $%04X (expected $%04X)", m.cpu.GrPC, out.pc);
-    if (m.cpu.GrSP != out.s) Append(diff, " S $%02X (expected $%02X)", m.cpu.GrSP, out.s);
-    if (measureResult && m.cpu.GrA != out.a)
-        Append(diff, " A $%02X (expected $%02X)", m.cpu.GrA, out.a);
-    if (m.cpu.GrX != out.x) Append(diff, " X $%02X (expected $%02X)", m.cpu.GrX, out.x);
-    if (m.cpu.GrY != out.y) Append(diff, " Y $%02X (expected $%02X)", m.cpu.GrY, out.y);
+    if (m.cpu.PC != out.pc) Append(diff, " PC $%04X (expected $%04X)", m.cpu.PC, out.pc);
+    if (m.cpu.SP != out.s) Append(diff, " S $%02X (expected $%02X)", m.cpu.SP, out.s);
+    if (measureResult && m.cpu.A != out.a)
+        Append(diff, " A $%02X (expected $%02X)", m.cpu.A, out.a);
+    if (m.cpu.X != out.x) Append(diff, " X $%02X (expected $%02X)", m.cpu.X, out.x);
+    if (m.cpu.Y != out.y) Append(diff, " Y $%02X (expected $%02X)", m.cpu.Y, out.y);
     uint8_t compared = measureResult ? 0xFF : 0x7D;
-    if ((m.cpu.GrP ^ out.p) & compared) Append(diff, " P $%02X (expected $%02X)", m.cpu.GrP, out.p);
+    if ((m.cpu.P ^ out.p) & compared) Append(diff, " P $%02X (expected $%02X)", m.cpu.P, out.p);
     for (auto [address, value] : c.final.ram) {
         if (flat[address] != value) {
             char text[48];
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::SetTraceSink(DiscardTrace); // the invalid-opcode lines
-    m.clock.LoopCycles.store(1);
+    m.clock.CyclesPerSlice.store(1);
     long cases = 0, failed = 0, nmosResults = 0;
     for (int i = first; i < argc; i++) {
         std::ifstream in(argv[i], std::ios::binary);

@@ -315,7 +315,7 @@ class ConfigWindowTest : public QObject {
                  window->CPUTab->Slider->setFocus();
                  QTest::keyClick(window->CPUTab->Slider, Qt::Key_Right);
              },
-             [&m] { return m.clock.Speed == 1050 && m.clock.LoopCycles == 2100; }},
+             [&m] { return m.clock.Speed == 1050 && m.clock.CyclesPerSlice == 2100; }},
         };
         for (const Case& c : cases) {
             c.act();
@@ -393,13 +393,13 @@ class ConfigWindowTest : public QObject {
         Open();
         window->CPUTab->Slider->setValue(100);
         QCOMPARE(m.clock.Speed.load(), 8000);
-        QCOMPARE(m.clock.LoopCycles.load(), 16000);
-        int64_t cycles = m.clock.SimCycles.load();
+        QCOMPARE(m.clock.CyclesPerSlice.load(), 16000);
+        int64_t cycles = m.clock.EmulatedCycles.load();
         platform::snooze(20000);
-        QCOMPARE(m.clock.SimCycles.load(), cycles);
+        QCOMPARE(m.clock.EmulatedCycles.load(), cycles);
         QVERIFY(!m.emulation->Running());
         m.emulation->SetRunning(true);
-        QTRY_VERIFY(m.clock.SimCycles.load() > cycles);
+        QTRY_VERIFY(m.clock.EmulatedCycles.load() > cycles);
         StopProcessorForTest(m);
     }
 

@@ -35,7 +35,7 @@ bool Stopped(Machine& m) {
 
 uint16_t PC(Machine& m) {
     uint16_t pc = 0;
-    ChangeMachine(m, [&](Machine& m) { pc = m.cpu.GrPC; });
+    ChangeMachine(m, [&](Machine& m) { pc = m.cpu.PC; });
     return pc;
 }
 
@@ -53,7 +53,7 @@ class DebuggerWindowTest : public QObject {
         Machine& m = *machine_;
         ResetMachineForTest(m);
         LoadProgram(m);
-        m.cpu.GrPC = 0x0300;
+        m.cpu.PC = 0x0300;
         m.clock.Pacing = false;
         emulation_ = std::make_unique<Emulation>(m);
         emulation_->Start();
@@ -111,7 +111,7 @@ class DebuggerWindowTest : public QObject {
         window_->breakpoints->item(0)->setCheckState(Qt::Unchecked);
         int64_t start = CurrentCycles(m);
         window_->Run();
-        QTRY_VERIFY(machine_->clock.SimCycles.load() > start + 100000);
+        QTRY_VERIFY(machine_->clock.EmulatedCycles.load() > start + 100000);
         QVERIFY(!Stopped(m));
         QVERIFY(window_->breakpoints->item(0)->text().endsWith("hits 0"));
     }
@@ -142,7 +142,7 @@ class DebuggerWindowTest : public QObject {
         window_->registers[0]->editingFinished();
         window_->flags[7]->click();
         uint8_t p = 0;
-        ChangeMachine(m, [&](Machine& m) { p = m.cpu.GrP; });
+        ChangeMachine(m, [&](Machine& m) { p = m.cpu.P; });
         QCOMPARE(PC(m), 0x0310);
         QVERIFY(p & 0x01);
         window_->Run();

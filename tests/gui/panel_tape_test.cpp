@@ -104,14 +104,14 @@ class TapePanelTest : public QObject {
         QTRY_COMPARE(Play(), Green);
         std::thread processor([this] {
             for (int i = 0; i < 1000 && m.tape.TapeLec.load(); i++) {
-                m.clock.SimCycles += 10000;
+                m.clock.EmulatedCycles += 10000;
                 ReadTape(m);
             }
         });
         processor.join();
         QVERIFY(!m.tape.TapeLec.load());
         QTRY_COMPARE(Play(), Black);
-        m.clock.SimCycles = 0;
+        m.clock.EmulatedCycles = 0;
     }
 };
 

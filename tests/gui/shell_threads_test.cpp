@@ -56,7 +56,7 @@ class ShellThreadsTest : public QObject {
         Application* application = StartProgram(m);
         QElapsedTimer timer;
         timer.start();
-        int64_t start = m.clock.SimCycles.load();
+        int64_t start = m.clock.EmulatedCycles.load();
         int rounds = 0;
         while (timer.elapsed() < 1000) {
             Trigger(rounds % 2 ? "Zoom out" : "Zoom in");
@@ -66,7 +66,7 @@ class ShellThreadsTest : public QObject {
             rounds++;
         }
         QVERIFY(rounds > 10);
-        QVERIFY(m.clock.SimCycles.load() > start); // the processor ran meanwhile
+        QVERIFY(m.clock.EmulatedCycles.load() > start); // the processor ran meanwhile
         QVERIFY(m.emulation);
         EndProgram(application);
         QVERIFY(!m.emulation);

@@ -268,7 +268,7 @@ class ShellWindowTest : public QObject {
         TempDir files;
         std::string session = files.File("early.frz");
         if (restore) application->FreezeChosen(files.path(), "early.frz");
-        QTRY_VERIFY(m.clock.SimCycles.load() > 200000);
+        QTRY_VERIFY(m.clock.EmulatedCycles.load() > 200000);
         int64_t now = platform::real_time_clock_usecs();
         mainWindow->status->Update(false, false, now);
         if (restore) {
@@ -278,7 +278,8 @@ class ShellWindowTest : public QObject {
             Trigger("Restart (power cycle)");
         }
         QVERIFY(TakeAlerts().empty());
-        QVERIFY(m.clock.SimCycles.load() < 200000); // counted again from zero, or the session's
+        QVERIFY(m.clock.EmulatedCycles.load() <
+                200000); // counted again from zero, or the session's
         mainWindow->status->Update(false, false, now + 1000000);
         QVERIFY2(!mainWindow->status->SpeedText().startsWith("-"),
                  qPrintable(mainWindow->status->SpeedText()));
@@ -658,9 +659,10 @@ class ShellWindowTest : public QObject {
         }
         QCOMPARE(mainWindow->miPause->isChecked(), paused);
         QCOMPARE(!m.emulation->Running(), paused);
-        int64_t before = m.clock.SimCycles.load();
+        int64_t before = m.clock.EmulatedCycles.load();
         QTest::qWait(60);
-        QCOMPARE(m.clock.SimCycles.load() != before, !paused); // the processor runs unless paused
+        QCOMPARE(m.clock.EmulatedCycles.load() != before,
+                 !paused); // the processor runs unless paused
     }
 
     void pause_from_the_menu_shortcut() {
@@ -756,8 +758,8 @@ class ShellWindowTest : public QObject {
         QVERIFY(mainWindow->screen()->availableGeometry().contains(windows[0]->geometry()));
         Trigger("Debugger...");
         QCOMPARE(mainWindow->findChildren<DebuggerWindow*>().size(), 1);
-        int64_t before = machine_->clock.SimCycles.load();
-        QTRY_VERIFY(machine_->clock.SimCycles.load() > before);
+        int64_t before = machine_->clock.EmulatedCycles.load();
+        QTRY_VERIFY(machine_->clock.EmulatedCycles.load() > before);
         windows[0]->close();
         QTRY_COMPARE(mainWindow->findChildren<DebuggerWindow*>().size(), 0);
     }
@@ -771,7 +773,7 @@ class ShellWindowTest : public QObject {
         ChangeMachine(m, [](Machine& m) {
             const uint8_t loop[] = {0xE8, 0x4C, 0x00, 0x03};
             std::copy(std::begin(loop), std::end(loop), m.memory.ram + 0x0300);
-            m.cpu.GrPC = 0x0300;
+            m.cpu.PC = 0x0300;
         });
         Trigger("Debugger...");
         QPointer<DebuggerWindow> debugger = mainWindow->findChild<DebuggerWindow*>();
@@ -786,8 +788,9 @@ class ShellWindowTest : public QObject {
         debugger->close();
         QTRY_VERIFY(!debugger);
         QTRY_VERIFY(m.emulation->Running());
-        int64_t start = m.clock.SimCycles.load();
-        QTRY_VERIFY(m.clock.SimCycles.load() > start + 100000); // the loop went round and round
+        int64_t start = m.clock.EmulatedCycles.load();
+        QTRY_VERIFY(m.clock.EmulatedCycles.load() >
+                    start + 100000); // the loop went round and round
         QCOMPARE(stops(), uint64_t{1});
         bool armed = true, enabled = true;
         ChangeMachine(m, [&](Machine& m) {

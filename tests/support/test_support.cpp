@@ -193,23 +193,23 @@ void ResetMachineForTest(Machine& m) {
     std::memset(m.RefMem, 0, sizeof m.RefMem);
     m.cpu.CMOS.store(0);
     SetSpeed(m, 1000);
-    m.clock.SimCycles.store(0);
-    m.clock.TimCycles.store(0);
+    m.clock.EmulatedCycles.store(0);
+    m.clock.PacedCycles.store(0);
     ResetProcessor(m);
-    m.cpu.GrPC = 0x0200;
+    m.cpu.PC = 0x0200;
 }
 
 void Step(Machine& m) {
-    int32_t saved = m.clock.LoopCycles.load();
-    m.clock.LoopCycles.store(1);
+    int32_t saved = m.clock.CyclesPerSlice.load();
+    m.clock.CyclesPerSlice.store(1);
     CPU(m);
-    m.clock.LoopCycles.store(saved);
+    m.clock.CyclesPerSlice.store(saved);
 }
 
 void StartProcessorForTest(Machine& m, uint16_t pc) {
     m.clock.Pacing = false;
     InitCPU(m);
-    m.cpu.GrPC = pc;
+    m.cpu.PC = pc;
     auto* emulation = new Emulation(m); // owned through m.emulation until the stop
     emulation->Start();
     emulation->SetRunning(true);

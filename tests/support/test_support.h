@@ -110,7 +110,7 @@ SlotLayout Layout(std::initializer_list<std::pair<int, const char*>> changes);
 // The state of the language card in slot 0 (the test fails at once without one).
 LanguageCardState& LanguageCard(Machine& m);
 const LanguageCardState& LanguageCard(const Machine& m);
-// Runs exactly one instruction at GrPC.
+// Runs exactly one instruction at PC.
 void Step(Machine& m);
 
 // Starts the processor thread at pc, unpaced; it runs until StopProcessorForTest.

@@ -54,7 +54,7 @@ class DiskFlushTest : public DiskTest {
         for (int i = 0; i < count; i++) {
             IOWrDisk(m, Disk6(m), 0xED, static_cast<uint8_t>(0x96 + (i & 0x3F)));
             IORdDisk(m, Disk6(m), 0xEC);
-            m.clock.SimCycles += 32; // a nibble every 32 cycles
+            m.clock.EmulatedCycles += 32; // a nibble every 32 cycles
         }
         IORdDisk(m, Disk6(m), 0xEE);
         IORdDisk(m, Disk6(m), 0xE8);
@@ -62,7 +62,7 @@ class DiskFlushTest : public DiskTest {
     // The processor's slice boundaries up to `ms` of emulated time later.
     void RunSlices(int ms) {
         for (int t = 0; t < ms; t += 2) {
-            m.clock.SimCycles += 2 * m.clock.Speed;
+            m.clock.EmulatedCycles += 2 * m.clock.Speed;
             Traced([&] {
                 FlushStoppedDrives(m, Disk6(m));
                 return 0;
@@ -115,7 +115,7 @@ TEST_F(DiskFlushTest, NoFlushWhileTheMotorTurnsOrWritesGoOn) {
         IORdDisk(m, Disk6(m), 0xEF);
         IOWrDisk(m, Disk6(m), 0xED, 0xAA);
         IORdDisk(m, Disk6(m), 0xEC);
-        m.clock.SimCycles += 32;
+        m.clock.EmulatedCycles += 32;
         IORdDisk(m, Disk6(m), 0xEE);
         IORdDisk(m, Disk6(m), 0xE8);
     }
@@ -207,7 +207,8 @@ TEST_F(DiskFlushTest, TheProcessorThreadFlushesOnceItsProgramStopsTheMotor) {
     // a cell every 4 cycles.
     EXPECT_NEAR(Disk6(m).Drive1.NibbleWrites, 256 * 15 / 4, 2);
     EXPECT_EQ(Disk6(m).Drive1.FlushedWrites, Disk6(m).Drive1.NibbleWrites);
-    EXPECT_GE(m.clock.SimCycles.load(), 500 * m.clock.Speed.load()) << "not before half a second";
+    EXPECT_GE(m.clock.EmulatedCycles.load(), 500 * m.clock.Speed.load())
+        << "not before half a second";
 }
 
 } // namespace

@@ -39,11 +39,11 @@ class DiskSwitchThreadTest : public DiskTest {
 };
 
 TEST_F(DiskSwitchThreadTest, TheHeadStaysInsideEveryImage) {
-    int64_t cycles = m.clock.SimCycles.load();
+    int64_t cycles = m.clock.EmulatedCycles.load();
     for (int i = 1; i <= 60; i++) {
-        while (m.clock.SimCycles.load() < cycles + 20000)
+        while (m.clock.EmulatedCycles.load() < cycles + 20000)
             platform::snooze(100);
-        cycles = m.clock.SimCycles.load();
+        cycles = m.clock.EmulatedCycles.load();
         ChangeMachine(m, [&](Machine& m) {
             EXPECT_EQ(Traced([&] { return Disk6(m).Drive1.SwitchImage(m, i % 3); }), 0);
         });

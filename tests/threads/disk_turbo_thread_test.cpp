@@ -40,19 +40,19 @@ class DiskTurboThreadTest : public DiskTest {
 };
 
 void WaitForCycles(Machine& m, int64_t target) {
-    while (m.clock.SimCycles.load() < target)
+    while (m.clock.EmulatedCycles.load() < target)
         platform::snooze(100);
 }
 
 TEST_F(DiskTurboThreadTest, RunsUnpacedWhileTheDiskTurnsAndPacedWithoutTurbodisk) {
     WaitForCycles(m, 3'000'000); // three emulated seconds: paced, this would take three real ones
-    EXPECT_LT(m.clock.TimCycles.load(), 10'000) << "the pacing counter stood still";
+    EXPECT_LT(m.clock.PacedCycles.load(), 10'000) << "the pacing counter stood still";
     EXPECT_EQ(Disk6(m).Drive1.MotorOn.load(), 1);
     EXPECT_EQ(Disk6(m).Drive1.MotorChanged.exchange(0), 1); // what the pulse takes, meanwhile
     m.diskSettings.turbo = 0;
-    int64_t cycles = m.clock.SimCycles.load();
+    int64_t cycles = m.clock.EmulatedCycles.load();
     WaitForCycles(m, cycles + 20'000);
-    EXPECT_GT(m.clock.TimCycles.load(), 10'000) << "paced again: the slices count";
+    EXPECT_GT(m.clock.PacedCycles.load(), 10'000) << "paced again: the slices count";
 }
 
 } // namespace

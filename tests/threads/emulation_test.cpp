@@ -24,7 +24,7 @@ class EmulationTest : public MachineTest {
 
     int64_t Cycles() {
         int64_t cycles = 0;
-        ChangeMachine(m, [&cycles](Machine& m) { cycles = m.clock.SimCycles.load(); });
+        ChangeMachine(m, [&cycles](Machine& m) { cycles = m.clock.EmulatedCycles.load(); });
         return cycles;
     }
     void WaitForProgress(int64_t from) {
@@ -39,7 +39,7 @@ TEST_F(EmulationTest, CommandsRunBetweenSlicesInTheOrderPosted) {
     for (int i = 0; i < 100; i++)
         m.emulation->Post([&order, &betweenSlices, i](Machine& m) {
             order.push_back(i);
-            betweenSlices &= m.cpu.FasCycles == 0 && m.clock.SimCycles.load() % 2001 == 0;
+            betweenSlices &= m.cpu.AccessAt == 0 && m.clock.EmulatedCycles.load() % 2001 == 0;
         });
     ChangeMachine(m, [](Machine&) {});
     ASSERT_EQ(order.size(), 100u);

@@ -22,7 +22,7 @@ int64_t FakeClock() {
     return fakeNowUsecs.load();
 }
 void FakeSleep(Machine& m, int64_t usecs) {
-    if (noteNextSleep.exchange(false)) cyclesAtNotedSleep = m.clock.SimCycles.load();
+    if (noteNextSleep.exchange(false)) cyclesAtNotedSleep = m.clock.EmulatedCycles.load();
     fakeSleeps++;
     fakeNowUsecs += usecs;
 }
@@ -40,37 +40,37 @@ class PacingTest : public MachineTest {
 };
 
 TEST_F(PacingTest, SleepsOnceForTheWholeLead) {
-    m.clock.TimCycles = 51'024; // 50 ms ahead at 1,020,484 cycles a second, less 0.2 us
+    m.clock.PacedCycles = 51'024; // 50 ms ahead at 1,020,484 cycles a second, less 0.2 us
     PaceToRealTime(m);
     EXPECT_EQ(fakeSleeps.load(), 1);
     EXPECT_EQ(fakeNowUsecs.load(), 1'000'000'000 + 49'999);
     fakeSleeps = 0;
     PaceToRealTime(m);
     EXPECT_EQ(fakeSleeps.load(), 0) << "behind or level: no sleep";
-    m.clock.TimCycles += 5'102; // 5 ms ahead
+    m.clock.PacedCycles += 5'102; // 5 ms ahead
     PaceToRealTime(m);
     EXPECT_EQ(fakeSleeps.load(), 0) << "a lead under 8 ms is not worth a wake-up";
 }
 
 TEST_F(PacingTest, CatchUpLimitSnapsBackWithoutSleeping) {
-    m.clock.TimCycles = 600'000LL * 1000; // 600 s ahead
+    m.clock.PacedCycles = 600'000LL * 1000; // 600 s ahead
     PaceToRealTime(m);
     EXPECT_EQ(fakeSleeps.load(), 0);
-    EXPECT_EQ(m.clock.TimCycles.load(), 0);
+    EXPECT_EQ(m.clock.PacedCycles.load(), 0);
 }
 
 TEST_F(PacingTest, SpeedChangeReanchorsAndBadSpeedsBecomeOneMegahertz) {
     SetSpeed(m, 8000);
-    m.clock.TimCycles = 8000LL * 10'000; // 10 s of emulated time at 8 MHz
+    m.clock.PacedCycles = 8000LL * 10'000; // 10 s of emulated time at 8 MHz
     AnchorStartTime(m);
     SetSpeed(m, 1);
-    EXPECT_EQ(m.clock.LoopCycles.load(), 2);
+    EXPECT_EQ(m.clock.CyclesPerSlice.load(), 2);
     PaceToRealTime(m);
     EXPECT_EQ(fakeSleeps.load(), 0) << "re-anchored: no wait after slowing down";
     for (int bad : {0, -5, 8001}) {
         SetSpeed(m, bad);
         EXPECT_EQ(m.clock.Speed.load(), 1000);
-        EXPECT_EQ(m.clock.LoopCycles.load(), 2000);
+        EXPECT_EQ(m.clock.CyclesPerSlice.load(), 2000);
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(PacingTest, AResumeAfterALongPauseGivesNoBurst) {
         platform::snooze(100);
     m.emulation->SetRunning(false);
     int64_t cycles = 0;
-    ChangeMachine(m, [&cycles](Machine& m) { cycles = m.clock.SimCycles.load(); });
+    ChangeMachine(m, [&cycles](Machine& m) { cycles = m.clock.EmulatedCycles.load(); });
     fakeNowUsecs += 10'000'000;
     noteNextSleep = true;
     m.emulation->SetRunning(true);

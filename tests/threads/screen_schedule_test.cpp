@@ -21,7 +21,7 @@ class ScreenScheduleTest : public VideoTest {
         std::memcpy(m.memory.ram + 0x200, program, sizeof program);
         m.clock.Pacing = true;
         InitCPU(m);
-        m.cpu.GrPC = 0x200;
+        m.cpu.PC = 0x200;
         Refresh(); // the screen drawn once: the copies that follow show the program's writes
         emulation.SetSliceWork(RefreshIfDue);
         emulation.SetIdleWork(RefreshHeld, RefreshPeriodUs);

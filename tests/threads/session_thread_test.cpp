@@ -27,8 +27,8 @@ class SessionThreadTest : public MachineTest {
     }
     void TearDown() override { StopProcessorForTest(m); }
     void RunCycles(int64_t cycles) {
-        int64_t start = m.clock.SimCycles.load();
-        while (m.clock.SimCycles.load() < start + cycles)
+        int64_t start = m.clock.EmulatedCycles.load();
+        while (m.clock.EmulatedCycles.load() < start + cycles)
             platform::snooze(100);
     }
     TempDir dir;
@@ -43,7 +43,7 @@ TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
     ChangeMachine(m, [&](Machine& m) {
         ASSERT_EQ(FreezeSession(m, session), 0);
         counter = m.memory.ram[0x301];
-        cycles = m.clock.SimCycles.load();
+        cycles = m.clock.EmulatedCycles.load();
         halfTrack = Disk6(m).Drive1.HalfTrack.load();
     });
     for (int i = 0; i < 20; i++) {
@@ -51,13 +51,13 @@ TEST_F(SessionThreadTest, TheMachineGoesOnFromEachRestoredState) {
         ChangeMachine(m, [&](Machine& m) {
             Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
             EXPECT_EQ(m.memory.ram[0x301], counter);
-            EXPECT_EQ(m.clock.SimCycles.load(), cycles);
+            EXPECT_EQ(m.clock.EmulatedCycles.load(), cycles);
             EXPECT_EQ(Disk6(m).Drive1.HalfTrack.load(), halfTrack);
         });
     }
     RunCycles(20000);
     ChangeMachine(m, [&](Machine& m) {
-        EXPECT_GE(m.clock.SimCycles.load(), cycles + 20000)
+        EXPECT_GE(m.clock.EmulatedCycles.load(), cycles + 20000)
             << "the program ran on after the last restore";
         EXPECT_LE(Disk6(m).Drive1.HalfTrack.load(), 2 * Disk6(m).Drive1.TrackCount - 2);
     });

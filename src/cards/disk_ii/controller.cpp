@@ -15,9 +15,9 @@ namespace {
 // otherwise run unpaced until a disk is inserted.
 void SpendTurboCycles(Machine& m, const DiskII& disk, int64_t cycles, bool clampAtZero) {
     if (!m.diskSettings.turbo.load(std::memory_order_relaxed) || !disk.selected->HasDisk()) return;
-    int64_t pacing = m.clock.TimCycles.load(std::memory_order_relaxed) - cycles;
+    int64_t pacing = m.clock.PacedCycles.load(std::memory_order_relaxed) - cycles;
     if (clampAtZero && pacing < 0) pacing = 0;
-    m.clock.TimCycles.store(pacing, std::memory_order_relaxed);
+    m.clock.PacedCycles.store(pacing, std::memory_order_relaxed);
 }
 
 // The read amplifier's noise where the disk has no flux changes: a bit of a xorshift generator.

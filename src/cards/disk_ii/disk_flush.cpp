@@ -44,7 +44,7 @@ void Flush(Machine& m, SDrive& drive) {
 } // namespace
 
 void FlushStoppedDrives(Machine& m, DiskII& disk) {
-    int64_t now = m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t now = m.clock.EmulatedCycles.load(std::memory_order_relaxed);
     int64_t quietCycles = QuietMs * m.clock.Speed.load(std::memory_order_relaxed);
     for (SDrive* drive : {&disk.Drive1, &disk.Drive2}) {
         DiskII::Quiet& state = disk.quiet[drive == &disk.Drive2];

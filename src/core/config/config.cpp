@@ -60,7 +60,7 @@ struct ConfigField {
 // The file's layout, in order.
 const ConfigField kFields[] = {
     // A speed outside the slider's range would stall the pacing or divide it by zero:
-    // SetSpeed replaces it with 1000, and sets LoopCycles.
+    // SetSpeed replaces it with 1000, and sets CyclesPerSlice.
     {4, [](Machine& m) { return SettingOf(m.clock.Speed.load()); },
      [](Machine& m, uint32_t bits) { SetSpeed(m, static_cast<int32_t>(bits)); }},
     {1, [](Machine& m) { return uint32_t{m.cpu.CMOS.load()}; },

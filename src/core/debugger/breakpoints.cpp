@@ -46,7 +46,7 @@ std::string Hex4(uint16_t value) {
 } // namespace
 
 bool Breakpoint::Meets(const Machine& m, const Accesses& accesses) const {
-    if (kind == BreakKind::Execute) return InRange(m.cpu.GrPC, first, last);
+    if (kind == BreakKind::Execute) return InRange(m.cpu.PC, first, last);
     for (int i = 0; i < accesses.count; i++) {
         const Access& access = accesses.list[i];
         bool met = false;

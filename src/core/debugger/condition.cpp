@@ -38,14 +38,14 @@ bool ParseDebugNumber(const std::string& raw, const Symbols& symbols, uint32_t& 
 
 uint32_t Condition::ValueOf(const Machine& m, const Term& term) {
     const Processor& cpu = m.cpu;
-    auto flag = [&](uint8_t bit) { return (cpu.GrP & bit) ? 1u : 0u; };
+    auto flag = [&](uint8_t bit) { return (cpu.P & bit) ? 1u : 0u; };
     switch (term.operand) {
-    case Operand::A: return cpu.GrA;
-    case Operand::X: return cpu.GrX;
-    case Operand::Y: return cpu.GrY;
-    case Operand::SP: return cpu.GrSP;
-    case Operand::P: return cpu.GrP;
-    case Operand::PC: return cpu.GrPC;
+    case Operand::A: return cpu.A;
+    case Operand::X: return cpu.X;
+    case Operand::Y: return cpu.Y;
+    case Operand::SP: return cpu.SP;
+    case Operand::P: return cpu.P;
+    case Operand::PC: return cpu.PC;
     case Operand::N: return flag(0x80);
     case Operand::V: return flag(0x40);
     case Operand::D: return flag(0x08);

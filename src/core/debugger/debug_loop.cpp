@@ -34,8 +34,7 @@ bool PlanDone(const Machine& m, const StepPlan& plan) {
     switch (plan.kind) {
     case StepPlan::Kind::None: return false;
     case StepPlan::Kind::Count: return plan.count <= 0;
-    case StepPlan::Kind::Until:
-        return m.cpu.GrPC == plan.pc && (plan.sp < 0 || m.cpu.GrSP == plan.sp);
+    case StepPlan::Kind::Until: return m.cpu.PC == plan.pc && (plan.sp < 0 || m.cpu.SP == plan.sp);
     case StepPlan::Kind::Out: return plan.leftRoutine;
     }
     return false;
@@ -44,7 +43,7 @@ bool PlanDone(const Machine& m, const StepPlan& plan) {
 void Stop(Machine& m, StopReason reason, int breakpoint) {
     Debugger& d = m.debugger;
     d.previousStopCycle = d.atStop ? d.previousStopCycle : d.lastStop.cycle;
-    d.lastStop = {reason, breakpoint, m.cpu.GrPC, CurrentCycles(m)};
+    d.lastStop = {reason, breakpoint, m.cpu.PC, CurrentCycles(m)};
     d.atStop = true;
     d.stops++;
     d.plan = {};
@@ -59,7 +58,7 @@ void Advance(Machine& m, uint8_t op) {
     plan.fresh = false;
     if (plan.kind == StepPlan::Kind::Count) plan.count--;
     if (plan.kind == StepPlan::Kind::Out && (op == 0x60 || op == 0x40) &&
-        static_cast<int8_t>(m.cpu.GrSP - plan.sp) > 0)
+        static_cast<int8_t>(m.cpu.SP - plan.sp) > 0)
         plan.leftRoutine = true;
 }
 
@@ -83,11 +82,11 @@ void ReportWrites(Machine& m, const Accesses& accesses) {
 
 void RunDebugged(Machine& m, int32_t cycles) {
     Debugger& d = m.debugger;
-    int64_t end = m.clock.SimCycles.load(std::memory_order_relaxed) + cycles;
-    while (d.armed && m.clock.SimCycles.load(std::memory_order_relaxed) < end) {
+    int64_t end = m.clock.EmulatedCycles.load(std::memory_order_relaxed) + cycles;
+    while (d.armed && m.clock.EmulatedCycles.load(std::memory_order_relaxed) < end) {
         // The instruction the machine stopped at runs when the machine is let go again.
         bool resumed =
-            d.atStop && m.cpu.GrPC == d.lastStop.pc && CurrentCycles(m) == d.lastStop.cycle;
+            d.atStop && m.cpu.PC == d.lastStop.pc && CurrentCycles(m) == d.lastStop.cycle;
         Accesses accesses;
         if (NeedsAccesses(d)) accesses = PredictAccesses(m);
         if (!resumed) {
@@ -109,6 +108,6 @@ void RunDebugged(Machine& m, int32_t cycles) {
         Advance(m, record.bytes[0]);
     }
     // Disarmed on the way (the last breakpoint gone): the rest of the slice at full speed.
-    int64_t left = end - m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t left = end - m.clock.EmulatedCycles.load(std::memory_order_relaxed);
     if (left > 0) CPU(m, static_cast<int32_t>(left));
 }

@@ -6,13 +6,13 @@
 InstructionRecord RecordOf(const Machine& m) {
     InstructionRecord record;
     record.cycle = CurrentCycles(m);
-    record.pc = m.cpu.GrPC;
+    record.pc = m.cpu.PC;
     InstructionBytes(m, record.pc, record.bytes);
-    record.a = m.cpu.GrA;
-    record.x = m.cpu.GrX;
-    record.y = m.cpu.GrY;
-    record.p = m.cpu.GrP;
-    record.sp = m.cpu.GrSP;
+    record.a = m.cpu.A;
+    record.x = m.cpu.X;
+    record.y = m.cpu.Y;
+    record.p = m.cpu.P;
+    record.sp = m.cpu.SP;
     return record;
 }
 

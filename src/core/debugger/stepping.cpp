@@ -22,17 +22,17 @@ void PlanStop(Machine& m) {
 }
 
 void PlanStepOver(Machine& m) {
-    if (ReadMemory(m, m.cpu.GrPC) != 0x20) { // not a JSR
+    if (ReadMemory(m, m.cpu.PC) != 0x20) { // not a JSR
         PlanSteps(m, 1);
         return;
     }
-    Plan(m, {.kind = StepPlan::Kind::Until,
-             .pc = static_cast<uint16_t>(m.cpu.GrPC + 3),
-             .sp = m.cpu.GrSP});
+    Plan(
+        m,
+        {.kind = StepPlan::Kind::Until, .pc = static_cast<uint16_t>(m.cpu.PC + 3), .sp = m.cpu.SP});
 }
 
 void PlanStepOut(Machine& m) {
-    Plan(m, {.kind = StepPlan::Kind::Out, .sp = m.cpu.GrSP});
+    Plan(m, {.kind = StepPlan::Kind::Out, .sp = m.cpu.SP});
 }
 
 void PlanRunTo(Machine& m, uint16_t address) {

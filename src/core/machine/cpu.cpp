@@ -181,7 +181,7 @@ bool IsStopOpcode(const Machine& m, uint8_t op) {
                                         int32_t cycles) {
     if (m.cpu.nmiPending || (m.cards.irq && !(p & FlagI))) return cycles;
     if (m.cards.nextIrqAt == INT64_MAX) return limit;
-    int64_t at = m.cards.nextIrqAt + 2 - m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t at = m.cards.nextIrqAt + 2 - m.clock.EmulatedCycles.load(std::memory_order_relaxed);
     return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at, cycles), limit));
 }
 
@@ -226,7 +226,7 @@ struct CodePlace {
 [[gnu::noinline, gnu::cold]] int32_t DummyIORead(Machine& m, uint16_t address, uint8_t op,
                                                  int32_t before, uint8_t p, int32_t limit,
                                                  int32_t cycles) {
-    m.cpu.FasCycles = AccessCycle(m, op, cycles, before);
+    m.cpu.AccessAt = AccessCycle(m, op, cycles, before);
     (void)ReadIOSpace(m, address);
     return InterruptStop(m, p, limit, cycles);
 }
@@ -234,7 +234,7 @@ struct CodePlace {
 [[gnu::noinline, gnu::cold]] int32_t DummyIOWrite(Machine& m, uint16_t address, uint8_t value,
                                                   uint8_t op, int32_t before, uint8_t p,
                                                   int32_t limit, int32_t cycles) {
-    m.cpu.FasCycles = AccessCycle(m, op, cycles, before);
+    m.cpu.AccessAt = AccessCycle(m, op, cycles, before);
     WriteBus(m, address, value);
     return InterruptStop(m, p, limit, cycles);
 }
@@ -243,55 +243,55 @@ struct CodePlace {
 } // namespace
 
 void ResetProcessor(Machine& m) {
-    m.cpu.GrA = m.cpu.GrX = m.cpu.GrY = 0;
-    m.cpu.GrP = FlagAlways;
-    m.cpu.GrSP = 0xFF;
-    m.cpu.GrPC = static_cast<uint16_t>(ReadMemory(m, 0xFFFC) | ReadMemory(m, 0xFFFD) << 8);
+    m.cpu.A = m.cpu.X = m.cpu.Y = 0;
+    m.cpu.P = FlagAlways;
+    m.cpu.SP = 0xFF;
+    m.cpu.PC = static_cast<uint16_t>(ReadMemory(m, 0xFFFC) | ReadMemory(m, 0xFFFD) << 8);
     m.cpu.nmiPending = m.cpu.waiting = m.cpu.lagI = false;
     for (bool& traced : m.cpu.invalidTraced)
         traced = false;
 }
 
 bool IsTrapped(Machine& m) {
-    uint8_t op = ReadMemory(m, m.cpu.GrPC);
+    uint8_t op = ReadMemory(m, m.cpu.PC);
     if (IsStopOpcode(m, op)) return true;
-    uint16_t operand = static_cast<uint16_t>(ReadMemory(m, (m.cpu.GrPC + 1) & 0xFFFF) |
-                                             ReadMemory(m, (m.cpu.GrPC + 2) & 0xFFFF) << 8);
-    if (op == 0x4C) return operand == m.cpu.GrPC;
-    if (ReadMemory(m, (m.cpu.GrPC + 1) & 0xFFFF) != 0xFE) return false;
+    uint16_t operand = static_cast<uint16_t>(ReadMemory(m, (m.cpu.PC + 1) & 0xFFFF) |
+                                             ReadMemory(m, (m.cpu.PC + 2) & 0xFFFF) << 8);
+    if (op == 0x4C) return operand == m.cpu.PC;
+    if (ReadMemory(m, (m.cpu.PC + 1) & 0xFFFF) != 0xFE) return false;
     switch (op) {
-    case 0x10: return !(m.cpu.GrP & FlagN);
-    case 0x30: return m.cpu.GrP & FlagN;
-    case 0x50: return !(m.cpu.GrP & FlagV);
-    case 0x70: return m.cpu.GrP & FlagV;
-    case 0x90: return !(m.cpu.GrP & FlagC);
-    case 0xB0: return m.cpu.GrP & FlagC;
-    case 0xD0: return !(m.cpu.GrP & FlagZ);
-    case 0xF0: return m.cpu.GrP & FlagZ;
+    case 0x10: return !(m.cpu.P & FlagN);
+    case 0x30: return m.cpu.P & FlagN;
+    case 0x50: return !(m.cpu.P & FlagV);
+    case 0x70: return m.cpu.P & FlagV;
+    case 0x90: return !(m.cpu.P & FlagC);
+    case 0xB0: return m.cpu.P & FlagC;
+    case 0xD0: return !(m.cpu.P & FlagZ);
+    case 0xF0: return m.cpu.P & FlagZ;
     case 0x80: return IsCmos(m);
     default: return false;
     }
 }
 
 // The interpreter: one label per opcode, dispatched through a table of label addresses.
-// Registers and the cycle count stay in locals; FasCycles is published before I/O and the
+// Registers and the cycle count stay in locals; AccessAt is published before I/O and the
 // writes the beam watches, as the cycle of the access.
 // Not static, and aligned: so built, the interpreter ran 2-3 % faster in the benchmark than as a
 // static function, where the compiler lays it out otherwise, and less at the mercy of where the
 // code before it ends.
 void Interpret(Machine& m, const int32_t limit);
 [[gnu::aligned(64)]] void Interpret(Machine& m, const int32_t limit) {
-    uint8_t A = m.cpu.GrA, X = m.cpu.GrX, Y = m.cpu.GrY, SP = m.cpu.GrSP;
-    uint8_t P = static_cast<uint8_t>((m.cpu.GrP | FlagAlways) & ~FlagB);
+    uint8_t A = m.cpu.A, X = m.cpu.X, Y = m.cpu.Y, SP = m.cpu.SP;
+    uint8_t P = static_cast<uint8_t>((m.cpu.P | FlagAlways) & ~FlagB);
 #ifdef TARVELIN_FLAT_MEMORY
-    uint16_t PC = m.cpu.GrPC;
+    uint16_t PC = m.cpu.PC;
 #else
-    const uint8_t* pc = CodeAt(m, m.cpu.GrPC);
+    const uint8_t* pc = CodeAt(m, m.cpu.PC);
 #endif
     uint16_t ea;
     uint8_t v, lowByte;
     [[maybe_unused]] uint8_t op = 0; // the opcode, for the cycle of an access
-    m.cpu.FasCycles = 0;
+    m.cpu.AccessAt = 0;
     // Interrupts are looked at when the slice reaches `stop` (see InterruptStop). CLI, SEI and
     // PLP change I for the look after the next instruction: m.cpu.oldI holds the one before them.
     int32_t stop = m.cpu.lagI ? 0 : InterruptStop(m, P, limit, 0);
@@ -382,7 +382,7 @@ void Interpret(Machine& m, const int32_t limit);
     (CYCLES() + (IsCmos(m) ? CmosCycles[op] : InstrCycles[op]) - 1 - (before))
 // $C000-$CFFF through the I/O handlers and the slots; an I/O access may change an interrupt line.
 #define READ_AHEAD(a, before)                                                                      \
-    (IsIOSpace(a) ? (m.cpu.FasCycles = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),               \
+    (IsIOSpace(a) ? (m.cpu.AccessAt = ACCESS_CYCLE(before), io = ReadIOSpace(m, a),                \
                      SET_STOP(InterruptStop(m, P, limit, CYCLES())), FORGET_CODE(), io)            \
                   : ReadMemory(m, a))
 // All writes through WriteBus; only those a device sees publish their cycle: I/O, and the pages
@@ -390,7 +390,7 @@ void Interpret(Machine& m, const int32_t limit);
 #define WRITE(a, value)                                                                            \
     do {                                                                                           \
         if ((a) > 0xBFFF || m.video.watched[(a) >> 8]) {                                           \
-            m.cpu.FasCycles = ACCESS_CYCLE(0);                                                     \
+            m.cpu.AccessAt = ACCESS_CYCLE(0);                                                      \
             WriteBus(m, a, value);                                                                 \
             if (IsIOSpace(a)) SET_STOP(InterruptStop(m, P, limit, CYCLES())), FORGET_CODE();       \
         } else {                                                                                   \
@@ -1049,7 +1049,7 @@ void Interpret(Machine& m, const int32_t limit);
 interrupts:
     if (CYCLES() < limit) {
         FORGET_CODE(); // pc may be in a copy, or a card have changed the page tables
-        ArriveInterrupts(m, m.clock.SimCycles.load(std::memory_order_relaxed) + CYCLES() - 2);
+        ArriveInterrupts(m, m.clock.EmulatedCycles.load(std::memory_order_relaxed) + CYCLES() - 2);
         if (m.cpu.waiting && (m.cards.irq || m.cpu.nmiPending)) {
             m.cpu.waiting = false;
             MOVE_PC(1);
@@ -1072,17 +1072,17 @@ interrupts:
         SET_STOP(InterruptStop(m, P, limit, CYCLES() + 1));
         DISPATCH();
     }
-    m.cpu.GrA = A;
-    m.cpu.GrX = X;
-    m.cpu.GrY = Y;
-    m.cpu.GrSP = SP;
-    m.cpu.GrP = P;
-    m.cpu.GrPC = PC_NOW();
-    m.clock.SimCycles.store(m.clock.SimCycles.load(std::memory_order_relaxed) + CYCLES(),
-                            std::memory_order_relaxed);
-    m.clock.TimCycles.store(m.clock.TimCycles.load(std::memory_order_relaxed) + CYCLES(),
-                            std::memory_order_relaxed);
-    m.cpu.FasCycles = 0;
+    m.cpu.A = A;
+    m.cpu.X = X;
+    m.cpu.Y = Y;
+    m.cpu.SP = SP;
+    m.cpu.P = P;
+    m.cpu.PC = PC_NOW();
+    m.clock.EmulatedCycles.store(m.clock.EmulatedCycles.load(std::memory_order_relaxed) + CYCLES(),
+                                 std::memory_order_relaxed);
+    m.clock.PacedCycles.store(m.clock.PacedCycles.load(std::memory_order_relaxed) + CYCLES(),
+                              std::memory_order_relaxed);
+    m.cpu.AccessAt = 0;
 }
 
 // An armed debugger runs the slice its own way, an instruction at a time.
@@ -1099,5 +1099,5 @@ void RunInstruction(Machine& m) {
 }
 
 void CPU(Machine& m) {
-    CPU(m, m.clock.LoopCycles.load(std::memory_order_relaxed));
+    CPU(m, m.clock.CyclesPerSlice.load(std::memory_order_relaxed));
 }

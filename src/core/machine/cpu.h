@@ -8,13 +8,13 @@ struct Machine;
 
 // The processor's registers between slices, and its model.
 struct Processor {
-    uint8_t GrA = 0, GrX = 0, GrY = 0, GrSP = 0xFF, GrP = 0x20;
-    uint16_t GrPC = 0;
+    uint8_t A = 0, X = 0, Y = 0, SP = 0xFF, P = 0x20;
+    uint16_t PC = 0;
     std::atomic<uint8_t> CMOS{0}; // 1: a 65C02
     // The cycle of the access in progress within the slice, published before every I/O access
     // and every write to a page the beam watches: each access at its own cycle of the
     // instruction, the dummy ones too; 0 between slices.
-    int32_t FasCycles = 0;
+    int32_t AccessAt = 0;
     // An NMI edge not yet taken; a WAI waiting; CLI, SEI or PLP just run, with the I flag from
     // before them, which the next look at the interrupts still uses.
     bool nmiPending = false, waiting = false, lagI = false;
@@ -35,7 +35,7 @@ extern const int32_t CmosCycles[256];
 void CPU(Machine& m, int32_t cycles);
 // One instruction, whatever the debugger (its own loop runs them so).
 void RunInstruction(Machine& m);
-// A slice of LoopCycles cycles.
+// A slice of CyclesPerSlice cycles.
 void CPU(Machine& m);
 // The processor reset: registers only, PC from the vector at $FFFC.
 void ResetProcessor(Machine& m);

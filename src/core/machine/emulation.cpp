@@ -127,7 +127,7 @@ namespace {
 // Where a run to `cycles` or to `stop` stands: on, at its cycle count, or stopped by `stop`.
 enum class RunEnd { NotYet, AtCycles, ByCondition };
 RunEnd RunEndOf(Machine& m, int64_t cycles, const std::function<bool(Machine&)>& stop) {
-    if (m.clock.SimCycles.load(std::memory_order_relaxed) >= cycles) return RunEnd::AtCycles;
+    if (m.clock.EmulatedCycles.load(std::memory_order_relaxed) >= cycles) return RunEnd::AtCycles;
     return stop && stop(m) ? RunEnd::ByCondition : RunEnd::NotYet;
 }
 } // namespace

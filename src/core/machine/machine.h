@@ -92,5 +92,5 @@ inline void WriteBus(Machine& m, uint16_t address, uint8_t value) {
 
 // The current cycle count, also in the middle of a slice.
 inline int64_t CurrentCycles(const Machine& m) {
-    return m.clock.SimCycles.load(std::memory_order_relaxed) + m.cpu.FasCycles;
+    return m.clock.EmulatedCycles.load(std::memory_order_relaxed) + m.cpu.AccessAt;
 }

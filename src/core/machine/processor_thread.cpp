@@ -58,7 +58,7 @@ bool Woken(Machine& m) {
 constexpr int64_t CatchUpLimitUs = 500'000'000;
 
 int64_t EmulatedUs(const Machine& m) {
-    return MicrosecondsForCycles(m, m.clock.TimCycles.load(std::memory_order_relaxed));
+    return MicrosecondsForCycles(m, m.clock.PacedCycles.load(std::memory_order_relaxed));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ void AnchorStartTime(Machine& m) {
 void SetSpeed(Machine& m, int32_t speed) {
     if (speed < 1 || speed > 8000) speed = 1000;
     m.clock.Speed.store(speed, std::memory_order_relaxed);
-    m.clock.LoopCycles.store(2 * speed, std::memory_order_relaxed);
+    m.clock.CyclesPerSlice.store(2 * speed, std::memory_order_relaxed);
     AnchorStartTime(m);
 }
 
@@ -82,7 +82,7 @@ void PaceToRealTime(Machine& m) {
     int64_t now = NowUs(m) - m.clock.StartUs.load(std::memory_order_relaxed);
     int64_t emu = EmulatedUs(m);
     if (emu - CatchUpLimitUs > now) {
-        m.clock.TimCycles.store(CyclesForMs(m, now / 1000), std::memory_order_relaxed);
+        m.clock.PacedCycles.store(CyclesForMs(m, now / 1000), std::memory_order_relaxed);
         return;
     }
     // Slices run on until the lead is worth a sleep (fewer wake-ups while idle), then it sleeps
@@ -105,17 +105,17 @@ bool SliceUnpaced(Machine& m) {
 namespace {
 // The slice and the devices' work after it; whether it ran unpaced.
 bool Slice(Machine& m, int64_t until) {
-    int64_t before = m.clock.TimCycles.load(std::memory_order_relaxed);
-    int64_t ranFrom = m.clock.SimCycles.load(std::memory_order_relaxed);
+    int64_t before = m.clock.PacedCycles.load(std::memory_order_relaxed);
+    int64_t ranFrom = m.clock.EmulatedCycles.load(std::memory_order_relaxed);
     int64_t left = until - ranFrom;
-    CPU(m, static_cast<int32_t>(
-               std::clamp<int64_t>(left, 1, m.clock.LoopCycles.load(std::memory_order_relaxed))));
+    CPU(m, static_cast<int32_t>(std::clamp<int64_t>(
+               left, 1, m.clock.CyclesPerSlice.load(std::memory_order_relaxed))));
     bool unpaced = SliceUnpaced(m);
-    m.clock.SliceCycles = m.clock.SimCycles.load(std::memory_order_relaxed) - ranFrom;
+    m.clock.SliceCycles = m.clock.EmulatedCycles.load(std::memory_order_relaxed) - ranFrom;
     m.clock.RunCycles.store(m.clock.RunCycles.load(std::memory_order_relaxed) + m.clock.SliceCycles,
                             std::memory_order_relaxed);
-    if (unpaced) m.clock.TimCycles.store(before, std::memory_order_relaxed);
-    DevicesAfterSlice(m, m.clock.TimCycles.load(std::memory_order_relaxed) - before);
+    if (unpaced) m.clock.PacedCycles.store(before, std::memory_order_relaxed);
+    DevicesAfterSlice(m, m.clock.PacedCycles.load(std::memory_order_relaxed) - before);
     return unpaced;
 }
 
@@ -140,8 +140,8 @@ void ResetMachine(Machine& m) {
 }
 
 void InitCPU(Machine& m) {
-    m.clock.SimCycles.store(0);
-    m.clock.TimCycles.store(0);
+    m.clock.EmulatedCycles.store(0);
+    m.clock.PacedCycles.store(0);
     m.clock.StartUs.store(NowUs(m));
     ResetMachine(m);
 }

@@ -26,10 +26,10 @@ constexpr int64_t NativeRateDenominator = 22 * 912; // 20064
 struct ProcessorClock {
     // kHz as the setting says it: 1000 is the native rate, the others scale from it.
     std::atomic<int32_t> Speed{1000};
-    std::atomic<int32_t> LoopCycles{2000}; // 2 x Speed
-    std::atomic<int64_t> SimCycles{0};
-    std::atomic<int64_t> TimCycles{0};
-    // Every cycle run, never set back (SimCycles starts again at a power cycle and a restored
+    std::atomic<int32_t> CyclesPerSlice{2000}; // 2 x Speed
+    std::atomic<int64_t> EmulatedCycles{0};
+    std::atomic<int64_t> PacedCycles{0};
+    // Every cycle run, never set back (EmulatedCycles starts again at a power cycle and a restored
     // session): what a speed is measured by.
     std::atomic<int64_t> RunCycles{0};
     std::atomic<int64_t> StartUs{0}; // the pacing clock's time at emulated time 0
@@ -85,7 +85,7 @@ void InitCPU(Machine& m);
 // The Reset key: the processor's reset and every device's.
 void ResetMachine(Machine& m);
 
-// Sets Speed (out of 1..8000 it becomes 1000) and LoopCycles, and re-anchors StartUs.
+// Sets Speed (out of 1..8000 it becomes 1000) and CyclesPerSlice, and re-anchors StartUs.
 void SetSpeed(Machine& m, int32_t speed);
 // StartUs = now - emulated time, so that pacing neither bursts nor waits.
 void AnchorStartTime(Machine& m);

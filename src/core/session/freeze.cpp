@@ -32,14 +32,14 @@ void WriteHeader(SessionBytes& out) {
 }
 
 void WriteMachine(Machine& m, SessionBytes& out) {
-    WriteInt8(out, m.cpu.GrA);
-    WriteInt8(out, m.cpu.GrX);
-    WriteInt8(out, m.cpu.GrY);
-    WriteInt8(out, m.cpu.GrSP);
-    WriteInt16(out, m.cpu.GrPC);
-    WriteInt8(out, m.cpu.GrP);
-    WriteInt64(out, static_cast<uint64_t>(m.clock.SimCycles.load()));
-    WriteInt64(out, static_cast<uint64_t>(m.clock.TimCycles.load()));
+    WriteInt8(out, m.cpu.A);
+    WriteInt8(out, m.cpu.X);
+    WriteInt8(out, m.cpu.Y);
+    WriteInt8(out, m.cpu.SP);
+    WriteInt16(out, m.cpu.PC);
+    WriteInt8(out, m.cpu.P);
+    WriteInt64(out, static_cast<uint64_t>(m.clock.EmulatedCycles.load()));
+    WriteInt64(out, static_cast<uint64_t>(m.clock.PacedCycles.load()));
     std::vector<uint8_t> view(0x10000);
     CopyProcessorView(m, view.data());
     WriteBytes(out, view.data(), view.size());

@@ -73,14 +73,14 @@ bool ReadMachine(const Machine& m, platform::File* file, MachineRecord& r) {
 }
 
 void PutMachine(Machine& m, const MachineRecord& r) {
-    m.cpu.GrA = r.a;
-    m.cpu.GrX = r.x;
-    m.cpu.GrY = r.y;
-    m.cpu.GrSP = r.sp;
-    m.cpu.GrPC = r.pc;
-    m.cpu.GrP = r.p;
-    m.clock.SimCycles.store(static_cast<int64_t>(r.simCycles));
-    m.clock.TimCycles.store(static_cast<int64_t>(r.timCycles));
+    m.cpu.A = r.a;
+    m.cpu.X = r.x;
+    m.cpu.Y = r.y;
+    m.cpu.SP = r.sp;
+    m.cpu.PC = r.pc;
+    m.cpu.P = r.p;
+    m.clock.EmulatedCycles.store(static_cast<int64_t>(r.simCycles));
+    m.clock.PacedCycles.store(static_cast<int64_t>(r.timCycles));
     std::copy(r.mem.begin(), r.mem.begin() + sizeof m.memory.ram, m.memory.ram);
     std::copy(r.rom.begin(), r.rom.end(), m.memory.rom);
     if (LanguageCardState* lc = LanguageCardOf(m)) {

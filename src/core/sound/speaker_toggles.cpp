@@ -5,7 +5,7 @@
 
 void Speak(Machine& m) {
     if (!SliceSounds(m)) return; // a slice nobody hears or records: its toggles are dropped
-    double t = static_cast<double>(m.cpu.FasCycles) / CyclesPerMs(m) + m.speaker.periodTime;
+    double t = static_cast<double>(m.cpu.AccessAt) / CyclesPerMs(m) + m.speaker.periodTime;
     auto slot = static_cast<int64_t>(t * SpkSlots / m.speaker.period + 0.5) & (2 * SpkSlots - 1);
     m.speaker.toggleCounts[slot]++;
 }
