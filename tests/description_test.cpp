@@ -95,8 +95,6 @@ TEST(DescriptionTest, SlotChoicesAreCheckedAgainstEachOther) {
         {{"5=floppy"}, "no card is named \"floppy\" "},
         {{"3=language-card"}, "no card is named \"language-card\" "},
         {{"5=disk-ii", "5="}, "slot 5 is chosen twice"},
-        {{"5=disk-ii", "3=Disk II"},
-         "the disk-ii is chosen for slot 5 already (one card of each kind)"},
     };
     for (const ChoiceCase& c : cases) {
         RunChoices choices;
@@ -115,14 +113,15 @@ TEST(DescriptionTest, SlotChoicesAreCheckedAgainstEachOther) {
         EXPECT_NE(RunChoices().ChooseRam(bad), "") << bad;
 }
 
-TEST(DescriptionTest, ChoicesMoveTheirCardsOverTheDescription) {
+TEST(DescriptionTest, ChoicesPutTheirCardsOverTheDescription) {
     RunChoices choices;
     ASSERT_EQ(choices.ChooseSlot("5=disk-ii"), "");
     ASSERT_EQ(choices.ChooseSlot("4="), "");
     ASSERT_EQ(choices.ChooseSlot("7=hard-disk"), "");
     ASSERT_EQ(choices.ChooseRam("48"), "");
     MachineDescription d = choices.Over(DefaultDescription());
-    EXPECT_EQ(CardsOf(d), SlotLayout({"", "", "", "", "", "disk-ii", "", "hard-disk"}));
+    EXPECT_EQ(CardsOf(d), SlotLayout({"", "", "", "", "", "disk-ii", "disk-ii", "hard-disk"}))
+        << "a second Disk II in slot 5, the first staying in slot 6";
     EXPECT_EQ(d.ramKiB, 48);
 }
 
@@ -133,11 +132,11 @@ TEST(DescriptionTest, TheRunsOwnCardsAreNotSaved) {
     ASSERT_EQ(choices.ChooseSlot("5=disk-ii"), "");
     ASSERT_EQ(choices.ChooseRam("48"), "");
     ApplyRunChoices(*m, choices);
-    EXPECT_EQ(CurrentSlotLayout(*m), Layout({{0, ""}, {5, "disk-ii"}, {6, ""}}));
+    EXPECT_EQ(CurrentSlotLayout(*m), Layout({{0, ""}, {5, "disk-ii"}}));
     EXPECT_EQ(SavedCards(*m), DefaultSlotLayout());
     EXPECT_TRUE(SetCardIn(*m, "hard-disk", true));
     EXPECT_EQ(SavedCards(*m), CurrentSlotLayout(*m));
-    EXPECT_EQ(SavedCards(*m), Layout({{0, ""}, {5, "disk-ii"}, {6, ""}, {1, "hard-disk"}}));
+    EXPECT_EQ(SavedCards(*m), Layout({{0, ""}, {5, "disk-ii"}, {1, "hard-disk"}}));
 }
 
 // A session of an earlier build names its cards by their former names (of the same lengths).

@@ -39,14 +39,14 @@ TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
           "line 2: not \"slotN = CARD\" with N from 0 to 7 " + cards,
           "line 3: not \"slotN = CARD\" with N from 0 to 7 " + cards,
           "line 4: not \"slotN = CARD\" with N from 0 to 7 " + cards}},
+        // Cards of one kind that lines give are each in their slot; the one of the default slot
+        // moves unless a line keeps it there.
         {"slot5 = disk-ii\nslot3 = disk-ii\n",
-         Layout({{5, "disk-ii"}, {6, ""}}),
-         {"line 2: the disk-ii is in slot 5 already (one card of each kind); slot 3 stays "
-          "empty"}},
+         Layout({{5, "disk-ii"}, {3, "disk-ii"}, {6, ""}}),
+         {}},
         {"slot5 = disk-ii\nslot4 = Disk II\n",
-         Layout({{5, "disk-ii"}, {6, ""}}),
-         {"line 2: the disk-ii is in slot 5 already (one card of each kind); slot 4 keeps the "
-          "mockingboard"}},
+         Layout({{5, "disk-ii"}, {4, "disk-ii"}, {6, ""}}),
+         {}},
         {"slot4 =\nslot2 = mockingboard\n", Layout({{4, ""}, {2, "mockingboard"}}), {}},
         // The slot 0 card goes in slot 0 only, and slot 0 takes no other.
         {"slot3 = language-card\n",
@@ -59,10 +59,7 @@ TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
         {"slot0 = language card\nslot5 = Disk II\nslot2 = Mockingboard\nslot1 = hard disk\n",
          Layout({{5, "disk-ii"}, {6, ""}, {2, "mockingboard"}, {4, ""}, {1, "hard-disk"}}),
          {}},
-        {"slot6 = Disk II\nslot5 = disk-ii\n",
-         DefaultSlotLayout(),
-         {"line 2: the disk-ii is in slot 6 already (one card of each kind); slot 5 stays "
-          "empty"}},
+        {"slot6 = Disk II\nslot5 = disk-ii\n", Layout({{5, "disk-ii"}}), {}},
         // Written by a build that knew no Mockingboard: its empty slot 4 said nothing of it.
         {"# The card in each slot (language card, Disk II); nothing after = leaves the slot "
          "empty.\nslot0 = language card\nslot4 =\nslot6 = Disk II\n",
@@ -93,7 +90,9 @@ TEST(SlotsFileTest, LinesGiveTheLayoutAndTheirProblems) {
 
 TEST(SlotsFileTest, FormattedLayoutsReadBackAsThemselves) {
     for (const SlotLayout& layout :
-         {DefaultSlotLayout(), SlotLayout{}, Layout({{5, "disk-ii"}, {6, ""}})}) {
+         {DefaultSlotLayout(), SlotLayout{}, Layout({{5, "disk-ii"}, {6, ""}}),
+          Layout({{5, "disk-ii"}}),
+          Layout({{2, "mockingboard"}, {5, "disk-ii"}, {6, "disk-ii"}})}) {
         std::vector<std::string> problems;
         EXPECT_EQ(ParseSlotLayout(FormatSlotLayout(layout), &problems), layout);
         EXPECT_TRUE(problems.empty());

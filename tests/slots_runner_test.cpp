@@ -124,8 +124,8 @@ TEST_F(CardChoiceRunnerTest, ACardChosenShowsInItsSlotOnly) {
     } cases[] = {
         {{}, false, true},
         {{"--slot", "6="}, false, false},
-        {{"--slot", "5=disk-ii"}, true, false},
-        {{"--slot", "5=Disk II"}, true, false}, // the name earlier builds wrote
+        {{"--slot", "5=disk-ii"}, true, true}, // a second Disk II
+        {{"--slot", "5=Disk II"}, true, true}, // the name earlier builds wrote
         {{"--slot", "6=", "--slot", "5=disk-ii"}, true, false},
         {{"--slot", "5=mockingboard", "--slot", "6=disk-ii"}, false, true},
     };
@@ -166,8 +166,6 @@ TEST_F(CardChoiceRunnerTest, BadChoicesAreUsageErrorsNamingTheValidOnes) {
         {{"--slot", "disk-ii"}, "--slot: not N=NAME with a slot N from 1 to 7 " + cards},
         {{"--slot", "5=floppy"}, "--slot: no card is named \"floppy\" " + cards + "): '5=floppy'"},
         {{"--slot", "5=disk-ii", "--slot", "5="}, "--slot: slot 5 is chosen twice: '5='"},
-        {{"--slot", "5=disk-ii", "--slot", "3=disk-ii"},
-         "--slot: the disk-ii is chosen for slot 5 already (one card of each kind): '3=disk-ii'"},
         {{"--ram", "32"},
          "--ram: not 48 (KiB, no language-card) or 64 (the language-card in slot 0): '32'"},
         {{"--slot"}, "--slot: missing value"},

@@ -543,7 +543,8 @@ int MainWindow::PanelsHeight() const {
 }
 
 void MainWindow::UpdateDrivePanels() {
-    bool five = DiskIIInSlot(m, 5) && !bxBackground->isHidden();
+    // The first row shows the Disk II of slot 6, else the first one: slot 5's row, another.
+    bool five = DiskIIInSlot(m, 5) && MainDiskIISlot(m) != 5 && !bxBackground->isHidden();
     if (five == bxSlotFive->isHidden()) {
         bxSlotFive->setVisible(five);
         dvFive1->SetupAll();

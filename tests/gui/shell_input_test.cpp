@@ -401,12 +401,6 @@ class ShellInputTest : public QObject {
             << "--slot: no card is named \"floppy\" (the cards: disk-ii, hard-disk, "
                "mockingboard): '5=floppy'"
             << QStringList{"", ""};
-        QTest::newRow("card twice")
-            << QStringList{"--slot", "5=disk-ii", "--slot", "2=disk-ii"} << QStringList{}
-            << QStringList{} << 0
-            << "--slot: the disk-ii is chosen for slot 5 already (one card of each kind): "
-               "'2=disk-ii'"
-            << QStringList{"", ""};
         QTest::newRow("RAM 32") << QStringList{"--ram", "32"} << QStringList{} << QStringList{} << 0
                                 << "--ram: not 48 (KiB, no language-card) or 64 (the "
                                    "language-card in slot 0): '32'"

@@ -531,7 +531,8 @@ class ShellWindowTest : public QObject {
         QTRY_VERIFY(mainWindow->bxSlotFive->isVisible());
         QCOMPARE(mainWindow->dvFive2->Button->text(), QString("S5 Disk 2"));
         TempDir dir;
-        std::string five = MakeImage(dir, "five.dsk"), dropped = MakeImage(dir, "dropped.dsk");
+        std::string five = MakeImage(dir, "five.dsk"), dropped = MakeImage(dir, "dropped.dsk"),
+                    six = MakeImage(dir, "six.dsk");
 
         QTest::mouseClick(mainWindow->dvFive2->Button, Qt::LeftButton);
         QVERIFY(fpDisk && fpDisk->IsShown());
@@ -560,6 +561,18 @@ class ShellWindowTest : public QObject {
             if (item->text() == "Eject") item->trigger();
         QVERIFY(!DiskIIInSlot(m, 5)->Drive2.HasDisk());
         QVERIFY(mainWindow->dvFive2->ImageField->isHidden());
+
+        // Slot 6's images stay out of slot 5's row.
+        application_->DisksChosen(2, {six});
+        QTRY_VERIFY(Disk6(m).Drive2.HasDisk());
+        QCOMPARE(mainWindow->dvDisk2->ImageField->text(), QString("six.dsk"));
+        QVERIFY(mainWindow->dvFive2->ImageField->isHidden());
+
+        // With slot 6 empty, the first row is slot 5's Disk II, shown once.
+        ChangeMachine(m, [](Machine& m) { InstallCard(m, 6, nullptr); });
+        QTRY_VERIFY(mainWindow->bxSlotFive->isHidden());
+        mainWindow->SetUpDrivePanels();
+        QCOMPARE(mainWindow->dvDisk1->ImageField->text(), QString("dropped.dsk"));
 
         ChangeMachine(m, [](Machine& m) { InstallCard(m, 5, nullptr); });
         QTRY_VERIFY(mainWindow->bxSlotFive->isHidden());

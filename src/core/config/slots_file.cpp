@@ -83,17 +83,12 @@ SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* pr
                     Kept(layout, slot));
             continue;
         }
-        // A machine has one card of each kind: naming it moves it from the slot it had by default.
-        auto other = std::find_if(layout.begin(), layout.end(), [kind](const std::string& there) {
-            return FindCardKind(there) == kind;
-        });
-        if (kind && other != layout.end() && lineOfSlot[other - layout.begin()]) {
-            problem("the " + std::string(kind->name) + " is in slot " +
-                    std::to_string(other - layout.begin()) + " already (one card of each kind); " +
-                    Kept(layout, slot));
-            continue;
-        }
-        PlaceCard(layout, slot, kind);
+        // Naming a card moves it from a slot that has it by default (no line gave it); cards of
+        // one kind that lines give are each in their slot (two Disk IIs, say).
+        for (int other = 0; other < 8; other++)
+            if (kind && other != slot && !lineOfSlot[other] && FindCardKind(layout[other]) == kind)
+                layout[other].clear();
+        layout[slot] = kind ? kind->name : "";
         lineOfSlot[slot] = number;
     }
     // A file written by a build that knew no such card left its default slot empty only for

@@ -134,10 +134,6 @@ std::string RunChoices::ChooseSlot(const std::string& text) {
     if (!name.empty() && (!kind || !GoesInSlots(*kind)))
         return "no card is named \"" + name + "\" (the cards: " + SlotCardNames() + ")";
     if (card[slot]) return "slot " + std::to_string(slot) + " is chosen twice";
-    for (int other = 1; other < 8; other++)
-        if (kind && card[other] && FindCardKind(*card[other]) == kind)
-            return "the " + std::string(kind->name) + " is chosen for slot " +
-                   std::to_string(other) + " already (one card of each kind)";
     card[slot] = kind ? kind->name : "";
     return {};
 }
@@ -156,7 +152,7 @@ std::string RunChoices::ChooseRam(const std::string& text) {
 MachineDescription RunChoices::Over(MachineDescription d) const {
     if (ramKiB) d.ramKiB = ramKiB;
     for (int slot = 1; slot < 8; slot++)
-        if (card[slot]) PlaceCard(d.cards, slot, FindCardKind(*card[slot]));
+        if (card[slot]) d.cards[slot] = *card[slot]; // the other slots keep their cards
     return d;
 }
 

@@ -60,8 +60,8 @@ std::string CardsHelp();
 SlotLayout CardsOf(const MachineDescription& d);
 MachineDescription WithCards(MachineDescription d, const SlotLayout& cards);
 
-// Puts the card of that kind (null: none) in the slot of the layout, taking it out of the slot
-// it had: a machine has one card of each kind.
+// Moves the card of that kind (null: none) to the slot of the layout: out of every slot that has
+// one, so that the layout has that one (the configuration window's move of a card).
 void PlaceCard(SlotLayout& layout, int slot, const CardKind* kind);
 // Takes the card of that kind out, or puts it in: in its default slot, else the first empty one
 // from 1 up (none: it stays out); false when it stays out.
