@@ -236,8 +236,8 @@ TEST_F(CardSessionTest, SessionTheCardsCannotTakeIsRefusedAndChangesNothing) {
     const Bytes good = ReadFileBytes(session);
     const size_t cards = ChunkAt(good, 4);
     // The probe's record follows the chunk's head, its lines and count, and the language
-    // card's record: its slot, name and NUL, state version, length and 16 bytes.
-    const size_t probe = cards + 6 + 4 + 20;
+    // card's record: its slot, name and NUL, state version, length (20 bytes) and state.
+    const size_t probe = cards + 6 + 4 + 20 + session_test::kLanguageCardState;
     ASSERT_EQ(good[probe], 4);
     struct Refusal {
         const char* name;

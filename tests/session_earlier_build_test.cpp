@@ -113,4 +113,34 @@ TEST_F(EarlierBuildSessionTest, BothDrivesRestoreIntoTheDiskIIOfSlotSix) {
     }
 }
 
+// Those builds kept the language card's state in the machine chunk, where the bank the processor
+// read lived in the memory recorded, the card's own copy of it stale: the bank comes back from
+// the memory.
+TEST_F(EarlierBuildSessionTest, TheLanguageCardsBankReadComesFromTheMemoryRecorded) {
+    Bytes file = ReadFileBytes(std::string(TARVELIN_SOURCE_DIR) +
+                               "/tests/data/two-drives-before-cards-state.frz");
+    std::vector<size_t> starts = ChunkStarts(file);
+    const size_t body = starts[1] + 6;
+    ASSERT_EQ(file[starts[1] + 1], 0x11) << "the machine chunk of that build";
+    const size_t memory = body + 23, card = memory + 0x10000 + 0x4000, word = card + 0x4000;
+    // RAM read, $D000 bank 1; the memory shows the banks, the card's copy of bank 1 differs.
+    Put32(file, word, (1u << 16) | 1);
+    for (size_t i = 0; i < 0x3000; i++)
+        file[memory + 0xD000 + i] = static_cast<uint8_t>(i * 13 + 1);
+    for (size_t i = 0; i < 0x4000; i++)
+        file[card + i] = 0xEE;
+    SealChunks(file);
+    std::string session = dir.File("earlier.frz");
+    WriteFileBytes(session, file);
+    Captured([&] { EXPECT_EQ(RestoreSession(m, session), 0); });
+    const LanguageCardState& lc = LanguageCard(m);
+    EXPECT_EQ(lc.readRam, 1);
+    EXPECT_EQ(lc.bankOne, 1);
+    EXPECT_EQ(lc.ram[0x1000], 1) << "bank 1 from the memory";
+    EXPECT_EQ(lc.ram[0x2000], static_cast<uint8_t>(0x1000 * 13 + 1)) << "$E000 from the memory";
+    EXPECT_EQ(lc.ram[0x0000], 0xEE) << "bank 2, not read then, from the card's copy";
+    EXPECT_EQ(ReadMemory(m, 0xD001), 14);
+    Captured([&] { ClearDisk(m, Disk6(m)); });
+}
+
 } // namespace

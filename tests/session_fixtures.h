@@ -28,17 +28,20 @@ using Bytes = std::vector<uint8_t>;
 // The Disk II's state with both drives empty: the selected drive, two drive records of 26 bytes
 // and two records of what the drives saw of their files (26 bytes each).
 constexpr size_t kEmptyDiskIIState = 1 + 2 * 26 + 2 * 26;
+// The language card's state: its 16 KiB and its switch word.
+constexpr size_t kLanguageCardState = 16384 + 4;
 // The cards chunk of the default layout: its head, 4 bytes of lines and count, the language
-// card's record (20 bytes), the Mockingboard's (19 and its state: two chips of 70 bytes, a
-// cycle of 8), the Disk II's (14 and its state) and the CRC.
-constexpr size_t kDefaultCardsChunk = 6 + 4 + 20 + 19 + 2 * 70 + 8 + 14 + kEmptyDiskIIState + 4;
-// The same chunk as the builds before the Disk II's state was the card's wrote it: the Disk II's
-// record without a state; and their file records chunk (its head, two records of 26 bytes, the
-// CRC).
-constexpr size_t kEarlierCardsChunk = kDefaultCardsChunk - kEmptyDiskIIState;
+// card's record (20 bytes and its state), the Mockingboard's (19 and its state: two chips of 70
+// bytes, a cycle of 8), the Disk II's (14 and its state) and the CRC.
+constexpr size_t kDefaultCardsChunk =
+    6 + 4 + 20 + kLanguageCardState + 19 + 2 * 70 + 8 + 14 + kEmptyDiskIIState + 4;
+// The same chunk as the builds before the cards' states were their own wrote it: the language
+// card's and the Disk II's records without a state; and their file records chunk (its head, two
+// records of 26 bytes, the CRC).
+constexpr size_t kEarlierCardsChunk = kDefaultCardsChunk - kLanguageCardState - kEmptyDiskIIState;
 constexpr size_t kFileRecordsChunk = 6 + 2 * 26 + 4;
 // The header chunk without its text, the machine chunk and the end mark.
-constexpr size_t kHeaderAndMachine = 6 + 1 + 1 + 4 + 4 + 6 + 98335 + 4 + 2;
+constexpr size_t kHeaderAndMachine = 6 + 1 + 1 + 4 + 4 + 6 + 81947 + 4 + 2;
 
 inline uint32_t Get32(const Bytes& file, size_t at) {
     return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
@@ -61,12 +64,45 @@ inline std::vector<size_t> ChunkStarts(const Bytes& file) {
     return starts;
 }
 
+// The language card's state as the builds before it was the card's wrote it: in the machine
+// chunk (version $11), before its video word; the card's record in the cards chunk with a state of
+// version 0 and no bytes, under the name "language card" (as long as its name now). The chunks'
+// CRCs are computed again.
+inline Bytes WithLanguageCardInTheMachineChunk(const Bytes& file) {
+    std::vector<size_t> starts = ChunkStarts(file);
+    const size_t machine = starts[1], cards = starts[starts.size() - 2];
+    const std::string name = "language-card", earlierName = "language card";
+    auto found = std::search(file.begin() + static_cast<std::ptrdiff_t>(cards),
+                             file.begin() + static_cast<std::ptrdiff_t>(starts.back()),
+                             name.begin(), name.end() + 1);
+    const size_t record = static_cast<size_t>(found - file.begin()) - 1; // its slot
+    EXPECT_EQ(file[record], 0);
+    const size_t versionAt = record + 1 + name.size() + 1, stateAt = versionAt + 5;
+    EXPECT_EQ(Get32(file, versionAt + 1), kLanguageCardState);
+    Bytes state(file.begin() + static_cast<std::ptrdiff_t>(stateAt),
+                file.begin() + static_cast<std::ptrdiff_t>(stateAt + kLanguageCardState));
+    Bytes out = file;
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(stateAt),
+              out.begin() + static_cast<std::ptrdiff_t>(stateAt + kLanguageCardState));
+    std::copy(earlierName.begin(), earlierName.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(record + 1));
+    out[versionAt] = 0;
+    Put32(out, versionAt + 1, 0);
+    Put32(out, cards + 2, Get32(out, cards + 2) - kLanguageCardState);
+    const size_t videoWord = starts[2] - 4 - 4; // before the CRC
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(videoWord), state.begin(), state.end());
+    out[machine + 1] = 0x11;
+    Put32(out, machine + 2, Get32(out, machine + 2) + kLanguageCardState);
+    SealChunks(out);
+    return out;
+}
+
 // The session as the builds before the Disk II's state was the card's wrote it: that state in a
 // disk chunk (kind 2, version 1: slot 6, the selected drive, both drive records) and a file
 // records chunk (kind 3, version 0: what each drive saw of its file) before the cards chunk,
 // where the Disk II of slot 6 had a state of version 0 and no bytes. The card's state holds the
-// same fields in the same order (see SessionTest.FileIsLaidOutFieldByField); the chunks' CRCs
-// are computed again.
+// same fields in the same order (see SessionTest.FileIsLaidOutFieldByField). Those builds kept the
+// language card's state in the machine chunk too (WithLanguageCardInTheMachineChunk).
 inline Bytes WithDiskChunks(const Bytes& file) {
     std::vector<size_t> starts = ChunkStarts(file);
     const size_t cards = starts[starts.size() - 2], end = starts.back();
@@ -105,8 +141,7 @@ inline Bytes WithDiskChunks(const Bytes& file) {
         earlier.insert(earlier.end(), c.begin(), c.end());
     Bytes tail = bytes(end, file.size());
     earlier.insert(earlier.end(), tail.begin(), tail.end());
-    SealChunks(earlier);
-    return earlier;
+    return WithLanguageCardInTheMachineChunk(earlier);
 }
 
 // The session as the build before the chunks' CRCs wrote it: format version $101 in the header,

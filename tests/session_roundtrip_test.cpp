@@ -164,18 +164,15 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
 
     at += 10; // machine chunk
     Bytes machine(file.begin() + at, file.begin() + at + 6 + 23);
-    EXPECT_EQ(machine, Bytes({1,    0x11, 0x23, 0x80, 0x01, 0x00, 0xA1, 0xB2, 0xC3, 0xD4,
+    EXPECT_EQ(machine, Bytes({1,    0x12, 0x1F, 0x40, 0x01, 0x00, 0xA1, 0xB2, 0xC3, 0xD4,
                               0x34, 0x12, 0xE5, 8,    7,    6,    5,    4,    3,    2,
                               1,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(std::memcmp(file.data() + at + 6 + 23, m.memory.ram, sizeof m.memory.ram), 0);
     EXPECT_EQ(std::memcmp(file.data() + at + 6 + 65559, m.memory.rom, sizeof m.memory.rom), 0);
-    EXPECT_EQ(
-        std::memcmp(file.data() + at + 6 + 81943, LanguageCard(m).ram, sizeof LanguageCard(m).ram),
-        0);
-    EXPECT_EQ(Bytes(file.begin() + at + 6 + 98327, file.begin() + at + 6 + 98335),
-              Bytes({0x01, 0x00, 0x05, 0x00, 0x0D, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(file.begin() + at + 6 + 81943, file.begin() + at + 6 + 81947),
+              Bytes({0x0D, 0x00, 0x00, 0x00}));
 
-    at += 6 + 98335 + 4; // the cards chunk, then the end mark
+    at += 6 + 81947 + 4; // the cards chunk, then the end mark
     Bytes disk(file.begin() + at, file.end());
     Bytes expected;
     // A chunk as written: its bytes, then their CRC.
@@ -201,14 +198,20 @@ TEST_F(SessionTest, FileIsLaidOutFieldByField) {
     ASSERT_EQ(diskII.size(), kEmptyDiskIIState);
     // No expansion ROM shown, no line held, then the three cards: slot, name, state version and
     // the state's length and bytes (the Mockingboard's are its own, as it saves them).
-    Bytes cards = {4, 1, 0x3A, 0x01, 0, 0, 0xFF, 0, 0, 3}; // 314 bytes long
+    Bytes cards = {4, 1, 0x3E, 0x41, 0, 0, 0xFF, 0, 0, 3}; // 16702 bytes long
     auto addCard = [&cards](int slot, const char* name, uint8_t version, const Bytes& state) {
         cards.push_back(static_cast<uint8_t>(slot));
         cards.insert(cards.end(), name, name + std::strlen(name) + 1);
-        cards.insert(cards.end(), {version, static_cast<uint8_t>(state.size()), 0, 0, 0});
+        cards.push_back(version);
+        for (int i = 0; i < 4; i++)
+            cards.push_back(static_cast<uint8_t>(state.size() >> (8 * i)));
         cards.insert(cards.end(), state.begin(), state.end());
     };
-    addCard(0, "language-card", 0, {});
+    // The language card's: its 16 KiB, then its switch word (bank 1, RAM read, the pre-write
+    // flip-flop set).
+    Bytes languageCard(LanguageCard(m).ram, LanguageCard(m).ram + sizeof LanguageCard(m).ram);
+    languageCard.insert(languageCard.end(), {0x01, 0x00, 0x05, 0x00});
+    addCard(0, "language-card", 1, languageCard);
     Bytes board = m.cards.card[4]->SaveState(m);
     ASSERT_EQ(board.size(), 148u);
     addCard(4, "mockingboard", 1, board);
@@ -285,7 +288,7 @@ TEST_F(SessionTest, ChunksOfOtherVersionsAreSkippedByTheirLength) {
     EXPECT_EQ(out, "Session format version 102\n");
 
     file = good;
-    file[machineAt + 1] = 0x12;
+    file[machineAt + 1] = 0x13;
     SealChunks(file);
     WriteFileBytes(session, file);
     SetMachine(m, 9);

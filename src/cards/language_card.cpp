@@ -1,8 +1,12 @@
 #include "cards/language_card.h"
 
+#include <cstring>
+
 #include "core/machine/card.h"
 #include "core/machine/machine.h"
 #include "core/machine/memory.h"
+#include "core/session/field_io.h"
+#include "core/session/session_format.h"
 
 namespace {
 
@@ -41,7 +45,53 @@ class LanguageCard : public Card {
         return state.ram + (bank == 1 ? 0x1000 : 0) + (address & 0x0FFF);
     }
 
+    // Its state: the 16 KiB, then the switch word (bit 0 bank 1, 16 RAM read, 17 writing
+    // enabled, 18 the pre-write flip-flop), as earlier builds kept them in the machine's state.
+    uint8_t StateVersion() const override { return 1; }
+    std::vector<uint8_t> SaveState(const Machine&) const override {
+        SessionBytes out;
+        WriteBytes(out, state.ram, sizeof state.ram);
+        WriteInt32(out, SwitchWord());
+        return out;
+    }
+    bool LoadState(const Machine&, uint8_t version, const std::vector<uint8_t>& bytes) override {
+        if (version == 0) return bytes.empty(); // earlier builds: in the machine state
+        StateReader in{bytes};
+        return version == 1 && TakeRamAndSwitches(in) && in.AtEnd();
+    }
+    // The machine state of earlier builds: $D000-$FFFF as the processor read it, then the same
+    // state. The processor's view held the banks it read as they were then.
+    bool LoadEarlierChunk(uint8_t kind, uint8_t version,
+                          const std::vector<uint8_t>& body) override {
+        using namespace session_format;
+        if (kind != kMachineKind || version != kEarlierMachineVersion) return false;
+        StateReader in{body};
+        uint8_t shown[0x3000];
+        if (!in.Take(shown, sizeof shown) || !TakeRamAndSwitches(in) || !in.AtEnd()) return false;
+        if (state.readRam) {
+            std::memcpy(state.ram + (state.bankOne ? 0x1000 : 0), shown, 0x1000);
+            std::memcpy(state.ram + 0x2000, shown + 0x1000, 0x2000);
+        }
+        return true;
+    }
+
   private:
+    uint32_t SwitchWord() const {
+        return (state.bankOne ? 1u : 0) | (state.readRam ? 1u << 16 : 0) |
+               (state.writeEnabled ? 1u << 17 : 0) | (state.preWrite ? 1u << 18 : 0);
+    }
+    bool TakeRamAndSwitches(StateReader& in) {
+        LanguageCardState taken;
+        if (!in.Take(taken.ram, sizeof taken.ram) || !in.Left(4)) return false;
+        auto word = static_cast<uint32_t>(in.Get(4));
+        taken.bankOne = word & 1;
+        taken.readRam = (word >> 16) & 1;
+        taken.writeEnabled = (word >> 17) & 1;
+        taken.preWrite = (word >> 18) & 1;
+        state = taken;
+        return true;
+    }
+
     // A read or a write of $C080 + low selects the read source and the bank alike; only two
     // successive reads of odd addresses enable writing.
     void Switch(Machine& m, uint8_t low, bool write) {

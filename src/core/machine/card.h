@@ -78,8 +78,8 @@ class Card {
         return state.empty();
     }
     // A chunk (kind, version, body) of a session of an earlier build that held the card's state
-    // outside the cards chunk, for the card the session had in slot 6; on a card not yet in its
-    // slot, after LoadState. False when it cannot take it, which fails the restore.
+    // outside the cards chunk (the Disk II of slot 6, the language card of slot 0); on a card not
+    // yet in its slot, after LoadState. False when it cannot take it, which fails the restore.
     virtual bool LoadEarlierChunk(uint8_t /*kind*/, uint8_t /*version*/,
                                   const std::vector<uint8_t>& /*body*/) {
         return false;

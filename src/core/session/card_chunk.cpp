@@ -106,6 +106,7 @@ bool ReadCardsBody(const Machine& m, platform::File* file, int64_t end, uint8_t 
                                        std::to_string(stateVersion) + ", " +
                                        std::to_string(length) + " bytes)");
         cards.card[slot] = std::move(card);
+        cards.stateVersion[slot] = stateVersion;
         occupied |= static_cast<uint8_t>(1 << slot);
         last = slot;
     }

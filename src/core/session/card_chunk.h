@@ -21,6 +21,7 @@ void WriteCardsBody(const Machine& m, SessionBytes& out);
 // The cards of a session, made and given their states, not yet in the machine.
 struct StagedCards {
     std::unique_ptr<Card> card[8];
+    uint8_t stateVersion[8] = {}; // the version of each card's state in the session
     int expansionOwner = -1;
     uint8_t irq = 0, nmi = 0;
 };

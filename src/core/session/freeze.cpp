@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "cards/language_card.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/file_writer.h"
@@ -44,11 +43,6 @@ void WriteMachine(Machine& m, SessionBytes& out) {
     CopyProcessorView(m, view.data());
     WriteBytes(out, view.data(), view.size());
     WriteBytes(out, m.memory.rom, sizeof m.memory.rom);
-    const LanguageCardState none{}, *lc = LanguageCardOf(m);
-    if (!lc) lc = &none;
-    WriteBytes(out, lc->ram, sizeof lc->ram);
-    WriteInt32(out, (lc->bankOne ? 1u : 0) | (lc->readRam ? 1u << 16 : 0) |
-                        (lc->writeEnabled ? 1u << 17 : 0) | (lc->preWrite ? 1u << 18 : 0));
     WriteInt32(out, (m.video.Graph_Text.load() ? 1u : 0) | (m.video.All_4Lines.load() ? 2u : 0) |
                         (m.video.PageSwitch.load() ? 4u : 0) |
                         (m.video.Lo_HiGraph.load() ? 8u : 0));

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cards/language_card.h"
 #include "core/machine/bus.h"
 #include "core/machine/cpu.h"
 #include "core/machine/devices.h"
@@ -32,6 +31,7 @@ struct MachineRecord {
     uint64_t simCycles = 0, timCycles = 0;
     std::vector<uint8_t> mem, rom, ramLan;
     uint32_t language = 0, video = 0;
+    bool earlier = false; // a chunk of an earlier build, with the language card's state
 };
 
 // A chunk of an earlier build that held the Disk II's state, for the card to read.
@@ -54,7 +54,8 @@ std::vector<uint8_t> ReadBlock(platform::File* file, size_t size) {
     return bytes;
 }
 
-bool ReadMachine(const Machine& m, platform::File* file, MachineRecord& r) {
+bool ReadMachine(const Machine& m, platform::File* file, bool earlier, MachineRecord& r) {
+    r.earlier = earlier;
     ReadInt8(file, &r.a);
     ReadInt8(file, &r.x);
     ReadInt8(file, &r.y);
@@ -65,11 +66,13 @@ bool ReadMachine(const Machine& m, platform::File* file, MachineRecord& r) {
     ReadInt64(file, &r.timCycles);
     r.mem = ReadBlock(file, 0x10000);
     r.rom = ReadBlock(file, sizeof m.memory.rom);
-    r.ramLan = ReadBlock(file, sizeof LanguageCardState::ram);
-    ReadInt32(file, &r.language);
+    if (earlier) {
+        r.ramLan = ReadBlock(file, kLanguageCardRam);
+        ReadInt32(file, &r.language);
+    }
     ReadInt32(file, &r.video);
     return r.mem.size() == 0x10000 && r.rom.size() == sizeof m.memory.rom &&
-           r.ramLan.size() == sizeof LanguageCardState::ram;
+           (!earlier || r.ramLan.size() == kLanguageCardRam);
 }
 
 void PutMachine(Machine& m, const MachineRecord& r) {
@@ -83,18 +86,6 @@ void PutMachine(Machine& m, const MachineRecord& r) {
     m.clock.PacedCycles.store(static_cast<int64_t>(r.timCycles));
     std::copy(r.mem.begin(), r.mem.begin() + sizeof m.memory.ram, m.memory.ram);
     std::copy(r.rom.begin(), r.rom.end(), m.memory.rom);
-    if (LanguageCardState* lc = LanguageCardOf(m)) {
-        std::copy(r.ramLan.begin(), r.ramLan.end(), lc->ram);
-        lc->bankOne = (r.language & 0xFFFF) != 0;
-        lc->readRam = (r.language >> 16) & 1;
-        lc->writeEnabled = (r.language >> 17) & 1;
-        lc->preWrite = (r.language >> 18) & 1;
-        // The memory recorded holds the banks the processor read, as they were then.
-        if (lc->readRam) {
-            std::copy_n(r.mem.begin() + 0xD000, 0x1000, lc->ram + (lc->bankOne ? 0x1000 : 0));
-            std::copy_n(r.mem.begin() + 0xE000, 0x2000, lc->ram + 0x2000);
-        }
-    }
     MapMemory(m);
     m.video.Graph_Text.store(r.video & 1);
     m.video.All_4Lines.store((r.video >> 1) & 1);
@@ -122,8 +113,11 @@ std::string ReadChunk(const Machine& m, platform::File* file, const ChunkAt& chu
     file->Seek(chunk.body);
     const int64_t length = chunk.end - chunk.body;
     bool read = true;
-    if (chunk.kind == kMachineKind && chunk.version == kMachineVersion) {
-        read = length == kMachineBody && ReadMachine(m, file, staged.machine);
+    if (chunk.kind == kMachineKind &&
+        (chunk.version == kMachineVersion || chunk.version == kEarlierMachineVersion)) {
+        bool earlier = chunk.version == kEarlierMachineVersion;
+        read = length == (earlier ? kEarlierMachineBody : kMachineBody) &&
+               ReadMachine(m, file, earlier, staged.machine);
         staged.hasMachine = read;
     } else if ((chunk.kind == kDiskKind && chunk.version == kDiskVersion) ||
                (chunk.kind == kFilesKind && chunk.version == kFilesVersion)) {
@@ -175,6 +169,17 @@ int RestoreSession(Machine& m, const std::string& path, CardLookup lookup) {
         for (const EarlierChunk& chunk : staged.earlier)
             if (!card->LoadEarlierChunk(chunk.at.kind, chunk.at.version, chunk.body))
                 return Refused(path, "its " + ChunkName(chunk.at) + " is damaged");
+
+    // The language card's state of an earlier build, in its machine chunk.
+    Card* slotZero = staged.cards.card[0].get();
+    if (slotZero && staged.machine.earlier && staged.cards.stateVersion[0] == 0) {
+        std::vector<uint8_t> record(staged.machine.mem.begin() + 0xD000, staged.machine.mem.end());
+        record.insert(record.end(), staged.machine.ramLan.begin(), staged.machine.ramLan.end());
+        for (int shift : {0, 8, 16, 24})
+            record.push_back(static_cast<uint8_t>(staged.machine.language >> shift));
+        if (!slotZero->LoadEarlierChunk(kMachineKind, kEarlierMachineVersion, record))
+            return Refused(path, "its machine state's language card cannot be taken");
+    }
 
     // The cards leaving write their images back first.
     StopCards(m);
