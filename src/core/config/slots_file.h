@@ -12,10 +12,10 @@ struct Machine;
 std::string SlotsFilePath();
 
 // The layout the text gives, starting from the default one. Lines "slotN = NAME" (N 0-7; an
-// empty NAME empties the slot), blank lines and "#" comments. A machine has one card of each
-// kind: a line that names a card moves it from its default slot. Every other line, a name that
-// is no card's, a slot given twice and a card named twice are left out, each with its line, its
-// reason and what the slot gets instead in *problems.
+// empty NAME empties the slot), blank lines and "#" comments. A line that names a card moves it
+// from its default slot, unless a line gives it there too (two Disk IIs). Every other line, a
+// name that is no card's and a slot given twice are left out, each with its line, its reason and
+// what the slot gets instead in *problems.
 SlotLayout ParseSlotLayout(const std::string& text, std::vector<std::string>* problems);
 std::string FormatSlotLayout(const SlotLayout& layout);
 
