@@ -1,6 +1,5 @@
 #include "cards/mockingboard/ay38910.h"
 
-#include <cmath>
 
 namespace {
 
@@ -22,9 +21,14 @@ uint32_t EnvelopePeriod(const Ay38910& ay) {
 // Levels 0-15 as amplitudes: 3 dB a step, 0 silent.
 struct VolumeTable {
     float level[16];
+    // 2^((i - 15) / 2): a power of two, times the square root of 1/2 for odd steps.
     constexpr VolumeTable() : level() {
-        for (int i = 1; i < 16; i++)
-            level[i] = static_cast<float>(std::pow(2.0, (i - 15) / 2.0));
+        for (int i = 1; i < 16; i++) {
+            double amplitude = (15 - i) % 2 ? 0.70710678118654752440 : 1.0;
+            for (int halvings = (15 - i) / 2; halvings > 0; halvings--)
+                amplitude /= 2;
+            level[i] = static_cast<float>(amplitude);
+        }
     }
 };
 constexpr VolumeTable VolumeLevels;
