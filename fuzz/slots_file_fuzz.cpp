@@ -1,8 +1,7 @@
-// libFuzzer target: the slots file. Any text gives a layout of known cards, each at most once;
-// that layout, written and read again, is the same layout with nothing left out, and is written
-// the same way.
+// libFuzzer target: the slots file. Any text gives a layout of known cards (a kind may be in
+// several slots); that layout, written and read again, is the same layout with nothing left out,
+// and is written the same way.
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> problems;
     SlotLayout layout =
         ParseSlotLayout(std::string(reinterpret_cast<const char*>(data), size), &problems);
-    std::set<std::string> names;
-    for (const std::string& name : layout) {
-        if (name.empty()) continue;
-        if (!FindCardKind(name) || !names.insert(name).second) std::abort();
-    }
+    for (const std::string& name : layout)
+        if (!name.empty() && !FindCardKind(name)) std::abort();
     std::string text = FormatSlotLayout(layout);
     std::vector<std::string> again;
     if (ParseSlotLayout(text, &again) != layout || !again.empty()) std::abort();
