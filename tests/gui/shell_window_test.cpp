@@ -77,6 +77,19 @@ std::string MakeImage(const TempDir& dir, const std::string& name) {
     return dir.File(name);
 }
 
+// Drags the files onto the window at `at` and drops them there; false when the window refuses
+// the drag (nothing is dropped then).
+bool DropOnWindow(QWidget* window, const QList<QUrl>& urls, QPoint at) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return true;
+}
+
 } // namespace
 
 class ShellWindowTest : public QObject {
@@ -545,14 +558,9 @@ class ShellWindowTest : public QObject {
         emit mainWindow->mnRecent->aboutToShow();
         QCOMPARE(mainWindow->mnRecent->actions()[0]->text(), QString("No recent images"));
 
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
         QPoint at = mainWindow->dvFive1->mapTo(mainWindow, mainWindow->dvFive1->rect().center());
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(mainWindow, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(mainWindow, &drop);
+        QVERIFY(
+            DropOnWindow(mainWindow, {QUrl::fromLocalFile(QString::fromStdString(dropped))}, at));
         QTRY_VERIFY(DiskIIInSlot(m, 5)->Drive1.HasDisk());
         QCOMPARE(DiskIIInSlot(m, 5)->Drive1.Playlist[0], dropped);
         QVERIFY(!Disk6(m).Drive1.HasDisk());
@@ -926,14 +934,7 @@ class ShellWindowTest : public QObject {
         WriteFileBytes(files.File("notes.txt"), {'h', 'i'});
         urls << QUrl::fromLocalFile(QString::fromStdString(files.File("notes.txt")));
         urls << QUrl::fromLocalFile(QString::fromStdString(files.File("gone.dsk")));
-        QMimeData data;
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(mainWindow, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(mainWindow, &drop);
+        QVERIFY(DropOnWindow(mainWindow, urls, QPoint(10, 10)));
         QTRY_COMPARE(Disk6(m).Drive1.PlaylistSize, 3);
         QCOMPARE(Disk6(m).Drive1.Playlist[0], files.File("one.dsk"));
         QCOMPARE(Disk6(m).Drive1.Playlist[2], files.File("three.dsk"));
@@ -1024,14 +1025,7 @@ class ShellWindowTest : public QObject {
                              : QUrl::fromLocalFile(QString::fromStdString(paths.back())));
         }
         if (dropped) {
-            QMimeData data;
-            data.setUrls(urls);
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                                  Qt::NoModifier);
-            QApplication::sendEvent(mainWindow, &enter);
-            QVERIFY(enter.isAccepted());
-            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(mainWindow, &drop);
+            QVERIFY(DropOnWindow(mainWindow, urls, QPoint(10, 10)));
         } else {
             ChooseDisks(1, paths);
         }
