@@ -196,6 +196,60 @@ TEST_F(DiskWozTest, DamagedFilesAreRefusedWithTheirFault) {
               "of the file");
 }
 
+// A chunk shortened to `size` bytes of its data, the bytes freed becoming a chunk of a kind no
+// reader knows (the file's length and its blocks stay put).
+void ShortenChunk(std::vector<uint8_t>& file, size_t at, size_t size) {
+    size_t end = at + 8 + Le32(file, at + 4), pad = at + 8 + size;
+    ASSERT_GE(end - pad, 8u);
+    auto put32 = [&](size_t where, size_t value) {
+        for (int i = 0; i < 4; i++)
+            file[where + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put32(at + 4, size);
+    std::memcpy(file.data() + pad, "PADS", 4);
+    put32(pad + 4, end - pad - 8);
+}
+
+// INFO is read by the fields its version has (1: 37 bytes, 2: 46, 3: 50; the WOZ reference's
+// INFO table), whatever the 60 the chunk is padded to by the reference; the quarter-track map
+// by its declared size, the quarter tracks past its end blank.
+TEST_F(DiskWozTest, ChunksAreReadByTheirDeclaredSizes) {
+    std::vector<uint8_t> good = PatternWoz();
+    struct Case {
+        uint8_t version;
+        size_t infoSize;
+        const char* problem; // null: loads
+    };
+    const Case cases[] = {
+        {2, 60, nullptr},
+        {2, 46, nullptr},
+        {1, 37, nullptr},
+        {3, 50, nullptr},
+        {1, 36, "INFO chunk: 36 bytes, fewer than the 37 of version 1"},
+        {2, 45, "INFO chunk: 45 bytes, fewer than the 46 of version 2"},
+        {3, 46, "INFO chunk: 46 bytes, fewer than the 50 of version 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("INFO version " + std::to_string(c.version) + ", " +
+                     std::to_string(c.infoSize) + " bytes");
+        std::vector<uint8_t> file = good;
+        file[20] = c.version;
+        if (c.infoSize < 60) ShortenChunk(file, 12, c.infoSize);
+        SetWozCrc(file);
+        std::string path = Make(file, "info.woz");
+        EXPECT_EQ(ImageFileProblem(path),
+                  c.problem ? std::string("damaged WOZ image: ") + c.problem : std::string());
+        EXPECT_EQ(Load(Disk6(m).Drive1, path), c.problem ? 1 : 0) << trace;
+        if (!c.problem) { EXPECT_EQ(Disk6(m).Drive1.StreamAt(68), 34); }
+    }
+    std::vector<uint8_t> file = good;
+    ShortenChunk(file, 80, 133); // quarter tracks 0-132: tracks 0-33
+    SetWozCrc(file);
+    ASSERT_EQ(Load(Disk6(m).Drive1, Make(file, "map.woz")), 0) << trace;
+    EXPECT_EQ(Disk6(m).Drive1.StreamAt(66), 33); // the head's place in half tracks
+    EXPECT_EQ(Disk6(m).Drive1.StreamAt(68), -1);
+}
+
 // A frozen session keeps no WOZ tracks: the restore loads the image again from its file, and a
 // file changed since the freeze comes back write-protected.
 TEST_F(DiskWozTest, RestoredSessionLoadsTheImageAgain) {

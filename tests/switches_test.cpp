@@ -111,16 +111,24 @@ TEST_F(SwitchesTest, PaddlesInTimeMode) {
     EXPECT_EQ(ReadBus(m, 0xC064), 0);
 }
 
-TEST_F(SwitchesTest, ButtonsCarryNoise) {
+// $C060-$C067 drive bit 7 alone (the Apple ][ reference manual's game I/O connector); the
+// other bits are the floating bus, here all RAM's $A5. $C068-$C06F repeat them. With nothing
+// plugged in, the buttons are up and the paddle timers never run out (PDL reads 255); paddles 2
+// and 3 have nothing behind them in any mode.
+TEST_F(SwitchesTest, GamePortInputsAreBit7OverTheFloatingBus) {
+    std::memset(m.memory.ram, 0xA5, sizeof m.memory.ram);
     m.game.mouseB = 1;
-    uint8_t pressed = ReadBus(m, 0xC061);
-    EXPECT_TRUE(pressed & 0x80);
+    EXPECT_EQ(ReadBus(m, 0xC061), 0xA5);
+    EXPECT_EQ(ReadBus(m, 0xC069), 0xA5);
     m.game.mouseB = 0;
-    for (int i = 0; i < 32; i++)
-        EXPECT_FALSE(ReadBus(m, 0xC061) & 0x80);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ReadBus(m, 0xC068), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Read TapeGame :8\n");
+    EXPECT_EQ(ReadBus(m, 0xC061), 0x25);
+    EXPECT_EQ(ReadBus(m, 0xC066), 0xA5);
+    m.game.JoyMode = GamePort::Unplugged;
+    m.game.mouseB = 7;
+    ReadBus(m, 0xC070);
+    for (int i = 0; i < 300; i++)
+        for (uint16_t address = 0xC061; address <= 0xC067; address++)
+            ASSERT_EQ(ReadBus(m, address), address < 0xC064 ? 0x25 : 0xA5) << std::hex << address;
 }
 
 TEST_F(SwitchesTest, ModeSwitchesSetTheirFlags) {

@@ -52,6 +52,18 @@ TEST(VideoRunnerTest, ResetGivesThePromptAndBasicComputes) {
     EXPECT_TRUE(HasLine(sum.out, "144"));
 }
 
+// The runner's game port has nothing plugged in: the paddles read 255 and the buttons are up, as
+// on a machine with an empty game socket.
+TEST(VideoRunnerTest, TheGamePortIsEmpty) {
+    REQUIRE_FIRMWARE(args);
+    RunResult r = RunRunner(Join(
+        args, {"--run", "1", "--reset", "--run", "0.5", "--type",
+               "PRINT PDL(0);\\x22 \\x22;PDL(1);\\x22 \\x22;PEEK(49249)>127;PEEK(49250)>127\\r",
+               "--wait-text", "255 255", "--run", "0.2", "--screen-text"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(HasLine(r.out, "255 255 00")) << r.out;
+}
+
 TEST(VideoRunnerTest, TypedEscapesReachTheProgram) {
     REQUIRE_FIRMWARE(args);
     RunResult r = RunRunner(

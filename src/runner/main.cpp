@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     platform::SetNoticeHandler([](const std::string& text) { PrintAlert("", text, ""); });
     auto machine = std::make_unique<Machine>();
     Machine& m = *machine;
+    m.game.JoyMode.store(GamePort::Unplugged); // the runner has no paddles or buttons
     MachineDriver driver(m);
     std::vector<OptionSpec> options;
     AddTraceOptions(options);

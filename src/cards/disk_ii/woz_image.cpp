@@ -21,7 +21,13 @@ constexpr size_t InfoBytes = 60;
 constexpr size_t BlockBytes = 512;
 constexpr size_t Woz1TrackRecord = 6656;
 constexpr size_t Woz1TrackBytes = 6646;
-constexpr size_t Woz2TrackList = 1280;
+
+// The bytes of INFO its version's fields fill: version 1 ends after the creator, 2 after the
+// largest track's blocks, 3 after the largest flux track's. The chunk is 60 bytes by the
+// reference, but some tools write only the fields.
+size_t InfoFieldBytes(uint8_t version) {
+    return version <= 1 ? 37 : version == 2 ? 46 : 50;
+}
 
 uint32_t Le16(const uint8_t* p) {
     return p[0] | uint32_t{p[1]} << 8;
@@ -77,11 +83,12 @@ std::string FindChunks(const uint8_t* data, size_t size, Chunks& chunks) {
         at = start + length;
     }
     if (!chunks.info) return "no INFO chunk";
-    if (chunks.infoSize < InfoBytes)
-        return "INFO chunk: " + std::to_string(chunks.infoSize) + " bytes, fewer than 60";
+    if (chunks.infoSize == 0) return "INFO chunk: empty";
+    uint8_t version = data[chunks.info];
+    if (chunks.infoSize < InfoFieldBytes(version))
+        return "INFO chunk: " + std::to_string(chunks.infoSize) + " bytes, fewer than the " +
+               std::to_string(InfoFieldBytes(version)) + " of version " + std::to_string(version);
     if (!chunks.tmap) return "no TMAP chunk";
-    if (chunks.tmapSize < WozQuarterTracks)
-        return "TMAP chunk: " + std::to_string(chunks.tmapSize) + " bytes, fewer than 160";
     if (!chunks.trks) return "no TRKS chunk";
     return "";
 }
@@ -106,12 +113,11 @@ std::string ReadWoz1Tracks(const uint8_t* data, const Chunks& chunks, WozLayout&
     return "";
 }
 
+// The list of tracks at the chunk's start: 160 entries, or as many as a shorter chunk holds.
 std::string ReadWoz2Tracks(const uint8_t* data, size_t size, const Chunks& chunks,
                            WozLayout& layout) {
-    if (chunks.trksSize < Woz2TrackList)
-        return "TRKS chunk: " + std::to_string(chunks.trksSize) +
-               " bytes, fewer than its list of 160 tracks";
-    for (size_t i = 0; i < WozQuarterTracks; i++) {
+    size_t entries = std::min<size_t>(WozQuarterTracks, chunks.trksSize / 8);
+    for (size_t i = 0; i < entries; i++) {
         const uint8_t* entry = data + chunks.trks + 8 * i;
         size_t block = Le16(entry), blocks = Le16(entry + 2);
         WozTrack track;
@@ -121,7 +127,7 @@ std::string ReadWoz2Tracks(const uint8_t* data, size_t size, const Chunks& chunk
             layout.tracks.push_back({});
             continue;
         }
-        if (track.offset < chunks.trks + Woz2TrackList)
+        if (track.offset < chunks.trks + 8 * entries)
             return TrackProblem(i, "starts at block " + std::to_string(block) +
                                        ", before the track data");
         if (track.offset + blocks * BlockBytes > size)
@@ -145,11 +151,13 @@ std::string ReadFlux(const uint8_t* data, size_t size, const WozLayout& layout,
     const uint8_t* info = data + layout.info;
     if (layout.version < 2 || info[0] < 3 || Le16(info + 46) == 0) return "";
     size_t at = Le16(info + 46) * BlockBytes;
-    if (at + 8 + WozQuarterTracks > size || std::memcmp(data + at, "FLUX", 4) != 0 ||
-        Le32(data + at + 4) < WozQuarterTracks)
+    if (at + 8 > size || std::memcmp(data + at, "FLUX", 4) != 0 ||
+        Le32(data + at + 4) > size - at - 8)
         return "FLUX chunk: not found at block " + std::to_string(Le16(info + 46)) +
                ", where INFO puts it";
-    std::memcpy(flux.data(), data + at + 8, WozQuarterTracks);
+    // Quarter tracks past a short chunk's end are not flux tracks.
+    std::memcpy(flux.data(), data + at + 8,
+                std::min<size_t>(WozQuarterTracks, Le32(data + at + 4)));
     return "";
 }
 
@@ -197,7 +205,10 @@ std::string ParseWoz(const uint8_t* data, size_t size, WozLayout* layout) {
         layout->bootFormat = info[38];
         if (info[39] != 0) layout->bitTiming = info[39];
     }
-    std::memcpy(layout->map.data(), data + chunks.tmap, WozQuarterTracks);
+    // Quarter tracks past a short map's end are blank.
+    layout->map.fill(WozNoTrack);
+    std::memcpy(layout->map.data(), data + chunks.tmap,
+                std::min<size_t>(WozQuarterTracks, chunks.tmapSize));
     std::string problem = layout->version == 1 ? ReadWoz1Tracks(data, chunks, *layout)
                                                : ReadWoz2Tracks(data, size, chunks, *layout);
     if (!problem.empty()) return problem;

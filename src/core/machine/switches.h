@@ -12,17 +12,14 @@ struct GamePort {
     int32_t Xaz = 0, Yaz = 0;
     std::atomic<uint8_t> JoyControl{0};    // 0 iteration, 1 time measurement
     std::atomic<float> JoyMaximum{256.0f}; // reads or cycles per full scale
-    std::atomic<uint8_t> JoyMode{0};       // 0 mouse, 1 joystick
+    enum Source : uint8_t { Mouse, Joystick, Unplugged };
+    std::atomic<uint8_t> JoyMode{Mouse}; // what feeds the port
     // Host input written by the emulator view.
     std::atomic<int32_t> mouseX{0}, mouseY{0}; // pointer in emulated pixels
     std::atomic<int32_t> mouseB{0};            // button bits, bit 0 primary
     std::atomic<float> JoyX{0}, JoyY{0};       // joystick axes, 0 <= value < 1
     std::atomic<int32_t> JoyButtons{0};
-    int32_t noiseIndex = 0; // the position in CosmicNoise
 };
-
-extern const int32_t CosmicNoise[32];
-int32_t Noise(Machine& m);
 
 // The handlers of the I/O lines $C000-$C07F. Those of the sound outputs are in
 // sound/sound_switches.cpp, those of the display in video/display_switches.cpp.
