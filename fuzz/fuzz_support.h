@@ -77,27 +77,32 @@ inline const std::string& WriteInput(Machine& m, const uint8_t* data, size_t siz
 // Then both drives are dropped without their write-back: the paths in the input name no file
 // of the user's.
 inline void ExerciseAndDropDrives(Machine& m) {
-    for (uint8_t select : {0xEA, 0xEB}) {
-        IORdDisk(m, Disk6(m), select);
-        IORdDisk(m, Disk6(m), 0xE9); // motor on
-        for (int i = 0; i < NibTrackLength + 1; i++)
-            IORdDisk(m, Disk6(m), 0xEC);
-        for (int step = 0; step < 2 * 256; step++)
-            IORdDisk(m, Disk6(m), 0xE1 + 2 * (step % 4));
-        IORdDisk(m, Disk6(m), 0xEC);
-        IORdDisk(m, Disk6(m), 0xEF); // write mode
-        for (int i = 0; i < 16; i++) {
-            IOWrDisk(m, Disk6(m), 0xED, 0x96);
-            IOWrDisk(m, Disk6(m), 0xEC, 0);
+    // A session may put its Disk IIs in any slots, or have none.
+    for (int slot = 1; slot <= 7; slot++) {
+        DiskII* disk = DiskIIInSlot(m, slot);
+        if (!disk) continue;
+        for (uint8_t select : {0xEA, 0xEB}) {
+            IORdDisk(m, *disk, select);
+            IORdDisk(m, *disk, 0xE9); // motor on
+            for (int i = 0; i < NibTrackLength + 1; i++)
+                IORdDisk(m, *disk, 0xEC);
+            for (int step = 0; step < 2 * 256; step++)
+                IORdDisk(m, *disk, 0xE1 + 2 * (step % 4));
+            IORdDisk(m, *disk, 0xEC);
+            IORdDisk(m, *disk, 0xEF); // write mode
+            for (int i = 0; i < 16; i++) {
+                IOWrDisk(m, *disk, 0xED, 0x96);
+                IOWrDisk(m, *disk, 0xEC, 0);
+            }
+            IORdDisk(m, *disk, 0xEE);
+            for (int step = 0; step < 2 * 256; step++)
+                IORdDisk(m, *disk, 0xE7 - 2 * (step % 4));
+            IORdDisk(m, *disk, 0xEC);
+            IORdDisk(m, *disk, 0xE8); // motor off
         }
-        IORdDisk(m, Disk6(m), 0xEE);
-        for (int step = 0; step < 2 * 256; step++)
-            IORdDisk(m, Disk6(m), 0xE7 - 2 * (step % 4));
-        IORdDisk(m, Disk6(m), 0xEC);
-        IORdDisk(m, Disk6(m), 0xE8); // motor off
+        disk->Drive1.Init(1);
+        disk->Drive2.Init(2);
     }
-    Disk6(m).Drive1.Init(1);
-    Disk6(m).Drive2.Init(2);
 }
 
 // The kind the loader takes the file at path for (NoImage: none).

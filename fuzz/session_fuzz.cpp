@@ -20,14 +20,19 @@ namespace {
 std::vector<uint8_t> Snapshot(const Machine& m) {
     std::vector<uint8_t> s(m.memory.ram, m.memory.ram + sizeof m.memory.ram);
     s.insert(s.end(), m.memory.rom, m.memory.rom + sizeof m.memory.rom);
-    s.insert(s.end(), LanguageCardOf(m)->ram,
-             LanguageCardOf(m)->ram + sizeof LanguageCardOf(m)->ram);
+    // A restored session may leave out the language card, or put the Disk IIs elsewhere.
+    if (const auto* card = LanguageCardOf(m))
+        s.insert(s.end(), card->ram, card->ram + sizeof card->ram);
     s.insert(s.end(), {m.cpu.A, m.cpu.X, m.cpu.Y, m.cpu.SP, m.cpu.P, static_cast<uint8_t>(m.cpu.PC),
                        static_cast<uint8_t>(m.cpu.PC >> 8)});
-    for (const SDrive* drive : {&Disk6(m).Drive1, &Disk6(m).Drive2}) {
-        std::vector<uint8_t> nibbles = drive->ImageNibbles();
-        s.insert(s.end(), nibbles.begin(), nibbles.end());
-        s.push_back(static_cast<uint8_t>(drive->Playlist.size()));
+    for (int slot = 1; slot <= 7; slot++) {
+        const DiskII* disk = DiskIIInSlot(m, slot);
+        if (!disk) continue;
+        for (const SDrive* drive : {&disk->Drive1, &disk->Drive2}) {
+            std::vector<uint8_t> nibbles = drive->ImageNibbles();
+            s.insert(s.end(), nibbles.begin(), nibbles.end());
+            s.push_back(static_cast<uint8_t>(drive->Playlist.size()));
+        }
     }
     for (const auto& card : m.cards.card) {
         auto address = reinterpret_cast<uintptr_t>(card.get());
