@@ -64,35 +64,57 @@ struct StepperCase {
     int end;
 };
 
+// Head places in quarter tracks (phase k sits on quarter track 2k, mod 8: the Disk II timing
+// sheet's stepper table).
 const StepperCase StepperCases[] = {
-    {"one phase at a time inward", 35, 0, "+1 -1 +2 -2 +3 -3 +0 -0", 4},
-    {"one phase at a time outward", 35, 4, "+3 -3 +2 -2 +1 -1 +0 -0", 0},
-    {"overlapping phases, as DOS seeks", 35, 0, "+0 +1 -0 +2 -1 +3 -2", 3},
-    {"next phase on before the last goes off", 35, 6, "+2 +1 -2 +0 -1", 4},
-    {"opposite phase does not move", 35, 10, "+0", 10},
-    {"opposite phase, then the outward one (ProDOS's seek)", 35, 10, "+0 -0 +1", 9},
-    {"opposite phase still on, then the outward one", 35, 10, "+0 +1", 9},
-    {"both neighbours on hold the head", 35, 10, "+2 +1 +3 -2", 10},
-    {"phase under the head on holds it", 35, 10, "+2 +3", 10},
-    {"held between two, released by the off", 35, 10, "+2 +3 -2", 11},
-    {"three phases on: the middle one holds", 35, 10, "+2 +1 +3", 10},
-    {"no move outward at half-track 0", 35, 0, "+3", 0},
-    {"no move inward at the last track", 35, 68, "+1", 68},
-    {"no image: outward only", 0, 3, "+2 -2 +1 -1 +0 -0 +3", 0},
+    {"one phase at a time inward", 35, 0, "+1 -1 +2 -2 +3 -3 +0 -0", 8},
+    {"one phase at a time outward", 35, 8, "+3 -3 +2 -2 +1 -1 +0 -0", 0},
+    {"overlapping phases, as DOS seeks", 35, 0, "+0 +1 -0 +2 -1 +3 -2", 6},
+    {"next phase on before the last goes off", 35, 12, "+2 +1 -2 +0 -1", 8},
+    {"opposite phase does not move", 35, 20, "+0", 20},
+    {"opposite phase, then the outward one (ProDOS's seek)", 35, 20, "+0 -0 +1", 18},
+    {"opposite phase still on, then the outward one: between them", 35, 20, "+0 +1", 17},
+    {"both neighbours on hold the head", 35, 20, "+2 +1 +3 -2", 20},
+    {"the phase under the head and the next: a quarter track between", 35, 20, "+2 +3", 21},
+    {"held between two, released by the off", 35, 20, "+2 +3 -2", 22},
+    {"three phases on: the middle one holds", 35, 20, "+2 +1 +3", 20},
+    {"a quarter track outward, then back", 35, 20, "+2 +1 -1", 20},
+    {"no move outward at track 0", 35, 0, "+3", 0},
+    {"no move inward at the last track", 35, 136, "+1", 136},
+    {"no image: outward only", 0, 6, "+2 -2 +1 -1 +0 -0 +3", 0},
     {"no image: no move inward", 0, 0, "+1", 0},
-    {"a phase off alone moves nothing", 35, 5, "-0 -1 -2 -3", 5},
+    {"a phase off alone moves nothing", 35, 10, "-0 -1 -2 -3", 10},
 };
 
-TEST_F(DiskControllerTest, StepperPullsTowardTheEnergisedNeighbour) {
+TEST_F(DiskControllerTest, StepperPullsTowardTheEnergisedPhases) {
     for (const StepperCase& c : StepperCases) {
         Disk6(m).Drive1.Init(1);
         if (c.tracks) GiveImage(Disk6(m).Drive1, c.tracks, 8);
-        Disk6(m).Drive1.HalfTrack = c.start;
+        Disk6(m).Drive1.HalfTrack = c.start / 2;
+        Disk6(m).Drive1.QuarterPast = c.start & 1;
         for (const char* p = c.steps; *p; p++) {
             if (*p == '+' || *p == '-') Read(2 * (p[1] - '0') + (*p == '+'));
         }
-        EXPECT_EQ(Disk6(m).Drive1.HalfTrack, c.end) << c.what;
+        EXPECT_EQ(Disk6(m).Drive1.HeadQuarter(), c.end) << c.what;
     }
+}
+
+// Every pattern of magnets from every place of the 8 the pattern repeats over: the head goes to
+// a magnet's place, halfway between two adjacent ones, or stays (none, opposite ones, or the one
+// on opposite the head).
+TEST_F(DiskControllerTest, HeadRestsWhereTheMagnetsPull) {
+    const int32_t restsAt[16] = {-1, 0, 2, 1, 4, -1, 3, 2, 6, 7, -1, 0, 5, 6, 4, -1};
+    for (int pattern = 0; pattern < 16; pattern++)
+        for (int32_t from = 16; from < 24; from++) {
+            uint8_t phase[4];
+            for (int k = 0; k < 4; k++)
+                phase[k] = (pattern >> k) & 1;
+            int32_t place = restsAt[pattern];
+            int32_t turn = place < 0 ? 0 : (place - from) & 7;
+            int32_t expected = turn == 4 ? from : from + (turn > 4 ? turn - 8 : turn);
+            EXPECT_EQ(HeadRestingPlace(phase, from), expected)
+                << "magnets " << pattern << " from quarter track " << from;
+        }
 }
 
 TEST_F(DiskControllerTest, StepperKeepsLastPhaseAndFlagsEveryChange) {

@@ -2,7 +2,9 @@
 // between tracks of different lengths, write-back, and the refusals of damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "cards/disk_ii/image_file.h"
 #include "cards/disk_ii/track_bits.h"
 #include "cards/disk_ii/woz_image.h"
+#include "core/machine/bus.h"
 #include "core/platform/crc32.h"
 #include "core/session/session.h"
 #include "disk_controller.h"
@@ -51,14 +54,15 @@ TEST_F(DiskWozTest, TracksLoadAsTheBitStreamsTheyWereMadeFrom) {
             ASSERT_EQ(BitAt(d.Bits.data() + t * d.TrackStride, bit),
                       BitAt(dskBits.data() + t * (dskBits.size() / 35), bit))
                 << "track " << t << " bit " << bit;
-    // The map: a whole track is also under the head a quarter track either side; track 35 on
-    // is blank.
+    // The map (in quarter tracks): a whole track is also under the head a quarter track either
+    // side; track 35 on is blank.
     EXPECT_EQ(d.StreamAt(0), 0);
-    EXPECT_EQ(d.StreamAt(2), 1);
-    EXPECT_EQ(d.StreamAt(68), 34);
-    EXPECT_EQ(d.StreamAt(70), -1);
-    EXPECT_EQ(d.BitsAt(70), 0);
-    EXPECT_EQ(d.StreamAt(1), -1) << "half track 0.5: not mapped";
+    EXPECT_EQ(d.StreamAt(4), 1);
+    EXPECT_EQ(d.StreamAt(5), 1);
+    EXPECT_EQ(d.StreamAt(136), 34);
+    EXPECT_EQ(d.StreamAt(140), -1);
+    EXPECT_EQ(d.BitsAt(140), 0);
+    EXPECT_EQ(d.StreamAt(2), -1) << "half track 0.5: not mapped";
 }
 
 // The same tracks as a WOZ 1 file (fixed records) and as a WOZ 2.1 file of flux timings load as
@@ -84,7 +88,7 @@ TEST_F(DiskWozTest, Woz1AndFluxFilesLoadTheSameTracks) {
                           BitAt(from, bit))
                     << "track " << t << " bit " << bit;
         }
-        EXPECT_EQ(d.StreamAt(4), 2);
+        EXPECT_EQ(d.StreamAt(8), 2);
         EXPECT_EQ(d.Protect, flux ? 1 : 0);
     }
 }
@@ -240,14 +244,64 @@ TEST_F(DiskWozTest, ChunksAreReadByTheirDeclaredSizes) {
         EXPECT_EQ(ImageFileProblem(path),
                   c.problem ? std::string("damaged WOZ image: ") + c.problem : std::string());
         EXPECT_EQ(Load(Disk6(m).Drive1, path), c.problem ? 1 : 0) << trace;
-        if (!c.problem) { EXPECT_EQ(Disk6(m).Drive1.StreamAt(68), 34); }
+        if (!c.problem) { EXPECT_EQ(Disk6(m).Drive1.StreamAt(136), 34); }
     }
     std::vector<uint8_t> file = good;
     ShortenChunk(file, 80, 133); // quarter tracks 0-132: tracks 0-33
     SetWozCrc(file);
     ASSERT_EQ(Load(Disk6(m).Drive1, Make(file, "map.woz")), 0) << trace;
-    EXPECT_EQ(Disk6(m).Drive1.StreamAt(66), 33); // the head's place in half tracks
-    EXPECT_EQ(Disk6(m).Drive1.StreamAt(68), -1);
+    EXPECT_EQ(Disk6(m).Drive1.StreamAt(132), 33);
+    EXPECT_EQ(Disk6(m).Drive1.StreamAt(133), -1);
+}
+
+// Tracks laid 3/4 track apart (on quarter tracks 0, 3, 6, ...): the head, stepped a quarter
+// track at a time (the next magnet on, then the one before off: two on hold it between them),
+// reads at each quarter track the track the map puts there, and nothing of them elsewhere.
+TEST_F(DiskWozTest, TracksThreeQuartersApartReadWhereTheMapPutsThem) {
+    // Each track: groups of four sync bytes (the $FFs before a $D5 are written as 10-bit ones,
+    // which bring the reads into frame), $D5 and the track's own mark.
+    constexpr int Tracks = 8, Length = 60;
+    constexpr uint8_t Mark[Tracks] = {0x92, 0x94, 0x96, 0x9A, 0x9C, 0x9E, 0xA4, 0xA6};
+    auto IsMark = [&](uint8_t value) { return std::count(Mark, Mark + Tracks, value) > 0; };
+    std::vector<uint8_t> nibbles(Tracks * Length, 0xFF);
+    for (int t = 0; t < Tracks; t++)
+        for (int i = 5; i < Length; i += 6) {
+            nibbles[t * Length + i - 1] = 0xD5;
+            nibbles[t * Length + i] = Mark[t];
+        }
+    SDrive& source = Disk6(m).Drive2;
+    ASSERT_TRUE(SetNibbleTracks(source, nibbles.data(), Tracks, Length, true));
+    WozDescription description;
+    description.map.fill(WozNoTrack);
+    for (int t = 0; t < Tracks; t++)
+        description.map[3 * t] = static_cast<uint8_t>(t);
+    std::string path =
+        Make(BuildWoz(description, source.Bits.data(), source.TrackBits, source.TrackStride),
+             "three-quarters.woz");
+    source.Init(2);
+    ASSERT_EQ(Load(Disk6(m).Drive1, path), 0) << trace;
+    auto touch = [&](int n) { return ReadBus(m, static_cast<uint16_t>(0xC0E0 + n)); };
+    touch(0xA); // drive 1
+    touch(0x9); // motor on
+    touch(1);   // phase 0 on: the head on quarter track 0
+    for (int q = 0; q <= 3 * (Tracks - 1); q++) {
+        SCOPED_TRACE("quarter track " + std::to_string(q));
+        ASSERT_EQ(Disk6(m).Drive1.HeadQuarter(), q);
+        std::set<uint8_t> marks; // read in two turns, after the head settled
+        uint8_t last = 0;
+        for (int c = 0; c < 2 * Length * 40; c++, m.clock.EmulatedCycles += 1) {
+            uint8_t latch = touch(0xC);
+            if (c > 200 && latch != last && IsMark(latch)) marks.insert(latch);
+            last = latch;
+        }
+        if (q % 3 == 0)
+            EXPECT_EQ(marks, std::set<uint8_t>{Mark[q / 3]});
+        else
+            EXPECT_EQ(Disk6(m).Drive1.StreamAt(q), -1);
+        // The next quarter track: the next magnet on, or the one behind off.
+        int phase = q / 2;
+        touch(q % 2 == 0 ? 2 * ((phase + 1) & 3) + 1 : 2 * (phase & 3));
+    }
 }
 
 // A frozen session keeps no WOZ tracks: the restore loads the image again from its file, and a
@@ -296,7 +350,7 @@ TEST_F(DiskWozTest, BlankQuarterTracksReadNoise) {
     std::string path = Make(BuildWoz(description, bits.data(), lengths, 100), "blank.woz");
     ASSERT_EQ(Load(Disk6(m).Drive1, path), 0) << trace;
     EXPECT_EQ(Disk6(m).Drive1.BitsAt(0), 800);
-    EXPECT_EQ(Disk6(m).Drive1.BitsAt(2), 0);
+    EXPECT_EQ(Disk6(m).Drive1.BitsAt(4), 0);
 }
 
 } // namespace

@@ -247,7 +247,7 @@ inline void SetMachine(Machine& m, int seed) {
 struct DriveState {
     int32_t number;
     std::vector<uint8_t> phase;
-    int32_t halfTrack, lastPhase;
+    int32_t headQuarter, lastPhase;
     uint8_t motorOn, protect, writeMode, latch;
     int32_t position, imageKind, trackCount, trackLength;
     Bytes nibbles;
@@ -262,7 +262,7 @@ inline DriveState CaptureDrive(const SDrive& d) {
     Bytes nibbles = d.ImageNibbles();
     return {d.Number,
             {d.Phase, d.Phase + 4},
-            d.HalfTrack.load(),
+            d.HeadQuarter(),
             d.LastPhase,
             d.MotorOn.load(),
             d.Protect,

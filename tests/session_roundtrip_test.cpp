@@ -45,7 +45,10 @@ class SessionTest : public MachineTest {
         Disk6(m).Drive1.SetImageNibbles(nibbles.data());
         Disk6(m).Drive1.Modified = 1;
         PutList(m, Disk6(m).Drive2, {n}, 0);
-        Disk6(m).Drive2.HalfTrack = 68;
+        // Magnets 2 and 3 on hold the head a quarter track inside half track 30.
+        Disk6(m).Drive2.Phase[2] = Disk6(m).Drive2.Phase[3] = 1;
+        Disk6(m).Drive2.HalfTrack = 30;
+        Disk6(m).Drive2.QuarterPast = 1;
         Disk6(m).Drive2.SetNibblePosition(17);
         Disk6(m).Drive2.Protect = 1;
         Disk6(m).selectedNumber = 1;

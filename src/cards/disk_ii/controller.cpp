@@ -45,7 +45,7 @@ void ShiftIn(SDrive& drive, int bit) {
 
 // One bit cell under the head.
 void Cell(DiskII& disk, SDrive& drive) {
-    int32_t track = drive.StreamAt(drive.HalfTrack.load(std::memory_order_relaxed));
+    int32_t track = drive.StreamAt(drive.HeadQuarter());
     int32_t bits = track >= 0 ? drive.TrackBits[track] : 0;
     uint8_t* stream = bits ? drive.Bits.data() + int64_t{track} * drive.TrackStride : nullptr;
     if (drive.WriteMode) {
@@ -88,7 +88,7 @@ void Turn(DiskII& disk, SDrive& drive, int64_t now) {
     int64_t cells = (until - drive.NextCell) / CellCycles + 1;
     // Beyond a turn of the track and a nibble, earlier cells leave no trace but the head's place
     // (unless they write on a disk).
-    int32_t bits = drive.BitsAt(drive.HalfTrack.load(std::memory_order_relaxed));
+    int32_t bits = drive.BitsAt(drive.HeadQuarter());
     int32_t turn = bits ? bits : drive.TurnBits;
     int64_t keep = bits + 16;
     if (cells > keep && !(drive.WriteMode && bits)) {
@@ -138,25 +138,33 @@ void TurnDisk(DiskII& disk, int64_t now) {
     Turn(disk, *disk.selected, now);
 }
 
+int32_t HeadRestingPlace(const uint8_t phase[4], int32_t quarter) {
+    // Magnet k sits on the quarter tracks 2k, 2k + 8, ... Each one on pulls the head toward its
+    // own place: the pulls add as vectors at k times 90 degrees, and the head turns to where
+    // their sum points, by the shorter way (a quarter track between two adjacent magnets, the
+    // middle one of three). Opposite magnets cancel, and a magnet opposite the head pulls along
+    // the axis: the head stays.
+    int x = (phase[0] ? 1 : 0) - (phase[2] ? 1 : 0), y = (phase[1] ? 1 : 0) - (phase[3] ? 1 : 0);
+    if (x == 0 && y == 0) return quarter;
+    constexpr int8_t Toward[3][3] = {{5, 4, 3}, {6, -1, 2}, {7, 0, 1}}; // [x + 1][y + 1], eighths
+    int32_t turn = (Toward[x + 1][y + 1] - quarter) & 7;
+    if (turn == 4) return quarter;
+    return quarter + (turn > 4 ? turn - 8 : turn);
+}
+
 void MoveHead(DiskII& disk) {
     SDrive& drive = *disk.selected;
-    int32_t halfTrack = drive.HalfTrack.load(std::memory_order_relaxed);
-    // The magnets next to the one under the head pull it their way; the opposite magnet
-    // pulls along the axis and moves nothing. With the magnet under the head also on, the
-    // head rests between the two, so it moves only once that one is off.
-    int under = halfTrack & 3;
-    bool inward = drive.Phase[(under + 1) & 3], outward = drive.Phase[(under + 3) & 3];
-    if (inward != outward && !drive.Phase[under]) {
-        if (inward && halfTrack < 2 * drive.TrackCount - 2)
-            drive.HalfTrack.store(halfTrack + 1, std::memory_order_relaxed);
-        else if (outward && halfTrack > 0)
-            drive.HalfTrack.store(halfTrack - 1, std::memory_order_relaxed);
-    }
+    // The head stops at track 0, and goes no further in than the disk's last track.
+    int32_t from = drive.HeadQuarter(), inner = std::max(0, 4 * drive.TrackCount - 4);
+    int32_t quarter =
+        std::max(0, std::min(HeadRestingPlace(drive.Phase, from), std::max(inner, from)));
+    drive.HalfTrack.store(quarter >> 1, std::memory_order_relaxed);
+    drive.QuarterPast = static_cast<uint8_t>(quarter & 1);
     // The same place of the turn on the new track (rounded), also after blank places.
-    int64_t from = drive.TurnBits;
-    int64_t to = drive.BitsAt(drive.HalfTrack.load(std::memory_order_relaxed));
-    if (from != to && to > 0) {
-        int64_t at = from > 0 ? (drive.BitPosition * to + from / 2) / from : drive.BitPosition;
+    int64_t was = drive.TurnBits;
+    int64_t to = drive.BitsAt(quarter);
+    if (was != to && to > 0) {
+        int64_t at = was > 0 ? (drive.BitPosition * to + was / 2) / was : drive.BitPosition;
         drive.BitPosition = static_cast<int32_t>(at % to);
     }
     if (to > 0) drive.TurnBits = static_cast<int32_t>(to);

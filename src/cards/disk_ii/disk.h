@@ -57,7 +57,13 @@ class SDrive {
   public:
     int32_t Number = 0;
     uint8_t Phase[4] = {0, 0, 0, 0}; // stepper magnets on/off
+    // The head's place: the half track it is on or just inside of, and whether it rests a
+    // quarter track further in (between two adjacent magnets that are both on).
     std::atomic<int32_t> HalfTrack{0};
+    uint8_t QuarterPast = 0;
+    int32_t HeadQuarter() const {
+        return 2 * HalfTrack.load(std::memory_order_relaxed) + QuarterPast;
+    }
     int32_t LastPhase = 0; // last phase turned on; saved in sessions, moves nothing
     std::atomic<uint8_t> MotorOn{0};
     uint8_t Protect = 1;
@@ -95,18 +101,17 @@ class SDrive {
     int LockFd = -1;
     uint8_t HeldElsewhere = 0;
     bool HasDisk() const { return !Bits.empty(); }
-    // The stream under the head at half track h, -1 where the disk holds none.
-    int32_t StreamAt(int32_t halfTrack) const {
-        size_t stream = static_cast<size_t>(halfTrack / 2);
-        if (!TrackMap.empty()) {
-            size_t quarter = static_cast<size_t>(halfTrack) * 2;
-            stream = quarter < TrackMap.size() ? TrackMap[quarter] : 0xFF;
-        }
+    // The stream under the head at quarter track q (track q / 4 where no map says), -1 where
+    // the disk holds none.
+    int32_t StreamAt(int32_t quarter) const {
+        auto q = static_cast<size_t>(quarter);
+        size_t stream = q / 4;
+        if (!TrackMap.empty()) stream = q < TrackMap.size() ? TrackMap[q] : 0xFF;
         return stream < TrackBits.size() ? static_cast<int32_t>(stream) : -1;
     }
     // The bits of that stream, 0 where there is none.
-    int32_t BitsAt(int32_t halfTrack) const {
-        int32_t stream = StreamAt(halfTrack);
+    int32_t BitsAt(int32_t quarter) const {
+        int32_t stream = StreamAt(quarter);
         return stream < 0 ? 0 : TrackBits[static_cast<size_t>(stream)];
     }
     int32_t SkewRow = 0;
@@ -284,9 +289,12 @@ uint8_t IORdDisk(Machine& m, DiskII& disk, uint8_t addr);
 void IOWrDisk(Machine& m, DiskII& disk, uint8_t addr, uint8_t value);
 // The switches 0-11, shared by reads and writes.
 void IODisk(Machine& m, DiskII& disk, int n);
-// The stepper rule after a phase of the selected drive went on or off: the head steps one
-// half track toward an energised phase next to the phase under it (HalfTrack & 3).
+// The stepper rule after a phase of the selected drive went on or off: the head moves to where
+// the magnets that are on pull it (see controller.cpp).
 void MoveHead(DiskII& disk);
+// Where the magnets that are on (phase[k]) bring a head at quarter track `quarter`, before the
+// stops at track 0 and the last track.
+int32_t HeadRestingPlace(const uint8_t phase[4], int32_t quarter);
 
 // Write-backs without taking the image out of the drive (disk_flush.cpp). The copy is taken on
 // the processor thread or while it is stopped; encoding and writing happen on the machine's

@@ -17,6 +17,7 @@ void SDrive::Init(int number) {
     Number = number;
     std::fill(std::begin(Phase), std::end(Phase), 0);
     HalfTrack = 0;
+    QuarterPast = 0;
     LastPhase = 0;
     MotorOn = 0;
     Protect = 1;
@@ -98,9 +99,11 @@ void SDrive::RenewLock(const std::string& path) {
 
 void SDrive::KeepHeadInImage() {
     if (!HasDisk()) return;
-    HalfTrack = std::clamp(HalfTrack.load(), 0, std::max(0, 2 * TrackCount - 2));
-    if (BitPosition < 0 || BitPosition >= std::max(1, BitsAt(HalfTrack))) BitPosition = 0;
-    TurnBits = BitsAt(HalfTrack);
+    int32_t inner = std::max(0, 2 * TrackCount - 2);
+    if (HalfTrack.load() >= inner) QuarterPast = 0;
+    HalfTrack = std::clamp(HalfTrack.load(), 0, inner);
+    if (BitPosition < 0 || BitPosition >= std::max(1, BitsAt(HeadQuarter()))) BitPosition = 0;
+    TurnBits = BitsAt(HeadQuarter());
 }
 
 std::vector<uint8_t> SDrive::ImageNibbles() const {
@@ -116,7 +119,7 @@ bool SDrive::SetImageNibbles(const uint8_t* nibbles) {
 
 int32_t SDrive::NibblePosition() const {
     if (!HasDisk()) return 0;
-    int64_t bits = BitsAt(HalfTrack);
+    int64_t bits = BitsAt(HeadQuarter());
     return bits > 0 ? static_cast<int32_t>(int64_t{BitPosition} * TrackLength / bits) : 0;
 }
 
@@ -126,7 +129,7 @@ void SDrive::SetNibblePosition(int32_t position) {
         return;
     }
     // Rounded up, so that NibblePosition gives `position` back.
-    int64_t bits = BitsAt(HalfTrack);
+    int64_t bits = BitsAt(HeadQuarter());
     int64_t at = (int64_t{position} * bits + TrackLength - 1) / TrackLength;
     BitPosition = static_cast<int32_t>(at < bits ? at : 0);
 }

@@ -104,6 +104,10 @@ void PutDriveRecord(SDrive& drive, DriveRecord& record) {
     // A head beyond the last track of the image stops at it.
     int32_t innerLimit = 2 * (record.image ? f.trackCount : kMaxStoredTracks) - 2;
     drive.HalfTrack.store(f.halfTrack < innerLimit ? f.halfTrack : innerLimit);
+    // A head rests on a quarter track only while the two magnets either side of it are on: the
+    // session's magnets say whether it does.
+    int32_t half = 2 * drive.HalfTrack.load();
+    drive.QuarterPast = half < 2 * innerLimit && HeadRestingPlace(drive.Phase, half) == half + 1;
     drive.LastPhase = f.lastPhase;
     drive.MotorOn.store(f.motorOn ? 1 : 0);
     drive.Protect = f.protect ? 1 : 0;
