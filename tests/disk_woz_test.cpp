@@ -304,6 +304,43 @@ TEST_F(DiskWozTest, TracksThreeQuartersApartReadWhereTheMapPutsThem) {
     }
 }
 
+// The disk's bit timing from INFO (in 125 ns units, 32 the standard 4 us bit cell of 4 cycles):
+// a track of $FF bytes brings a nibble every 8 cells, every `timing` cycles.
+TEST_F(DiskWozTest, BitCellsPassAtTheImagesBitTiming) {
+    SDrive& source = Disk6(m).Drive2;
+    std::vector<uint8_t> ones(512, 0xFF);
+    ASSERT_TRUE(SetNibbleTracks(source, ones.data(), 1, 512, false));
+    WozDescription description;
+    description.map.fill(WozNoTrack);
+    description.map[0] = 0;
+    std::vector<uint8_t> good =
+        BuildWoz(description, source.Bits.data(), source.TrackBits, source.TrackStride);
+    source.Init(2);
+    for (uint8_t timing : {32, 28, 30, 36}) {
+        SCOPED_TRACE("bit timing " + std::to_string(timing));
+        std::vector<uint8_t> file = good;
+        file[12 + 8 + 39] = timing;
+        SetWozCrc(file);
+        ASSERT_EQ(Load(Disk6(m).Drive1, Make(file, "timing.woz")), 0) << trace;
+        auto touch = [&](int n) { return ReadBus(m, static_cast<uint16_t>(0xC0E0 + n)); };
+        touch(0xA);
+        touch(0x9);
+        std::set<int64_t> gaps;
+        int64_t start = -1;
+        bool valid = false;
+        for (int64_t c = 0; c < 4000; c++, m.clock.EmulatedCycles += 1) {
+            bool now = touch(0xC) & 0x80;
+            if (now && !valid) {
+                if (start >= 0 && c > 200) gaps.insert(c - start);
+                start = c;
+            }
+            valid = now;
+        }
+        EXPECT_EQ(gaps, std::set<int64_t>{timing});
+        touch(0x8);
+    }
+}
+
 // A frozen session keeps no WOZ tracks: the restore loads the image again from its file, and a
 // file changed since the freeze comes back write-protected.
 TEST_F(DiskWozTest, RestoredSessionLoadsTheImageAgain) {

@@ -77,15 +77,17 @@ void Cell(DiskII& disk, SDrive& drive) {
 
 // The cells of a drive up to `now` (inclusive), and none while its disk stands still.
 void Turn(DiskII& disk, SDrive& drive, int64_t now) {
-    if (drive.NextCell < 0 || drive.NextCell > now + CellCycles) drive.NextCell = now;
+    int64_t step = drive.CellEighths;
+    if (drive.NextCell < 0 || drive.NextCell > now * 8 + step) drive.NextCell = now * 8;
     int64_t until = now;
     if (!drive.MotorOn.load(std::memory_order_relaxed))
         until = drive.MotorOffAt < 0 ? -1 : std::min(now, drive.MotorOffAt + SpinDownCycles - 1);
-    if (until < drive.NextCell) {
+    int64_t last = until < 0 ? -1 : until * 8 + 7; // the last eighth of cycle `until`
+    if (last < drive.NextCell) {
         if (until < now) drive.NextCell = -1; // stopped: starts again from the next motor on
         return;
     }
-    int64_t cells = (until - drive.NextCell) / CellCycles + 1;
+    int64_t cells = (last - drive.NextCell) / step + 1;
     // Beyond a turn of the track and a nibble, earlier cells leave no trace but the head's place
     // (unless they write on a disk).
     int32_t bits = drive.BitsAt(drive.HeadQuarter());
@@ -94,12 +96,12 @@ void Turn(DiskII& disk, SDrive& drive, int64_t now) {
     if (cells > keep && !(drive.WriteMode && bits)) {
         int64_t skip = cells - keep;
         if (turn) drive.BitPosition = static_cast<int32_t>((drive.BitPosition + skip) % turn);
-        drive.NextCell += skip * CellCycles;
+        drive.NextCell += skip * step;
         cells = keep;
     }
     for (; cells > 0; cells--) {
         Cell(disk, drive);
-        drive.NextCell += CellCycles;
+        drive.NextCell += step;
     }
     if (until < now) drive.NextCell = -1;
 }
@@ -116,7 +118,7 @@ void SelectDrive(const Machine& m, DiskII& disk, SDrive& drive, uint8_t number) 
     int64_t now = CurrentCycles(m);
     drive.MotorOn.store(other.MotorOn.load(std::memory_order_relaxed), std::memory_order_relaxed);
     drive.MotorOffAt = other.MotorOffAt;
-    drive.NextCell = DiskTurning(other, now) ? now + CellCycles : -1;
+    drive.NextCell = DiskTurning(other, now) ? now * 8 + drive.CellEighths : -1;
     other.MotorOn.store(0, std::memory_order_relaxed);
     other.MotorOffAt = -1;
     other.NextCell = -1;
@@ -192,7 +194,7 @@ void IODisk(Machine& m, DiskII& disk, int n) {
     case 9: {
         int64_t now = CurrentCycles(m);
         if (n == 8 && drive.MotorOn.load(std::memory_order_relaxed)) drive.MotorOffAt = now;
-        if (n == 9 && !DiskTurning(drive, now)) drive.NextCell = now + CellCycles;
+        if (n == 9 && !DiskTurning(drive, now)) drive.NextCell = now * 8 + drive.CellEighths;
         drive.MotorOn.store(n == 9, std::memory_order_relaxed);
         drive.MotorChanged.store(1, std::memory_order_relaxed);
         SpendTurboCycles(m, disk, n == 9 ? 100 : 10, false);

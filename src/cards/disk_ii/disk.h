@@ -53,6 +53,12 @@ constexpr int SwitchWriteFailed = 2; // the image that left the drive could not 
 
 struct Machine;
 
+// A bit cell in eighths of a cycle: the controller's sequencer writes a bit every 8 of its 2 MHz
+// clocks, so a standard track passes under the head at a bit every 4 cycles (32 eighths), a
+// nibble every 32 cycles. A WOZ image gives its disk's own: INFO's bit timing in 125 ns units,
+// 32 being the standard 4 us, taken as that many eighths of the ][+'s cycle.
+constexpr int32_t StandardCellEighths = 32;
+
 class SDrive {
   public:
     int32_t Number = 0;
@@ -76,8 +82,9 @@ class SDrive {
     uint8_t HeldOne = 0;
     uint8_t ZeroRun = 0;
     uint8_t JustLoaded = 0;
-    int64_t NextCell = -1;   // cycle of the next bit cell; -1: from the next access
-    int32_t BitPosition = 0; // the bit under the head on its track
+    int64_t NextCell = -1; // when the next bit cell comes, in eighths of cycles; -1: next access
+    int32_t CellEighths = StandardCellEighths; // the disk's bit cell
+    int32_t BitPosition = 0;                   // the bit under the head on its track
     // The bits of a turn that BitPosition counts: those of the last track under the head (the
     // head keeps its place of the turn over a blank place of the disk).
     int32_t TurnBits = 0;

@@ -28,6 +28,7 @@ void SDrive::Init(int number) {
     ZeroRun = 0;
     JustLoaded = 0;
     NextCell = -1;
+    CellEighths = StandardCellEighths;
     BitPosition = 0;
     TurnBits = 0;
     ImageKind = NoImage;
@@ -59,6 +60,7 @@ void SDrive::Init(int number) {
 
 void SDrive::ReleaseImage() {
     ImageKind = NoImage;
+    CellEighths = StandardCellEighths;
     Bits = {};
     TrackBits = {};
     TrackStride = 0;

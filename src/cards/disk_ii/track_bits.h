@@ -1,15 +1,11 @@
-// Tracks as the drive holds them: bit streams, one bit cell every 4 cycles, and the nibble
-// tracks of the image files turned into them and read back out of them.
+// Tracks as the drive holds them: bit streams, a bit cell every 4 cycles (or as a WOZ image
+// says), and the nibble tracks of the image files turned into them and read back out of them.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 class SDrive;
-
-// Cycles of a bit cell: the controller's sequencer writes a bit every 8 of its 2 MHz clocks,
-// so a standard track passes under the head at a bit every 4 cycles, a nibble every 32.
-constexpr int64_t CellCycles = 4;
 
 // Puts trackCount nibble tracks of trackLength nibbles into the drive as its bit streams (the
 // rest of the drive is left as it is). Every nibble takes 8 bits; with syncBytes, each $FF of

@@ -316,6 +316,7 @@ int SDrive::ReadWOZImage(Machine&, platform::File& file, const std::string& path
     TrackCount = DskMaxTracks;
     TrackLength = 0;
     ImageKind = WozImage;
+    CellEighths = layout.bitTiming;
     BitPosition = 0;
     SkewRow = 2;
     Title = layout.title;
