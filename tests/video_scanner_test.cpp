@@ -108,6 +108,35 @@ TEST(VideoScanner, CycleCountsGiveLineColumnAndAddress) {
     }
 }
 
+// Every cycle of the frame, blanking included, against the video timing sheet's table of the
+// offset in a 128-byte group the scanner fetches (from Sather's counter sums): for each third of
+// the screen (and the blanking lines), where the three 8-cycle stretches of horizontal blanking
+// and the 40 shown cycles start. Lines 256-261 fetch as 250-255 (the count's low 8 bits), state
+// $00 as $40; text and lo-res add $1000 in horizontal blanking.
+TEST(VideoScanner, EveryCycleOfTheFrameFetchesWhereTheTimingSheetSays) {
+    const int starts[4][4] = {
+        {0x68, 0x70, 0x78, 0x00}, // lines 0-63
+        {0x10, 0x18, 0x20, 0x28}, // 64-127
+        {0x38, 0x40, 0x48, 0x50}, // 128-191
+        {0x60, 0x68, 0x70, 0x78}, // 192-255
+    };
+    for (int line = 0; line < ScannerFrameLines; line++)
+        for (int cycle = 0; cycle < ScannerLineCycles; cycle++) {
+            int v = line < 256 ? line : line - 6;
+            int h = cycle == 0 ? 0x40 : 0x3F + cycle;
+            int stretch = h < 0x58 ? (h - 0x40) / 8 : 3;
+            int into = h < 0x58 ? (h - 0x40) % 8 : h - 0x58;
+            int offset = (starts[v / 64][stretch] + into) & 0x7F;
+            int group = 128 * ((v >> 3) & 7);
+            int text = 0x400 + group + offset + (h < 0x58 ? 0x1000 : 0);
+            int hires = 0x2000 + 1024 * (v & 7) + group + offset;
+            ASSERT_EQ(ScannerAddress(line, cycle, Text), text)
+                << "line " << line << " cycle " << cycle;
+            ASSERT_EQ(ScannerAddress(line, cycle, HiRes), hires)
+                << "line " << line << " cycle " << cycle;
+        }
+}
+
 TEST(VideoScanner, EveryShownByteIsFetchedOncePerFrameLine) {
     // Each of the 192 x 40 shown positions of hi-res page 1 fetches a distinct byte, together
     // the whole page but its 8 x 64 unshown holes.
