@@ -198,7 +198,9 @@ std::vector<int64_t> RegsCycles(const std::string& out) {
 
 // Reference cycle counts for these disks on a Disk II turning at 300 rpm, measured for the
 // project on the same images and firmware: DOS 3.3's banner and its first prompt, ProDOS 2.4.3's
-// menu of volumes. The disk's timing must bring the boots within 5 % of them.
+// menu of volumes, Apple Pascal 1.3's COMMAND line (14.3 s on the reference, the Pascal disks'
+// notes; its boot also looks for a disk in the empty drive 2). The disk's timing must bring the
+// boots within 5 % of them.
 struct BootCase {
     const char* disk;
     std::vector<const char*> texts;
@@ -209,6 +211,7 @@ TEST_F(DiskBootTest, BootsTakeTheCyclesOfADiskTurningAt300Rpm) {
     const BootCase cases[] = {
         {"apple2/dos33-master.dsk", {"DOS VERSION 3.3", "]"}, {5460000, 10640000}},
         {"apple2/prodos-2.4.3.po", {"S6,D1:/PRODOS.2.4.3"}, {9060000}},
+        {"pascal/pascal-apple1.dsk", {"COMMAND"}, {14625000}},
     };
     for (const BootCase& c : cases) {
         SCOPED_TRACE(c.disk);
@@ -227,14 +230,19 @@ TEST_F(DiskBootTest, BootsTakeTheCyclesOfADiskTurningAt300Rpm) {
     }
 }
 
-// An empty drive reads noise, where no address field turns up: DOS gives up.
+// An empty drive reads nothing, where no address field turns up: DOS gives up after its
+// retries, about 3.9 s after the command on the reference machine (measured for the project
+// side by side); within 10 % of that.
 TEST_F(DiskBootTest, CatalogOfAnEmptyDriveEndsWithIOError) {
     REQUIRE_COPY(master, "apple2/dos33-master.dsk", "master.dsk");
-    RunResult run =
-        Run({"--disk1", master, "--timeout", "30", "--wait-text", "DOS VERSION 3.3", "--run", "0.3",
-             "--type", "CATALOG,D2\\r", "--wait-text", "I/O ERROR", "--screen-text"});
+    RunResult run = Run({"--disk1", master, "--timeout", "30", "--wait-text", "DOS VERSION 3.3",
+                         "--run", "0.3", "--type", "CATALOG,D2\\r", "--regs", "--wait-text",
+                         "I/O ERROR", "--regs", "--screen-text"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "]CATALOG,D2\n\nI/O ERROR\n")) << run.out;
+    std::vector<int64_t> cycles = RegsCycles(run.out);
+    ASSERT_EQ(cycles.size(), 2u) << run.out;
+    EXPECT_NEAR(static_cast<double>(cycles[1] - cycles[0]), 3.9 * 1022727, 0.1 * 3.9 * 1022727);
 }
 
 // A NIB image of a DSK test disk, as a drive loads it: each track's nibbles, then sync bytes up

@@ -180,14 +180,15 @@ TEST_F(DiskControllerTest, TheDiskTurnsOnForASecondAfterMotorOff) {
     EXPECT_EQ(Disk6(m).Drive1.BitPosition, (before + 11) % 512) << "turning again from the on";
 }
 
-TEST_F(DiskControllerTest, EmptyDriveReadsNoise) {
+// An empty drive's register sees no pulses, not noise: what it held stays (its last complete
+// byte keeps bit 7, the zeros after it dropped). Software finds the drive empty by that; timed
+// against a reference machine, see the comment on NoiseBit.
+TEST_F(DiskControllerTest, EmptyDriveReadsNothing) {
     EXPECT_EQ(Read(14), 0x80) << "a drive that never held an image is protected";
     Read(9);
-    std::vector<int64_t> starts, holds;
-    std::vector<uint8_t> nibbles;
-    Watch(32 * 1000, starts, holds, nibbles);
-    EXPECT_GT(nibbles.size(), 500u) << "random bits make random complete bytes";
-    EXPECT_GT(std::set<uint8_t>(nibbles.begin(), nibbles.end()).size(), 64u);
+    uint8_t first = Read(12);
+    for (int i = 0; i < 32 * 1000; i++, Wait(1))
+        ASSERT_EQ(Read(12), first) << "cycle " << i;
     Read(15);
     Write(13, 0x96);
     Wait(64);
