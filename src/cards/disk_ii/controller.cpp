@@ -35,22 +35,52 @@ int NoiseBit(DiskII& disk) {
 
 // The read sequencer on one bit: a complete nibble (bit 7 set) drops the zeros after it and
 // stays until a cell after the next 1, which then starts the register afresh.
-void ShiftIn(SDrive& drive, int bit) {
-    if (drive.HeldOne) {
-        drive.Latch = static_cast<uint8_t>(0x02 | bit);
-        drive.HeldOne = 0;
-    } else if (drive.Latch & 0x80) {
-        drive.HeldOne = static_cast<uint8_t>(bit);
+inline void ShiftIn(uint8_t& latch, uint8_t& heldOne, int bit) {
+    if (heldOne) {
+        latch = static_cast<uint8_t>(0x02 | bit);
+        heldOne = 0;
+    } else if (latch & 0x80) {
+        heldOne = static_cast<uint8_t>(bit);
     } else {
-        drive.Latch = static_cast<uint8_t>(drive.Latch << 1 | bit);
+        latch = static_cast<uint8_t>(latch << 1 | bit);
     }
 }
 
-// One bit cell under the head.
-void Cell(DiskII& disk, SDrive& drive) {
+// The bit the read amplifier gives for a bit of the disk: past two zeros in a row, noise.
+inline int AmplifiedBit(DiskII& disk, uint8_t& zeroRun, int bit, bool hasDisk) {
+    zeroRun = bit ? 0 : static_cast<uint8_t>(std::min(zeroRun + 1, 3));
+    return zeroRun > 2 && hasDisk ? NoiseBit(disk) : bit;
+}
+
+// The track under the head: its stream (null where the disk holds none) and bits.
+struct TrackUnderHead {
+    uint8_t* stream;
+    int32_t bits;
+};
+TrackUnderHead TrackUnder(SDrive& drive) {
     int32_t track = drive.StreamAt(drive.HeadQuarter());
     int32_t bits = track >= 0 ? drive.TrackBits[track] : 0;
-    uint8_t* stream = bits ? drive.Bits.data() + int64_t{track} * drive.TrackStride : nullptr;
+    return {bits ? drive.Bits.data() + int64_t{track} * drive.TrackStride : nullptr, bits};
+}
+
+// Cells read from a track, the usual case: the sequencer's state in locals.
+void ReadCells(DiskII& disk, SDrive& drive, TrackUnderHead under, int64_t cells) {
+    uint8_t latch = drive.Latch, heldOne = drive.HeldOne, zeroRun = drive.ZeroRun;
+    int32_t at = drive.BitPosition;
+    for (; cells > 0; cells--) {
+        ShiftIn(latch, heldOne, AmplifiedBit(disk, zeroRun, BitAt(under.stream, at), true));
+        if (++at >= under.bits) at = 0;
+    }
+    drive.Latch = latch;
+    drive.HeldOne = heldOne;
+    drive.ZeroRun = zeroRun;
+    drive.BitPosition = at;
+}
+
+// One bit cell under the head.
+void Cell(DiskII& disk, SDrive& drive, TrackUnderHead under) {
+    int32_t bits = under.bits;
+    uint8_t* stream = under.stream;
     if (drive.WriteMode) {
         // Writing: a register loaded since the last cell goes out from its bit 7, else it shifts
         // (also while Q6 is still high: the processor clears it a cycle or two after the load).
@@ -66,13 +96,12 @@ void Cell(DiskII& disk, SDrive& drive) {
             drive.NibbleWrites++;
         }
     } else {
-        int bit = bits ? BitAt(stream, drive.BitPosition) : 0;
-        drive.ZeroRun = bit ? 0 : static_cast<uint8_t>(std::min(drive.ZeroRun + 1, 3));
-        if (drive.ZeroRun > 2 && drive.HasDisk()) bit = NoiseBit(disk);
+        int bit = AmplifiedBit(disk, drive.ZeroRun, bits ? BitAt(stream, drive.BitPosition) : 0,
+                               drive.HasDisk());
         if (drive.LoadMode)
             drive.Latch = static_cast<uint8_t>(drive.Latch << 1 | drive.Protect);
         else
-            ShiftIn(drive, bit);
+            ShiftIn(drive.Latch, drive.HeldOne, bit);
     }
     int32_t turn = bits ? bits : drive.TurnBits;
     if (turn && ++drive.BitPosition >= turn) drive.BitPosition = 0;
@@ -93,7 +122,8 @@ void Turn(DiskII& disk, SDrive& drive, int64_t now) {
     int64_t cells = (last - drive.NextCell) / step + 1;
     // Beyond a turn of the track and a nibble, earlier cells leave no trace but the head's place
     // (unless they write on a disk).
-    int32_t bits = drive.BitsAt(drive.HeadQuarter());
+    TrackUnderHead under = TrackUnder(drive);
+    int32_t bits = under.bits;
     int32_t turn = bits ? bits : drive.TurnBits;
     int64_t keep = bits + 16;
     if (cells > keep && !(drive.WriteMode && bits)) {
@@ -102,10 +132,12 @@ void Turn(DiskII& disk, SDrive& drive, int64_t now) {
         drive.NextCell += skip * step;
         cells = keep;
     }
-    for (; cells > 0; cells--) {
-        Cell(disk, drive);
-        drive.NextCell += step;
-    }
+    drive.NextCell += cells * step;
+    if (bits && !drive.WriteMode && !drive.LoadMode)
+        ReadCells(disk, drive, under, cells);
+    else
+        for (; cells > 0; cells--)
+            Cell(disk, drive, under);
     if (until < now) drive.NextCell = -1;
 }
 
