@@ -10,6 +10,7 @@
 #include "core/machine/processor_thread.h"
 #include "core/video/graphic.h"
 #include "core/video/video_scanner.h"
+#include "png_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -215,6 +216,40 @@ TEST(FloatingBusProgram, SynchronisesWithTheDisplay) {
     }
     EXPECT_NE(std::count(firsts.begin(), firsts.end(), firsts[0]), static_cast<long>(firsts.size()))
         << "the waits put the sync loop at more than one place of the frame";
+#endif
+}
+
+// The split of programs/split.s: hi-res (white) on lines 0-95, lo-res colour 1 on 96-191,
+// switched at counted cycles after a floating-bus sync, whichever column the sync caught (the
+// waits before its loop).
+TEST(FloatingBusProgram, SwitchesTheDisplayModeWhereItsCyclesSay) {
+#ifndef TARVELIN_TEST_PROGRAMS
+    GTEST_SKIP() << "ca65 was not found: the test programs were not assembled";
+#else
+    std::vector<uint8_t> image = ReadFileBytes(TARVELIN_TEST_PROGRAMS "/split.bin");
+    ASSERT_EQ(image.size(), 65536u);
+    TempDir dir;
+    for (uint8_t wait : {1, 2, 3, 5, 8, 13, 21}) {
+        SCOPED_TRACE("wait " + std::to_string(wait));
+        image[0x300] = wait;
+        std::string path = dir.File("split.bin"), shot = dir.File("split.png");
+        WriteFileBytes(path, image);
+        RunResult run = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image", path,
+                                   "--pc", "6000", "--run", "0.5", "--screenshot", shot});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        DecodedPng png = ReadPng(shot);
+        ASSERT_TRUE(png.ok);
+        ASSERT_EQ(png.height, 192u);
+        const uint8_t* white = &png.rgb[0];
+        const uint8_t* lores = &png.rgb[3 * 191 * png.width];
+        EXPECT_NE(std::vector<uint8_t>(white, white + 3), std::vector<uint8_t>(lores, lores + 3));
+        for (unsigned y = 0; y < 192; y++)
+            for (unsigned x = 0; x < png.width; x++) {
+                const uint8_t* p = &png.rgb[3 * (y * png.width + x)];
+                const uint8_t* want = y < 96 ? white : lores;
+                ASSERT_TRUE(std::equal(p, p + 3, want)) << "x " << x << " y " << y;
+            }
+    }
 #endif
 }
 

@@ -15,19 +15,7 @@ result  = $10                   ; the four bytes read
 
 FRAME   = 17030
 
-; Straight-line delay of exactly n cycles (n >= 2): NOPs, and one LDA zp for an odd count.
-.macro  delay n
-        .if (n) .mod 2
-        lda ptr
-        .repeat ((n) - 3) / 2
-        nop
-        .endrepeat
-        .else
-        .repeat (n) / 2
-        nop
-        .endrepeat
-        .endif
-.endmacro
+.include "delay.inc"
 
         .segment "PARAMS"
 phase:  .byte 1
