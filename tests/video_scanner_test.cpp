@@ -181,6 +181,24 @@ TEST_F(FloatingBusTest, ReadsThatDriveNothingSeeTheFetchedByte) {
     EXPECT_EQ(ReadBus(m, 0xC050), 0x00) << "one cycle later, the next column";
 }
 
+#ifdef TARVELIN_TEST_PROGRAMS
+// A program of programs/, its wait before the sync loop set to `wait`, run through the runner
+// from $6000 with the actions `actions`.
+RunResult RunProgram(const TempDir& dir, const char* name, uint8_t wait,
+                     const std::vector<std::string>& actions) {
+    std::vector<uint8_t> image = ReadFileBytes(std::string(TARVELIN_TEST_PROGRAMS "/") + name);
+    EXPECT_EQ(image.size(), 65536u);
+    if (image.size() != 65536u) return {};
+    image[0x300] = wait;
+    std::string path = dir.File(name);
+    WriteFileBytes(path, image);
+    std::vector<std::string> args = {"--rom-dir", dir.path(), "--unthrottled", "--memory-image",
+                                     path,        "--pc",     "6000"};
+    args.insert(args.end(), actions.begin(), actions.end());
+    return RunRunner(args);
+}
+#endif
+
 // The floating-bus program of programs/floating_bus.s, run through the runner with different
 // waits before its sync loop: it stops on one of the columns its 6- or 7-cycle loop can first
 // catch, finds the same column one frame later, three columns further 3 cycles after that,
@@ -189,16 +207,11 @@ TEST(FloatingBusProgram, SynchronisesWithTheDisplay) {
 #ifndef TARVELIN_TEST_PROGRAMS
     GTEST_SKIP() << "ca65 was not found: the test programs were not assembled";
 #else
-    std::vector<uint8_t> image = ReadFileBytes(TARVELIN_TEST_PROGRAMS "/floating_bus.bin");
-    ASSERT_EQ(image.size(), 65536u);
     TempDir dir;
     std::vector<int> firsts;
     for (uint8_t wait : {1, 2, 3, 5, 8, 13}) {
-        image[0x300] = wait;
-        std::string path = dir.File("floating_bus.bin");
-        WriteFileBytes(path, image);
-        RunResult run = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image", path,
-                                   "--pc", "6000", "--until-trap", "--screen-text"});
+        RunResult run =
+            RunProgram(dir, "floating_bus.bin", wait, {"--until-trap", "--screen-text"});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         size_t at = run.out.find("SYNC ");
         ASSERT_NE(at, std::string::npos) << run.out;
@@ -226,16 +239,11 @@ TEST(FloatingBusProgram, SwitchesTheDisplayModeWhereItsCyclesSay) {
 #ifndef TARVELIN_TEST_PROGRAMS
     GTEST_SKIP() << "ca65 was not found: the test programs were not assembled";
 #else
-    std::vector<uint8_t> image = ReadFileBytes(TARVELIN_TEST_PROGRAMS "/split.bin");
-    ASSERT_EQ(image.size(), 65536u);
     TempDir dir;
+    std::string shot = dir.File("split.png");
     for (uint8_t wait : {1, 2, 3, 5, 8, 13, 21}) {
         SCOPED_TRACE("wait " + std::to_string(wait));
-        image[0x300] = wait;
-        std::string path = dir.File("split.bin"), shot = dir.File("split.png");
-        WriteFileBytes(path, image);
-        RunResult run = RunRunner({"--rom-dir", dir.path(), "--unthrottled", "--memory-image", path,
-                                   "--pc", "6000", "--run", "0.5", "--screenshot", shot});
+        RunResult run = RunProgram(dir, "split.bin", wait, {"--run", "0.5", "--screenshot", shot});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         DecodedPng png = ReadPng(shot);
         ASSERT_TRUE(png.ok);

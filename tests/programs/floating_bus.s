@@ -10,39 +10,20 @@
 
         .setcpu "6502"
 
-ptr     = $06                   ; pointer for the fills
+ptr     = $06                   ; pointer for the fills (2 bytes)
 result  = $10                   ; the four bytes read
 
 FRAME   = 17030
 
-.include "delay.inc"
+.include "beam.inc"
 
-        .segment "PARAMS"
-phase:  .byte 1
-
-        .segment "CODE"
-start:  sei
-        cld
-        ldx #$FF
-        txs
-        lda #$20                ; hi-res page 1 to zero
+        program_start
+        lda #0                  ; hi-res page 1 to zero
+        ldy #$20
         ldx #$40
-        jsr fillpages
-        ldx #0                  ; line 100, columns 0-15
-mark:   txa
-        clc
-        adc #1
-        sta $3228,x
-        inx
-        cpx #16
-        bne mark
-        lda $C050               ; graphics, full screen, page 1, hi-res
-        lda $C052
-        lda $C054
-        lda $C057
-        ldx phase
-wait:   dex
-        bne wait
+        jsr fill
+        mark_line_100
+        hires_then_wait
 
 ; From one read to the next: the read itself (LDA abs, 4 cycles), what follows it (the branch
 ; not taken 2, STA zp 3) and the delay.
@@ -60,9 +41,10 @@ sync:   lda $C050               ; until the scanner fetches line 100
         sta result+3
 
         lda $C051               ; text page 1 to spaces, then the line
-        lda #$04
+        lda #$A0
+        ldy #$04
         ldx #$08
-        jsr fillpages_a0
+        jsr fill
         ldx #0
 title:  lda text,x
         sta $0400,x
@@ -90,25 +72,7 @@ show:   lda result,y
         bne show
 done:   jmp done
 
-; Pages A to X-1 set to zero, or (fillpages_a0) to $A0.
-fillpages:
-        ldy #0
-        beq fill
-fillpages_a0:
-        ldy #$A0
-fill:   sta ptr+1
-        stx ptr+2
-        tya
-        ldy #0
-        sty ptr
-page:   sta (ptr),y
-        iny
-        bne page
-        inc ptr+1
-        ldx ptr+1
-        cpx ptr+2
-        bne page
-        rts
+        fill_routine
 
 ; The screen code of the hex digit in A (0-15).
 hexdigit:

@@ -15,16 +15,9 @@ ptr     = $06                   ; pointer for the fills
 FRAME   = 17030
 LINE    = 65
 
-.include "delay.inc"
+.include "beam.inc"
 
-        .segment "PARAMS"
-phase:  .byte 1
-
-        .segment "CODE"
-start:  sei
-        cld
-        ldx #$FF
-        txs
+        program_start
         lda #$7F                ; hi-res page 1 white
         ldy #$20
         ldx #$40
@@ -33,21 +26,8 @@ start:  sei
         ldy #$04
         ldx #$08
         jsr fill
-        ldx #0                  ; line 100, columns 0-15
-mark:   txa
-        clc
-        adc #1
-        sta $3228,x
-        inx
-        cpx #16
-        bne mark
-        lda $C052               ; full screen, page 1, hi-res graphics
-        lda $C054
-        lda $C057
-        lda $C050
-        ldx phase
-wait:   dex
-        bne wait
+        mark_line_100
+        hires_then_wait
 
 ; The read of column c (0-8) of line 100, on cycle 25 + c of the line. From it to the first
 ; switch: the branch not taken (2), the delay and the switch's own LDA (4), to cycle 12 + c of
@@ -62,14 +42,4 @@ frame:  lda $C057               ; hi-res from line 0
         delay FRAME - 96 * LINE - 3 - 4
         jmp frame
 
-; Pages Y to X-1 set to A.
-fill:   sty ptr+1
-        ldy #0
-        sty ptr
-page:   sta (ptr),y
-        iny
-        bne page
-        inc ptr+1
-        cpx ptr+1
-        bne page
-        rts
+        fill_routine
